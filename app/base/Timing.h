@@ -1,0 +1,19 @@
+// Millisecond timing helpers and the two frame pacers. Every comparison of clock readings is a
+// signed difference, so the 49.7-day wrap of the millisecond counter is harmless.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// Set by the display start while the Direct3D back-end is in use (a non-null Direct3D context).
+extern std::atomic<bool> g_bDirect3DPacing;
+
+uint32_t StopwatchStart();
+int StopwatchElapsed(int restart);
+int MeasureFrameTime(int take);
+int CountFps(int count);
+int EveryNthCall(int mode, unsigned n);
+bool LimitFrameRate(unsigned fps);
+bool PaceFrameD3D(unsigned fps, int a, int b);
+
+// Tests: back to the state at load.
+void ResetTimingForTest();

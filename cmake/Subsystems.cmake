@@ -1,0 +1,16 @@
+# player_library(NAME DIR [EXCLUDE prefixes...]): a static library of every .cpp under DIR.
+function(player_library name dir)
+  cmake_parse_arguments(PL "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(ex IN LISTS PL_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${ex}")
+  endforeach()
+  if(NOT srcs)
+    # A folder whose code has not landed yet still gives a library, so the link line stays fixed.
+    set(empty ${CMAKE_BINARY_DIR}/empty_${name}.cpp)
+    file(WRITE ${empty} "")
+    set(srcs ${empty})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()

@@ -1,0 +1,194 @@
+#include "platform/WindowQueue.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/Threads.h"
+
+namespace platform {
+
+namespace {
+
+struct Call {
+    std::function<LRESULT()> fn;
+    enum State { kPending, kRunning, kDone, kDropped } state = kPending;
+    LRESULT result = 0;
+};
+
+struct Queue {
+    std::mutex mutex;
+    std::condition_variable cv;  // wakes senders and the window thread
+    std::deque<Msg> posted;
+    std::deque<std::shared_ptr<Call>> sends;
+    std::thread::id windowThread;
+    bool hasWindowThread = false;
+    bool closing = false;
+    WindowProc proc;
+    std::function<void()> wake;
+};
+
+Queue& Q() {
+    static Queue q;
+    return q;
+}
+
+void Wake(Queue& q) {
+    q.cv.notify_all();
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(q.mutex);
+        wake = q.wake;
+    }
+    if (wake) wake();
+}
+
+LRESULT RunProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    WindowProc proc;
+    {
+        std::lock_guard lock(Q().mutex);
+        proc = Q().proc;
+    }
+    return proc ? proc(message, wParam, lParam) : 0;
+}
+
+}  // namespace
+
+void InitWindowThread() {
+    auto& q = Q();
+    std::lock_guard lock(q.mutex);
+    q.windowThread = std::this_thread::get_id();
+    q.hasWindowThread = true;
+    q.closing = false;
+}
+
+bool IsWindowThread() {
+    auto& q = Q();
+    std::lock_guard lock(q.mutex);
+    return q.hasWindowThread && q.windowThread == std::this_thread::get_id();
+}
+
+void SetWindowProc(WindowProc proc) {
+    std::lock_guard lock(Q().mutex);
+    Q().proc = std::move(proc);
+}
+
+void SetWindowWake(std::function<void()> wake) {
+    std::lock_guard lock(Q().mutex);
+    Q().wake = std::move(wake);
+}
+
+bool PostWindowMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    auto& q = Q();
+    {
+        std::lock_guard lock(q.mutex);
+        q.posted.push_back(Msg{message, wParam, lParam});
+    }
+    Wake(q);
+    return true;
+}
+
+LRESULT CallOnWindowThread(std::function<LRESULT()> fn) {
+    auto& q = Q();
+    auto call = std::make_shared<Call>();
+    {
+        std::unique_lock lock(q.mutex);
+        if (!q.hasWindowThread || q.windowThread == std::this_thread::get_id()) {
+            lock.unlock();
+            return fn();
+        }
+        if (q.closing) return 0;
+        call->fn = std::move(fn);
+        q.sends.push_back(call);
+    }
+    Wake(q);
+    ThreadControl* self = CurrentThread();
+    std::unique_lock lock(q.mutex);
+    for (;;) {
+        if (call->state == Call::kDone) return call->result;
+        if (call->state == Call::kDropped) return 0;
+        // A thread asked to quit gives up a call the window thread has not started; a running call
+        // may still use the sender's memory, so that one is waited for.
+        if (call->state == Call::kPending && self && self->QuitRequested()) {
+            call->state = Call::kDropped;
+            return 0;
+        }
+        q.cv.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}
+
+LRESULT SendWindowMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    return CallOnWindowThread([=] { return RunProc(message, wParam, lParam); });
+}
+
+void ServeWindowSends() {
+    auto& q = Q();
+    for (;;) {
+        std::shared_ptr<Call> call;
+        {
+            std::lock_guard lock(q.mutex);
+            while (!q.sends.empty() && q.sends.front()->state != Call::kPending) q.sends.pop_front();
+            if (q.sends.empty()) return;
+            call = q.sends.front();
+            q.sends.pop_front();
+            call->state = Call::kRunning;
+        }
+        LRESULT result = call->fn();
+        {
+            std::lock_guard lock(q.mutex);
+            call->result = result;
+            call->state = Call::kDone;
+        }
+        q.cv.notify_all();
+    }
+}
+
+bool PeekWindowMessage(Msg& out) {
+    ServeWindowSends();
+    auto& q = Q();
+    std::lock_guard lock(q.mutex);
+    if (q.posted.empty()) return false;
+    out = q.posted.front();
+    q.posted.pop_front();
+    return true;
+}
+
+void WaitWindowQueue(uint32_t timeoutMs) {
+    auto& q = Q();
+    std::unique_lock lock(q.mutex);
+    q.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                  [&] { return !q.posted.empty() || !q.sends.empty(); });
+}
+
+void SetWindowClosing() {
+    auto& q = Q();
+    {
+        std::lock_guard lock(q.mutex);
+        q.closing = true;
+        for (auto& call : q.sends) {
+            if (call->state == Call::kPending) call->state = Call::kDropped;
+        }
+        q.sends.clear();
+    }
+    q.cv.notify_all();
+}
+
+bool IsWindowClosing() {
+    std::lock_guard lock(Q().mutex);
+    return Q().closing;
+}
+
+void ResetWindowQueueForTest() {
+    auto& q = Q();
+    SetWindowClosing();
+    std::lock_guard lock(q.mutex);
+    q.posted.clear();
+    q.hasWindowThread = false;
+    q.closing = false;
+    q.proc = nullptr;
+    q.wake = nullptr;
+}
+
+}  // namespace platform
