@@ -64,7 +64,9 @@ void ThreadControl::SetPaused(bool paused) {
 void ThreadControl::PassGate() {
     if (!m_paused.load()) return;
     std::unique_lock lock(m_mutex);
+    m_parked = true;
     m_cv.wait(lock, [&] { return !m_paused.load() || m_quit.load(); });
+    m_parked = false;
 }
 
 void ThreadControl::RequestQuit() {

@@ -33,6 +33,8 @@ public:
     void SetPaused(bool paused);
     bool IsPaused() const { return m_paused.load(); }
     void PassGate();
+    // True while the thread waits at its gate.
+    bool IsParked() const { return m_parked.load(); }
 
     void RequestQuit();
     bool QuitRequested() const { return m_quit.load(); }
@@ -44,6 +46,7 @@ private:
     std::deque<Msg> m_queue;
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_parked{false};
 };
 
 // The control block of the calling thread, or null for a thread that has none.

@@ -180,6 +180,13 @@ bool IsWindowClosing() {
     return Q().closing;
 }
 
+size_t PendingWindowSends() {
+    std::lock_guard lock(Q().mutex);
+    size_t n = 0;
+    for (auto& call : Q().sends) n += call->state == Call::kPending;
+    return n;
+}
+
 void ResetWindowQueueForTest() {
     auto& q = Q();
     SetWindowClosing();

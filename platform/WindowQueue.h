@@ -38,6 +38,9 @@ void WaitWindowQueue(uint32_t timeoutMs);
 void SetWindowClosing();
 bool IsWindowClosing();
 
+// Tests: sends waiting to be served.
+size_t PendingWindowSends();
+
 // Tests: forget the window thread, its procedure and everything queued.
 void ResetWindowQueueForTest();
 

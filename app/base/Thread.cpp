@@ -45,6 +45,11 @@ bool cThread::IsRunning() const {
     return run && !run->finished;
 }
 
+bool cThread::IsParked() const {
+    auto run = Current();
+    return run && run->control->IsParked();
+}
+
 int cThread::Start(Proc proc, void* arg) {
     auto old = Current();
     if (old) {

@@ -29,6 +29,8 @@ public:
 
     uint32_t ThreadId() const { return m_nThreadId.load(); }
     bool IsRunning() const;
+    // True while a suspended thread waits at its pause gate.
+    bool IsParked() const;
 
     // Tests: the next Start fails as if the system could not create the thread.
     static void FailNextStartForTest();
