@@ -1,0 +1,231 @@
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "support/ScratchFolder.h"
+
+using testsupport::ScratchFolder;
+using testsupport::U8;
+
+namespace {
+
+// Narrow literals are CP932: these are the bytes the game data holds.
+static_assert(sizeof("表") == 3 && "表"[1] == '\x5C', "表 ends in the backslash byte");
+static_assert(sizeof("ソ") == 3 && "ソ"[1] == '\x5C', "ソ ends in the backslash byte");
+
+bool HasTempFiles(const std::string& folder) {
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) return true;
+    return false;
+}
+
+TEST(ProjectPath, ResolvesShiftJisPathsCaseInsensitively) {
+    ScratchFolder game;
+    game.WriteFile(U8(u8"Data/表示/ソフト.dat"), "x");
+    game.WriteFile("Save/Replay.DAT", "x");
+    game.WriteFile(U8(u8"ｶﾅ/ＡＢＣ.txt"), "x");
+    game.WriteFile("bmp/Chara.bmp", "x");
+
+    struct Case {
+        const char* sjis;
+        std::string real;
+    };
+    const Case kCases[] = {
+        {"Data\\表示\\ソフト.dat", U8(u8"Data/表示/ソフト.dat")},
+        {"DATA/表示/ソフト.DAT", U8(u8"Data/表示/ソフト.dat")},  // trail 0x5C bytes are no separators
+        {"save\\replay.dat", "Save/Replay.DAT"},
+        {"ｶﾅ\\ａｂｃ.TXT", U8(u8"ｶﾅ/ＡＢＣ.txt")},                  // half-width kana, full-width letters
+        {"save\\NewFile.dat", "Save/NewFile.dat"},               // a new name keeps its case
+        {"nothing\\表.dat", U8(u8"nothing/表.dat")},             // a missing folder stays missing
+        {"bmp\\\\chara.bmp", "bmp/Chara.bmp"},                   // doubled separator
+        {"bmp\\chara.bmp\\x", "bmp/Chara.bmp/x"},                // below a file
+        {".\\BMP\\..\\bmp\\CHARA.BMP", "./bmp/../bmp/Chara.bmp"},
+        {"bmp\\", "bmp"},
+        {"", ""},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(platform::ResolveProjectPath(c.sjis), c.real) << c.sjis;
+
+    std::string cwd;
+    ASSERT_TRUE(platform::GetCurrentProjectFolder(cwd));
+    EXPECT_EQ(cwd[0], '\\');
+    EXPECT_EQ(platform::ResolveProjectPath(cwd + "\\SAVE\\replay.dat"), game.Path() + "/Save/Replay.DAT");
+    EXPECT_TRUE(platform::ProjectPathExists("DATA\\表示"));
+    EXPECT_FALSE(platform::ProjectPathExists("Data\\表"));
+}
+
+TEST(ProjectPath, ExactNameWinsOverOtherCase) {
+    ScratchFolder game;
+    game.WriteFile("a/File.txt", "upper");
+    game.WriteFile("a/file.txt", "lower");
+    EXPECT_EQ(platform::ResolveProjectPath("a\\file.txt"), "a/file.txt");
+    EXPECT_EQ(platform::ResolveProjectPath("a\\File.txt"), "a/File.txt");
+    EXPECT_EQ(platform::ResolveProjectPath("a\\FILE.TXT"), "a/File.txt");  // the first in name order
+}
+
+TEST(ProjectPath, ListingCacheSeesCreatedAndRemovedEntries) {
+    ScratchFolder game;
+    game.MakeFolder("Save");
+    EXPECT_EQ(platform::ResolveProjectPath("save\\sub\\x.dat"), "Save/sub/x.dat");
+
+    ASSERT_TRUE(platform::CreateProjectFolder("save\\SUB"));
+    EXPECT_FALSE(platform::CreateProjectFolder("save\\sub"));  // exists, whatever the case
+    EXPECT_EQ(platform::ResolveProjectPath("save\\sub\\x.dat"), "Save/SUB/x.dat");
+
+    FILE* f = platform::OpenProjectFile("save\\sub\\Slot1.DAT", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(platform::ResolveProjectPath("SAVE\\SUB\\slot1.dat"), "Save/SUB/Slot1.DAT");
+
+    ASSERT_TRUE(platform::DeleteProjectFile("save\\sub\\slot1.dat"));
+    ASSERT_TRUE(platform::RemoveProjectFolder("save\\sub"));
+    EXPECT_EQ(platform::ResolveProjectPath("save\\sub\\x.dat"), "Save/sub/x.dat");
+
+    // Made by someone else: seen through the folder's change time.
+    game.MakeFolder("Save/Other");
+    EXPECT_EQ(platform::ResolveProjectPath("save\\other"), "Save/Other");
+}
+
+TEST(ProjectPath, ReverseConversionAndListing) {
+    std::string sjis;
+    ASSERT_TRUE(platform::RealNameToSjis(U8(u8"表示ソ.dat"), sjis));
+    EXPECT_EQ(sjis, "表示ソ.dat");
+    EXPECT_FALSE(platform::RealNameToSjis(U8(u8"caf\u00e9"), sjis));  // no CP932 form
+
+    ScratchFolder game;
+    game.WriteFile(U8(u8"d/表.txt"), "abc");
+    game.WriteFile(U8(u8"d/caf\u00e9.txt"), "");
+    game.MakeFolder("d/Sub");
+    std::vector<platform::FolderEntry> entries;
+    ASSERT_TRUE(platform::ListProjectFolder("D", entries));
+    std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.sjisName < b.sjisName; });
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].sjisName, "Sub");
+    EXPECT_TRUE(entries[0].bFolder);
+    EXPECT_EQ(entries[1].sjisName, "表.txt");
+    EXPECT_EQ(entries[1].size, 3u);
+    EXPECT_FALSE(platform::ListProjectFolder("missing", entries));
+}
+
+TEST(SafeWriter, ReplacesTheFileAndKeepsTheGivenCase) {
+    ScratchFolder game;
+    game.WriteFile("user_data/Save.dat", "old");
+    ASSERT_TRUE(platform::WriteFileSafely("USER_DATA\\save.dat", "new data", 8));
+    EXPECT_EQ(game.ReadFile("user_data/Save.dat"), "new data");
+    ASSERT_TRUE(platform::WriteFileSafely("user_data\\Replay表.dat", "r", 1));
+    EXPECT_EQ(game.ReadFile(U8(u8"user_data/Replay表.dat")), "r");
+    EXPECT_FALSE(HasTempFiles(game.Path() + "/user_data"));
+}
+
+TEST(SafeWriter, FailureLeavesThePreviousFileByteIdentical) {
+    ScratchFolder game;
+    const std::string old("\x00\x01save\xFF", 7);
+    game.WriteFile("Save.dat", old);
+    game.MakeFolder("Folder.dat");
+
+    // The writer gives up half-way.
+    EXPECT_FALSE(platform::WriteFileSafely("save.dat", [](FILE* f) {
+        std::fputs("partial", f);
+        return false;
+    }));
+    // The target is a folder: the final rename fails.
+    EXPECT_FALSE(platform::WriteFileSafely("Folder.dat", "x", 1));
+    // A read-only target is refused, as on Windows.
+    ASSERT_TRUE(platform::SetProjectFileReadOnly("save.dat", true));
+    EXPECT_TRUE(platform::IsProjectFileReadOnly("SAVE.DAT"));
+    EXPECT_FALSE(platform::WriteFileSafely("save.dat", "x", 1));
+    ASSERT_TRUE(platform::SetProjectFileReadOnly("save.dat", false));
+    // A throwing writer removes its temporary file too.
+    EXPECT_THROW(platform::WriteFileSafely("save.dat", [](FILE*) -> bool { throw 1; }), int);
+
+    EXPECT_EQ(game.ReadFile("Save.dat"), old);
+    EXPECT_FALSE(HasTempFiles(game.Path()));
+}
+
+TEST(SafeWriter, FullDiskLeavesThePreviousFileByteIdentical) {
+    ScratchFolder game;
+    const std::string old(100, 'o');
+    game.WriteFile("Save.dat", old);
+    // A file-size limit makes writes fail the way a full disk does.
+    struct sigaction ignore {}, previousAction{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previousAction);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string big(64 * 1024, 'n');
+    bool ok = platform::WriteFileSafely("save.dat", big.data(), big.size());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    sigaction(SIGXFSZ, &previousAction, nullptr);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(game.ReadFile("Save.dat"), old);
+    EXPECT_FALSE(HasTempFiles(game.Path()));
+}
+
+TEST(SafeWriter, ReadOnlyFolderLeavesThePreviousFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the super-user";
+    ScratchFolder game;
+    game.WriteFile("ro/Save.dat", "old");
+    ASSERT_EQ(chmod((game.Path() + "/ro").c_str(), 0555), 0);
+    EXPECT_FALSE(platform::WriteFileSafely("ro\\save.dat", "new", 3));
+    EXPECT_EQ(game.ReadFile("ro/Save.dat"), "old");
+}
+
+TEST(FolderTree, DeletesWithoutFollowingLinks) {
+    ScratchFolder game;
+    game.WriteFile("keep/Precious.dat", "p");
+    game.WriteFile(U8(u8"tree/表/a.txt"), "a");
+    game.WriteFile(U8(u8"tree/caf\u00e9.txt"), "no CP932 name");
+    game.WriteFile("tree/b/c/d.txt", "d");
+    std::filesystem::create_directory_symlink(game.Path() + "/keep", game.Path() + "/tree/b/link");
+    std::filesystem::create_symlink(game.Path() + "/keep/Precious.dat", game.Path() + "/tree/file-link");
+
+    EXPECT_TRUE(platform::DeleteProjectFolderTree("TREE"));
+    EXPECT_FALSE(platform::ProjectPathExists("tree"));
+    EXPECT_EQ(game.ReadFile("keep/Precious.dat"), "p");
+
+    // A link named as the tree itself: the link goes, the folder it names stays.
+    std::filesystem::create_directory_symlink(game.Path() + "/keep", game.Path() + "/alias");
+    EXPECT_TRUE(platform::DeleteProjectFolderTree("alias"));
+    EXPECT_EQ(game.ReadFile("keep/Precious.dat"), "p");
+}
+
+TEST(FolderTree, ReadOnlyFileStopsTheWalk) {
+    ScratchFolder game;
+    game.WriteFile("tree/Locked.dat", "l");
+    ASSERT_TRUE(platform::SetProjectFileReadOnly("tree\\locked.dat", true));
+    EXPECT_FALSE(platform::DeleteProjectFolderTree("tree"));
+    EXPECT_TRUE(platform::ProjectPathExists("tree\\Locked.dat"));
+    EXPECT_FALSE(platform::DeleteProjectFile("tree\\Locked.dat"));
+    EXPECT_FALSE(platform::DeleteProjectFolderTree("missing"));
+}
+
+TEST(ProjectFiles, TimesAndRename) {
+    ScratchFolder game;
+    game.WriteFile("a.dat", "a");
+    platform::ProjectFileTimes t;
+    ASSERT_TRUE(platform::GetProjectFileTimes("A.DAT", t));
+    // 2000-01-01 in FILETIME units: any file made now is later.
+    EXPECT_GT(t.lastWrite, 125911584000000000ULL);
+    EXPECT_GT(t.creation, 125911584000000000ULL);
+    EXPECT_FALSE(platform::GetProjectFileTimes("missing.dat", t));
+
+    game.WriteFile("b.dat", "b");
+    EXPECT_FALSE(platform::RenameProjectPath("a.dat", "B.DAT"));  // target exists
+    EXPECT_TRUE(platform::RenameProjectPath("A.dat", "C.dat"));
+    EXPECT_EQ(game.ReadFile("C.dat"), "a");
+    uint64_t freeBytes = 0;
+    EXPECT_TRUE(platform::GetProjectFreeSpace("C.dat", freeBytes));
+}
+
+}  // namespace
