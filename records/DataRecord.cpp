@@ -1,0 +1,219 @@
+#include "records/DataRecord.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A body section read in full before any member changes, so a short or damaged file leaves the
+// record as it was.
+struct PendingBlocks {
+    std::vector<unsigned char> bytes;
+    int32_t count = 0;
+};
+
+bool ReadFieldBlocks(FILE* fp, const CheckedVector<FieldDesc>& fields, PendingBlocks& out) {
+    int32_t n;
+    if (!ReadI32(fp, n)) return false;
+    // More blocks than registered is a file of another layout: refuse it before touching anything.
+    if (n < 0 || n > static_cast<int32_t>(fields.size())) return false;
+    size_t total = 0;
+    for (int32_t i = 0; i < n; ++i) total += static_cast<size_t>(fields[i].count) * fields[i].size;
+    if (total > static_cast<size_t>(DataBytesLeft(fp))) return false;
+    out.bytes.resize(total);
+    if (!ReadData(fp, out.bytes.data(), total)) return false;
+    out.count = n;
+    return true;
+}
+
+void CommitFieldBlocks(const CheckedVector<FieldDesc>& fields, const PendingBlocks& blocks) {
+    size_t offset = 0;
+    for (int32_t i = 0; i < blocks.count; ++i) {
+        size_t size = static_cast<size_t>(fields[i].count) * fields[i].size;
+        std::memcpy(fields[i].member, blocks.bytes.data() + offset, size);
+        offset += size;
+    }
+}
+
+bool ReadStringSection(FILE* fp, const CheckedVector<StringDesc>& strings, std::vector<std::string>& out) {
+    int32_t s;
+    if (!ReadI32(fp, s)) return false;
+    if (s < 0 || s > static_cast<int32_t>(strings.size())) return false;
+    out.clear();
+    out.reserve(s);
+    for (int32_t i = 0; i < s; ++i) {
+        int32_t length;
+        if (!ReadI32(fp, length)) return false;
+        // The writer always counts the terminating NUL: a length below 1 is damage.
+        if (length < 1) return false;
+        std::string text;
+        if (length != 1) {
+            if (length > DataBytesLeft(fp)) return false;
+            text.resize(static_cast<size_t>(length));
+            if (!ReadData(fp, text.data(), text.size())) return false;
+            size_t nul = text.find('\0');
+            if (nul != std::string::npos) text.resize(nul);
+        }
+        out.push_back(std::move(text));
+    }
+    return true;
+}
+
+void CommitStrings(const CheckedVector<StringDesc>& strings, std::vector<std::string>& texts) {
+    for (size_t i = 0; i < texts.size(); ++i) *strings[static_cast<int>(i)].string = std::move(texts[i]);
+}
+
+void RemoveCR(std::string& text) {
+    std::erase(text, '\r');
+}
+
+}  // namespace
+
+cDataRecord& cDataRecord::operator=(const cDataRecord& source) {
+    if (this == &source) return *this;
+    RegisterFields(nDataVersion);
+    const_cast<cDataRecord&>(source).VersionHook(nDataVersion);
+    m_vFields.resize(source.m_vFields.size());
+    for (size_t i = 0; i < m_vFields.size(); ++i)
+        RebaseDescriptor(m_vFields[static_cast<int>(i)], source.m_vFields[static_cast<int>(i)], this);
+    m_vStrings.resize(source.m_vStrings.size());
+    for (size_t i = 0; i < m_vStrings.size(); ++i)
+        RebaseDescriptor(m_vStrings[static_cast<int>(i)], source.m_vStrings[static_cast<int>(i)], this);
+    return *this;
+}
+
+void RebaseDescriptor(FieldDesc& target, const FieldDesc& source, cDataRecord* targetOwner) {
+    auto distance = reinterpret_cast<const char*>(source.member) - reinterpret_cast<const char*>(source.owner);
+    target.owner = targetOwner;
+    target.member = reinterpret_cast<char*>(targetOwner) + distance;
+    target.count = source.count;
+    target.size = source.size;
+}
+
+void RebaseDescriptor(StringDesc& target, const StringDesc& source, cDataRecord* targetOwner) {
+    auto distance = reinterpret_cast<const char*>(source.string) - reinterpret_cast<const char*>(source.owner);
+    target.owner = targetOwner;
+    target.string = reinterpret_cast<std::string*>(reinterpret_cast<char*>(targetOwner) + distance);
+}
+
+void cDataRecord::ClearFields() {
+    m_vFields.clear();
+    m_vStrings.clear();
+}
+
+void cDataRecord::ResetFields() {
+    RegisterFields(nDataVersion);
+    for (const FieldDesc& f : m_vFields) std::memset(f.member, 0, static_cast<size_t>(f.count) * f.size);
+    for (const StringDesc& s : m_vStrings) s.string->clear();
+}
+
+void cDataRecord::CopyFields(cDataRecord& source) {
+    RegisterFields(nDataVersion);
+    source.RegisterFields(nDataVersion);
+    size_t fields = std::min(m_vFields.size(), source.m_vFields.size());
+    for (size_t i = 0; i < fields; ++i) {
+        const FieldDesc& f = m_vFields[static_cast<int>(i)];
+        std::memcpy(f.member, source.m_vFields[static_cast<int>(i)].member, static_cast<size_t>(f.count) * f.size);
+    }
+    size_t strings = std::min(m_vStrings.size(), source.m_vStrings.size());
+    for (size_t i = 0; i < strings; ++i)
+        *m_vStrings[static_cast<int>(i)].string = *source.m_vStrings[static_cast<int>(i)].string;
+}
+
+void cDataRecord::StripCR() {
+    RegisterFields(nDataVersion);
+    for (const StringDesc& s : m_vStrings) RemoveCR(*s.string);
+}
+
+int cDataRecord::Load(FILE* fp) {
+    RegisterFields(nFileVersion);
+    PendingBlocks blocks;
+    std::vector<std::string> texts;
+    bool ok = ReadFieldBlocks(fp, m_vFields, blocks) && ReadStringSection(fp, m_vStrings, texts);
+    if (ok) {
+        CommitFieldBlocks(m_vFields, blocks);
+        CommitStrings(m_vStrings, texts);
+        if (bStripCR) {
+            for (const StringDesc& s : m_vStrings) RemoveCR(*s.string);
+        }
+    }
+    RegisterFields(nDataVersion);
+    return ok ? 1 : 0;
+}
+
+int cDataRecord::LoadStrings(FILE* fp) {
+    std::vector<std::string> texts;
+    if (!ReadStringSection(fp, m_vStrings, texts)) return 0;
+    CommitStrings(m_vStrings, texts);
+    if (bStripCR) {
+        for (const StringDesc& s : m_vStrings) RemoveCR(*s.string);
+    }
+    return 1;
+}
+
+int cDataRecord::Save(FILE* fp) {
+    RegisterFields(nDataVersion);
+    if (!WriteI32(fp, static_cast<int32_t>(m_vFields.size()))) return 0;
+    for (const FieldDesc& f : m_vFields) {
+        if (!WriteData(fp, f.member, static_cast<size_t>(f.count) * f.size)) return 0;
+    }
+    return SaveStrings(fp);
+}
+
+int cDataRecord::SaveStrings(FILE* fp) {
+    if (!WriteI32(fp, static_cast<int32_t>(m_vStrings.size()))) return 0;
+    for (const StringDesc& s : m_vStrings) {
+        std::string& text = *s.string;
+        size_t nul = text.find('\0');
+        if (nul != std::string::npos) text.resize(nul);
+        if (!WriteI32(fp, static_cast<int32_t>(text.size() + 1))) return 0;
+        if (!text.empty() && !WriteData(fp, text.c_str(), text.size() + 1)) return 0;
+    }
+    return 1;
+}
+
+long DataBytesLeft(FILE* fp) {
+    long here = std::ftell(fp);
+    if (here < 0 || std::fseek(fp, 0, SEEK_END) != 0) return 0;
+    long end = std::ftell(fp);
+    if (std::fseek(fp, here, SEEK_SET) != 0 || end < here) return 0;
+    return end - here;
+}
+
+bool ReadData(FILE* fp, void* data, size_t size) {
+    return size == 0 || std::fread(data, 1, size, fp) == size;
+}
+
+bool ReadI32(FILE* fp, int32_t& value) {
+    unsigned char b[4];
+    if (!ReadData(fp, b, 4)) return false;
+    value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    return true;
+}
+
+bool ReadU32(FILE* fp, uint32_t& value) {
+    int32_t v;
+    if (!ReadI32(fp, v)) return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+bool WriteData(FILE* fp, const void* data, size_t size) {
+    return size == 0 || std::fwrite(data, 1, size, fp) == size;
+}
+
+bool WriteI32(FILE* fp, int32_t value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    return WriteData(fp, b, 4);
+}
+
+bool WriteU32(FILE* fp, uint32_t value) { return WriteI32(fp, static_cast<int32_t>(value)); }
+
+bool ReadListCount(FILE* fp, int32_t& count) {
+    if (!ReadI32(fp, count)) return false;
+    return count <= 0 || count <= DataBytesLeft(fp) / MIN_BODY_BYTES;
+}

@@ -1,0 +1,7 @@
+// The records' process-wide state, in construction order.
+#include "records/DataRecord.h"
+
+uint32_t nDataVersion = 0;
+uint32_t nFileVersion = 0;
+int bFileTooNew = 0;
+int bStripCR = 0;
