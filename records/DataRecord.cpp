@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include "app/base/Log.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -216,4 +220,78 @@ bool WriteU32(FILE* fp, uint32_t value) { return WriteI32(fp, static_cast<int32_
 bool ReadListCount(FILE* fp, int32_t& count) {
     if (!ReadI32(fp, count)) return false;
     return count <= 0 || count <= DataBytesLeft(fp) / MIN_BODY_BYTES;
+}
+
+FILE* OpenDataFileForRead(std::string_view path) {
+    if (path.empty()) path = "err";
+    FILE* fp = platform::OpenProjectFile(path, "rb");
+    if (!fp) return nullptr;
+    uint32_t version;
+    if (!ReadU32(fp, version)) {
+        std::fclose(fp);
+        return nullptr;
+    }
+    nFileVersion = version;
+    if (nFileVersion > nDataVersion) {
+        bFileTooNew = 1;
+        std::fclose(fp);
+        return nullptr;
+    }
+    bFileTooNew = 0;
+    return fp;
+}
+
+FILE* OpenDataFileForWrite(std::string_view path) {
+    if (g_bClosing) return nullptr;
+    FILE* fp = platform::OpenProjectFile(path, "wb");
+    if (!fp) return nullptr;
+    if (!WriteU32(fp, nDataVersion)) {
+        std::fclose(fp);
+        return nullptr;
+    }
+    return fp;
+}
+
+void CloseDataFile(FILE* fp) {
+    if (fp) std::fclose(fp);
+}
+
+int WriteDataFile(std::string_view path, const std::function<bool(FILE*)>& write) {
+    // No data file is written while the program closes: a fatal error never leaves a half-made file.
+    if (g_bClosing) return 0;
+    return platform::WriteFileSafely(path, [&](FILE* fp) { return WriteU32(fp, nDataVersion) && write(fp); }) ? 1 : 0;
+}
+
+int cDataRecord::LoadFromFile(std::string_view path) {
+    FILE* fp = OpenDataFileForRead(path);
+    if (!fp) return 0;
+    const uint32_t fileVersion = nFileVersion;
+    // A derived record reads its lists after the base body; should the file fail there, the
+    // record is put back from this copy of its current layout.
+    std::unique_ptr<FILE, int (*)(FILE*)> snapshot(std::tmpfile(), &std::fclose);
+    if (snapshot && !Save(snapshot.get())) snapshot.reset();
+    int ok = Load(fp);
+    CloseDataFile(fp);
+    if (!ok && snapshot) {
+        std::rewind(snapshot.get());
+        const int strip = bStripCR;
+        bStripCR = 0;
+        nFileVersion = nDataVersion;
+        Load(snapshot.get());
+        nFileVersion = fileVersion;
+        bStripCR = strip;
+    }
+    return ok;
+}
+
+int cDataRecord::SaveToFile(std::string_view path) {
+    return WriteDataFile(path, [this](FILE* fp) { return Save(fp) != 0; });
+}
+
+void ReportLoadFailure(std::string_view path) {
+    const std::string text(path);
+    if (bFileTooNew)
+        ReportLogBox("%s の読み込みに失敗しました！\n実行ファイル(.exe)より上位のバージョンのファイルは使用できません。", text.c_str());
+    else
+        ReportLogBox("%s の読み込みに失敗しました！", text.c_str());
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/base/Log.h"
+#include "platform/Files.h"
 #include "records/IntPairRecord.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 #include "support/RecordBytes.h"
 
 namespace {
@@ -232,6 +236,116 @@ TEST_F(DataRecordTest, WriteListWritesCountThenBodies) {
     FilePtr fp = ScratchFile();
     ASSERT_TRUE(WriteList(fp.get(), list));
     EXPECT_EQ(FileBytes(fp.get()), PairList({{5, 6}, {-1, 0}}).Bytes());
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::ScratchFolder;
+
+// A record with a list after its base body, as most project records have.
+class cListRecord : public cDataRecord {
+public:
+    cListRecord() {
+        RegisterFields(DATA_VERSION);
+        ResetFields();
+    }
+    void RegisterFields(uint32_t) override {
+        ClearFields();
+        AddField(&m_nValue);
+        AddStringField(&m_strName);
+    }
+    int Load(FILE* fp) override {
+        return cDataRecord::Load(fp) && ReadListReplace(fp, m_vPairs, cIntPairRecord());
+    }
+    int Save(FILE* fp) override { return cDataRecord::Save(fp) && WriteList(fp, m_vPairs); }
+    int32_t m_nValue = 0;
+    std::string m_strName;
+    CheckedVector<cIntPairRecord> m_vPairs;
+};
+
+std::string ListFile(uint32_t version) {
+    return RecordBytes().U32(version).I32(1).I32(31).I32(1).Str("名前").Append(PairList({{1, 2}, {3, 4}})).Bytes();
+}
+
+class DataFileTest : public DataRecordTest {
+protected:
+    void TearDown() override {
+        DataRecordTest::TearDown();
+        g_bClosing = 0;
+    }
+    ScratchFolder folder;
+    LogCapture log;
+};
+
+TEST_F(DataFileTest, VersionWordDecidesWhetherAFileIsRead) {
+    struct Case { uint32_t version; int loaded; int tooNew; };
+    const Case cases[] = {{1010, 1, 0}, {55, 1, 0}, {1011, 0, 1}, {0x80000000u, 0, 1}};
+    for (const Case& c : cases) {
+        folder.WriteFile("data/List.dat", ListFile(c.version));
+        cListRecord r;
+        EXPECT_EQ(r.LoadFromFile("DATA\\list.dat"), c.loaded) << c.version;
+        EXPECT_EQ(bFileTooNew, c.tooNew) << c.version;
+        EXPECT_EQ(nFileVersion, c.version);
+        EXPECT_EQ(r.m_nValue, c.loaded ? 31 : 0);
+        EXPECT_EQ(r.m_vPairs.size(), c.loaded ? 2u : 0u);
+    }
+}
+
+TEST_F(DataFileTest, FailureReportNamesThePathAndANewerVersion) {
+    folder.WriteFile("New.dat", ListFile(1011));
+    cListRecord r;
+    EXPECT_EQ(r.LoadFromFile("New.dat"), 0);
+    ReportLoadFailure("New.dat");
+    EXPECT_EQ(r.LoadFromFile("Missing.dat"), 0);
+    EXPECT_EQ(bFileTooNew, 1);  // an absent file leaves the flag
+    bFileTooNew = 0;
+    ReportLoadFailure("Missing.dat");
+    EXPECT_EQ(log.Contents(),
+              std::string("New.dat の読み込みに失敗しました！\r\n実行ファイル(.exe)より上位のバージョンのファイルは使用できません。\r\n") +
+                  "Missing.dat の読み込みに失敗しました！\r\n");
+}
+
+TEST_F(DataFileTest, EmptyPathOpensTheFileNamedErr) {
+    cListRecord r;
+    EXPECT_EQ(r.LoadFromFile(""), 0);
+    folder.WriteFile("err", ListFile(1010));
+    platform::ForgetFolderListings();
+    EXPECT_EQ(r.LoadFromFile(""), 1);
+}
+
+TEST_F(DataFileTest, SaveWritesVersionAndBodyAndNothingWhileClosing) {
+    nDataVersion = 1010;
+    cListRecord r;
+    r.m_nValue = 31;
+    r.m_strName = "名前";
+    r.m_vPairs.push_back(cIntPairRecord(1, 2));
+    r.m_vPairs.push_back(cIntPairRecord(3, 4));
+    ASSERT_EQ(r.SaveToFile("Out.dat"), 1);
+    EXPECT_EQ(folder.ReadFile("Out.dat"), ListFile(1010));
+    g_bClosing = 1;
+    r.m_nValue = 5;
+    EXPECT_EQ(r.SaveToFile("Out.dat"), 0);
+    EXPECT_EQ(folder.ReadFile("Out.dat"), ListFile(1010));
+}
+
+// Every cut of a small file is refused and leaves the whole record, list included, as it was.
+TEST_F(DataFileTest, TruncatedFilesLeaveTheRecordAsBefore) {
+    const std::string full = ListFile(1010);
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+        folder.WriteFile("Cut.dat", full.substr(0, cut));
+        cListRecord r;
+        r.m_nValue = -9;
+        r.m_strName = "old\r";
+        r.m_vPairs.push_back(cIntPairRecord(7, 7));
+        bStripCR = 1;
+        EXPECT_EQ(r.LoadFromFile("Cut.dat"), 0) << cut;
+        EXPECT_EQ(r.m_nValue, -9) << cut;
+        EXPECT_EQ(r.m_strName, "old\r") << cut;
+        ASSERT_EQ(r.m_vPairs.size(), 1u) << cut;
+        EXPECT_EQ(r.m_vPairs[0].m_nFirst, 7) << cut;
+    }
 }
 
 }  // namespace
