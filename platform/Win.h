@@ -1,6 +1,7 @@
 // Windows constants that the game code keeps by name and value (messages, message-box types and
 // results), with the small types our stand-ins pass around.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -17,6 +18,15 @@ struct Msg {
 };
 
 }  // namespace platform
+
+// Path buffers of the game's file routines hold this many bytes, the terminating zero included.
+constexpr size_t MAX_PATH = 260;
+
+// A file time: 100 ns units since 1601-01-01 UTC, split in two halves.
+struct FILETIME {
+    uint32_t dwLowDateTime = 0;
+    uint32_t dwHighDateTime = 0;
+};
 
 // Window handle stand-in: an opaque token; the player has one main window.
 struct WindowHandle;
