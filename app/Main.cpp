@@ -1,2 +1,4 @@
-// Entry point. Start-up, the window and the message loop come with the application shell.
-int main() { return 0; }
+// Entry point: the game folder and the command line, then the player's entry sequence.
+#include "app/App.h"
+
+int main(int argc, char** argv) { return PlayerMain(argc, argv); }

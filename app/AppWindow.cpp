@@ -1,0 +1,309 @@
+#include "app/AppWindow.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/App.h"
+#include "app/SystemIni.h"
+#include "app/base/Log.h"
+#include "app/base/Thread.h"
+#include "platform/Window.h"
+#include "platform/WindowQueue.h"
+
+using platform::LPARAM;
+using platform::LRESULT;
+using platform::WPARAM;
+
+std::atomic<int> g_bAppActive{0};
+std::atomic<int> g_nDlgRequest[DLG_REQUEST_COUNT];
+std::atomic<int> g_bDlgDone{0};
+std::atomic<int> g_bDlgOk{0};
+std::atomic<int> g_bNameEntryDone{0};
+std::atomic<int> g_bReplaySaveDone{0};
+std::atomic<int> g_nStageBgm{0};
+std::atomic<int> g_bZoomMenuBuilt{0};
+std::atomic<int> g_nReplaySaveWhich{0};
+std::atomic<int> g_bPlayCloseRequested{0};
+
+cWindowSettings g_WindowSettings;
+cAppWindow g_AppWindow;
+
+namespace {
+
+char g_mainWindowToken;
+constexpr int kSceneTitle = 0;
+
+template <size_t N>
+int StepOf(const int (&table)[N], int step) {
+    return table[std::clamp(step, 0, static_cast<int>(N) - 1)];
+}
+
+// The current scene kind; the title until the scene manager runs scenes.
+int CurrentSceneKind() { return kSceneTitle; }
+
+// Modal user interface runs with the game side held at its safe points.
+int RunDialogFrame(int (*dialog)()) {
+    SuspendAllThreads();
+    int result = dialog();
+    ResumeAllThreads();
+    return result;
+}
+
+// The in-game dialogs are not built yet: every request ends as cancelled, so requesters never wait.
+int NoDialog() { return 0; }
+
+}  // namespace
+
+int VolumeForBgmStep(int step) { return StepOf(VOLUME_STEPS_BGM, step); }
+int VolumeForSeStep(int step) { return StepOf(VOLUME_STEPS_SE, step); }
+
+void cWindowSettings::Clamp(int maxLeft, int maxTop) {
+    m_nLeft = std::clamp(m_nLeft, 0, std::max(maxLeft, 0));
+    m_nTop = std::clamp(m_nTop, 0, std::max(maxTop, 0));
+}
+
+HWND MainWindowHandle() { return reinterpret_cast<HWND>(&g_mainWindowToken); }
+
+LRESULT MainWndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    return g_AppWindow.WndProc(g_AppWindow.m_hWnd, message, wParam, lParam);
+}
+
+int MaxZoomFor(int workRight, int workBottom) {
+    int byWidth = workRight / APP_CLIENT_WIDTH;
+    int byHeight = workBottom / APP_CLIENT_HEIGHT;
+    return static_cast<int16_t>(std::min(byWidth, byHeight));
+}
+
+void ZoomPlacement(int zoom, int windowX, int windowY, int clientWidth, const cIntRect& workArea, int& x, int& y,
+                   int& width, int& height) {
+    width = zoom * APP_CLIENT_WIDTH;
+    height = zoom * APP_CLIENT_HEIGHT;
+    x = windowX + clientWidth / 2 - width / 2;
+    y = windowY;
+    if (x < 0) x = 0;
+    else if (x + width >= workArea.right) x = workArea.right - width;
+    if (y < 0) y = 0;
+    else if (y + height >= workArea.bottom) y = workArea.bottom - height;
+}
+
+int cAppWindow::MaxZoom() const {
+    platform::Rect work = platform::WorkArea();
+    return MaxZoomFor(work.right, work.bottom);
+}
+
+int cAppWindow::CurrentZoom() const {
+    cIntRect client;
+    GetClientArea(client);
+    return std::min(client.Width() / APP_CLIENT_WIDTH, client.Height() / APP_CLIENT_HEIGHT);
+}
+
+void cAppWindow::SetZoom(int zoom) {
+    zoom = static_cast<int16_t>(zoom);
+    cIntRect client;
+    GetClientArea(client);
+    int wx, wy;
+    GetWindowPos(wx, wy);
+    platform::Rect work = platform::WorkArea();
+    int x, y, w, h;
+    ZoomPlacement(zoom, wx, wy, client.Width(), cIntRect{work.left, work.top, work.right, work.bottom}, x, y, w, h);
+    SetClientSize(x, y, w, h);
+}
+
+void cAppWindow::ZoomToMax() {
+    WndProc(m_hWnd, WM_SYSCOMMAND, static_cast<WPARAM>(MaxZoom()), 0);
+    CenterOnDesktop();
+}
+
+void cAppWindow::DestroyWindow() {
+    if (!m_hWnd && !platform::HasMainWindow()) return;
+    WndProc(m_hWnd, WM_DESTROY, 0, 0);
+    platform::DestroyMainWindow();
+}
+
+LRESULT cAppWindow::OnClose(WPARAM wParam) {
+    // A termination signal is the desktop asking us to end: no question, but the saves run.
+    bool ask = wParam != CLOSE_BY_SIGNAL && !g_bStartedWithStage && !g_bTestPlay && g_nWindowMode == 1 &&
+               CurrentSceneKind() != kSceneTitle && !g_bClosing && !g_bPlayCloseRequested;
+    if (ask) {
+        SuspendAllThreads();
+        int yes = 1;  // waits for the file dialogs and shell helpers: ConfirmQuit(g_hWnd, English)
+        ResumeAllThreads();
+        if (!yes) return 0;
+    }
+    if (g_SystemIni.m_nWindowMode != 0 && g_bStarted && !g_bClosing && !platform::IsMainWindowMinimized()) {
+        GetWindowPos(g_WindowSettings.m_nLeft, g_WindowSettings.m_nTop);
+        cIntRect client;
+        GetClientArea(client);
+        g_WindowSettings.m_nWidth = client.Width();
+        g_WindowSettings.m_nHeight = client.Height();
+        g_WindowSettings.m_bMaximized = platform::IsMainWindowMaximized() ? 1 : 0;
+        // waits for the records: cDataRecord::SaveToFile of g_WindowSettings to user_data\Window.dat
+    }
+    if (thPause.IsRunning()) {
+        DebugLog("WM_CLOSE thPause.m_hThread");
+        // The modal loop ends itself; the play then asks to close again, which must not ask twice.
+        g_bPlayCloseRequested = 1;
+        platform::PostThreadMessage(thPause.ThreadId(), WM_QUIT, 0, 0);
+        return 0;
+    }
+    DebugLog("WM_CLOSE 成功！");
+    // waits for sound: cBgm::Stop
+    // From here on a game-side thread that sends to this window gets 0 at once instead of waiting
+    // for a window thread that is busy ending it.
+    platform::SetWindowClosing();
+    thLoad.Exit();
+    thPause.Exit();
+    thRanking.Exit();
+    DebugLog("thPause.Exit()");
+    thGame.Exit();
+    DebugLog("thGame.Exit()");
+    DestroyWindow();
+    return 0;
+}
+
+void cAppWindow::OnRequest(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_USER_NAME_ENTRY:
+        // waits for the in-game dialogs: cNameEntryDlg in the dialog frame (DDSetDialogMode around it)
+        RunDialogFrame(NoDialog);
+        g_bNameEntryDone = 1;
+        break;
+    case WM_USER_OPEN_STAGE_FILE:
+    case WM_USER_OPEN_REPLAY_FILE:
+    case WM_USER_SAVE_REPLAY_FILE: {
+        // waits for the in-game dialogs: cFileSelectDlg in mode 0, 1 or 2 (with MakeReplayFileName)
+        int chosen = RunDialogFrame(NoDialog);
+        int ok = 0;
+        if (chosen) {
+            // A file that cannot be loaded, read or written is reported and the game runs on: the
+            // requester learns of the failure from g_bDlgOk.
+            // waits for the scenes: LoadFreeStage / ReadReplayFile / WriteReplayFile of the chosen path
+            ok = 0;
+            if (!ok) ErrorBoxText("ファイルの読み書きに失敗しました！");
+        }
+        (void)wParam;
+        g_bDlgOk = ok;
+        g_bDlgDone = 1;
+        break;
+    }
+    case WM_USER_REPLAY_SAVE:
+        // waits for the in-game dialogs: cReplaySaveDlg, then WriteReplayFile of the play wParam
+        RunDialogFrame(NoDialog);
+        g_bReplaySaveDone = 1;
+        break;
+    case WM_USER_PLAY_SE:
+        // waits for sound: DS_Play of SoundTable[wParam] (checked index)
+        break;
+    case WM_USER_BGM:
+        // waits for sound and the system data: PlayBgmByIndex and cBgm::Play or cBgm::Stop
+        if (wParam == 6) g_nStageBgm = static_cast<int>(lParam);
+        break;
+    case WM_USER_RESTORE_DEVICE:
+        // waits for the display: DDRestoreSurface
+        break;
+    default: break;
+    }
+}
+
+LRESULT cAppWindow::WndProc(HWND hWnd, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (hWnd) m_hWnd = hWnd;
+    if (!m_bFirstMessage) m_bFirstMessage = 1;
+    // Linux windows have no system menu: Alt with a digit stands for the zoom entries.
+    if (!g_bZoomMenuBuilt && g_SystemIni.m_nDirect3D != 0 && g_nWindowMode == 1 && m_hWnd) g_bZoomMenuBuilt = 1;
+    TrackMouse(0, 7);
+
+    switch (message) {
+    case WM_CREATE: m_bCreated = 1; return 0;
+    case WM_DESTROY:
+        DebugLog("WM_DESTROY");
+        m_hWnd = nullptr;
+        g_hWnd = nullptr;
+        if (g_bTestPlay) NotifyEditorEnd(1);
+        platform::PostWindowMessage(WM_QUIT, 0, 0);
+        return 0;
+    case WM_MOVE:
+        // waits for the display: the DirectDraw presentation rectangle g_rcDDClient
+        return 0;
+    case WM_SIZE: UpdateStyle(); return 0;
+    case WM_PAINT: return 0;
+    case WM_CLOSE: return OnClose(wParam);
+    case WM_ACTIVATEAPP:
+        // waits for the display: a reactivated Direct3D full screen sends WM_USER_RESTORE_DEVICE
+        g_bAppActive = static_cast<int>(wParam);
+        return 0;
+    case WM_GETMINMAXINFO: return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) platform::PostWindowMessage(WM_CLOSE, 0, 0);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (g_bZoomMenuBuilt && wParam >= '1' && wParam <= '9') {
+            int zoom = static_cast<int>(wParam - '0');
+            if (zoom <= MaxZoom()) return WndProc(m_hWnd, WM_SYSCOMMAND, static_cast<WPARAM>(zoom), 0);
+        }
+        return 0;
+    case WM_COMMAND: return 0;
+    case WM_SYSCOMMAND: {
+        uint32_t command = static_cast<uint32_t>(wParam & 0xFFF0);
+        if (command == SC_SCREENSAVE || command == SC_MONITORPOWER) return 0;
+        int id = static_cast<int>(wParam & 0xFFFF);
+        if (id >= 1 && id <= ZOOM_COMMAND_LAST) {
+            if (platform::IsMainWindowMaximized()) platform::ShowMainWindow(platform::ShowMode::kRestore);
+            SetZoom(id);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN: return 0;
+    case WM_RBUTTONDOWN:
+        if (g_nWindowMode == 1) {
+            if (platform::IsMainWindowMaximized()) platform::ShowMainWindow(platform::ShowMode::kRestore);
+            int zoom = static_cast<int16_t>(CurrentZoom() + 1);
+            if (zoom > MaxZoom()) zoom = 1;
+            SetZoom(zoom);
+        }
+        return 0;
+    case WM_PALETTECHANGED:
+    case WM_QUERYNEWPALETTE:
+        // waits for the display: the 8-bit palette is applied by the presenter
+        return 0;
+    case WM_USER_NAME_ENTRY:
+    case WM_USER_OPEN_STAGE_FILE:
+    case WM_USER_OPEN_REPLAY_FILE:
+    case WM_USER_SAVE_REPLAY_FILE:
+    case WM_USER_PLAY_SE:
+    case WM_USER_BGM:
+    case WM_USER_REPLAY_SAVE:
+    case WM_USER_RESTORE_DEVICE: OnRequest(message, wParam, lParam); return 0;
+    default: return 0;
+    }
+}
+
+int ProcessDialogRequests() {
+    static const uint32_t kMessages[DLG_REQUEST_COUNT] = {WM_USER_OPEN_STAGE_FILE, WM_USER_OPEN_REPLAY_FILE,
+                                                          WM_USER_SAVE_REPLAY_FILE};
+    for (int i = 0; i < DLG_REQUEST_COUNT; ++i) {
+        if (!g_nDlgRequest[i]) continue;
+        g_nDlgRequest[i] = 0;
+        WPARAM wParam = i == DLG_SAVE_REPLAY ? static_cast<WPARAM>(g_nReplaySaveWhich.load()) : 0;
+        platform::SendWindowMessage(kMessages[i], wParam, 0);
+        break;
+    }
+    return 1;
+}
+
+void ResetAppWindowForTest() {
+    g_bAppActive = 0;
+    for (auto& request : g_nDlgRequest) request = 0;
+    g_bDlgDone = 0;
+    g_bDlgOk = 0;
+    g_bNameEntryDone = 0;
+    g_bReplaySaveDone = 0;
+    g_nStageBgm = 0;
+    g_bZoomMenuBuilt = 0;
+    g_nReplaySaveWhich = 0;
+    g_bPlayCloseRequested = 0;
+    g_WindowSettings = cWindowSettings{};
+    g_AppWindow.m_hWnd = nullptr;
+    g_AppWindow.m_bFirstMessage = 0;
+    g_AppWindow.m_bCreated = 0;
+}

@@ -1,0 +1,470 @@
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/AppWindow.h"
+#include "app/ScreenMode.h"
+#include "app/SystemIni.h"
+#include "app/base/Log.h"
+#include "app/base/Random.h"
+#include "app/base/Thread.h"
+#include "app/base/Timing.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "platform/Threads.h"
+#include "platform/Window.h"
+#include "platform/WindowQueue.h"
+
+using platform::LPARAM;
+using platform::WPARAM;
+
+std::atomic<int> g_bTestPlay{0};
+std::string g_strCommandLine;
+std::atomic<int> g_bStarted{0};
+std::atomic<int> g_bStartedWithStage{0};
+std::atomic<int> g_bStartStageThenTitle{0};
+std::atomic<int> g_nWindowMode{0};
+std::atomic<int> g_nScreenBpp{0};
+std::atomic<int> g_bDDTimerPacing{0};
+
+namespace {
+
+// How long a second start waits for the running copy to save and let go of the lock.
+constexpr uint32_t kInstanceCloseWaitMs = 10000;
+constexpr int kDesktopDepthUnknown = 32;
+
+int g_exitAfterFrames = 0;
+int g_nCmdShow = SW_SHOWNORMAL;
+
+platform::ShowMode ShowModeOf(int nCmdShow) {
+    return nCmdShow == SW_SHOWMAXIMIZED ? platform::ShowMode::kMaximized : platform::ShowMode::kNormal;
+}
+
+// ---- start-up steps ------------------------------------------------------------------------
+
+bool StepTimerAndSeed(int) {
+    // The millisecond clock and Sleep have 1 ms resolution here without asking for it.
+    Srand(platform::TimeGetTime());
+    return true;
+}
+
+bool StepDataFolder(int) {
+    // Until the system data's CheckDataFolder (with its offer to copy default\) is wired in, this
+    // step only checks that the project folder is there.
+    std::error_code error;
+    if (std::filesystem::is_directory("data", error)) return true;
+    ReportLogBox("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
+    return false;
+}
+
+bool StepStopwatch(int) {
+    StopwatchElapsed(1);
+    return true;
+}
+
+bool StepSystemIni(int) {
+    // The keys and defaults come from the system data's list once it is loaded.
+    const std::vector<SystemIniEntry>& keys = DefaultSystemIniEntries();
+    SetSystemIniDefaults(g_SystemIni, keys);
+    if (!LoadSystemIni("System.ini", g_SystemIni, keys)) {
+        ReportLogBox("System.ini の読み込みに失敗しました！");
+        SetSystemIniDefaults(g_SystemIni, keys);
+    }
+    return true;
+}
+
+bool StepTestPlayStage(int) {
+    if (!g_bTestPlay) return true;
+    // An empty command line keeps FreeStage unless the system data's opening-stage switch is on
+    // (read once the system data is loaded).
+    if (!g_strCommandLine.empty()) {
+        if (g_strCommandLine.size() < SYSINI_STAGE_BUFFER) {
+            g_SystemIni.m_strFreeStage = g_strCommandLine;
+        } else {
+            ReportLog("「%s」の読み込みに失敗しました！", g_strCommandLine.c_str());
+            g_SystemIni.m_strFreeStage.clear();
+        }
+    }
+    return true;
+}
+
+bool StepScreenMode(int) {
+    ScreenModeInput in;
+    in.direct3D = g_SystemIni.m_nDirect3D;
+    in.windowMode = g_SystemIni.m_nWindowMode;
+    in.bpp = g_SystemIni.m_nBpp;
+    in.vsync = g_SystemIni.m_nVSync;
+    in.desktopDepth = platform::HasMainWindow() ? platform::DesktopDepth() : kDesktopDepthUnknown;
+    in.osVersion6OrLater = 1;
+    // The full-screen depth choice and the RGB transparent-colour switch come from the system data.
+    in.fullScreenDepthChoice = 0;
+    in.rgbTransmit = 0;
+    ScreenMode mode = ResolveScreenMode(in);
+    g_nWindowMode = mode.windowMode;
+    g_SystemIni.m_nVSync = mode.vsync;
+    g_nScreenBpp = mode.bpp;
+    g_SystemIni.m_nBpp = mode.bpp;
+    if (mode.error != SCREENMODE_OK) {
+        ErrorBoxText(ScreenModeErrorText(mode.error));
+        return false;
+    }
+    if (in.direct3D != 0 && g_SystemIni.m_nWindowMode == 2) g_AppWindow.AddStyle(WS_THICKFRAME);
+    return true;
+}
+
+bool StepAttachWindow(int) {
+    g_hWnd = g_AppWindow.m_hWnd;
+    // The title is the system data's title text once it is loaded.
+    platform::SetMainWindowTitle("");
+    StopwatchElapsed(1);
+    return true;
+}
+
+bool StepDisplayStart(int) {
+    if (g_nScreenBpp == 8) g_SystemIni.m_nDDVideoStretch = 0;
+    // DDInit (with its fallback from Direct3D to DirectDraw) comes with the display.
+    return true;
+}
+
+bool StepWindowPlacement(int) {
+    if (g_SystemIni.m_nWindowMode == 0) return true;
+    // Window.dat is read with cDataRecord::LoadFromFile once the records are wired in; until then
+    // the file counts as missing and the window takes the largest zoom.
+    bool loaded = false;
+    if (loaded) {
+        platform::Rect desktop = platform::DesktopRect();
+        g_WindowSettings.Clamp(desktop.right, desktop.bottom);
+        g_AppWindow.MoveTo(g_WindowSettings.m_nLeft, g_WindowSettings.m_nTop);
+        bool wholeMultiple = g_WindowSettings.m_nWidth > 0 && g_WindowSettings.m_nHeight > 0 &&
+                             g_WindowSettings.m_nWidth % APP_CLIENT_WIDTH == 0 &&
+                             g_WindowSettings.m_nHeight % APP_CLIENT_HEIGHT == 0;
+        if (g_SystemIni.m_nWindowMode == 1) {
+            if (wholeMultiple) g_AppWindow.ResizeClient(g_WindowSettings.m_nWidth, g_WindowSettings.m_nHeight);
+            else g_AppWindow.ZoomToMax();
+        } else {
+            g_AppWindow.ResizeClient(g_WindowSettings.m_nWidth, g_WindowSettings.m_nHeight);
+        }
+        if (g_WindowSettings.m_bMaximized) g_nCmdShow = SW_SHOWMAXIMIZED;
+    } else {
+        g_AppWindow.ZoomToMax();
+    }
+    return true;
+}
+
+bool StepShowWindow(int) {
+    bool directDrawFullScreen = g_SystemIni.m_nDirect3D == 0 && g_nWindowMode == 0;
+    platform::ShowMainWindow(directDrawFullScreen ? platform::ShowMode::kMaximized : ShowModeOf(g_nCmdShow));
+    // ReportDisplayMode(1) comes with the display.
+    DebugLogText("DDInit成功");
+    return true;
+}
+
+bool StepProgressMark1(int) { return DebugLogText("1"), true; }
+bool StepProgressMark3(int) { return DebugLogText("3"), true; }
+bool StepProgressMark4(int) { return DebugLogText("4"), true; }
+
+const std::vector<InitStep> kSteps = {
+    {"1 timer resolution and random seed", StepTimerAndSeed, nullptr},
+    {"1 data version 1010, bStripCR, bFileTooNew", nullptr, "records: nDataVersion, bStripCR, bFileTooNew"},
+    {"1 command-parameter table", nullptr, "command records: BuildCmdParamTable"},
+    {"2 data folder", StepDataFolder, nullptr},
+    {"3 start-up folders", nullptr, "system data: DataFolders, created with CreateProjectFolder"},
+    {"4 stopwatch", StepStopwatch, nullptr},
+    {"5 database", nullptr, "records: LoadDatabase"},
+    {"6 run-time effect copies and tables", nullptr, "records: BuildAnimeTable, BuildEffectTable, ..."},
+    {"7 data\\System.dat", nullptr, "system data: cSystemData loaded with cDataRecord::LoadFromFile"},
+    {"8 System.ini", StepSystemIni, nullptr},
+    {"9 Replay_On", nullptr, "system data: the replay switches and the title menu's replay entry"},
+    {"10 start-up drawing-mode dialog", nullptr, "start-up dialog and Boot.dat (cBootDialog)"},
+    {"11 test-play stage", StepTestPlayStage, nullptr},
+    {"12 scene manager and input defaults", nullptr, "scene manager and input: rate 60, fade 10, key repeat 18/6"},
+    {"13 screen mode", StepScreenMode, nullptr},
+    {"14 window attach, title, stopwatch", StepAttachWindow, nullptr},
+    {"15 display start", StepDisplayStart, nullptr},
+    {"15 DDInit", nullptr, "display: DDInit, with DDEnd and the DirectDraw retry on failure"},
+    {"16 texture-failure message, LinkSurfacePairs", nullptr, "display: Direct3D context, LinkSurfacePairs"},
+    {"17 window placement", StepWindowPlacement, nullptr},
+    {"18 show window", StepShowWindow, nullptr},
+    {"19 palette and transparent colour", nullptr, "display: DDLoadPaletteFromFile, DDSetTransmit"},
+    {"19 progress mark", StepProgressMark1, nullptr},
+    {"20 DirectDraw timer pacing", nullptr, "display: the monitor frequency of DirectDraw full screen"},
+    {"21 loading picture and slots 1, 51, 45", nullptr, "display and scene manager: slot 45, RedrawScreen"},
+    {"22 fonts and digit sheets", nullptr, "display: InitFonts, InitDigitSheets"},
+    {"22 progress mark", StepProgressMark3, nullptr},
+    {"23 key configuration", nullptr, "input: SetDefaultPadMap, LoadKeyConfig"},
+    {"24 Free.dat, Replay.dat, Option.dat", nullptr, "system data: the settings and option records"},
+    {"25 replay keys", nullptr, "system data: the option record's replay settings and menu entries"},
+    {"26 8-bit blend table", nullptr, "scene manager and display: LoadHbtPalette"},
+    {"27 music", nullptr, "sound: cBgm::Init"},
+    {"28 sound tables", nullptr, "sound and records: SoundTable, SoundNameList"},
+    {"29 sound effects", nullptr, "sound: DS_Init (22050 Hz, 8 bits, mono)"},
+    {"30 sound buffers", nullptr, "sound: DS_CreateSoundTable with VolumeForSeStep"},
+    {"31 data\\WorldMap.dat, data\\CommonPalette.cpal7", nullptr, "records: cWorldMapData, cPalette"},
+    {"31 progress mark", StepProgressMark4, nullptr},
+    {"32 progress reset", nullptr, "system data: cSaveData::Reset"},
+    {"33 start stage", nullptr, "strings and scenes: FindVersionedFile, LoadFreeStage"},
+};
+
+// ---- threads --------------------------------------------------------------------------------
+
+// One frame of the game thread. The scene manager's frame (cSceneManager::Update) takes this
+// place; until it runs scenes the frame only keeps the pace of the frame rate.
+int FrameStep() {
+    while (!LimitFrameRate(APP_FRAME_RATE)) {
+        if (platform::QuitRequested()) return 1;
+        platform::Sleep(1);
+    }
+    return 1;
+}
+
+void StartGameThread() {
+    if (!thGame.Start(GameLoop, nullptr)) {
+        ReportLog("thGame start failed");
+        RequestClose();
+        return;
+    }
+    // The mailbox exists before the thread runs, so the first post already succeeds.
+    while (!platform::PostThreadMessage(thGame.ThreadId(), WM_APP, 0, 0)) {
+        if (!thGame.IsRunning()) break;
+    }
+}
+
+WPARAM RunMessageLoop() {
+    for (;;) {
+        platform::PumpWindowEvents();
+        platform::Msg msg;
+        if (platform::PeekWindowMessage(msg)) {
+            if (msg.message == WM_QUIT) return msg.wParam;
+            MainWndProc(msg.message, msg.wParam, msg.lParam);
+        } else if (!g_bAppActive) {
+            platform::WaitWindowEvents(100);
+            continue;
+        } else {
+            ProcessDialogRequests();
+        }
+        // Sleep(1), woken early by posts, sends and window events.
+        platform::WaitWindowEvents(1);
+    }
+}
+
+bool AcquireSingleInstance() {
+    int holder = 0;
+    platform::LockResult result = platform::AcquireInstanceLock(holder);
+    if (result == platform::LockResult::kAcquired) return true;
+    if (result == platform::LockResult::kFailed) {
+        // A read-only game folder: the player runs, but cannot keep a second copy out.
+        ReportLog("Lock Err");
+        return true;
+    }
+    int answer = ShowMesBox(
+        "既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you like to restart the game?",
+        "二重起動", MB_YESNO);
+    if (answer != IDYES) return false;
+    // The running copy closes the normal way and saves; it is never killed.
+    if (!platform::AskInstanceToClose(holder) || !platform::WaitInstanceLock(kInstanceCloseWaitMs)) {
+        ShowMesBox("プログラムの終了に失敗しました。", "二重起動", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool IsOption(const std::string& arg, const char* name) { return arg == name; }
+
+}  // namespace
+
+const std::vector<InitStep>& InitApplicationSteps() { return kSteps; }
+
+int ExitAfterFrames() { return g_exitAfterFrames; }
+
+cLaunch ParseCommandLine(const std::vector<std::string>& args) {
+    cLaunch launch;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (IsOption(arg, "--game-dir")) {
+            if (i + 1 >= args.size()) {
+                launch.error = "--game-dir needs a folder";
+                return launch;
+            }
+            launch.gameDir = args[++i];
+            launch.gameDirGiven = true;
+        } else if (arg.rfind("--game-dir=", 0) == 0) {
+            launch.gameDir = arg.substr(11);
+            launch.gameDirGiven = true;
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            launch.error = "unknown option " + arg;
+            return launch;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() > 1) {
+        launch.error = "only one stage file can be played";
+        return launch;
+    }
+    if (positional.size() == 1) {
+        // A stage path alone is the editor's test play; the game's paths are Shift-JIS.
+        launch.nCmdShow = SW_SHOW;
+        std::string sjis;
+        launch.commandLine = platform::Utf8ToSjis(positional[0], sjis) ? sjis : positional[0];
+    }
+    return launch;
+}
+
+int PlayerMain(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    cLaunch launch = ParseCommandLine(args);
+    if (!launch.error.empty()) {
+        std::fprintf(stderr, "player: %s\nusage: player [--game-dir DIR] [STAGE_FILE]\n", launch.error.c_str());
+        return 2;
+    }
+    std::string folder = platform::ChooseGameFolder(launch.gameDirGiven ? launch.gameDir.c_str() : nullptr);
+    if (folder.empty() || !platform::ChangeCurrentFolder(folder)) {
+        std::fprintf(stderr, "player: no game folder %s\n", launch.gameDir.c_str());
+        return 2;
+    }
+    if (const char* frames = std::getenv("PLAYER_EXIT_AFTER_FRAMES")) g_exitAfterFrames = std::atoi(frames);
+    platform::InstallCloseSignal();
+    return WinMain(launch.nCmdShow, launch.commandLine);
+}
+
+void NotifyEditorStart() {
+    std::printf("testplay start 1\n");
+    std::fflush(stdout);
+}
+
+void NotifyEditorEnd(int value) {
+    std::printf("testplay end %d\n", value);
+    std::fflush(stdout);
+}
+
+void SuspendAllThreads() {
+    thGame.Suspend();
+    thPause.Suspend();
+    thRanking.Suspend();
+    thLoad.Suspend();
+}
+
+void ResumeAllThreads() {
+    thGame.Resume();
+    thPause.Resume();
+    thRanking.Resume();
+    thLoad.Resume();
+}
+
+bool InitApplication(int nCmdShow) {
+    g_nCmdShow = nCmdShow;
+    for (const InitStep& step : kSteps) {
+        if (step.run && !step.run(g_nCmdShow)) return false;
+        // A fatal error raised inside a step closes through the queue, which nobody reads yet.
+        if (g_bClosing) return false;
+    }
+    return true;
+}
+
+void ExitApplication() {
+    if (g_bStarted && !g_bClosing) {
+        // waits for the system data: cReplaySettings to user_data\Replay.dat, cFreeSettings to
+        // user_data\Free.dat (cDataRecord::SaveToFile)
+    }
+    // waits for sound: DS_Release, cBgm::Release
+    // waits for the scene manager: cSceneManager::Destroy
+    // waits for the display: the three fonts, the three digit sheets, DDEnd
+    // waits for the dialogs: UnhookKeyboard
+}
+
+unsigned GameLoop(void*) {
+    int frames = 0;
+    for (;;) {
+        platform::Msg msg;
+        if (platform::PeekMessage(msg)) {
+            if (msg.message == WM_QUIT) {
+                DebugLog("GameLoop WM_QUIT!");
+                return 1;
+            }
+            continue;
+        }
+        if (platform::QuitRequested()) return 1;
+        if (!g_bAppActive) {
+            platform::Sleep(1);
+            continue;
+        }
+        if (!FrameStep()) {
+            platform::PostWindowMessage(WM_CLOSE, 0, 0);
+            return 1;
+        }
+        ++frames;
+        if (g_exitAfterFrames > 0 && frames == g_exitAfterFrames) platform::PostWindowMessage(WM_CLOSE, 0, 0);
+    }
+}
+
+int WinMain(int nCmdShow, const std::string& commandLine) {
+    SetDebugLog(0, "EC_Game.txt");
+    std::error_code error;
+    std::filesystem::path reportPath = std::filesystem::absolute("Report_Game.txt", error);
+    if (error || !OpenReportLog(reportPath.c_str())) return 0;
+    ReportLog("App : ver %s", APP_VERSION_TEXT);
+    // WriteSystemReport comes with the display.
+
+    if (nCmdShow == SW_SHOW) {
+        g_bTestPlay = 1;
+        g_strCommandLine = commandLine;
+    } else {
+        g_bTestPlay = 0;
+    }
+
+    platform::InitWindowThread();
+    platform::SetWindowProc(MainWndProc);
+    if (!AcquireSingleInstance()) {
+        platform::ReleaseInstanceLock();
+        return 0;
+    }
+
+    g_AppWindow.Setup(APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT, 100, 100, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT,
+                      APP_WINDOW_STYLE, 0, 0, 0, 0, 0);
+    if (!platform::CreateMainWindow(APP_WINDOW_X, APP_WINDOW_Y, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT)) {
+        ErrorBoxText("ウインドウが生成出来ません！");
+        platform::ReleaseInstanceLock();
+        return 0;
+    }
+    g_AppWindow.m_hWnd = MainWindowHandle();
+    g_AppWindow.m_nPosX = APP_WINDOW_X;
+    g_AppWindow.m_nPosY = APP_WINDOW_Y;
+    MainWndProc(WM_CREATE, 0, 0);
+    g_AppWindow.CenterOnDesktop();
+    if (g_bTestPlay) NotifyEditorStart();
+
+    if (!InitApplication(nCmdShow)) {
+        ExitApplication();
+        if (g_bTestPlay) NotifyEditorEnd(0);
+        // No window is left behind: the end report is the only trace of a failed start.
+        g_AppWindow.m_hWnd = nullptr;
+        g_hWnd = nullptr;
+        platform::DestroyMainWindow();
+        platform::ReleaseInstanceLock();
+        return 0;
+    }
+
+    g_bStarted = 1;
+    StartGameThread();
+    WPARAM quitCode = RunMessageLoop();
+    ExitApplication();
+    platform::ReleaseInstanceLock();
+    return static_cast<int>(quitCode);
+}
+
+void ResetAppForTest() {
+    g_bTestPlay = 0;
+    g_strCommandLine.clear();
+    g_bStarted = 0;
+    g_bStartedWithStage = 0;
+    g_bStartStageThenTitle = 0;
+    g_nWindowMode = 0;
+    g_nScreenBpp = 0;
+    g_bDDTimerPacing = 0;
+    g_exitAfterFrames = 0;
+    g_nCmdShow = SW_SHOWNORMAL;
+}

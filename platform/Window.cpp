@@ -1,0 +1,367 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
+#include "platform/WindowQueue.h"
+
+namespace platform {
+
+namespace {
+
+SDL_Window* g_window = nullptr;
+bool g_videoStarted = false;
+Uint32 g_wakeEvent = 0;
+// One wake event in SDL's queue is enough however many posts arrive before the pump runs.
+std::atomic<bool> g_wakePending{false};
+volatile sig_atomic_t g_termSignal = 0;
+int g_lockFd = -1;
+
+const char kLockFileName[] = "player.lock";
+
+bool EnsureVideo() {
+    if (g_videoStarted) return true;
+    // Termination is ours to handle (a close request that saves); SDL must not turn it into a quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    g_videoStarted = true;
+    if (g_wakeEvent == 0) {
+        Uint32 type = SDL_RegisterEvents(1);
+        g_wakeEvent = type == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : type;
+    }
+    return true;
+}
+
+void OnTermSignal(int) { g_termSignal = 1; }
+
+int VirtualKeyOf(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return 0x70 + (sym - SDLK_F1);
+    switch (sym) {
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_RETURN: return 0x0D;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    default: return 0;
+    }
+}
+
+WPARAM MouseKeys(Uint32 buttons) {
+    WPARAM keys = 0;
+    if (buttons & SDL_BUTTON_LMASK) keys |= 0x1;
+    if (buttons & SDL_BUTTON_RMASK) keys |= 0x2;
+    return keys;
+}
+
+void Translate(const SDL_Event& e) {
+    if (e.type == g_wakeEvent) {
+        g_wakePending = false;
+        return;
+    }
+    switch (e.type) {
+    case SDL_WINDOWEVENT: {
+        if (!g_window || e.window.windowID != SDL_GetWindowID(g_window)) return;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: PostWindowMessage(WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: PostWindowMessage(WM_ACTIVATEAPP, 1, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: PostWindowMessage(WM_ACTIVATEAPP, 0, 0); break;
+        case SDL_WINDOWEVENT_MOVED: PostWindowMessage(WM_MOVE, 0, MakeLParam(e.window.data1, e.window.data2)); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            WPARAM kind = IsMainWindowMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+            PostWindowMessage(WM_SIZE, kind, MakeLParam(e.window.data1, e.window.data2));
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED: PostWindowMessage(WM_SIZE, SIZE_MINIMIZED, 0); break;
+        default: break;
+        }
+        return;
+    }
+    case SDL_KEYDOWN: {
+        int vk = VirtualKeyOf(e.key.keysym.sym);
+        if (vk == 0) return;
+        // As on Windows, a key held with Alt arrives as a system key.
+        uint32_t message = (e.key.keysym.mod & KMOD_ALT) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        PostWindowMessage(message, static_cast<WPARAM>(vk), e.key.repeat ? 0x40000000 : 0);
+        return;
+    }
+    case SDL_MOUSEMOTION:
+        PostWindowMessage(WM_MOUSEMOVE, MouseKeys(e.motion.state), MakeLParam(e.motion.x, e.motion.y));
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        uint32_t message;
+        if (e.button.button == SDL_BUTTON_LEFT) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        else if (e.button.button == SDL_BUTTON_RIGHT) message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        else return;
+        PostWindowMessage(message, MouseKeys(SDL_GetMouseState(nullptr, nullptr)),
+                          MakeLParam(e.button.x, e.button.y));
+        return;
+    }
+    default: return;
+    }
+}
+
+void DeliverSignal() {
+    if (g_termSignal) {
+        g_termSignal = 0;
+        PostWindowMessage(WM_CLOSE, CLOSE_BY_SIGNAL, 0);
+    }
+}
+
+bool HasEntryNoCase(const std::string& folder, const char* name) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name) != 0) continue;
+        struct stat st{};
+        std::string path = folder + "/" + entry->d_name;
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool TryLock(int fd) {
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+void WriteOwnPid(int fd) {
+    std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) == 0) {
+        ssize_t written = pwrite(fd, pid.data(), pid.size(), 0);
+        (void)written;  // the pid is for people; the lock itself is what counts
+    }
+}
+
+}  // namespace
+
+bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
+    if (g_window) return true;
+    if (!EnsureVideo()) return false;
+    g_window = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
+    if (!g_window) return false;
+    SetWindowWake([] {
+        if (g_wakePending.exchange(true)) return;
+        SDL_Event e{};
+        e.type = g_wakeEvent;
+        if (SDL_PushEvent(&e) != 1) g_wakePending = false;
+    });
+    return true;
+}
+
+void DestroyMainWindow() {
+    SetWindowWake(nullptr);
+    if (g_window) {
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+    }
+    if (g_videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        g_videoStarted = false;
+    }
+    g_wakePending = false;
+}
+
+bool HasMainWindow() { return g_window != nullptr; }
+
+SDL_Window* MainSdlWindow() { return g_window; }
+
+void SetMainWindowTitle(const std::string& titleSjis) {
+    if (g_window) SDL_SetWindowTitle(g_window, SjisToUtf8(titleSjis).c_str());
+}
+
+void ShowMainWindow(ShowMode mode) {
+    if (!g_window) return;
+    switch (mode) {
+    case ShowMode::kNormal: SDL_ShowWindow(g_window); break;
+    case ShowMode::kMaximized:
+        SDL_ShowWindow(g_window);
+        SDL_MaximizeWindow(g_window);
+        break;
+    case ShowMode::kRestore: SDL_RestoreWindow(g_window); break;
+    case ShowMode::kMinimized: SDL_MinimizeWindow(g_window); break;
+    }
+    // Without a display nothing ever takes the focus, so the shown window counts as the active one.
+    if (mode != ShowMode::kMinimized && IsDummyVideo()) PostWindowMessage(WM_ACTIVATEAPP, 1, 0);
+}
+
+void SetMainWindowResizable(bool resizable) {
+    if (g_window) SDL_SetWindowResizable(g_window, resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void GetMainWindowPos(int& x, int& y) {
+    x = y = 0;
+    if (g_window) SDL_GetWindowPosition(g_window, &x, &y);
+}
+
+void GetMainClientSize(int& width, int& height) {
+    width = height = 0;
+    if (g_window) SDL_GetWindowSize(g_window, &width, &height);
+}
+
+void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight) {
+    if (!g_window) return;
+    SDL_SetWindowSize(g_window, clientWidth, clientHeight);
+    SDL_SetWindowPosition(g_window, x, y);
+}
+
+bool IsMainWindowMinimized() { return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED); }
+
+bool IsMainWindowMaximized() { return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED); }
+
+bool GetMouseInWindow(int& x, int& y, bool& left, bool& right) {
+    x = y = 0;
+    left = right = false;
+    if (!g_window || SDL_GetMouseFocus() != g_window) return false;
+    Uint32 buttons = SDL_GetMouseState(&x, &y);
+    left = buttons & SDL_BUTTON_LMASK;
+    right = buttons & SDL_BUTTON_RMASK;
+    return true;
+}
+
+void PumpWindowEvents() {
+    DeliverSignal();
+    if (!g_videoStarted) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(e);
+}
+
+void WaitWindowEvents(uint32_t timeoutMs) {
+    DeliverSignal();
+    if (!g_videoStarted) {
+        WaitWindowQueue(timeoutMs);
+        return;
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs > INT_MAX ? INT_MAX : timeoutMs))) Translate(e);
+    PumpWindowEvents();
+}
+
+Rect DesktopRect() {
+    SDL_Rect r{0, 0, 640, 480};
+    if (EnsureVideo()) SDL_GetDisplayBounds(0, &r);
+    return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+Rect WorkArea() {
+    SDL_Rect r{0, 0, 640, 480};
+    if (EnsureVideo() && SDL_GetDisplayUsableBounds(0, &r) != 0) SDL_GetDisplayBounds(0, &r);
+    return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+int DesktopDepth() {
+    SDL_DisplayMode mode{};
+    if (!EnsureVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+    // SDL names a 32-bit desktop by its 24 colour bits; the depth the game compares is the storage.
+    return SDL_BYTESPERPIXEL(mode.format) * 8;
+}
+
+bool IsDummyVideo() {
+    if (g_videoStarted) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && std::strcmp(driver, "dummy") == 0;
+    }
+    return IsHeadless();
+}
+
+std::string ChooseGameFolder(const char* gameDirOption) {
+    if (gameDirOption) return IsFolder(gameDirOption) ? std::string(gameDirOption) : std::string();
+    char exe[PATH_MAX + 1];
+    ssize_t n = readlink("/proc/self/exe", exe, PATH_MAX);
+    if (n > 0) {
+        std::string folder(exe, static_cast<size_t>(n));
+        size_t slash = folder.rfind('/');
+        folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
+        if (HasEntryNoCase(folder, "data") || HasEntryNoCase(folder, "default")) return folder;
+    }
+    return ".";
+}
+
+bool ChangeCurrentFolder(const std::string& folder) { return chdir(folder.c_str()) == 0; }
+
+LockResult AcquireInstanceLock(int& holderPid) {
+    holderPid = 0;
+    if (g_lockFd < 0) {
+        g_lockFd = open(kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (g_lockFd < 0) return LockResult::kFailed;
+    }
+    if (TryLock(g_lockFd)) {
+        WriteOwnPid(g_lockFd);
+        return LockResult::kAcquired;
+    }
+    if (errno != EACCES && errno != EAGAIN) return LockResult::kFailed;
+    // The holder's pid comes from the kernel, not from the file: a stale or edited file cannot
+    // make us signal some other process.
+    struct flock query{};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    if (fcntl(g_lockFd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK) holderPid = query.l_pid;
+    return LockResult::kHeld;
+}
+
+void ReleaseInstanceLock() {
+    if (g_lockFd < 0) return;
+    close(g_lockFd);  // closing drops the lock; the file stays for the next start
+    g_lockFd = -1;
+}
+
+bool AskInstanceToClose(int pid) {
+    if (pid <= 0 || pid == getpid()) return false;
+    return kill(pid, SIGTERM) == 0;
+}
+
+bool WaitInstanceLock(uint32_t timeoutMs) {
+    if (g_lockFd < 0) return false;
+    uint32_t start = TimeGetTime();
+    for (;;) {
+        if (TryLock(g_lockFd)) {
+            WriteOwnPid(g_lockFd);
+            return true;
+        }
+        if (TimeDiff(TimeGetTime(), start) >= static_cast<int32_t>(timeoutMs)) return false;
+        Sleep(10);
+    }
+}
+
+void InstallCloseSignal() {
+    struct sigaction action{};
+    action.sa_handler = OnTermSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+// The main window and the window thread's event pump, desktop queries, the game folder, the
+// single-instance lock and the termination signal. SDL stays behind this header: the game code sees
+// window messages, rectangles and plain numbers.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/Win.h"
+
+struct SDL_Window;
+
+// Window messages the pump and the main window use, with their Windows values.
+constexpr uint32_t WM_CREATE = 0x0001;
+constexpr uint32_t WM_MOVE = 0x0003;
+constexpr uint32_t WM_SIZE = 0x0005;
+constexpr uint32_t WM_PAINT = 0x000F;
+constexpr uint32_t WM_GETMINMAXINFO = 0x0024;
+constexpr uint32_t WM_KEYDOWN = 0x0100;
+constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
+constexpr uint32_t WM_COMMAND = 0x0111;
+constexpr uint32_t WM_SYSCOMMAND = 0x0112;
+constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr uint32_t WM_LBUTTONUP = 0x0202;
+constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+constexpr uint32_t WM_RBUTTONUP = 0x0205;
+constexpr uint32_t WM_QUERYNEWPALETTE = 0x030F;
+constexpr uint32_t WM_PALETTECHANGED = 0x0311;
+
+constexpr uint32_t SC_SCREENSAVE = 0xF140;
+constexpr uint32_t SC_MONITORPOWER = 0xF170;
+
+constexpr platform::WPARAM SIZE_RESTORED = 0;
+constexpr platform::WPARAM SIZE_MINIMIZED = 1;
+constexpr platform::WPARAM SIZE_MAXIMIZED = 2;
+
+constexpr int VK_ESCAPE = 0x1B;
+
+// wParam of a WM_CLOSE that the termination signal posted: close at once, without asking.
+constexpr platform::WPARAM CLOSE_BY_SIGNAL = 1;
+
+inline platform::LPARAM MakeLParam(int low, int high) {
+    return static_cast<platform::LPARAM>(static_cast<uint32_t>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
+}
+
+namespace platform {
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+enum class ShowMode { kNormal, kMaximized, kRestore, kMinimized };
+
+// Starts SDL's video and creates the main window hidden, its client area w x h at (x, y). The
+// window thread's queue is then woken through SDL events. False when there is no display.
+bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight);
+void DestroyMainWindow();
+bool HasMainWindow();
+// For the presenter of the graphics layer; null when there is no window.
+SDL_Window* MainSdlWindow();
+
+void SetMainWindowTitle(const std::string& titleSjis);
+void ShowMainWindow(ShowMode mode);
+void SetMainWindowResizable(bool resizable);
+// Screen position of the client area's top-left corner and the client size.
+void GetMainWindowPos(int& x, int& y);
+void GetMainClientSize(int& width, int& height);
+void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight);
+bool IsMainWindowMinimized();
+bool IsMainWindowMaximized();
+// Cursor in client coordinates and the two buttons; false when the window has no mouse focus.
+bool GetMouseInWindow(int& x, int& y, bool& left, bool& right);
+
+// Window thread, every pass of its loops: turns the pending SDL events (and a termination signal)
+// into posted window messages.
+void PumpWindowEvents();
+// Window thread: waits up to timeoutMs for an event or a post/send to the window queue, then pumps.
+void WaitWindowEvents(uint32_t timeoutMs);
+
+// The desktop's whole area, the usable area (without panels) and its depth (bytes per pixel x 8).
+Rect DesktopRect();
+Rect WorkArea();
+int DesktopDepth();
+bool IsDummyVideo();
+
+// The game folder: the given option, else the executable's folder when it holds data/ or default/,
+// else the current folder. Empty when the option names no folder.
+std::string ChooseGameFolder(const char* gameDirOption);
+bool ChangeCurrentFolder(const std::string& folder);
+
+// Single instance: an advisory lock on a file in the game folder holding the owner's process id.
+enum class LockResult { kAcquired, kHeld, kFailed };
+LockResult AcquireInstanceLock(int& holderPid);
+void ReleaseInstanceLock();
+// Asks the running copy to close the normal way (it saves); it is never killed.
+bool AskInstanceToClose(int pid);
+// Retries the lock until it is ours or timeoutMs passes.
+bool WaitInstanceLock(uint32_t timeoutMs);
+
+// A termination signal becomes a WM_CLOSE (wParam CLOSE_BY_SIGNAL), delivered by the pump.
+void InstallCloseSignal();
+
+}  // namespace platform

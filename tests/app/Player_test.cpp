@@ -1,0 +1,127 @@
+// The built player, run headless in a temporary game folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/ChildProcess.h"
+
+using testsupport::ChildProcess;
+using testsupport::ReadTextFile;
+using testsupport::TempFolder;
+using testsupport::WriteTextFile;
+
+namespace {
+
+std::string PlayerPath() {
+    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return std::string(dir) + "/player";
+    // The test program lies in the build folder's tests/.
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "player").string();
+}
+
+struct PlayerRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const char* frames = "30") {
+    std::vector<std::string> all{"--game-dir", game.Path()};
+    all.insert(all.end(), args.begin(), args.end());
+    ChildProcess child;
+    PlayerRun run;
+    if (!child.Start(PlayerPath(), all, {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", frames}},
+                     game / "stderr.txt")) {
+        ADD_FAILURE() << "cannot start " << PlayerPath();
+        return run;
+    }
+    run.exitCode = child.Wait(&run.out);
+    run.err = ReadTextFile(game / "stderr.txt");
+    return run;
+}
+
+void MakeGameFolder(const TempFolder& game, const std::string& systemIni) {
+    std::filesystem::create_directory(game / "data");
+    WriteTextFile(game / "System.ini", systemIni);
+}
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+TEST(Player, RunsHeadlessAndClosesAfterTheGivenFrames) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\r\nExit\r\n");
+    PlayerRun run = RunPlayer(game, {});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string report = ReadTextFile(game / "Report_Game.txt");
+    EXPECT_TRUE(StartsWith(report, "App : ver 1010\r\n")) << report;
+    EXPECT_EQ(report.find("System.ini"), std::string::npos) << report;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Player, FailedStartEndsWithItsMessage) {
+    struct Case {
+        const char* name;
+        bool dataFolder;
+        const char* systemIni;
+        const char* reportText;  // expected in the report log (Shift-JIS)
+    };
+    const Case kCases[] = {
+        {"no data folder", false, "Exit\n", "「data」フォルダの作成に失敗…"},
+        {"System.ini without Exit", true, "WindowMode=1\n", "System.ini の読み込みに失敗しました！"},
+        {"window depth not the desktop's", true, "WindowMode=1\nBpp=16\nExit\n", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        if (c.dataFolder) std::filesystem::create_directory(game / "data");
+        WriteTextFile(game / "System.ini", c.systemIni);
+        PlayerRun run = RunPlayer(game, {});
+        EXPECT_EQ(run.exitCode, 0);
+        std::string report = ReadTextFile(game / "Report_Game.txt");
+        EXPECT_TRUE(StartsWith(report, "App : ver 1010\r\n"));
+        if (c.reportText) {
+            EXPECT_NE(report.find(c.reportText), std::string::npos) << report;
+        }
+        // Headless boxes go to standard error with the caption.
+        EXPECT_NE(run.err.find(Utf8(u8"[エラー]")), std::string::npos) << run.err;
+    }
+}
+
+TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    PlayerRun run = RunPlayer(game, {"stage.lvd7"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "testplay start 1\ntestplay end 1\n");
+
+    TempFolder broken;  // no data folder: start-up fails
+    PlayerRun failed = RunPlayer(broken, {"stage.lvd7"});
+    EXPECT_EQ(failed.out, "testplay start 1\ntestplay end 0\n");
+}
+
+TEST(Player, SecondStartAsksTheRunningCopyToCloseAndTakesOver) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    // The first copy runs until it is asked to close; as a test play it reports when it is up.
+    ChildProcess first;
+    ASSERT_TRUE(first.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
+                            {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "first.txt"));
+    std::string line;
+    ASSERT_TRUE(first.ReadLine(line));
+    EXPECT_EQ(line, "testplay start 1");
+
+    // Headless, the question is answered with its default button, Yes.
+    PlayerRun second = RunPlayer(game, {});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_NE(second.err.find(Utf8(u8"[二重起動]")), std::string::npos) << second.err;
+
+    std::string rest;
+    EXPECT_EQ(first.Wait(&rest), 0);
+    // It closed the normal way: the window was destroyed and the end was reported.
+    EXPECT_EQ(rest, "testplay end 1\n");
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "support/ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+namespace testsupport {
+
+ChildProcess::~ChildProcess() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (m_outFd >= 0) close(m_outFd);
+}
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env, const std::string& stderrPath) {
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq) vars[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+    }
+    for (const auto& [name, value] : env) vars[name] = value;
+    std::vector<std::string> envStrings;
+    for (const auto& [name, value] : vars) envStrings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argStrings{program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return false;
+    }
+    m_pid = pid;
+    m_outFd = fds[0];
+    return true;
+}
+
+bool ChildProcess::ReadLine(std::string& line) {
+    for (;;) {
+        size_t nl = m_buffer.find('\n');
+        if (nl != std::string::npos) {
+            line = m_buffer.substr(0, nl);
+            m_buffer.erase(0, nl + 1);
+            return true;
+        }
+        char chunk[256];
+        ssize_t n = m_outFd >= 0 ? read(m_outFd, chunk, sizeof chunk) : 0;
+        if (n <= 0) {
+            if (m_buffer.empty()) return false;
+            line = m_buffer;
+            m_buffer.clear();
+            return true;
+        }
+        m_buffer.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+int ChildProcess::Wait(std::string* restOfOutput) {
+    std::string rest = m_buffer;
+    m_buffer.clear();
+    if (m_outFd >= 0) {
+        char chunk[256];
+        ssize_t n;
+        while ((n = read(m_outFd, chunk, sizeof chunk)) > 0) rest.append(chunk, static_cast<size_t>(n));
+        close(m_outFd);
+        m_outFd = -1;
+    }
+    if (restOfOutput) *restOfOutput = rest;
+    if (m_pid <= 0) return -1;
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "playertest.XXXXXX").string();
+    if (mkdtemp(pattern.data())) m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+    if (m_path.empty()) return;
+    std::error_code error;
+    std::filesystem::remove_all(m_path, error);
+}
+
+void WriteTextFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,49 @@
+// Runs a program of the build as a child process: its standard output comes through a pipe (read
+// line by line or to the end), its standard error goes to a file.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // env entries are added to (or replace in) the test's own environment.
+    bool Start(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::pair<std::string, std::string>>& env, const std::string& stderrPath);
+    // One line of standard output without its line feed; false at the end of the output.
+    bool ReadLine(std::string& line);
+    // Reads the rest of standard output, then waits; returns the exit code (-1 killed by a signal).
+    int Wait(std::string* restOfOutput = nullptr);
+    int Pid() const { return m_pid; }
+
+private:
+    int m_pid = -1;
+    int m_outFd = -1;
+    std::string m_buffer;
+};
+
+// A fresh folder under the system's temporary folder, removed with its contents on destruction.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+void WriteTextFile(const std::string& path, const std::string& bytes);
+std::string ReadTextFile(const std::string& path);
+
+}  // namespace testsupport
