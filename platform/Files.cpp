@@ -298,6 +298,12 @@ FILE* OpenProjectFile(std::string_view sjisPath, const char* mode) {
     if (!mode) return nullptr;
     std::string real = ResolveProjectPath(sjisPath);
     if (real.empty()) return nullptr;
+    struct stat st;
+    // The read-only mark binds every writer, the super-user too, as it does on Windows.
+    if (IsWriteMode(mode) && stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        errno = EACCES;
+        return nullptr;
+    }
     FILE* f = std::fopen(real.c_str(), mode);
     if (f && IsWriteMode(mode)) ForgetParentOf(real);
     return f;

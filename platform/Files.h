@@ -19,7 +19,8 @@ namespace platform {
 // path absolute. The path ends at its first zero byte, as a C string would.
 std::string ResolveProjectPath(std::string_view sjisPath);
 
-// fopen of the resolved path (modes as fopen). Null on failure.
+// fopen of the resolved path (modes as fopen). Null on failure; a write mode on a read-only file
+// fails.
 FILE* OpenProjectFile(std::string_view sjisPath, const char* mode);
 
 bool ProjectPathExists(std::string_view sjisPath);   // file or folder

@@ -141,6 +141,10 @@ TEST(SafeWriter, FailureLeavesThePreviousFileByteIdentical) {
     ASSERT_TRUE(platform::SetProjectFileReadOnly("save.dat", true));
     EXPECT_TRUE(platform::IsProjectFileReadOnly("SAVE.DAT"));
     EXPECT_FALSE(platform::WriteFileSafely("save.dat", "x", 1));
+    EXPECT_EQ(platform::OpenProjectFile("save.dat", "r+b"), nullptr);
+    FILE* reader = platform::OpenProjectFile("save.dat", "rb");
+    ASSERT_NE(reader, nullptr);
+    std::fclose(reader);
     ASSERT_TRUE(platform::SetProjectFileReadOnly("save.dat", false));
     // A throwing writer removes its temporary file too.
     EXPECT_THROW(platform::WriteFileSafely("save.dat", [](FILE*) -> bool { throw 1; }), int);
