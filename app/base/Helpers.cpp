@@ -6,6 +6,12 @@
 #include "app/base/Random.h"
 #include "platform/WindowQueue.h"
 
+namespace {
+// The main window's request to play a sound slot (wParam); the window side declares it with its
+// other messages, which this layer cannot include.
+constexpr uint32_t PLAY_SE_MESSAGE = WM_USER + 5;  // WM_USER_PLAY_SE, 1029
+}  // namespace
+
 int RandRange(int a, int b) {
     int low = std::min(a, b);
     int high = std::max(a, b);
@@ -186,7 +192,7 @@ void cMenuCursor::MoveList(const uint16_t* keys, int axis, int& top, int origin,
 void PlaySe(int n) {
     // Before the main window exists (or after it is gone) there is nobody to play it.
     if (!g_hWnd) return;
-    platform::SendWindowMessage(WM_USER_PLAY_SE, static_cast<platform::WPARAM>(n), 0);
+    platform::SendWindowMessage(PLAY_SE_MESSAGE, static_cast<platform::WPARAM>(n), 0);
 }
 
 void PlayDbSe(int k) {

@@ -6,8 +6,6 @@
 #include "app/base/Checked.h"
 #include "platform/Win.h"
 
-// The main window's request to play a sound slot (wParam); the sender waits until it has played.
-constexpr uint32_t WM_USER_PLAY_SE = WM_USER + 5;  // 1029
 // Sound-database entry k plays from slot k + 17, after the fixed system sounds.
 constexpr int DB_SOUND_FIRST_SLOT = 17;
 

@@ -230,7 +230,8 @@ protected:
         platform::ResetWindowQueueForTest();
         platform::InitWindowThread();
         platform::SetWindowProc([this](uint32_t message, platform::WPARAM w, platform::LPARAM) -> platform::LRESULT {
-            if (message == WM_USER_PLAY_SE) played.push_back(static_cast<int>(w));
+            // WM_USER + 5: the main window's play-sound request.
+            if (message == WM_USER + 5) played.push_back(static_cast<int>(w));
             return 0;
         });
         g_hWnd = reinterpret_cast<HWND>(this);
