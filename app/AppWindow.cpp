@@ -57,6 +57,28 @@ int NoDialog() { return 0; }
 int VolumeForBgmStep(int step) { return StepOf(VOLUME_STEPS_BGM, step); }
 int VolumeForSeStep(int step) { return StepOf(VOLUME_STEPS_SE, step); }
 
+cWindowSettings::cWindowSettings() {
+    RegisterFields(DATA_VERSION);
+    ResetFields();
+}
+
+void cWindowSettings::RegisterFields(uint32_t) {
+    ClearFields();
+    AddField(&m_nLeft);
+    AddField(&m_nTop);
+    AddField(&m_nWidth);
+    AddField(&m_nHeight);
+    AddField(&m_bMaximized);
+}
+
+int cWindowSettings::Load(FILE* fp) {
+    if (!cDataRecord::Load(fp)) return 0;
+    // The largest client area a window may have on this desktop.
+    platform::Rect work = platform::WorkArea();
+    Clamp(work.right - work.left, work.bottom - work.top);
+    return 1;
+}
+
 void cWindowSettings::Clamp(int maxLeft, int maxTop) {
     m_nLeft = std::clamp(m_nLeft, 0, std::max(maxLeft, 0));
     m_nTop = std::clamp(m_nTop, 0, std::max(maxTop, 0));
@@ -137,7 +159,7 @@ LRESULT cAppWindow::OnClose(WPARAM wParam) {
         g_WindowSettings.m_nWidth = client.Width();
         g_WindowSettings.m_nHeight = client.Height();
         g_WindowSettings.m_bMaximized = platform::IsMainWindowMaximized() ? 1 : 0;
-        // waits for the records: cDataRecord::SaveToFile of g_WindowSettings to user_data\Window.dat
+        g_WindowSettings.SaveToFile(WINDOW_DAT_PATH);
     }
     if (thPause.IsRunning()) {
         DebugLog("WM_CLOSE thPause.m_hThread");
@@ -302,7 +324,7 @@ void ResetAppWindowForTest() {
     g_bZoomMenuBuilt = 0;
     g_nReplaySaveWhich = 0;
     g_bPlayCloseRequested = 0;
-    g_WindowSettings = cWindowSettings{};
+    g_WindowSettings.ResetFields();
     g_AppWindow.m_hWnd = nullptr;
     g_AppWindow.m_bFirstMessage = 0;
     g_AppWindow.m_bCreated = 0;

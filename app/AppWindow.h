@@ -5,6 +5,7 @@
 
 #include "app/Wnd.h"
 #include "platform/Win.h"
+#include "records/DataRecord.h"
 
 constexpr uint32_t WM_USER_NAME_ENTRY = WM_USER + 1;
 constexpr uint32_t WM_USER_OPEN_STAGE_FILE = WM_USER + 2;
@@ -40,15 +41,23 @@ constexpr int VOLUME_STEPS_SE[] = {-10000, -3000, -2000, -1300, -1000, -800, -60
 int VolumeForBgmStep(int step);
 int VolumeForSeStep(int step);
 
-// The window-placement record of user_data\Window.dat.
-struct cWindowSettings {
-    int m_nLeft = 0;
-    int m_nTop = 0;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    int m_bMaximized = 0;
-    // After a load: the corner is kept on the screen (0 .. the given limits).
+constexpr const char* WINDOW_DAT_PATH = "user_data\\Window.dat";
+
+// The window-placement record of user_data\Window.dat: five int32 members in every data version.
+class cWindowSettings : public cDataRecord {
+public:
+    cWindowSettings();
+    void RegisterFields(uint32_t version) override;
+    // The base load, then the corner is kept on the screen.
+    int Load(FILE* fp) override;
+    // Keeps the corner within 0 .. the given limits.
     void Clamp(int maxLeft, int maxTop);
+
+    int32_t m_nLeft = 0;
+    int32_t m_nTop = 0;
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+    int32_t m_bMaximized = 0;
 };
 extern cWindowSettings g_WindowSettings;
 

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,11 +7,14 @@
 #include "app/AppWindow.h"
 #include "app/ScreenMode.h"
 #include "app/SystemIni.h"
+#include "records/DataRecord.h"
+#include "app/base/FileUtil.h"
 #include "app/base/Log.h"
 #include "app/base/Random.h"
 #include "app/base/Thread.h"
 #include "app/base/Timing.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
@@ -35,6 +37,7 @@ namespace {
 // How long a second start waits for the running copy to save and let go of the lock.
 constexpr uint32_t kInstanceCloseWaitMs = 10000;
 constexpr int kDesktopDepthUnknown = 32;
+constexpr const char* STAGE_FILE_EXTENSION = "lvd7";
 
 int g_exitAfterFrames = 0;
 int g_nCmdShow = SW_SHOWNORMAL;
@@ -48,14 +51,16 @@ platform::ShowMode ShowModeOf(int nCmdShow) {
 bool StepTimerAndSeed(int) {
     // The millisecond clock and Sleep have 1 ms resolution here without asking for it.
     Srand(platform::TimeGetTime());
+    nDataVersion = DATA_VERSION;
+    bStripCR = 1;
+    bFileTooNew = 0;
     return true;
 }
 
 bool StepDataFolder(int) {
     // Until the system data's CheckDataFolder (with its offer to copy default\) is wired in, this
     // step only checks that the project folder is there.
-    std::error_code error;
-    if (std::filesystem::is_directory("data", error)) return true;
+    if (platform::IsProjectFolder("data")) return true;
     ReportLogBox("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
     return false;
 }
@@ -131,12 +136,7 @@ bool StepDisplayStart(int) {
 
 bool StepWindowPlacement(int) {
     if (g_SystemIni.m_nWindowMode == 0) return true;
-    // Window.dat is read with cDataRecord::LoadFromFile once the records are wired in; until then
-    // the file counts as missing and the window takes the largest zoom.
-    bool loaded = false;
-    if (loaded) {
-        platform::Rect desktop = platform::DesktopRect();
-        g_WindowSettings.Clamp(desktop.right, desktop.bottom);
+    if (g_WindowSettings.LoadFromFile(WINDOW_DAT_PATH)) {
         g_AppWindow.MoveTo(g_WindowSettings.m_nLeft, g_WindowSettings.m_nTop);
         bool wholeMultiple = g_WindowSettings.m_nWidth > 0 && g_WindowSettings.m_nHeight > 0 &&
                              g_WindowSettings.m_nWidth % APP_CLIENT_WIDTH == 0 &&
@@ -162,13 +162,27 @@ bool StepShowWindow(int) {
     return true;
 }
 
+bool StepStartStage(int) {
+    if (g_SystemIni.m_strFreeStage.empty()) return true;
+    std::string name = g_SystemIni.m_strFreeStage;
+    FindVersionedFile(name, g_SystemIni.m_strFreeStage, STAGE_FILE_EXTENSION, DATA_VERSION);
+    if (!platform::ProjectPathExists(name)) {
+        ReportLogDebug("「%s」の読み込みに失敗しました！", name.c_str());
+        g_SystemIni.m_strFreeStage.clear();
+        return true;
+    }
+    g_SystemIni.m_strFreeStage = name;
+    // waits for the scenes: g_bStartedWithStage, m_bRanking, LoadFreeStage(name, 1), the free play
+    // kind and mode, SCENE_PLAY with SCENE_TITLE to return to
+    return true;
+}
+
 bool StepProgressMark1(int) { return DebugLogText("1"), true; }
 bool StepProgressMark3(int) { return DebugLogText("3"), true; }
 bool StepProgressMark4(int) { return DebugLogText("4"), true; }
 
 const std::vector<InitStep> kSteps = {
     {"1 timer resolution and random seed", StepTimerAndSeed, nullptr},
-    {"1 data version 1010, bStripCR, bFileTooNew", nullptr, "records: nDataVersion, bStripCR, bFileTooNew"},
     {"1 command-parameter table", nullptr, "command records: BuildCmdParamTable"},
     {"2 data folder", StepDataFolder, nullptr},
     {"3 start-up folders", nullptr, "system data: DataFolders, created with CreateProjectFolder"},
@@ -205,7 +219,7 @@ const std::vector<InitStep> kSteps = {
     {"31 data\\WorldMap.dat, data\\CommonPalette.cpal7", nullptr, "records: cWorldMapData, cPalette"},
     {"31 progress mark", StepProgressMark4, nullptr},
     {"32 progress reset", nullptr, "system data: cSaveData::Reset"},
-    {"33 start stage", nullptr, "strings and scenes: FindVersionedFile, LoadFreeStage"},
+    {"33 start stage", StepStartStage, nullptr},
 };
 
 // ---- threads --------------------------------------------------------------------------------
@@ -403,9 +417,8 @@ unsigned GameLoop(void*) {
 
 int WinMain(int nCmdShow, const std::string& commandLine) {
     SetDebugLog(0, "EC_Game.txt");
-    std::error_code error;
-    std::filesystem::path reportPath = std::filesystem::absolute("Report_Game.txt", error);
-    if (error || !OpenReportLog(reportPath.c_str())) return 0;
+    std::string reportPath = "Report_Game.txt";
+    if (!MakeFullPath(reportPath) || !OpenReportLog(platform::ResolveProjectPath(reportPath).c_str())) return 0;
     ReportLog("App : ver %s", APP_VERSION_TEXT);
     // WriteSystemReport comes with the display.
 

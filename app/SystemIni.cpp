@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/Files.h"
+
 cSystemIni g_SystemIni;
 
 namespace {
@@ -150,7 +152,7 @@ int ReadSystemIniText(std::string_view text, cSystemIni& ini, const std::vector<
 }
 
 int LoadSystemIni(const char* fileName, cSystemIni& ini, const std::vector<SystemIniEntry>& keys) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName, "rb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(platform::OpenProjectFile(fileName, "rb"), &std::fclose);
     if (!file) return 0;
     FILE* f = file.get();
     return ReadSystemIni([f]() -> int { return std::fgetc(f); }, ini, keys);

@@ -96,6 +96,9 @@ TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {
     PlayerRun run = RunPlayer(game, {"stage.lvd7"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "testplay start 1\ntestplay end 1\n");
+    // The stage does not exist: the game starts at the title instead.
+    std::string report = ReadTextFile(game / "Report_Game.txt");
+    EXPECT_NE(report.find("「stage.lvd7」の読み込みに失敗しました！"), std::string::npos) << report;
 
     TempFolder broken;  // no data folder: start-up fails
     PlayerRun failed = RunPlayer(broken, {"stage.lvd7"});
