@@ -127,12 +127,13 @@ bool ReadListKeep(FILE* fp, List& list, const T& defaultElement) {
     int32_t count;
     if (!ReadListCount(fp, count)) return false;
     if (count <= 0) return true;
+    // Grown one element at a time, so a damaged count allocates no more than the file holds.
     List loaded;
-    for (auto it = list.begin(); it != list.end() && static_cast<int32_t>(loaded.size()) < count; ++it)
-        loaded.push_back(*it);
-    while (static_cast<int32_t>(loaded.size()) < count) loaded.push_back(defaultElement);
-    for (auto& element : loaded) {
-        if (!element.Load(fp)) return false;
+    auto old = list.begin();
+    for (int32_t i = 0; i < count; ++i) {
+        if (old != list.end()) loaded.push_back(*old++);
+        else loaded.push_back(defaultElement);
+        if (!loaded.back().Load(fp)) return false;
     }
     list.swap(loaded);
     return true;
