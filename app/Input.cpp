@@ -1,0 +1,291 @@
+#include "app/Input.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/Joystick.h"
+#include "platform/Keyboard.h"
+
+CheckedVector<cInputState> InputStates(1);
+
+namespace {
+
+constexpr uint16_t HORIZONTAL_BITS = INPUT_LEFT | INPUT_RIGHT;
+constexpr uint16_t VERTICAL_BITS = INPUT_UP | INPUT_DOWN;
+constexpr unsigned ALL_BUTTONS = 0xFF;
+// Frames of quiet between joystick scans, per frame of the rate: about four seconds.
+constexpr int JOYSTICK_SCAN_SECONDS = 4;
+
+// The keys of buttons 1-8 without a key configuration.
+constexpr int kButtonKeys[INPUT_BUTTONS] = {'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
+
+// The direction words the ten direction logs watch; the last one watches any direction.
+constexpr int kDirectionLogWords[INPUT_DIRECTION_LOGS - 1] = {0, 1, 2, 4, 8, 5, 9, 6, 10};
+
+void SaturatingIncrement(int32_t& n) {
+    if (n < INT_MAX) ++n;
+}
+
+void LogEdge(InputEdgeLog& log, int condition) {
+    if (log[0].nState == condition) {
+        SaturatingIncrement(log[0].nFrames);
+        return;
+    }
+    std::copy_backward(log.begin(), log.end() - 1, log.end());
+    log[0] = InputEdgeEntry{condition, 1};
+}
+
+// Joystick scan memory: states with a joystick at the last scan check, and the quiet countdown.
+int g_nJoystickStates = 0;
+int g_nJoystickScanCountdown = 0;
+
+}  // namespace
+
+cInputState::cInputState() { SetDefaultPadMap(); }
+
+int cInputState::IsPadCodeDown(int code) const {
+    switch (code) {
+    case PADCODE_LEFT: return (m_wDirection & INPUT_LEFT) ? 1 : 0;
+    case PADCODE_RIGHT: return (m_wDirection & INPUT_RIGHT) ? 1 : 0;
+    case PADCODE_UP: return (m_wDirection & INPUT_UP) ? 1 : 0;
+    case PADCODE_DOWN: return (m_wDirection & INPUT_DOWN) ? 1 : 0;
+    default: return (code & m_wButtons) ? 1 : 0;
+    }
+}
+
+void cInputState::SetDefaultPadMap() {
+    for (int b = 0; b < INPUT_BUTTONS; ++b) m_wPadMap[b] = static_cast<uint16_t>(1u << b);
+}
+
+void cInputState::SetRepeat(unsigned delay, unsigned interval) {
+    m_nRepeatDelay = delay;
+    m_nRepeatInterval = interval;
+}
+
+void cInputState::LatchButtons(unsigned mask) {
+    if (mask == 0) mask = ALL_BUTTONS;
+    const uint16_t held = m_wButtons;
+    for (int b = 0; b < INPUT_BUTTONS; ++b) {
+        const uint16_t bit = static_cast<uint16_t>(1u << b);
+        if (!(mask & bit) || !(m_wButtons & bit)) continue;
+        if (!m_bLatch) {
+            // The first press is reported as read; from now on the masked buttons are held back.
+            m_bLatch = 1;
+            return;
+        }
+        m_wButtons &= static_cast<uint16_t>(~bit);
+    }
+    if (!(held & mask)) m_bLatch = 0;
+    else m_wButtons &= static_cast<uint16_t>(~mask);
+}
+
+void cInputState::ResetDirection() {
+    m_wDirection = 0;
+    m_nDirectionCode = DIRECTION_NEUTRAL;
+}
+
+void cInputState::ClearButtons() { m_wButtons = 0; }
+
+void cInputState::ClearHistory() {
+    m_History.fill(InputHistoryEntry{});
+    m_nHistoryHead.fill(0);
+}
+
+void cInputState::RecordHistory() {
+    const uint16_t words[2] = {m_wDirection, m_wButtons};
+    for (int k = 0; k < 2; ++k) {
+        const int base = k * INPUT_HISTORY_RING;
+        InputHistoryEntry& newest = m_History[base + m_nHistoryHead[k]];
+        if (newest.nValue == words[k]) {
+            SaturatingIncrement(newest.nFrames);
+            continue;
+        }
+        m_nHistoryHead[k] = (m_nHistoryHead[k] + 1) % INPUT_HISTORY_RING;
+        m_History[base + m_nHistoryHead[k]] = InputHistoryEntry{words[k], 1};
+    }
+}
+
+uint16_t cInputState::HistoryAt(int word, int framesBack) const {
+    const int k = word == 0 ? 0 : 1;
+    const int base = k * INPUT_HISTORY_RING;
+    long long n = static_cast<long long>(framesBack) + 1;
+    int index = m_nHistoryHead[k];
+    for (int i = 0; i < INPUT_HISTORY_RING; ++i) {
+        const InputHistoryEntry& e = m_History[base + index];
+        if (n <= e.nFrames) break;
+        n -= e.nFrames;
+        index = (index + INPUT_HISTORY_RING - 1) % INPUT_HISTORY_RING;
+    }
+    return m_History[base + index].nValue;
+}
+
+void cInputState::LogEdges() {
+    for (int i = 0; i < INPUT_DIRECTION_LOGS - 1; ++i) {
+        LogEdge(m_DirectionLogs[i], m_wDirection == kDirectionLogWords[i] ? 1 : 0);
+    }
+    LogEdge(m_DirectionLogs[INPUT_DIRECTION_LOGS - 1], (m_wDirection & 15) ? 1 : 0);
+    LogEdge(m_ButtonLogs[0], m_wButtons == 0 ? 1 : 0);
+    for (int b = 0; b < INPUT_BUTTONS; ++b) LogEdge(m_ButtonLogs[b + 1], (m_wButtons >> b) & 1);
+}
+
+// The logs are fixed arrays of the required length, so there is never anything to bring back.
+void cInputState::TrimEdgeLogs() {}
+
+void cInputState::Reset() {
+    ClearHistory();
+    m_wDirectionRegister = 0;
+    m_nRepeatCount.fill(0);
+    m_bLatch = 0;
+    m_bJoystick = 0;
+    m_nJoystickId = 0;
+    m_bJoystickPov = 0;
+}
+
+void cInputState::CopyTo(cInputState& other) const {
+    other.m_wDirection = m_wDirection;
+    other.m_wButtons = m_wButtons;
+    other.m_nDirectionCode = m_nDirectionCode;
+    other.m_History = m_History;
+    other.m_nHistoryHead = m_nHistoryHead;
+    other.m_wDirectionRegister = m_wDirectionRegister;
+    other.m_DirectionLogs = m_DirectionLogs;
+    other.m_ButtonLogs = m_ButtonLogs;
+    other.m_nRepeatCount = m_nRepeatCount;
+    other.m_bLatch = m_bLatch;
+}
+
+void cInputState::CopyFrom(const cInputState& other) { other.CopyTo(*this); }
+
+int DirectionCode(unsigned direction) {
+    int code = (direction & INPUT_LEFT) ? 4 : (direction & INPUT_RIGHT) ? 6 : 5;
+    if (direction & INPUT_UP) code -= 3;
+    else if (direction & INPUT_DOWN) code += 3;
+    return code;
+}
+
+namespace {
+
+// One axis or pair of bits of the auto-repeat: an unchanged direction is held back except at the
+// repeat points; a change (press or release) always comes through.
+void RepeatAxis(cInputState& s, uint16_t bits, int& counter) {
+    const uint16_t now = s.m_wDirectionRegister & bits;
+    const uint16_t before = (s.m_wDirectionRegister >> 4) & bits;
+    if (now != before) {
+        counter = 0;
+        return;
+    }
+    ++counter;
+    const unsigned n = static_cast<unsigned>(counter);
+    // An interval of 0 would divide by zero: it repeats every frame after the delay.
+    const bool repeat = n >= s.m_nRepeatDelay && (s.m_nRepeatInterval == 0 || n % s.m_nRepeatInterval == 0);
+    if (!repeat) s.m_wDirection &= static_cast<uint16_t>(~bits);
+}
+
+}  // namespace
+
+void UpdateKeyRepeat(cInputState& state) {
+    state.m_wDirectionRegister = static_cast<uint16_t>((state.m_wDirectionRegister << 4) | state.m_wDirection);
+    RepeatAxis(state, HORIZONTAL_BITS, state.m_nRepeatCount[0]);
+    RepeatAxis(state, VERTICAL_BITS, state.m_nRepeatCount[1]);
+}
+
+int PollController(cInputState& state, int deviceMask) {
+    int code = DIRECTION_NEUTRAL;
+    uint16_t direction = 0;
+    uint16_t buttons = 0;
+
+    if ((deviceMask & INPUT_DEVICE_JOYSTICK) && state.m_bJoystick) {
+        platform::JoystickReading r;
+        if (!platform::ReadJoystick(state.m_nJoystickId, r)) {
+            state.m_bJoystick = 0;
+        } else {
+            if (r.x <= state.m_nXLow) { direction |= INPUT_LEFT; code -= 1; }
+            else if (r.x >= state.m_nXHigh) { direction |= INPUT_RIGHT; code += 1; }
+            if (r.y <= state.m_nYLow) { direction |= INPUT_UP; code -= 3; }
+            else if (r.y >= state.m_nYHigh) { direction |= INPUT_DOWN; code += 3; }
+            if (direction == 0 && state.m_bJoystickPov) {
+                static const struct { uint32_t pov; uint16_t direction; int code; } kHat[] = {
+                    {0, 4, 2}, {4500, 6, 3}, {9000, 2, 6}, {13500, 10, 9},
+                    {18000, 8, 8}, {22500, 9, 7}, {27000, 1, 4}, {31500, 5, 1},
+                };
+                for (const auto& h : kHat) {
+                    if (r.pov == h.pov) {
+                        direction = h.direction;
+                        code = h.code;
+                    }
+                }
+            }
+            for (int b = 0; b < INPUT_BUTTONS; ++b) {
+                if (r.buttons & state.m_wPadMap[b]) buttons |= static_cast<uint16_t>(1u << b);
+            }
+        }
+    }
+
+    if (deviceMask & INPUT_DEVICE_KEYBOARD) {
+        if (direction == 0) {
+            if (platform::IsKeyDown(platform::VK_LEFT)) { direction |= INPUT_LEFT; code -= 1; }
+            if (platform::IsKeyDown(platform::VK_RIGHT)) { direction |= INPUT_RIGHT; code += 1; }
+            if (platform::IsKeyDown(platform::VK_UP)) { direction |= INPUT_UP; code -= 3; }
+            if (platform::IsKeyDown(platform::VK_DOWN)) { direction |= INPUT_DOWN; code += 3; }
+        }
+        if (buttons == 0) {
+            for (int b = 0; b < INPUT_BUTTONS; ++b) {
+                if (platform::IsKeyDown(kButtonKeys[b])) buttons |= static_cast<uint16_t>(1u << b);
+            }
+        }
+    }
+
+    state.m_nDirectionCode = code;
+    state.m_wDirection = direction;
+    state.m_wButtons = buttons;
+    return 1;
+}
+
+void InitJoysticks(int frameRate, CheckedVector<cInputState>& states) {
+    int withJoystick = 0;
+    bool anyInput = false;
+    for (const cInputState& s : states) {
+        if (s.m_bJoystick) ++withJoystick;
+        if (s.m_wDirection || s.m_wButtons) anyInput = true;
+    }
+    bool scan = withJoystick < g_nJoystickStates;
+    g_nJoystickStates = withJoystick;
+    if (withJoystick == 0) {
+        if (g_nJoystickScanCountdown > 0) {
+            // Input puts the scan off: it can stall a frame.
+            if (anyInput) g_nJoystickScanCountdown = frameRate * JOYSTICK_SCAN_SECONDS;
+            else --g_nJoystickScanCountdown;
+        }
+        if (g_nJoystickScanCountdown <= 0) {
+            scan = true;
+            g_nJoystickScanCountdown = frameRate * JOYSTICK_SCAN_SECONDS;
+        }
+    }
+    if (!scan || states.empty()) return;
+
+    // Only the first state ever receives a joystick: the first one that answers.
+    cInputState& state = states[0];
+    const int count = platform::JoystickCount();
+    for (int id = 0; id < count; ++id) {
+        platform::JoystickReading r;
+        if (!platform::ReadJoystick(id, r)) {
+            state.m_bJoystick = 0;
+            continue;
+        }
+        platform::JoystickCaps caps;
+        if (!platform::GetJoystickCaps(id, caps)) continue;
+        state.m_bJoystick = 1;
+        state.m_nJoystickId = id;
+        state.m_nXLow = caps.xMin + (caps.xMax - caps.xMin) / 3;
+        state.m_nXHigh = caps.xMax - (caps.xMax - caps.xMin) / 3;
+        state.m_nYLow = caps.yMin + (caps.yMax - caps.yMin) / 3;
+        state.m_nYHigh = caps.yMax - (caps.yMax - caps.yMin) / 3;
+        state.m_bJoystickPov = caps.hasPov ? 1 : 0;
+        return;
+    }
+}
+
+void ResetJoystickScanForTest() {
+    g_nJoystickStates = 0;
+    g_nJoystickScanCountdown = 0;
+}

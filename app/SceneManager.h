@@ -1,0 +1,65 @@
+// The scene manager: owns the scene objects and runs one frame of the game per Update (pacing,
+// input, scene change, the scene's update, presentation).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/Input.h"
+#include "app/Scene.h"
+
+// Builds the scene object of one kind; may throw a text. The scenes register theirs at start-up.
+using SceneFactory = std::function<std::unique_ptr<cScene>()>;
+void SetSceneFactory(int kind, SceneFactory factory);
+
+class cSceneManager {
+public:
+    ~cSceneManager();
+
+    int Update();
+    void ChangeScene(int kind);
+    void Present();
+    int RestoreSurfaces();
+    void PollInput(CheckedVector<cInputState>& states);
+    void Destroy();
+
+    cScene* Scene(int kind) const;
+
+    int m_nScene = 0;        // current kind
+    int m_nNextScene = 0;    // the kind the running scene has chosen
+    int m_nReturnScene = 0;  // where stage play returns to
+    int m_nPlayMode = 0;     // 0 new game, 1 continue, 2 challenge, 3 free, 4 replay, 5 options, 6 quit
+    int m_nPlayKind = 0;     // 0 story, 1 challenge, 2 free, 3 replay
+    int m_nSelectRow = 0;    // stage-select position: the row and the first visible row
+    int m_nSelectTopRow = 0;
+    int m_bRanking = 0;
+    int m_nFrameRate = 0;
+    int m_nFadeSpeed = 0;
+    int m_nLastBgm = 0;
+    int m_nLastBgmLoop = 0;
+
+private:
+    friend void ResetSceneManagerForTest();
+    void DeleteScene(int kind);
+
+    std::array<std::unique_ptr<cScene>, SCENE_KINDS> m_pScene;  // by kind
+    bool m_bJoysticksScanned = false;
+};
+
+extern cSceneManager g_SceneManager;
+
+// The stage-play scene object while one exists, else null.
+extern cScene* g_pScenePlay;
+
+constexpr int FRAME_RATE_DEFAULT = 60;
+constexpr int FADE_SPEED_DEFAULT = 10;
+constexpr int FPS_AVERAGE_FRAMES = 16;
+
+void WaitFrameTimer();
+
+// The frame counter's average: adds one frame time; every 16th frame the shown mean is renewed.
+unsigned FpsAverageAdd(unsigned frameTime);
+
+// Tests: the frame counter's ring and average, and the registered factories, as at load.
+void ResetSceneManagerForTest();
