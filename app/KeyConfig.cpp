@@ -1,12 +1,14 @@
 #include "app/KeyConfig.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <utility>
 
 #include "app/base/Log.h"
+#include "platform/Files.h"
 #include "platform/Keyboard.h"
 
 cKeyConfig g_KeyConfig;
@@ -84,6 +86,16 @@ void ReadKeyConfigBytes(const uint8_t* data, size_t size, cKeyConfig& record) {
     record.FromBytes(bytes);
     std::lock_guard lock(g_reportMutex);
     g_reported.clear();
+}
+
+int LoadKeyConfig(const char* fileName, cKeyConfig& record) {
+    FILE* fp = platform::OpenProjectFile(fileName ? fileName : "", "rb");
+    if (!fp) return 0;
+    uint8_t data[KEYCONFIG_FILE_SIZE];
+    const size_t got = std::fread(data, 1, sizeof data, fp);
+    std::fclose(fp);
+    ReadKeyConfigBytes(data, got, record);
+    return 1;
 }
 
 int IsBindingDown(CheckedVector<cInputState>& states, const cKeyBinding& binding) {

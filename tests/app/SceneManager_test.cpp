@@ -1,0 +1,161 @@
+#include "app/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InputFake.h"
+#include "app/KeyConfig.h"
+#include "app/base/Log.h"
+#include "app/base/Timing.h"
+#include "platform/WindowQueue.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class FakeScene : public cScene {
+public:
+    explicit FakeScene(int kind) : m_nKind(kind) { g_events.push_back("new " + std::to_string(kind)); }
+    ~FakeScene() override { g_events.push_back("delete " + std::to_string(m_nKind)); }
+    int Update() override {
+        g_events.push_back("update " + std::to_string(m_nKind));
+        return 1;
+    }
+    void SetFrameCounter(int fps) override { m_nFps = fps; }
+
+    int m_nKind;
+    int m_nFps = -1;
+};
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSceneManagerForTest();
+        ResetTimingForTest();
+        platform::ResetWindowQueueForTest();
+        g_events.clear();
+        InputStates = CheckedVector<cInputState>(1);
+        for (int kind = 0; kind < SCENE_KINDS; ++kind) {
+            SetSceneFactory(kind, [kind] { return std::make_unique<FakeScene>(kind); });
+        }
+    }
+    void TearDown() override {
+        ResetSceneManagerForTest();
+        platform::ResetWindowQueueForTest();
+        g_bClosing.store(0);
+        InputStates = CheckedVector<cInputState>(1);
+    }
+
+    FakeInput input;
+    cSceneManager& manager = g_SceneManager;
+};
+
+}  // namespace
+
+TEST_F(SceneManagerTest, NewKindIsCreatedAndUpdatedInTheFrameAfterTheChange) {
+    manager.m_nScene = SCENE_TITLE;
+    EXPECT_EQ(manager.Update(), 1);
+    manager.m_nScene = SCENE_PLAY;  // what a leave step does
+    EXPECT_EQ(manager.Update(), 1);
+    ASSERT_NE(g_pScenePlay, nullptr);
+    EXPECT_EQ(g_pScenePlay, manager.Scene(SCENE_PLAY));
+    EXPECT_EQ(manager.Scene(SCENE_TITLE), nullptr);
+    manager.m_nScene = SCENE_OPTION;
+    manager.Update();
+    EXPECT_EQ(g_pScenePlay, nullptr);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"new 0", "update 0", "delete 0", "new 6", "update 6",
+                                                  "delete 6", "new 7", "update 7"}));
+    manager.Destroy();
+    manager.Destroy();
+    EXPECT_EQ(g_events.back(), "delete 7");
+    EXPECT_EQ(g_events.size(), 9u);
+}
+
+TEST_F(SceneManagerTest, KindOutsideTheEightDeletesAllAndRunsNothing) {
+    manager.m_nScene = SCENE_WORLDMAP;
+    manager.Update();
+    for (int kind : {8, -1}) {
+        g_events.clear();
+        manager.m_nScene = kind;
+        manager.Update();
+        for (const std::string& e : g_events) EXPECT_EQ(e.rfind("update", 0), std::string::npos) << e;
+    }
+    for (int kind = 0; kind < SCENE_KINDS; ++kind) EXPECT_EQ(manager.Scene(kind), nullptr);
+}
+
+TEST_F(SceneManagerTest, ThrownTextClosesTheGameAndTheFrameGoesOn) {
+    SetSceneFactory(SCENE_SAVESLOT, []() -> std::unique_ptr<cScene> { throw "セーブデータが壊れています"; });
+    manager.m_nScene = SCENE_SAVESLOT;
+    EXPECT_EQ(manager.Update(), 1);
+    EXPECT_EQ(g_bClosing.load(), 1);
+    EXPECT_EQ(manager.Scene(SCENE_SAVESLOT), nullptr);
+    bool closePosted = false;
+    platform::Msg msg;
+    while (platform::PeekWindowMessage(msg)) closePosted |= msg.message == WM_CLOSE;
+    EXPECT_TRUE(closePosted);
+}
+
+TEST_F(SceneManagerTest, StagePlayReceivesTheFrameCounter) {
+    manager.m_nScene = SCENE_PLAY;
+    manager.Update();
+    auto* play = static_cast<FakeScene*>(g_pScenePlay);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->m_nFps, 0) << "nothing counted in the first second";
+}
+
+TEST(FpsAverage, ShownMeanIsRenewedEverySixteenFrames) {
+    ResetSceneManagerForTest();
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(FpsAverageAdd(17), 0u) << i;
+    EXPECT_EQ(FpsAverageAdd(33), 18u);  // (15 x 17 + 33) / 16 = 18.0
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(FpsAverageAdd(1), 18u);
+    EXPECT_EQ(FpsAverageAdd(1), 1u);
+    ResetSceneManagerForTest();
+}
+
+TEST_F(SceneManagerTest, ScriptedEscapeAtFrameTenIsTheCloseRequest) {
+    ASSERT_TRUE(platform::SetInputScriptForTest("2 down 37\n4 up 37\n10 down 27\n12 up 27\n"));
+    manager.m_nScene = SCENE_TITLE;
+    std::vector<int> closes, left;
+    for (int frame = 0; frame < 15; ++frame) {
+        manager.Update();
+        if (platform::KeyboardTakeCloseRequest()) closes.push_back(frame);
+        if (InputStates[0].m_wDirection == INPUT_LEFT) left.push_back(frame);
+    }
+    EXPECT_EQ(closes, std::vector<int>{10});
+    EXPECT_EQ(left, (std::vector<int>{2, 3}));
+
+    // Modal loops poll through the same step, so they count too.
+    ASSERT_TRUE(platform::SetInputScriptForTest("1 down 90\n"));
+    manager.PollInput(InputStates);
+    EXPECT_EQ(InputStates[0].m_wButtons, 0);
+    manager.PollInput(InputStates);
+    EXPECT_EQ(InputStates[0].m_wButtons, 1);
+}
+
+TEST_F(SceneManagerTest, KeyConfigurationReplacesTheFixedKeys) {
+    const cKeyConfig saved = g_KeyConfig;
+    KeyConfigDefaults(g_KeyConfig);
+    g_KeyConfig.bEnabled = 1;
+    g_KeyConfig.Bindings[4].nCode = platform::VK_SPACE;
+    input.Hold(platform::VK_SPACE);
+    manager.PollInput(InputStates);
+    EXPECT_EQ(InputStates[0].m_wButtons, 1);
+    g_KeyConfig.bEnabled = 0;
+    manager.PollInput(InputStates);
+    EXPECT_EQ(InputStates[0].m_wButtons, 0);
+    g_KeyConfig = saved;
+}
+
+TEST_F(SceneManagerTest, JoysticksAreNotScannedWhileAStageIsBeingPlayed) {
+    input.joysticks.attached[0] = platform::JoystickReading{};
+    manager.m_nScene = SCENE_PLAY;
+    manager.ChangeScene(SCENE_PLAY);
+    g_pScenePlay->m_nPhase = SCENE_PLAY_PHASE_PLAYING;
+    manager.PollInput(InputStates);
+    EXPECT_EQ(InputStates[0].m_bJoystick, 0);
+    g_pScenePlay->m_nPhase = 3;
+    manager.PollInput(InputStates);
+    EXPECT_EQ(InputStates[0].m_bJoystick, 1);
+}
