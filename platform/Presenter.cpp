@@ -1,0 +1,294 @@
+#include "platform/Presenter.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/Threads.h"
+#include "platform/WindowQueue.h"
+
+namespace platform {
+namespace {
+
+struct Frame {
+    FrameFormat format = FrameFormat::Xrgb8888;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    std::vector<uint8_t> bytes;
+    uint64_t serial = 0;
+};
+
+struct Config {
+    bool fullScreen = false;
+    bool vsync = false;
+};
+
+// Shared between the game side and the window thread.
+std::mutex g_mutex;
+std::condition_variable g_shownCv;
+Frame g_pending;
+bool g_hasPending = false;
+uint64_t g_submitted = 0;
+uint64_t g_shown = 0;
+bool g_serving = false;
+uint32_t g_palette[256] = {};
+bool g_paletteDirty = false;
+Config g_config;
+bool g_configDirty = false;
+std::atomic<bool> g_deviceLost{false};
+std::string g_rendererName;
+
+// Window thread only.
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+SDL_Texture* g_texture = nullptr;
+int g_textureWidth = 0, g_textureHeight = 0;
+Frame g_current;
+uint32_t g_shownPalette[256] = {};
+std::vector<uint32_t> g_argb;
+bool g_fullScreenApplied = false;
+std::string g_dumpDir;
+unsigned g_dumpEvery = 1;
+uint64_t g_framesShown = 0;
+
+// A bounded wait slice: the waiter re-tests closing and its quit flag between slices.
+constexpr auto kWaitSlice = std::chrono::milliseconds(20);
+constexpr int kWaitSlices = 10;
+
+inline uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
+inline uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
+
+void ConvertFrame(const Frame& f, const uint32_t* palette, std::vector<uint32_t>& out) {
+    out.resize(static_cast<size_t>(f.width) * f.height);
+    for (int y = 0; y < f.height; ++y) {
+        const uint8_t* src = f.bytes.data() + static_cast<size_t>(y) * f.pitch;
+        uint32_t* dst = out.data() + static_cast<size_t>(y) * f.width;
+        switch (f.format) {
+        case FrameFormat::Indexed8:
+            for (int x = 0; x < f.width; ++x) dst[x] = 0xFF000000u | palette[src[x]];
+            break;
+        case FrameFormat::Rgb565: {
+            const uint16_t* s = reinterpret_cast<const uint16_t*>(src);
+            for (int x = 0; x < f.width; ++x) {
+                const uint32_t p = s[x];
+                dst[x] = 0xFF000000u | Widen5(p >> 11) << 16 | Widen6((p >> 5) & 63) << 8 | Widen5(p & 31);
+            }
+            break;
+        }
+        case FrameFormat::Xrgb1555: {
+            const uint16_t* s = reinterpret_cast<const uint16_t*>(src);
+            for (int x = 0; x < f.width; ++x) {
+                const uint32_t p = s[x];
+                dst[x] = 0xFF000000u | Widen5((p >> 10) & 31) << 16 | Widen5((p >> 5) & 31) << 8 | Widen5(p & 31);
+            }
+            break;
+        }
+        case FrameFormat::Bgr24:
+            for (int x = 0; x < f.width; ++x)
+                dst[x] = 0xFF000000u | uint32_t(src[3 * x + 2]) << 16 | uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
+            break;
+        case FrameFormat::Xrgb8888: {
+            const uint32_t* s = reinterpret_cast<const uint32_t*>(src);
+            for (int x = 0; x < f.width; ++x) dst[x] = 0xFF000000u | s[x];
+            break;
+        }
+        }
+    }
+}
+
+void DumpFrame() {
+    if (g_dumpDir.empty() || (g_framesShown - 1) % g_dumpEvery != 0) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(g_argb.data(), g_current.width, g_current.height, 32,
+                                                        g_current.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(g_framesShown));
+    const std::string path = (std::filesystem::path(g_dumpDir) / name).string();
+    if (IMG_SavePNG(s, path.c_str()) != 0) std::fprintf(stderr, "frame dump: %s: %s\n", path.c_str(), SDL_GetError());
+    SDL_FreeSurface(s);
+}
+
+void ApplyConfig(const Config& config) {
+    if (g_window && config.fullScreen != g_fullScreenApplied) {
+        // Desktop full screen: the desktop mode stays, the frame is letterboxed into it.
+        SDL_SetWindowFullscreen(g_window, config.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        g_fullScreenApplied = config.fullScreen;
+    }
+    if (g_renderer) SDL_RenderSetVSync(g_renderer, config.vsync ? 1 : 0);
+}
+
+void Show() {
+    if (!g_renderer) return;
+    if (!g_texture || g_textureWidth != g_current.width || g_textureHeight != g_current.height) {
+        if (g_texture) SDL_DestroyTexture(g_texture);
+        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      g_current.width, g_current.height);
+        if (!g_texture) return;
+        SDL_SetTextureScaleMode(g_texture, SDL_ScaleModeNearest);
+        SDL_RenderSetLogicalSize(g_renderer, g_current.width, g_current.height);
+        g_textureWidth = g_current.width;
+        g_textureHeight = g_current.height;
+    }
+    SDL_UpdateTexture(g_texture, nullptr, g_argb.data(), g_current.width * 4);
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    SDL_RenderPresent(g_renderer);
+}
+
+}  // namespace
+
+void PresenterInit(SDL_Window* window) {
+    g_window = window;
+    if (window) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        g_renderer = SDL_CreateRenderer(window, -1, 0);
+        if (!g_renderer) std::fprintf(stderr, "presenter: no renderer: %s\n", SDL_GetError());
+    }
+    const char* dump = std::getenv("PLAYER_FRAME_DUMP");
+    g_dumpDir = dump ? dump : "";
+    if (!g_dumpDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(g_dumpDir, ec);
+    }
+    g_dumpEvery = 1;
+    if (const char* every = std::getenv("PLAYER_FRAME_DUMP_EVERY")) {
+        const long n = std::strtol(every, nullptr, 10);
+        if (n > 0) g_dumpEvery = static_cast<unsigned>(n);
+    }
+    std::lock_guard lock(g_mutex);
+    g_serving = true;
+    g_configDirty = true;
+    if (g_renderer) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(g_renderer, &info) == 0 && info.name) g_rendererName = info.name;
+    }
+}
+
+void PresenterServe() {
+    bool newFrame = false, newPalette = false, newConfig = false;
+    Config config;
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_serving) return;
+        if (g_hasPending) {
+            std::swap(g_current, g_pending);
+            g_hasPending = false;
+            newFrame = true;
+        }
+        if (g_paletteDirty) {
+            std::memcpy(g_shownPalette, g_palette, sizeof g_palette);
+            g_paletteDirty = false;
+            newPalette = true;
+        }
+        if (g_configDirty) {
+            config = g_config;
+            g_configDirty = false;
+            newConfig = true;
+        }
+    }
+    if (newConfig) ApplyConfig(config);
+    const bool redraw = newFrame || (newPalette && g_current.format == FrameFormat::Indexed8 && g_current.width > 0);
+    if (redraw) {
+        ConvertFrame(g_current, g_shownPalette, g_argb);
+        ++g_framesShown;
+        DumpFrame();
+        Show();
+    }
+    if (newFrame) {
+        std::lock_guard lock(g_mutex);
+        g_shown = g_current.serial;
+    }
+    g_shownCv.notify_all();
+}
+
+void PresenterShutdown() {
+    {
+        std::lock_guard lock(g_mutex);
+        g_serving = false;
+        g_hasPending = false;
+    }
+    g_shownCv.notify_all();
+    if (g_texture) SDL_DestroyTexture(g_texture);
+    if (g_renderer) SDL_DestroyRenderer(g_renderer);
+    g_texture = nullptr;
+    g_renderer = nullptr;
+    g_window = nullptr;
+    g_textureWidth = g_textureHeight = 0;
+    g_fullScreenApplied = false;
+    g_current = Frame{};
+    std::lock_guard lock(g_mutex);
+    g_rendererName.clear();
+}
+
+void PresenterOnEvent(const SDL_Event* event) {
+    if (!event) return;
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+        g_deviceLost = true;
+    } else if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        std::lock_guard lock(g_mutex);
+        if (g_config.fullScreen) g_deviceLost = true;
+    }
+}
+
+void PresenterConfigure(bool fullScreen, bool vsync) {
+    std::lock_guard lock(g_mutex);
+    g_config = {fullScreen, vsync};
+    g_configDirty = true;
+}
+
+void PresenterSubmitFrame(FrameFormat format, int width, int height, const void* pixels, int pitch,
+                          bool waitShown) {
+    if (width <= 0 || height <= 0 || !pixels || pitch <= 0) return;
+    std::unique_lock lock(g_mutex);
+    // Without a window the newest frame still replaces the mailbox (tests read it back).
+    const uint64_t previous = g_submitted;
+    if (waitShown) {
+        for (int i = 0; i < kWaitSlices && g_serving && g_shown < previous && !IsWindowClosing() &&
+                        !QuitRequested();
+             ++i)
+            g_shownCv.wait_for(lock, kWaitSlice);
+    }
+    g_pending.format = format;
+    g_pending.width = width;
+    g_pending.height = height;
+    g_pending.pitch = pitch;
+    g_pending.bytes.resize(static_cast<size_t>(pitch) * height);
+    std::memcpy(g_pending.bytes.data(), pixels, g_pending.bytes.size());
+    g_pending.serial = ++g_submitted;
+    g_hasPending = true;
+}
+
+void PresenterSetPalette(const uint32_t rgb[256]) {
+    std::lock_guard lock(g_mutex);
+    std::memcpy(g_palette, rgb, sizeof g_palette);
+    g_paletteDirty = true;
+}
+
+bool PresenterTakeDeviceLoss() { return g_deviceLost.exchange(false); }
+void PresenterMarkDeviceLost() { g_deviceLost = true; }
+
+std::string PresenterRendererName() {
+    std::lock_guard lock(g_mutex);
+    return g_rendererName;
+}
+
+uint64_t PresenterFramesShown() { return g_framesShown; }
+
+bool PresenterLastFrame(std::vector<uint32_t>& argb, int& width, int& height) {
+    if (g_framesShown == 0) return false;
+    argb = g_argb;
+    width = g_current.width;
+    height = g_current.height;
+    return true;
+}
+
+}  // namespace platform

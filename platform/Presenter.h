@@ -1,0 +1,56 @@
+// The presenter: the window thread shows the frames the game side finishes. A game-side thread
+// hands its finished frame to a one-slot mailbox and never calls SDL video; the window thread
+// converts the newest frame (8-bit through the display palette current at that moment), streams
+// it into one texture and scales it to the window (nearest, letterboxed in full screen).
+// PLAYER_FRAME_DUMP=DIR writes every shown frame as DIR/frame_NNNNNN.png (every Nth with
+// PLAYER_FRAME_DUMP_EVERY=n), so a headless run can be looked at.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform {
+
+enum class FrameFormat {
+    Indexed8,  // palette numbers, shown through the display palette
+    Rgb565,
+    Xrgb1555,
+    Bgr24,     // bytes blue, green, red
+    Xrgb8888,
+};
+
+// Window thread.
+void PresenterInit(SDL_Window* window);
+// Shows the newest frame if one arrived (or the palette of an 8-bit frame changed). Called by the
+// window thread's loop on every pass.
+void PresenterServe();
+// From now on no frame is shown and no game-side thread waits for one.
+void PresenterShutdown();
+// Device loss from the renderer (render targets or device reset) and full-screen focus loss.
+void PresenterOnEvent(const SDL_Event* event);
+
+// Any thread: display settings, applied by the window thread at its next pass.
+void PresenterConfigure(bool fullScreen, bool vsync);
+
+// Game side: copies the frame into the mailbox. With waitShown, waits until the window thread has
+// shown the previous frame, but only while it still serves and the caller is not asked to quit.
+void PresenterSubmitFrame(FrameFormat format, int width, int height, const void* pixels, int pitch,
+                          bool waitShown);
+// The 8-bit display palette as 0xRRGGBB entries; used for every 8-bit frame shown after this.
+void PresenterSetPalette(const uint32_t rgb[256]);
+
+// Reports (and clears) a device loss seen since the last call.
+bool PresenterTakeDeviceLoss();
+// Tests and the restore paths: mark the device lost as a render reset would.
+void PresenterMarkDeviceLost();
+
+// The renderer's name once the presenter runs ("" before).
+std::string PresenterRendererName();
+// Tests: frames shown so far and the last one as 0xAARRGGBB pixels.
+uint64_t PresenterFramesShown();
+bool PresenterLastFrame(std::vector<uint32_t>& argb, int& width, int& height);
+
+}  // namespace platform
