@@ -1,18 +1,23 @@
 #include "app/SceneManager.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <string>
 
+#include "app/AppWindow.h"
 #include "app/KeyConfig.h"
+#include "app/SystemIni.h"
 #include "app/base/Log.h"
 #include "app/base/Timing.h"
 #include "platform/Clock.h"
 #include "platform/Keyboard.h"
 #include "platform/Threads.h"
+#include "platform/WindowQueue.h"
 
 cSceneManager g_SceneManager;
 cScene* g_pScenePlay = nullptr;
+std::array<FlashColor, FLASH_COLORS> FlashColorTable{};
 
 namespace {
 
@@ -22,6 +27,14 @@ std::array<SceneFactory, SCENE_KINDS> g_sceneFactories;
 std::array<unsigned, FPS_AVERAGE_FRAMES> g_frameTimes{};
 int g_nFrameTimeIndex = 0;
 unsigned g_nFrameTimeAverage = 0;
+
+// Flash colour pulse: intensity and direction of entries 1-9, and the phase of the four colours.
+constexpr int FLASH_FOUR_COLORS = 9;
+constexpr int D3DTOP_ADD_VALUE = 7;
+constexpr int D3DTOP_SUBTRACT_VALUE = 10;
+std::array<int, FLASH_COLORS> g_nFlashIntensity{};
+std::array<bool, FLASH_COLORS> g_bFlashFalling{};
+int g_nFourColorPhase = 0;
 
 bool IsSceneKind(int kind) { return kind >= 0 && kind < SCENE_KINDS; }
 
@@ -64,8 +77,9 @@ int cSceneManager::Update() {
     RunClosingOnThrow([this] { ChangeScene(m_nScene); });
     if (cScene* scene = Scene(m_nScene)) RunClosingOnThrow([scene] { scene->Update(); });
     const int fps = CountFps(1);
-    MeasureFrameTime(1);
+    const int frameTime = MeasureFrameTime(1);
     if (g_pScenePlay) g_pScenePlay->SetFrameCounter(fps);
+    if (g_SystemIni.m_nShowFps) FpsAverageAdd(static_cast<unsigned>(frameTime));
     Present();
     return 1;
 }
@@ -119,6 +133,51 @@ void WaitFrameTimer() {
     }
 }
 
+void RequestBgm(int number, uint8_t loop, int slot, int force) {
+    cSceneManager& m = g_SceneManager;
+    if (!force && number && loop && number == m.m_nLastBgm && m.m_nLastBgmLoop) return;
+    m.m_nLastBgm = number;
+    m.m_nLastBgmLoop = loop;
+    platform::SendWindowMessage(WM_USER_BGM, static_cast<platform::WPARAM>(slot), 0);
+}
+
+void AnimateFlashColors(int step) {
+    for (int i = 1; i < FLASH_COLORS; ++i) {
+        const uint32_t v = static_cast<uint32_t>(std::clamp(g_nFlashIntensity[i], 0, 255));
+        uint32_t r = 0, g = 0, b = 0;
+        switch (i) {
+        case 1: case 2: r = g = b = v; break;
+        case 3: r = v; break;
+        case 4: g = v; break;
+        case 5: b = v; break;
+        case 6: r = g = v; break;
+        case 7: r = v; b = v / 4; break;
+        case 8: r = v / 4; b = v; break;
+        default:
+            switch (g_nFourColorPhase) {
+            case 0: r = v; break;
+            case 1: g = v; break;
+            case 2: b = v; break;
+            default: r = g = v; break;
+            }
+        }
+        FlashColorTable[i].dwDiffuse = 0xFF000000u | r << 16 | g << 8 | b;
+        FlashColorTable[i].nColorOp = i == 2 ? D3DTOP_SUBTRACT_VALUE : D3DTOP_ADD_VALUE;
+
+        // A step that would reach either end is not made; it only turns the direction.
+        int& n = g_nFlashIntensity[i];
+        if (!g_bFlashFalling[i]) {
+            if (n + step >= 255) g_bFlashFalling[i] = true;
+            else n += step;
+        } else if (n - step <= 0) {
+            g_bFlashFalling[i] = false;
+            if (i == FLASH_FOUR_COLORS) g_nFourColorPhase = (g_nFourColorPhase + 1) % 4;
+        } else {
+            n -= step;
+        }
+    }
+}
+
 unsigned FpsAverageAdd(unsigned frameTime) {
     g_frameTimes[g_nFrameTimeIndex] = frameTime;
     if (++g_nFrameTimeIndex >= FPS_AVERAGE_FRAMES) {
@@ -141,4 +200,8 @@ void ResetSceneManagerForTest() {
     g_frameTimes = {};
     g_nFrameTimeIndex = 0;
     g_nFrameTimeAverage = 0;
+    FlashColorTable = {};
+    g_nFlashIntensity = {};
+    g_bFlashFalling = {};
+    g_nFourColorPhase = 0;
 }

@@ -57,6 +57,20 @@ constexpr int FADE_SPEED_DEFAULT = 10;
 constexpr int FPS_AVERAGE_FRAMES = 16;
 
 void WaitFrameTimer();
+// Asks the window thread for the screen music of a slot, unless the same looping music plays.
+void RequestBgm(int number, uint8_t loop, int slot, int force);
+
+// The character flash colours: {diffuse colour (ARGB), Direct3D colour operation}. Entry 0 (no
+// flash) never changes; entries 1-9 pulse.
+struct FlashColor {
+    uint32_t dwDiffuse = 0;
+    int nColorOp = 0;
+};
+constexpr int FLASH_COLORS = 10;
+extern std::array<FlashColor, FLASH_COLORS> FlashColorTable;
+// The Direct3D half of the palette animation: writes entries 1-9 from their intensities, then
+// moves each intensity by step between 0 and 255.
+void AnimateFlashColors(int step);
 
 // The frame counter's average: adds one frame time; every 16th frame the shown mean is renewed.
 unsigned FpsAverageAdd(unsigned frameTime);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "InputFake.h"
+#include "app/AppWindow.h"
 #include "app/KeyConfig.h"
 #include "app/base/Log.h"
 #include "app/base/Timing.h"
@@ -158,4 +159,46 @@ TEST_F(SceneManagerTest, JoysticksAreNotScannedWhileAStageIsBeingPlayed) {
     g_pScenePlay->m_nPhase = 3;
     manager.PollInput(InputStates);
     EXPECT_EQ(InputStates[0].m_bJoystick, 1);
+}
+
+TEST_F(SceneManagerTest, ScreenMusicIsNotRestartedWhileTheSameLoopPlays) {
+    std::vector<platform::WPARAM> sent;
+    platform::InitWindowThread();
+    platform::SetWindowProc([&](uint32_t message, platform::WPARAM w, platform::LPARAM) -> platform::LRESULT {
+        if (message == WM_USER_BGM) sent.push_back(w);
+        return 0;
+    });
+    RequestBgm(3, 1, 2, 0);
+    RequestBgm(3, 1, 2, 0);  // same looping music: nothing
+    RequestBgm(3, 1, 2, 1);  // forced
+    RequestBgm(4, 0, 3, 0);
+    RequestBgm(4, 0, 3, 0);  // not looping: every time
+    RequestBgm(0, 1, 4, 0);  // "no music" is always sent
+    RequestBgm(0, 1, 4, 0);
+    EXPECT_EQ(sent, (std::vector<platform::WPARAM>{2, 2, 3, 3, 4, 4}));
+    EXPECT_EQ(manager.m_nLastBgm, 0);
+    EXPECT_EQ(manager.m_nLastBgmLoop, 1);
+}
+
+TEST(FlashColors, IntensitiesPulseBetweenTheEndsAndTheFourColoursTurn) {
+    ResetSceneManagerForTest();
+    std::vector<uint32_t> white, fourColours;
+    for (int frame = 0; frame < 13; ++frame) {
+        AnimateFlashColors(100);
+        white.push_back(FlashColorTable[1].dwDiffuse);
+        fourColours.push_back(FlashColorTable[9].dwDiffuse);
+    }
+    EXPECT_EQ(white, (std::vector<uint32_t>{0xFF000000, 0xFF646464, 0xFFC8C8C8, 0xFFC8C8C8, 0xFF646464,
+                                             0xFF646464, 0xFFC8C8C8, 0xFFC8C8C8, 0xFF646464, 0xFF646464,
+                                             0xFFC8C8C8, 0xFFC8C8C8, 0xFF646464}));
+    // Red, then green from the 6th frame (the 5th turned up), blue from the 10th, yellow from the 14th.
+    EXPECT_EQ(fourColours[4], 0xFF640000u);
+    EXPECT_EQ(fourColours[5], 0xFF006400u);
+    EXPECT_EQ(fourColours[9], 0xFF000064u);
+    EXPECT_EQ(FlashColorTable[0].dwDiffuse, 0u);
+    EXPECT_EQ(FlashColorTable[1].nColorOp, 7);
+    EXPECT_EQ(FlashColorTable[2].nColorOp, 10);
+    EXPECT_EQ(FlashColorTable[7].dwDiffuse, 0xFF640019u);  // red-purple: blue at a quarter
+    EXPECT_EQ(FlashColorTable[8].dwDiffuse, 0xFF190064u);
+    ResetSceneManagerForTest();
 }
