@@ -5,10 +5,14 @@
 #include <new>
 #include <string>
 
+#include "app/App.h"
 #include "app/AppWindow.h"
 #include "app/KeyConfig.h"
 #include "app/SystemIni.h"
 #include "app/base/Log.h"
+#include "app/base/StrFormat.h"
+#include "gfx/Display.h"
+#include "gfx/Palette.h"
 #include "app/base/Timing.h"
 #include "platform/Clock.h"
 #include "platform/Keyboard.h"
@@ -22,6 +26,8 @@ std::array<FlashColor, FLASH_COLORS> FlashColorTable{};
 namespace {
 
 std::array<SceneFactory, SCENE_KINDS> g_sceneFactories;
+
+constexpr const char* PALETTE_BITMAP = "bmp\\plt\\Palette.bmp";
 
 // Frame counter: the last 16 frame times and their mean.
 std::array<unsigned, FPS_AVERAGE_FRAMES> g_frameTimes{};
@@ -73,6 +79,7 @@ void cSceneManager::DeleteScene(int kind) {
 int cSceneManager::Update() {
     WaitFrameTimer();
     StopwatchStart();
+    if (lpDDCon && !RestoreSurfaces()) return 0;
     PollInput(InputStates);
     RunClosingOnThrow([this] { ChangeScene(m_nScene); });
     if (cScene* scene = Scene(m_nScene)) RunClosingOnThrow([scene] { scene->Update(); });
@@ -106,8 +113,15 @@ void cSceneManager::Destroy() {
     for (int k : kMemberOrder) DeleteScene(k);
 }
 
-void cSceneManager::Present() {}
+void cSceneManager::Present() {
+    if (lpDTCon || !lpDDCon) return;
+    // Above 60 frames a second the timer alone paces: waiting for the screen would halve the rate.
+    const bool fastStage = g_pScenePlay && m_nFrameRate > FRAME_RATE_DEFAULT;
+    if (g_nWindowMode) DDSubmitFrame(!fastStage);
+    else DDSubmitFrame(!(g_bDDTimerPacing || fastStage));
+}
 
+// Surfaces of this back-end live in memory and are never lost.
 int cSceneManager::RestoreSurfaces() { return 1; }
 
 void cSceneManager::PollInput(CheckedVector<cInputState>& states) {
@@ -125,7 +139,7 @@ void cSceneManager::PollInput(CheckedVector<cInputState>& states) {
 
 void WaitFrameTimer() {
     // The Direct3D back-end paces inside its present.
-    if (g_bDirect3DPacing) return;
+    if (lpDTCon) return;
     const unsigned rate = g_SceneManager.m_nFrameRate > 0 ? static_cast<unsigned>(g_SceneManager.m_nFrameRate) : 0;
     while (!LimitFrameRate(rate)) {
         if (platform::QuitRequested()) return;
@@ -139,6 +153,37 @@ void RequestBgm(int number, uint8_t loop, int slot, int force) {
     m.m_nLastBgm = number;
     m.m_nLastBgmLoop = loop;
     platform::SendWindowMessage(WM_USER_BGM, static_cast<platform::WPARAM>(slot), 0);
+}
+
+int LoadHbtPalette(int n) {
+    if (lpDTCon || !lpDDCon || g_nDDBpp != 8) return 1;
+    std::string file;
+    if (n < 0) StrFormat(file, "bmp\\hbt\\hbt-%02u.dat", 0u - static_cast<unsigned>(n));
+    else StrFormat(file, "bmp\\hbt\\hbt%02d.dat", n);
+    if (!DDLoadBlendTable(BlendTable, file.c_str())) {
+        ErrorBox("%s の読み込みに失敗！", file.c_str());
+        return 0;
+    }
+    if (!DDLoadPaletteFromFile(PaletteEntries, PALETTE_BITMAP, g_nWindowMode)) {
+        DebugLogText("DDLoadPaletteFromFile失敗");
+        return 0;
+    }
+    // Groups of 16 from entry 16 to 207; a number past the last group would copy from beyond the
+    // 256 entries, so it takes the last group.
+    constexpr int kFirst = 16, kLast = 207, kGroup = 16, kRotations = 12;
+    const int shift = std::clamp(n, 0, HBT_NUMBER_MAX);
+    if (shift < kRotations) {
+        DDRotatePalette(PaletteEntries, kFirst, kLast, shift * kGroup, 0, PaletteEntries);
+    } else {
+        const int from = (shift - (kRotations - 1)) * kGroup;
+        PALETTEENTRY group[kGroup];
+        std::copy_n(PaletteEntries + from, kGroup, group);
+        for (int at = kFirst; at <= kLast; at += kGroup) std::copy_n(group, kGroup, PaletteEntries + at);
+    }
+    std::copy_n(PaletteEntries, DD_PALETTE_SIZE, PaletteBackup);
+    // 255 entries: the last one keeps its value.
+    if (lpDDPalette) lpDDPalette->SetEntries(0, DD_PALETTE_SIZE - 1, PaletteBackup);
+    return 1;
 }
 
 void AnimateFlashColors(int step) {

@@ -60,6 +60,11 @@ void WaitFrameTimer();
 // Asks the window thread for the screen music of a slot, unless the same looping music plays.
 void RequestBgm(int number, uint8_t loop, int slot, int force);
 
+// 8-bit DirectDraw only: loads blend table n and shifts the palette's colour groups by it.
+// 1 done or not needed, 0 failed (reported).
+int LoadHbtPalette(int n);
+constexpr int HBT_NUMBER_MAX = 26;
+
 // The character flash colours: {diffuse colour (ARGB), Direct3D colour operation}. Entry 0 (no
 // flash) never changes; entries 1-9 pulse.
 struct FlashColor {

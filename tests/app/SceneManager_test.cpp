@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "InputFake.h"
+#include "RecordBytes.h"
+#include "ScratchFolder.h"
 #include "app/AppWindow.h"
 #include "app/KeyConfig.h"
 #include "app/base/Log.h"
 #include "app/base/Timing.h"
+#include "gfx/Display.h"
+#include "gfx/Palette.h"
+#include "platform/MessageBox.h"
 #include "platform/WindowQueue.h"
 
 namespace {
@@ -201,4 +206,81 @@ TEST(FlashColors, IntensitiesPulseBetweenTheEndsAndTheFourColoursTurn) {
     EXPECT_EQ(FlashColorTable[7].dwDiffuse, 0xFF640019u);  // red-purple: blue at a quarter
     EXPECT_EQ(FlashColorTable[8].dwDiffuse, 0xFF190064u);
     ResetSceneManagerForTest();
+}
+
+namespace {
+
+// An 8-bit BMP of one pixel whose colour table is entry i = (i, 255 - i, i / 2).
+std::string PaletteBitmap() {
+    const int32_t kHeaders = 14 + 40, kTable = 256 * 4, kPixels = 4;
+    RecordBytes b;
+    b.U8('B').U8('M').I32(kHeaders + kTable + kPixels).I32(0).I32(kHeaders + kTable);
+    b.I32(40).I32(1).I32(1).I16(1).I16(8).I32(0).I32(kPixels).I32(2835).I32(2835).I32(256).I32(0);
+    for (int i = 0; i < 256; ++i) b.U8(static_cast<uint8_t>(i / 2)).U8(static_cast<uint8_t>(255 - i)).U8(static_cast<uint8_t>(i)).U8(0);
+    b.U8(0).U8(0).U8(0).U8(0);  // the pixel and its row padding
+    return b.Bytes();
+}
+
+uint8_t FileRed(int i) { return static_cast<uint8_t>(i); }
+
+class BlendTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.WriteFile("bmp/plt/Palette.bmp", PaletteBitmap());
+        folder.WriteFile("bmp/hbt/hbt03.dat", std::string(BLEND_TABLE_SIZE, '\x07'));
+        folder.WriteFile("bmp/hbt/hbt12.dat", std::string(BLEND_TABLE_SIZE, '\x0C'));
+        folder.WriteFile("bmp/hbt/hbt26.dat", std::string(BLEND_TABLE_SIZE, '\x1A'));
+        folder.WriteFile("bmp/hbt/hbt99.dat", std::string(BLEND_TABLE_SIZE, '\x63'));
+        platform::SetMessageBoxResponder([this](const std::string& text, const std::string&, unsigned) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        DDEnd();
+        platform::SetMessageBoxResponder(nullptr);
+        platform::ResetWindowQueueForTest();
+        g_bClosing.store(0);
+    }
+    bool StartDirectDraw(int bpp) { return DDInit(0, nullptr, 640, 480, bpp, 0, 1, 0, 0, 0, nullptr, nullptr, 0); }
+
+    testsupport::ScratchFolder folder;
+    std::vector<std::string> boxes;
+};
+
+}  // namespace
+
+TEST_F(BlendTableTest, GroupsOfSixteenAreRotatedOrCopied) {
+    ASSERT_TRUE(StartDirectDraw(8));
+    struct Case { int n; uint8_t tableByte; int entry; int fileEntry; };
+    const Case kCases[] = {
+        {3, 7, 64, 16},      // rotated forward by 48 within 16-207
+        {3, 7, 16, 160},
+        {3, 7, 208, 208},    // outside the range: as in the file
+        {12, 12, 16, 16},    // twelve copies of 16-31
+        {12, 12, 207, 31},
+        {26, 26, 100, 244},  // copies of 240-255
+        {99, 99, 100, 244},  // past the last group: the last group
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(LoadHbtPalette(c.n), 1) << c.n;
+        EXPECT_EQ(BlendTable[12345], c.tableByte);
+        EXPECT_EQ(PaletteEntries[c.entry].peRed, FileRed(c.fileEntry)) << c.n << " entry " << c.entry;
+        EXPECT_EQ(PaletteBackup[c.entry].peRed, FileRed(c.fileEntry));
+        PALETTEENTRY shown{};
+        lpDDPalette->GetEntries(c.entry, 1, &shown);
+        EXPECT_EQ(shown.peRed, FileRed(c.fileEntry));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BlendTableTest, MissingTableIsReportedAndOtherModesNeedNone) {
+    ASSERT_TRUE(StartDirectDraw(8));
+    EXPECT_EQ(LoadHbtPalette(5), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("bmp\\hbt\\hbt05.dat"), std::string::npos) << boxes[0];
+    DDEnd();
+    ASSERT_TRUE(StartDirectDraw(32));
+    EXPECT_EQ(LoadHbtPalette(5), 1);
+    EXPECT_EQ(boxes.size(), 1u);
 }
