@@ -22,9 +22,9 @@ bool ReadFieldBlocks(FILE* fp, const CheckedVector<FieldDesc>& fields, PendingBl
     if (!ReadI32(fp, n)) return false;
     // More blocks than registered is a file of another layout: refuse it before touching anything.
     if (n < 0 || n > static_cast<int32_t>(fields.size())) return false;
+    // The total is bounded by the registration, not by the file: the read alone decides.
     size_t total = 0;
     for (int32_t i = 0; i < n; ++i) total += static_cast<size_t>(fields[i].count) * fields[i].size;
-    if (total > static_cast<size_t>(DataBytesLeft(fp))) return false;
     out.bytes.resize(total);
     if (!ReadData(fp, out.bytes.data(), total)) return false;
     out.count = n;
@@ -53,7 +53,7 @@ bool ReadStringSection(FILE* fp, const CheckedVector<StringDesc>& strings, std::
         if (length < 1) return false;
         std::string text;
         if (length != 1) {
-            if (length > DataBytesLeft(fp)) return false;
+            if (length > SMALL_READ_BYTES && length > DataBytesLeft(fp)) return false;
             text.resize(static_cast<size_t>(length));
             if (!ReadData(fp, text.data(), text.size())) return false;
             size_t nul = text.find('\0');
@@ -219,7 +219,8 @@ bool WriteU32(FILE* fp, uint32_t value) { return WriteI32(fp, static_cast<int32_
 
 bool ReadListCount(FILE* fp, int32_t& count) {
     if (!ReadI32(fp, count)) return false;
-    return count <= 0 || count <= DataBytesLeft(fp) / MIN_BODY_BYTES;
+    if (count <= SMALL_READ_BYTES / MIN_BODY_BYTES) return true;
+    return count <= DataBytesLeft(fp) / MIN_BODY_BYTES;
 }
 
 FILE* OpenDataFileForRead(std::string_view path) {

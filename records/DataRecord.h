@@ -113,10 +113,13 @@ bool WriteData(FILE* fp, const void* data, size_t size);
 bool WriteI32(FILE* fp, int32_t value);
 bool WriteU32(FILE* fp, uint32_t value);
 
+// Lengths and counts up to this size are not measured against the file (measuring costs a seek):
+// a damaged one costs no more than this before its short read fails.
+constexpr long SMALL_READ_BYTES = 4096;
 // The smallest record body: the two counts of an empty field and string section.
 constexpr long MIN_BODY_BYTES = 8;
 
-// Reads a list count and refuses one that more element bodies than the file still holds would need.
+// Reads a list count and refuses one that needs more element bodies than the file still holds.
 bool ReadListCount(FILE* fp, int32_t& count);
 
 // Keep form: a count of 0 or less leaves the list; otherwise it takes count elements, the old ones
