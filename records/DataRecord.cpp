@@ -229,6 +229,8 @@ FILE* OpenDataFileForRead(std::string_view path) {
     if (!fp) return nullptr;
     uint32_t version;
     if (!ReadU32(fp, version)) {
+        // Not even a version word: a damaged file, not a newer one.
+        bFileTooNew = 0;
         std::fclose(fp);
         return nullptr;
     }

@@ -300,11 +300,13 @@ TEST_F(DataFileTest, FailureReportNamesThePathAndANewerVersion) {
     ReportLoadFailure("New.dat");
     EXPECT_EQ(r.LoadFromFile("Missing.dat"), 0);
     EXPECT_EQ(bFileTooNew, 1);  // an absent file leaves the flag
-    bFileTooNew = 0;
-    ReportLoadFailure("Missing.dat");
+    folder.WriteFile("Short.dat", "\xf2\x03");
+    platform::ForgetFolderListings();
+    EXPECT_EQ(r.LoadFromFile("Short.dat"), 0);
+    ReportLoadFailure("Short.dat");
     EXPECT_EQ(log.Contents(),
               std::string("New.dat の読み込みに失敗しました！\r\n実行ファイル(.exe)より上位のバージョンのファイルは使用できません。\r\n") +
-                  "Missing.dat の読み込みに失敗しました！\r\n");
+                  "Short.dat の読み込みに失敗しました！\r\n");
 }
 
 TEST_F(DataFileTest, EmptyPathOpensTheFileNamedErr) {
@@ -324,8 +326,13 @@ TEST_F(DataFileTest, SaveWritesVersionAndBodyAndNothingWhileClosing) {
     r.m_vPairs.push_back(cIntPairRecord(3, 4));
     ASSERT_EQ(r.SaveToFile("Out.dat"), 1);
     EXPECT_EQ(folder.ReadFile("Out.dat"), ListFile(1010));
-    g_bClosing = 1;
     r.m_nValue = 5;
+    // A write that cannot be made reports failure and leaves the old file whole.
+    ASSERT_TRUE(platform::SetProjectFileReadOnly("Out.dat", true));
+    EXPECT_EQ(r.SaveToFile("Out.dat"), 0);
+    EXPECT_EQ(folder.ReadFile("Out.dat"), ListFile(1010));
+    ASSERT_TRUE(platform::SetProjectFileReadOnly("Out.dat", false));
+    g_bClosing = 1;
     EXPECT_EQ(r.SaveToFile("Out.dat"), 0);
     EXPECT_EQ(folder.ReadFile("Out.dat"), ListFile(1010));
 }
