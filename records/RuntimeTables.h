@@ -4,6 +4,7 @@
 #pragma once
 #include "app/base/Checked.h"
 #include "app/base/Helpers.h"
+#include "records/Database.h"
 
 using AnimPatternTable = CheckedVector<CheckedVector<AnimFrame>>;
 
@@ -13,3 +14,29 @@ extern AnimPatternTable EffectTable;
 
 void BuildAnimeTable(AnimPatternTable& table);
 void BuildEffectTable(AnimPatternTable& table);
+
+// The prepared character-effect and screen-effect instances, forwards and reversed: entry i of
+// both tables is prepared from effect i, variant 0 from the effect list and variant 1 from its
+// start-up copy (which the reversed preparation changes in place, so it runs once per start).
+// Inst is the effect-instance class of the play, with Init(index, variant).
+template <typename Inst>
+void BuildEffectInstTables(size_t count, CheckedVector<Inst>& forward, CheckedVector<Inst>& reversed) {
+    forward.clear();
+    forward.resize(count);
+    reversed.clear();
+    reversed.resize(count);
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        forward[i].Init(i, 0);
+        reversed[i].Init(i, 1);
+    }
+}
+
+template <typename Inst>
+void BuildCharaEffectTable(CheckedVector<Inst>& forward, CheckedVector<Inst>& reversed) {
+    BuildEffectInstTables(g_Database.m_vCharaEffect.size(), forward, reversed);
+}
+
+template <typename Inst>
+void BuildScrEffectTable(CheckedVector<Inst>& forward, CheckedVector<Inst>& reversed) {
+    BuildEffectInstTables(g_Database.m_vScrEffect.size(), forward, reversed);
+}

@@ -91,3 +91,34 @@ TEST_F(RuntimeTablesTest, PatternsEndOnTheirTerminator) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stands in for the play's effect instance: notes how it was prepared.
+struct cNotedInst {
+    int index = -1, variant = -1, calls = 0;
+    void Init(int i, int v) {
+        index = i;
+        variant = v;
+        ++calls;
+    }
+};
+
+TEST_F(RuntimeTablesTest, EffectInstancesArePreparedOncePerEntryAndVariant) {
+    g_Database.m_vCharaEffect.resize(3);
+    CheckedVector<cNotedInst> forward(5), reversed;
+    BuildCharaEffectTable(forward, reversed);
+    ASSERT_EQ(forward.size(), 3u);
+    ASSERT_EQ(reversed.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(forward[i].index, i);
+        EXPECT_EQ(forward[i].variant, 0);
+        EXPECT_EQ(forward[i].calls, 1);
+        EXPECT_EQ(reversed[i].variant, 1);
+        EXPECT_EQ(reversed[i].calls, 1);
+    }
+    BuildScrEffectTable(forward, reversed);
+    EXPECT_EQ(forward.size(), 2u);
+}
+
+}  // namespace
