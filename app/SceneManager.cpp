@@ -11,9 +11,9 @@
 #include "app/SystemIni.h"
 #include "app/base/Log.h"
 #include "app/base/StrFormat.h"
+#include "app/base/Timing.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
-#include "app/base/Timing.h"
 #include "platform/Clock.h"
 #include "platform/Keyboard.h"
 #include "platform/Threads.h"
@@ -138,7 +138,7 @@ void cSceneManager::PollInput(CheckedVector<cInputState>& states) {
 }
 
 void WaitFrameTimer() {
-    // The Direct3D back-end paces inside its present.
+    // The Direct3D back-end paces inside its present; everything else (no display yet too) here.
     if (lpDTCon) return;
     const unsigned rate = g_SceneManager.m_nFrameRate > 0 ? static_cast<unsigned>(g_SceneManager.m_nFrameRate) : 0;
     while (!LimitFrameRate(rate)) {
