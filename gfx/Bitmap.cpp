@@ -44,6 +44,8 @@ bool cBitmapFile::Load(const char* projectPath) {
                     static_cast<const uint8_t*>(a->pixels) + static_cast<size_t>(y) * a->pitch,
                     static_cast<size_t>(nWidth) * 4);
     SDL_FreeSurface(a);
+    if (IsBitmapPath(real.c_str()))
+        for (uint32_t& p : argb) p |= 0xFF000000u;
     return true;
 }
 

@@ -63,6 +63,11 @@ uint32_t DesktopRefreshRate() {
 
 }  // namespace
 
+bool IsBitmapPath(const char* path) {
+    const size_t n = path ? std::strlen(path) : 0;
+    return n >= 4 && SDL_strcasecmp(path + n - 4, ".bmp") == 0;
+}
+
 int D3DFormatBytes(D3DFORMAT format) {
     switch (format) {
     case D3DFMT_A8R8G8B8:
@@ -493,6 +498,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* path,
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!argb) return E_OUTOFMEMORY;
+    const bool opaque = IsBitmapPath(path);
     if (width == 0 || width == D3DX_DEFAULT) width = static_cast<uint32_t>(argb->w);
     if (height == 0 || height == D3DX_DEFAULT) height = static_cast<uint32_t>(argb->h);
     HRESULT hr = device->CreateTexture(width, height, levels, usage, format, pool, texture, nullptr);
@@ -506,7 +512,12 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* path,
     std::vector<uint32_t> row(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
         const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-        KeyArgbRow(src, row.data(), w, colorKey);
+        if (opaque) {
+            for (int x = 0; x < w; ++x) row[x] = src[x] | 0xFF000000u;
+            KeyArgbRow(row.data(), row.data(), w, colorKey);
+        } else {
+            KeyArgbRow(src, row.data(), w, colorKey);
+        }
         StoreArgbRow(row.data(), level->Bits() + y * level->Pitch(), w, format);
     }
     SDL_FreeSurface(argb);

@@ -172,6 +172,9 @@ struct D3DADAPTER_IDENTIFIER9 {
 int D3DFormatBytes(D3DFORMAT format);
 const char* D3DFormatName(D3DFORMAT format);
 
+// Windows bitmaps have no alpha: their fourth byte is never transparency.
+bool IsBitmapPath(const char* path);
+
 // Reference counting as the drawing code expects: the last Release frees the object.
 class cD3DUnknown {
 public:

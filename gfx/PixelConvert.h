@@ -38,7 +38,7 @@ inline uint32_t UnpackArgb16(D3DFORMAT format, uint16_t v) {
 // Pixels equal to the opaque key become transparent black, as the texture loader's colour key does.
 inline void KeyArgbRow(const uint32_t* src, uint32_t* dst, int count, uint32_t colorKey) {
     if (colorKey == 0) {
-        std::memcpy(dst, src, static_cast<size_t>(count) * 4);
+        if (dst != src) std::memcpy(dst, src, static_cast<size_t>(count) * 4);
         return;
     }
     for (int i = 0; i < count; ++i) dst[i] = src[i] == colorKey ? 0u : src[i];

@@ -1,0 +1,199 @@
+// Display start and shut-down in both back-ends, the fallback start and the start codes.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "app/base/Timing.h"
+#include "gfx/Display.h"
+#include "gfx/Palette.h"
+#include "platform/Presenter.h"
+#include "support/GfxFixtures.h"
+
+using testsupport::DisplayRun;
+using testsupport::GfxFolder;
+
+namespace {
+
+bool SameLayout(const PIXELFORMAT& a, const PIXELFORMAT& b) {
+    return a.nRShift == b.nRShift && a.nGShift == b.nGShift && a.nBShift == b.nBShift && a.nAShift == b.nAShift &&
+           a.nRMax == b.nRMax && a.nGMax == b.nGMax && a.nBMax == b.nBMax && a.nAMax == b.nAMax;
+}
+
+TEST(DisplayStart, Direct3DFormatsAndScreenDescriptorsByDepthAndMode) {
+    struct Case {
+        int bpp, windowMode;
+        D3DFORMAT back;
+        PIXELFORMAT pixel, backPixel;
+    };
+    const Case kCases[] = {
+        {32, 1, D3DFMT_X8R8G8B8, {16, 8, 0, 24, 255, 255, 255, 255}, {}},
+        {16, 0, D3DFMT_R5G6B5, {10, 5, 0, 15, 31, 31, 31, 1}, {11, 5, 0, 16, 31, 63, 31, 0}},
+        {16, 1, D3DFMT_A1R5G5B5, {10, 5, 0, 15, 31, 31, 31, 1}, {10, 5, 0, 15, 31, 31, 31, 1}},
+    };
+    for (const Case& c : kCases) {
+        GfxFolder folder;
+        DisplayRun run(1, c.bpp, c.windowMode);
+        ASSERT_TRUE(run.Started()) << c.bpp;
+        ASSERT_NE(lpDTCon, nullptr);
+        EXPECT_EQ(lpDDCon, nullptr);
+        EXPECT_EQ(lpDTCon->BackBufferFormat, c.back);
+        EXPECT_EQ(lpDTCon->TextureFormat, c.bpp == 32 ? D3DFMT_A8R8G8B8 : D3DFMT_A1R5G5B5);
+        EXPECT_TRUE(SameLayout(PixelFormat, c.pixel)) << c.bpp;
+        EXPECT_TRUE(SameLayout(BackPixelFormat, c.backPixel)) << c.bpp;
+        EXPECT_STREQ(BackBuffer.szName, "BackBuffer");
+        EXPECT_EQ(BackBuffer.nWidth, 640);
+        EXPECT_EQ(BackBuffer.lpDT->nTextureId, 0);
+        EXPECT_STREQ(VirBackBuffer.szName, "VirBackBuffer");
+        EXPECT_STREQ(WorkSD.szName, "WorkSD");
+        EXPECT_EQ(WorkSD.lpDT->desc.Width, 640u);
+        EXPECT_EQ(lpDTCon->nNextTextureId, 3);  // VirBackBuffer and WorkSD took 1 and 2
+        EXPECT_TRUE(g_bDirect3DPacing);
+        EXPECT_EQ(g_bDDInit, 1);
+        EXPECT_NE(folder.ReportLog().find("Device HAL-HARD"), std::string::npos);
+    }
+    EXPECT_EQ(lpDTCon, nullptr);
+    EXPECT_FALSE(g_bDirect3DPacing);
+}
+
+TEST(DisplayStart, Direct3DFailuresLeaveNothingUsableAndDirectDrawFollows) {
+    struct Case {
+        const char* what;
+        int level, failDevice, bpp;
+        bool contextLeft;
+        const char* reportText;
+    };
+    const Case kCases[] = {
+        {"DirectX 8", 8, 0, 32, false, "ビデオカードのドライバがDirectX9をサポートしていません！ 8"},
+        {"24 bits", 0, 0, 24, true, nullptr},
+        {"no device", 0, 2, 32, true, nullptr},
+    };
+    for (const Case& c : kCases) {
+        GfxFolder folder;
+        testsupport::ResetDisplayGlobals();
+        DTTestKnobs().nDirectXLevel = c.level;
+        DTTestKnobs().nFailCreateDevice = c.failDevice;
+        EXPECT_FALSE(DDInit(1, nullptr, 640, 480, c.bpp, 0, 1, 1, 60, 0, SurfaceSlots, SurfaceTable, DD_SLOT_COUNT))
+            << c.what;
+        EXPECT_EQ(lpDTCon != nullptr, c.contextLeft) << c.what;
+        if (c.reportText) {
+            EXPECT_NE(folder.ReportLog().find(c.reportText), std::string::npos) << c.what;
+        }
+        if (c.failDevice) {
+            EXPECT_NE(folder.DebugLog().find("CreateDevice Err"), std::string::npos);
+        }
+        DDEnd();
+        EXPECT_EQ(lpDTCon, nullptr);
+        EXPECT_EQ(lpD3D, nullptr);
+        ASSERT_TRUE(DDInit(0, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, SurfaceSlots, SurfaceTable, DD_SLOT_COUNT));
+        EXPECT_EQ(lpDTCon, nullptr);
+        EXPECT_NE(lpDDCon, nullptr);
+        testsupport::ResetDisplayGlobals();
+    }
+}
+
+// A 16-bit Direct3D start fills the pixel layout before its device fails; the DirectDraw start
+// that follows must count its own shifts from zero.
+TEST(DisplayStart, FallbackFromFailedDirect3DGivesRightColours) {
+    for (int bpp : {16, 32}) {
+        GfxFolder folder;
+        folder.WriteBmp("bmp/plt/Palette.bmp", testsupport::PaletteBmp8());
+        testsupport::ResetDisplayGlobals();
+        DTTestKnobs().nFailCreateDevice = 2;
+        ASSERT_FALSE(DDInit(1, nullptr, 640, 480, bpp, 0, 1, 1, 60, 0, SurfaceSlots, SurfaceTable, DD_SLOT_COUNT));
+        DDEnd();
+        DisplayRun run(0, bpp);
+        ASSERT_TRUE(run.Started());
+        const PIXELFORMAT want16{11, 5, 0, 0, 31, 63, 31, 0};
+        const PIXELFORMAT want32{16, 8, 0, 0, 255, 255, 255, 0};
+        EXPECT_TRUE(SameLayout(PixelFormat, bpp == 16 ? want16 : want32)) << bpp;
+        ASSERT_TRUE(DDLoadPaletteFromFile(PaletteEntries, "bmp\\plt\\Palette.bmp", 1));
+        // Entry 255 is white, entry 16 + 36·5 (the colour cube's pure red) is red.
+        EXPECT_EQ(PalNumToRGB(255), bpp == 16 ? 0xFFFFu : 0xFFFFFFu);
+        EXPECT_EQ(PalNumToRGB(16 + 36 * 5), bpp == 16 ? 0xF800u : 0xFF0000u);
+    }
+}
+
+TEST(DisplayStart, DirectDrawDepthsGiveTheirLayouts) {
+    GfxFolder folder;
+    struct Case {
+        int bpp;
+        PIXELFORMAT layout;
+    };
+    const Case kCases[] = {{16, {11, 5, 0, 0, 31, 63, 31, 0}}, {24, {16, 8, 0, 0, 255, 255, 255, 0}},
+                           {32, {16, 8, 0, 0, 255, 255, 255, 0}}};
+    for (const Case& c : kCases) {
+        DisplayRun run(0, c.bpp);
+        ASSERT_TRUE(run.Started());
+        EXPECT_TRUE(SameLayout(PixelFormat, c.layout)) << c.bpp;
+        EXPECT_EQ(BackBuffer.nWidth, 640);
+        EXPECT_EQ(ScreenCopySD.nDDMemory, DDMEMORY_SYSTEM);
+        EXPECT_EQ(g_rcDDClient.right - g_rcDDClient.left, 640);
+        EXPECT_NE(lpDDClipper, nullptr);
+    }
+    DisplayRun eight(0, 8, 0);
+    ASSERT_TRUE(eight.Started());
+    EXPECT_EQ(lpDDClipper, nullptr);  // full screen has no clipper
+    PALETTEENTRY e[256];
+    lpDDPalette->GetEntries(0, 256, e);
+    EXPECT_EQ(e[0].peBlue, 255);  // the full-screen placeholder palette
+    EXPECT_EQ(e[7].peGreen, 7);
+}
+
+TEST(DisplayStart, WindowedVSyncOffADesktopAtAnotherRate) {
+    GfxFolder folder;
+    DTTestKnobs().nDesktopRefreshRate = 75;
+    DisplayRun run(1, 32, 1, 1);
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(g_bDDVSync, 0);
+    EXPECT_EQ(lpDTCon->d3dpp.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
+    const std::string log = folder.ReportLog();
+    EXPECT_NE(log.find("VSync : 1"), std::string::npos);
+    EXPECT_NE(log.find("RefreshRate : 75"), std::string::npos);
+    EXPECT_NE(log.find("リフレッシュレートの変更に失敗しました！垂直同期が無効になります！"), std::string::npos);
+}
+
+TEST(DisplayStart, DirectDrawStartCodesAreNamedAndFail) {
+    struct Case {
+        int code;
+        const char* name;
+        int windowMode;
+    };
+    const Case kCases[] = {{1, "CREATEEX_ERR", 1},      {2, "SETCOOPLEVEL_ERR", 1},
+                           {3, "SETDISPLAYMODE_ERR", 0}, {4, "CREATESURFACE_ERR", 1},
+                           {5, "GETATTACHEDSURFACE_ERR", 0}, {6, "CREATEPALETTE_ERR", 1},
+                           {7, "SETPALETTE_ERR", 1},     {10, "CLIPPER_ERR", 1},
+                           {11, "SETHWND_ERR", 1},       {12, "SETCLIPPER_ERR", 1}};
+    for (const Case& c : kCases) {
+        GfxFolder folder;
+        g_nDDFailStepForTest = c.code;
+        const int bpp = c.code == 7 ? 8 : 32;
+        EXPECT_FALSE(DDInit(0, nullptr, 640, 480, bpp, 0, c.windowMode, 1, 60, 0, SurfaceSlots, SurfaceTable,
+                            DD_SLOT_COUNT))
+            << c.name;
+        EXPECT_NE(folder.DebugLog().find(c.name), std::string::npos) << c.name;
+        testsupport::ResetDisplayGlobals();
+    }
+    GfxFolder folder;
+    EXPECT_TRUE(DDInitErrorName(0));
+    EXPECT_TRUE(DDInitErrorName(8));
+    EXPECT_EQ(folder.DebugLog(), "");
+}
+
+TEST(DisplayStart, FramesReachThePresenterInTheirFormat) {
+    GfxFolder folder;
+    DisplayRun run(0, 16);
+    ASSERT_TRUE(run.Started());
+    SDL_Surface* back = BackBuffer.lpDDS->lpSurface;
+    static_cast<uint16_t*>(back->pixels)[0] = 0xF800;  // red in RGB565
+    platform::PresenterInit(nullptr);
+    DDSubmitFrame(false);
+    platform::PresenterServe();
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::PresenterLastFrame(argb, w, h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(argb[0], 0xFFFF0000u);
+    platform::PresenterShutdown();
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// make_sample_game GAME_DIR: makes the sample game's folder tree and pictures in GAME_DIR.
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/Files.h"
+#include "res/SampleBitmaps.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sample_game GAME_DIR\n");
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(argv[1], ec);
+    std::filesystem::current_path(argv[1], ec);
+    if (ec) {
+        std::fprintf(stderr, "make_sample_game: cannot use %s: %s\n", argv[1], ec.message().c_str());
+        return 1;
+    }
+    for (const std::string& folder : res::SampleGameFolders()) {
+        if (!platform::IsProjectFolder(folder)) platform::CreateProjectFolder(folder);
+    }
+    std::vector<res::SampleFile> files = res::MakeSampleBitmaps();
+    files.push_back(res::MakeSampleBlendTable());
+    for (const res::SampleFile& f : files) {
+        if (!platform::WriteFileSafely(f.path, f.bytes.data(), f.bytes.size())) {
+            std::fprintf(stderr, "make_sample_game: cannot write %s\n", f.path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
