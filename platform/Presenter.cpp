@@ -120,6 +120,7 @@ void ApplyConfig(const Config& config) {
     if (g_window && config.fullScreen != g_fullScreenApplied) {
         // Desktop full screen: the desktop mode stays, the frame is letterboxed into it.
         SDL_SetWindowFullscreen(g_window, config.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_ShowCursor(config.fullScreen ? SDL_DISABLE : SDL_ENABLE);
         g_fullScreenApplied = config.fullScreen;
     }
     if (g_renderer) SDL_RenderSetVSync(g_renderer, config.vsync ? 1 : 0);

@@ -73,7 +73,7 @@ BmpImage CellSheet(int w, int h, int cell, uint8_t body, bool figure) {
     int n = 0;
     for (int y = 0; y + cell <= h; y += cell) {
         for (int x = 0; x + cell <= w; x += cell, ++n) {
-            const uint8_t shade = static_cast<uint8_t>(body + (n % 3));
+            const uint8_t shade = body;
             if (figure) {
                 Fill(img, x + cell / 4, y + cell / 4, cell / 2, cell * 3 / 4, shade);
                 Fill(img, x + cell * 3 / 4, y + cell / 3, cell / 4, cell / 6, kWhite);  // the nose points right
@@ -96,8 +96,8 @@ BmpImage Board(int w, int h, uint8_t back, const char* name) {
     Frame(img, 2, 2, w - 4, h - 4, kBlack);
     const int band = std::max(1, w / 24);
     for (int i = 0; i < 24; ++i) Fill(img, i * band, h - 12, band, 8, Cube(i % 6, (i / 6) % 6, 5 - i % 6));
-    const int scale = std::max(1, std::min(w / (4 * 12), h / 20));
-    Text(img, 8, 8, name, scale, kWhite);
+    const int scale = std::max(1, std::min(w / (4 * 14), h / 20));
+    Text(img, 8, std::max(8, h / 3 - 5 * scale / 2), name, scale, kWhite);
     return img;
 }
 
