@@ -8,6 +8,11 @@
 #include "app/ScreenMode.h"
 #include "app/SystemIni.h"
 #include "records/DataRecord.h"
+#include "sysdata/FreeSettings.h"
+#include "sysdata/OptionData.h"
+#include "sysdata/Paths.h"
+#include "sysdata/ReplaySettings.h"
+#include "sysdata/SystemData.h"
 #include "app/base/FileUtil.h"
 #include "app/base/Log.h"
 #include "app/base/Random.h"
@@ -58,11 +63,47 @@ bool StepTimerAndSeed(int) {
 }
 
 bool StepDataFolder(int) {
-    // Until the system data's CheckDataFolder (with its offer to copy default\) is wired in, this
-    // step only checks that the project folder is there.
-    if (platform::IsProjectFolder("data")) return true;
+    if (CheckDataFolder(g_AppWindow.m_hWnd)) return true;
     ReportLogBox("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
     return false;
+}
+
+bool StepStartupFolders(int) {
+    CreateDataFolders();
+    return true;
+}
+
+bool StepSystemDat(int) {
+    if (g_SystemData.LoadFromFile(PathTable[PATH_SYSTEM_DAT])) return true;
+    ReportLogBox("%s の読み込みに失敗…", PathTable[PATH_SYSTEM_DAT]);
+    return false;
+}
+
+// The System.ini reader's view of the system data's key list.
+std::vector<SystemIniEntry> SystemIniKeys() {
+    std::vector<SystemIniEntry> keys;
+    for (const cSystemIniEntry& e : g_SystemData.m_vIniKeys) keys.push_back({e.m_strKey, e.m_nValue, e.m_strValue});
+    return keys;
+}
+
+bool StepReplayOn(int) {
+    if (g_SystemIni.m_bReplayOnGiven) ApplyReplayOnKey(g_SystemData, g_SystemIni.m_nReplayOn);
+    return true;
+}
+
+bool StepSettingsFiles(int) {
+    // A missing or damaged file leaves the defaults.
+    g_FreeSettings.LoadFromFile(PathTable[PATH_FREE_DAT]);
+    g_ReplaySettings.LoadFromFile(PathTable[PATH_REPLAY_DAT]);
+    g_OptionData.LoadFromFile(PathTable[PATH_OPTION_DAT]);
+    return true;
+}
+
+bool StepReplayKeys(int) {
+    if (g_SystemIni.m_bReplayAutoSaveGiven) ApplyReplayAutoSaveKey(g_SystemIni.m_nReplayAutoSave);
+    if (g_SystemIni.m_bReplayOrderGiven) ApplyReplayOrderKey(g_SystemIni.m_nReplayOrder);
+    if (g_SystemIni.m_bReplayMsgProgressGiven) ApplyReplayMessageWaitKey(g_SystemIni.m_nReplayMsgProgress);
+    return true;
 }
 
 bool StepStopwatch(int) {
@@ -71,8 +112,7 @@ bool StepStopwatch(int) {
 }
 
 bool StepSystemIni(int) {
-    // The keys and defaults come from the system data's list once it is loaded.
-    const std::vector<SystemIniEntry>& keys = DefaultSystemIniEntries();
+    const std::vector<SystemIniEntry> keys = SystemIniKeys();
     SetSystemIniDefaults(g_SystemIni, keys);
     if (!LoadSystemIni("System.ini", g_SystemIni, keys)) {
         ReportLogBox("System.ini の読み込みに失敗しました！");
@@ -83,9 +123,10 @@ bool StepSystemIni(int) {
 
 bool StepTestPlayStage(int) {
     if (!g_bTestPlay) return true;
-    // An empty command line keeps FreeStage unless the system data's opening-stage switch is on
-    // (read once the system data is loaded).
-    if (!g_strCommandLine.empty()) {
+    // An empty command line keeps FreeStage unless the system data's opening-stage switch is on.
+    if (g_strCommandLine.empty()) {
+        if (g_SystemData.m_bFreeStageThenTitle) g_SystemIni.m_strFreeStage.clear();
+    } else {
         if (g_strCommandLine.size() < SYSINI_STAGE_BUFFER) {
             g_SystemIni.m_strFreeStage = g_strCommandLine;
         } else {
@@ -104,9 +145,8 @@ bool StepScreenMode(int) {
     in.vsync = g_SystemIni.m_nVSync;
     in.desktopDepth = platform::HasMainWindow() ? platform::DesktopDepth() : kDesktopDepthUnknown;
     in.osVersion6OrLater = 1;
-    // The full-screen depth choice and the RGB transparent-colour switch come from the system data.
-    in.fullScreenDepthChoice = 0;
-    in.rgbTransmit = 0;
+    in.fullScreenDepthChoice = in.direct3D != 0 ? g_SystemData.m_nD3DDepth : g_SystemData.m_nDDDepth;
+    in.rgbTransmit = g_SystemData.m_nColorMode == 1 ? 1 : 0;
     ScreenMode mode = ResolveScreenMode(in);
     g_nWindowMode = mode.windowMode;
     g_SystemIni.m_nVSync = mode.vsync;
@@ -122,8 +162,7 @@ bool StepScreenMode(int) {
 
 bool StepAttachWindow(int) {
     g_hWnd = g_AppWindow.m_hWnd;
-    // The title is the system data's title text once it is loaded.
-    platform::SetMainWindowTitle("");
+    platform::SetMainWindowTitle(g_SystemData.m_strGameTitle);
     StopwatchElapsed(1);
     return true;
 }
@@ -185,13 +224,13 @@ const std::vector<InitStep> kSteps = {
     {"1 timer resolution and random seed", StepTimerAndSeed, nullptr},
     {"1 command-parameter table", nullptr, "command records: BuildCmdParamTable"},
     {"2 data folder", StepDataFolder, nullptr},
-    {"3 start-up folders", nullptr, "system data: DataFolders, created with CreateProjectFolder"},
+    {"3 start-up folders", StepStartupFolders, nullptr},
     {"4 stopwatch", StepStopwatch, nullptr},
     {"5 database", nullptr, "records: LoadDatabase"},
     {"6 run-time effect copies and tables", nullptr, "records: BuildAnimeTable, BuildEffectTable, ..."},
-    {"7 data\\System.dat", nullptr, "system data: cSystemData loaded with cDataRecord::LoadFromFile"},
+    {"7 data\\System.dat", StepSystemDat, nullptr},
     {"8 System.ini", StepSystemIni, nullptr},
-    {"9 Replay_On", nullptr, "system data: the replay switches and the title menu's replay entry"},
+    {"9 Replay_On", StepReplayOn, nullptr},
     {"10 start-up drawing-mode dialog", nullptr, "start-up dialog and Boot.dat (cBootDialog)"},
     {"11 test-play stage", StepTestPlayStage, nullptr},
     {"12 scene manager and input defaults", nullptr, "scene manager and input: rate 60, fade 10, key repeat 18/6"},
@@ -209,8 +248,8 @@ const std::vector<InitStep> kSteps = {
     {"22 fonts and digit sheets", nullptr, "display: InitFonts, InitDigitSheets"},
     {"22 progress mark", StepProgressMark3, nullptr},
     {"23 key configuration", nullptr, "input: SetDefaultPadMap, LoadKeyConfig"},
-    {"24 Free.dat, Replay.dat, Option.dat", nullptr, "system data: the settings and option records"},
-    {"25 replay keys", nullptr, "system data: the option record's replay settings and menu entries"},
+    {"24 Free.dat, Replay.dat, Option.dat", StepSettingsFiles, nullptr},
+    {"25 replay keys", StepReplayKeys, nullptr},
     {"26 8-bit blend table", nullptr, "scene manager and display: LoadHbtPalette"},
     {"27 music", nullptr, "sound: cBgm::Init"},
     {"28 sound tables", nullptr, "sound and records: SoundTable, SoundNameList"},
@@ -381,8 +420,8 @@ bool InitApplication(int nCmdShow) {
 
 void ExitApplication() {
     if (g_bStarted && !g_bClosing) {
-        // waits for the system data: cReplaySettings to user_data\Replay.dat, cFreeSettings to
-        // user_data\Free.dat (cDataRecord::SaveToFile)
+        g_ReplaySettings.SaveToFile(PathTable[PATH_REPLAY_DAT]);
+        g_FreeSettings.SaveToFile(PathTable[PATH_FREE_DAT]);
     }
     // waits for sound: DS_Release, cBgm::Release
     // waits for the scene manager: cSceneManager::Destroy

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/ChildProcess.h"
+#include "support/SystemDatBytes.h"
 
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
@@ -43,6 +44,7 @@ PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const
 
 void MakeGameFolder(const TempFolder& game, const std::string& systemIni) {
     std::filesystem::create_directory(game / "data");
+    WriteTextFile(game / "data/System.dat", NewProjectSystemDat());
     WriteTextFile(game / "System.ini", systemIni);
 }
 
@@ -76,7 +78,10 @@ TEST(Player, FailedStartEndsWithItsMessage) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TempFolder game;
-        if (c.dataFolder) std::filesystem::create_directory(game / "data");
+        if (c.dataFolder) {
+            std::filesystem::create_directory(game / "data");
+            WriteTextFile(game / "data/System.dat", NewProjectSystemDat());
+        }
         WriteTextFile(game / "System.ini", c.systemIni);
         PlayerRun run = RunPlayer(game, {});
         EXPECT_EQ(run.exitCode, 0);

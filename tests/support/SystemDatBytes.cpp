@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "sysdata/SystemData.h"
+
 namespace {
 
 struct FieldRow {
@@ -163,4 +165,15 @@ std::string OptionDatBytes(uint32_t version, const std::map<std::string, int32_t
     }
     b.I32(1).Str(fixedName);
     return b.Bytes();
+}
+
+std::string NewProjectSystemDat(const std::string& gameTitle) {
+    const uint32_t version = nDataVersion;
+    nDataVersion = DATA_VERSION;
+    cSystemData sd;
+    sd.m_strGameTitle = gameTitle;
+    FilePtr fp = ScratchFile();
+    bool ok = fp && WriteU32(fp.get(), DATA_VERSION) && sd.Save(fp.get());
+    nDataVersion = version;
+    return ok ? FileBytes(fp.get()) : std::string();
 }

@@ -72,6 +72,9 @@ private:
     std::map<std::string, int32_t> m_values;
 };
 
+// The whole data\System.dat of a new project, version word included, with the given game title.
+std::string NewProjectSystemDat(const std::string& gameTitle = "");
+
 // The settings records of the user's folder, body only after the version word.
 std::string OptionDatBytes(uint32_t version, const std::map<std::string, int32_t>& values,
                            const std::string& fixedName = "aaa");

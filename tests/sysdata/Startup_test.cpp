@@ -1,0 +1,101 @@
+// The player's start-up with the project's system data: the data folder made from the factory
+// copy, data\System.dat, and the settings files saved at exit. The built player runs headless.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/ChildProcess.h"
+#include "support/RecordBytes.h"
+#include "support/SystemDatBytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ChildProcess;
+using testsupport::ReadTextFile;
+using testsupport::TempFolder;
+using testsupport::WriteTextFile;
+
+struct PlayerRun {
+    int exitCode = -1;
+    std::string err;
+    std::string report;
+};
+
+std::string PlayerPath() {
+    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return std::string(dir) + "/player";
+    // The test program lies in the build folder's tests/.
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "player").string();
+}
+
+PlayerRun RunPlayer(const TempFolder& game) {
+    const std::string player = PlayerPath();
+    ChildProcess child;
+    PlayerRun run;
+    if (!child.Start(player, {"--game-dir", game.Path()},
+                     {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "5"}}, game / "stderr.txt")) {
+        ADD_FAILURE() << "cannot start " << player;
+        return run;
+    }
+    run.exitCode = child.Wait();
+    run.err = ReadTextFile(game / "stderr.txt");
+    run.report = ReadTextFile(game / "Report_Game.txt");
+    return run;
+}
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+const char* const kDataFailure = "「data」フォルダの作成に失敗…";
+
+TEST(StartupWithSystemData, FactoryCopyBecomesTheDataFolder) {
+    TempFolder game;
+    fs::create_directories(game / "default/database");
+    WriteTextFile(game / "default/System.dat", NewProjectSystemDat("テスト"));
+    WriteTextFile(game / "default/database/Bgm.dat", "bgm");
+    WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
+    PlayerRun run = RunPlayer(game);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // Headless, the question is answered with its default button, Yes.
+    EXPECT_NE(run.err.find(U8(u8"デフォルトデータ作成の確認")), std::string::npos) << run.err;
+    EXPECT_EQ(run.report.find(kDataFailure), std::string::npos) << run.report;
+    EXPECT_EQ(ReadTextFile(game / "data/database/Bgm.dat"), "bgm");
+    for (const char* folder : {"user_data/rcd7", "data/lvd7/old_ver", "bmp/hbt", "bgm", "wave"})
+        EXPECT_TRUE(fs::is_directory(game / folder)) << folder;
+    EXPECT_FALSE(fs::exists(game / "data_copying"));
+    // Shutdown after a clean run keeps where the two lists stood; the options stay unwritten.
+    const std::string empty = RecordBytes().U32(1010).I32(2).I32(0).I32(0).I32(1).Str("").Bytes();
+    EXPECT_EQ(ReadTextFile(game / "user_data/Replay.dat"), empty);
+    EXPECT_EQ(ReadTextFile(game / "user_data/Free.dat"), empty);
+    EXPECT_FALSE(fs::exists(game / "user_data/Option.dat"));
+}
+
+TEST(StartupWithSystemData, CopyThatFailsHalfWayLeavesNoDataFolder) {
+    TempFolder game;
+    fs::create_directories(game / "default");
+    WriteTextFile(game / "default/System.dat", NewProjectSystemDat());
+    // A file that cannot be read stops the copy after others were copied.
+    fs::create_symlink(game / "nowhere", game / "default/zz_broken.dat");
+    WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
+    PlayerRun run = RunPlayer(game);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.report.find(kDataFailure), std::string::npos) << run.report;
+    EXPECT_FALSE(fs::exists(game / "data"));
+    EXPECT_FALSE(fs::exists(game / "data_copying"));
+    EXPECT_TRUE(fs::exists(game / "default/System.dat"));
+}
+
+TEST(StartupWithSystemData, DamagedSystemDataEndsTheStart) {
+    TempFolder game;
+    fs::create_directories(game / "data");
+    std::string bytes = NewProjectSystemDat();
+    WriteTextFile(game / "data/System.dat", bytes.substr(0, bytes.size() - 3));
+    WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
+    PlayerRun run = RunPlayer(game);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.report.find("data\\System.dat の読み込みに失敗…"), std::string::npos) << run.report;
+    EXPECT_FALSE(fs::exists(game / "user_data/Replay.dat"));
+}
+
+}  // namespace
