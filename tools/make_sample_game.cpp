@@ -4,6 +4,8 @@
 
 #include "platform/Files.h"
 #include "res/SampleBitmaps.h"
+#include "sysdata/Paths.h"
+#include "sysdata/SystemData.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -25,6 +27,15 @@ int main(int argc, char** argv) {
     for (const res::SampleFile& f : files) {
         if (!platform::WriteFileSafely(f.path, f.bytes.data(), f.bytes.size())) {
             std::fprintf(stderr, "make_sample_game: cannot write %s\n", f.path.c_str());
+            return 1;
+        }
+    }
+    // A new project's system data; one the game already has stays.
+    nDataVersion = DATA_VERSION;
+    if (!platform::ProjectPathExists(PathTable[PATH_SYSTEM_DAT])) {
+        cSystemData systemData;
+        if (!systemData.SaveToFile(PathTable[PATH_SYSTEM_DAT])) {
+            std::fprintf(stderr, "make_sample_game: cannot write %s\n", PathTable[PATH_SYSTEM_DAT]);
             return 1;
         }
     }
