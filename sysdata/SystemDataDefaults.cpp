@@ -23,6 +23,11 @@ const char* const FontNames[FONT_NAME_COUNT + 1] = {
     "",
 };
 
+const char* FontNameFor(int index) {
+    // A damaged or hand-made System.dat must not pick a name past the list.
+    return FontNames[index >= 0 && index < FONT_NAME_COUNT ? index : DEFAULT_FONT_INDEX];
+}
+
 const char* const OPTION_HELP_TEXT =
     "「手動登録」によるランキング登録はステージクリア時にF3キーを押しましょう。\r\n"
     "\r\n"

@@ -11,6 +11,9 @@ constexpr int DEFAULT_PALETTE_ANIM_STEP = 16;
 // Face names by index, ended by an empty name.
 extern const char* const FontNames[FONT_NAME_COUNT + 1];
 
+// The face of a font index; an index outside the list gives the default face.
+const char* FontNameFor(int index);
+
 // The options screen's help text, also given to projects older than the text.
 extern const char* const OPTION_HELP_TEXT;
 

@@ -70,9 +70,11 @@ protected:
 };
 
 TEST_F(DataFolderTest, PresentDataIsUsedWithoutAQuestion) {
-    m_folder.MakeFolder("data");
+    MakeDefault();
+    m_folder.MakeFolder("DATA");  // made on Windows, where letter case does not count
     EXPECT_EQ(CheckDataFolder(nullptr), 1);
     EXPECT_EQ(m_nQuestions, 0);
+    EXPECT_FALSE(Exists("data"));
 }
 
 TEST_F(DataFolderTest, NeitherFolderFailsWithoutAQuestion) {

@@ -101,6 +101,10 @@ TEST_F(SystemDataTest, NewObjectHoldsTheDefaults) {
     EXPECT_STREQ(FontNames[60], "ＭＳ Ｐゴシック");
     EXPECT_STREQ(FontNames[60], "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e");  // CP932 bytes
     EXPECT_STREQ(FontNames[122], "");
+    EXPECT_STREQ(FontNameFor(0), "System");
+    EXPECT_STREQ(FontNameFor(121), "Sydnie");
+    EXPECT_STREQ(FontNameFor(122), "ＭＳ Ｐゴシック");
+    EXPECT_STREQ(FontNameFor(-1), "ＭＳ Ｐゴシック");
 }
 
 TEST_F(SystemDataTest, CurrentFileLoadsAndSavesByteForByte) {
