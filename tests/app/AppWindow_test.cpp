@@ -1,0 +1,240 @@
+#include "app/AppWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/App.h"
+#include "app/base/Log.h"
+#include "app/base/Thread.h"
+#include "platform/Clock.h"
+#include "platform/Threads.h"
+#include "platform/Window.h"
+#include "platform/WindowQueue.h"
+#include "support/ChildProcess.h"
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(OpenReportLog((folder / "Report_Game.txt").c_str()));
+        platform::ResetWindowQueueForTest();
+        platform::InitWindowThread();
+        platform::SetWindowProc(MainWndProc);
+        ResetAppForTest();
+        ResetAppWindowForTest();
+        g_AppWindow.m_hWnd = MainWindowHandle();
+        g_hWnd = g_AppWindow.m_hWnd;
+    }
+    void TearDown() override {
+        for (cThread* t : {&thGame, &thPause, &thRanking, &thLoad}) t->Exit();
+        platform::ResetWindowQueueForTest();
+        g_AppWindow.m_hWnd = nullptr;
+        g_hWnd = nullptr;
+    }
+
+    // Runs the window thread's loop until WM_QUIT; the number of messages it handled.
+    int PumpUntilQuit() {
+        int handled = 0;
+        for (;;) {
+            platform::Msg msg;
+            if (!platform::PeekWindowMessage(msg)) {
+                platform::WaitWindowQueue(10);
+                continue;
+            }
+            if (msg.message == WM_QUIT) return handled;
+            MainWndProc(msg.message, msg.wParam, msg.lParam);
+            ++handled;
+        }
+    }
+
+    static void WaitUntil(const std::atomic<int>& flag) {
+        while (!flag) std::this_thread::yield();
+    }
+
+    testsupport::TempFolder folder;
+};
+
+std::atomic<int> g_gameWaiting{0}, g_rankingSending{0}, g_loadWaiting{0}, g_pauseRunning{0};
+
+// The game thread waits for a file dialog by polling its done flag.
+unsigned WaitForDialog(void*) {
+    g_gameWaiting = 1;
+    while (!g_bDlgDone) {
+        if (platform::QuitRequested()) return 0;
+        platform::Sleep(1);
+    }
+    return 0;
+}
+
+// The ranking loop sends to the window thread, which is busy closing.
+unsigned SendToWindow(void*) {
+    g_rankingSending = 1;
+    while (!platform::QuitRequested()) platform::SendWindowMessage(WM_USER_PLAY_SE, 0, 0);
+    return 0;
+}
+
+// The loading thread waits in its mailbox.
+unsigned WaitInMailbox(void*) {
+    g_loadWaiting = 1;
+    platform::Msg msg;
+    while (!platform::QuitRequested()) {
+        if (platform::CurrentThread()->WaitMessage(msg, 60000) && msg.message == WM_QUIT) break;
+    }
+    return 0;
+}
+
+// A modal loop of the play: ends on WM_QUIT, then the play asks to close again.
+unsigned ModalLoop(void*) {
+    g_pauseRunning = 1;
+    for (;;) {
+        platform::Msg msg;
+        if (platform::PeekMessage(msg) && msg.message == WM_QUIT) break;
+        platform::Sleep(1);
+    }
+    platform::PostWindowMessage(WM_CLOSE, 0, 0);
+    return 0;
+}
+
+TEST_F(MainWindowTest, CloseEndsThreadsBlockedInWaitsWithoutForcing) {
+    g_gameWaiting = g_rankingSending = g_loadWaiting = 0;
+    ASSERT_TRUE(thGame.Start(WaitForDialog, nullptr));
+    ASSERT_TRUE(thRanking.Start(SendToWindow, nullptr));
+    ASSERT_TRUE(thLoad.Start(WaitInMailbox, nullptr));
+    WaitUntil(g_gameWaiting);
+    WaitUntil(g_rankingSending);
+    WaitUntil(g_loadWaiting);
+
+    MainWndProc(WM_CLOSE, 0, 0);
+
+    for (cThread* t : {&thGame, &thPause, &thRanking, &thLoad}) EXPECT_FALSE(t->IsRunning());
+    EXPECT_EQ(g_hWnd, nullptr);
+    EXPECT_EQ(g_bClosing, 0);
+    // Every thread ended by itself well before the 200 polls after which one counts as stuck.
+    std::string report = testsupport::ReadTextFile(folder / "Report_Game.txt");
+    EXPECT_EQ(report.find("has not ended"), std::string::npos) << report;
+    EXPECT_EQ(PumpUntilQuit(), 0);
+}
+
+TEST_F(MainWindowTest, CloseDuringAModalLoopEndsTheLoopFirst) {
+    g_pauseRunning = 0;
+    ASSERT_TRUE(thGame.Start(WaitForDialog, nullptr));
+    ASSERT_TRUE(thPause.Start(ModalLoop, nullptr));
+    WaitUntil(g_pauseRunning);
+
+    MainWndProc(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(thGame.IsRunning());
+    EXPECT_EQ(g_bPlayCloseRequested, 1);
+
+    // The loop ends, the play's second close request ends the game.
+    EXPECT_EQ(PumpUntilQuit(), 1);
+    for (cThread* t : {&thGame, &thPause, &thRanking, &thLoad}) EXPECT_FALSE(t->IsRunning());
+}
+
+TEST_F(MainWindowTest, EscapeAsksToClose) {
+    MainWndProc(WM_KEYDOWN, VK_ESCAPE, 0);
+    MainWndProc(WM_KEYDOWN, 'A', 0);
+    platform::Msg msg;
+    ASSERT_TRUE(platform::PeekWindowMessage(msg));
+    EXPECT_EQ(msg.message, WM_CLOSE);
+    EXPECT_FALSE(platform::PeekWindowMessage(msg));
+}
+
+TEST_F(MainWindowTest, DialogRequestsAreServedInOrderAndAlwaysFinish) {
+    // Until the dialogs exist every request ends as cancelled: done, and not ok.
+    g_nDlgRequest[DLG_SAVE_REPLAY] = 1;
+    g_nDlgRequest[DLG_OPEN_REPLAY] = 1;
+    g_bDlgOk = 1;
+    EXPECT_EQ(ProcessDialogRequests(), 1);
+    EXPECT_EQ(g_nDlgRequest[DLG_OPEN_REPLAY], 0);
+    EXPECT_EQ(g_nDlgRequest[DLG_SAVE_REPLAY], 1);  // one request per idle pass
+    EXPECT_EQ(g_bDlgDone, 1);
+    EXPECT_EQ(g_bDlgOk, 0);
+    g_bDlgDone = 0;
+    ProcessDialogRequests();
+    EXPECT_EQ(g_nDlgRequest[DLG_SAVE_REPLAY], 0);
+    EXPECT_EQ(g_bDlgDone, 1);
+    EXPECT_EQ(g_bClosing, 0);
+
+    platform::SendWindowMessage(WM_USER_NAME_ENTRY, 0, 0);
+    platform::SendWindowMessage(WM_USER_REPLAY_SAVE, 0, 0);
+    EXPECT_EQ(g_bNameEntryDone, 1);
+    EXPECT_EQ(g_bReplaySaveDone, 1);
+}
+
+TEST_F(MainWindowTest, ActivationFollowsTheDesktop) {
+    MainWndProc(WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(g_bAppActive, 1);
+    MainWndProc(WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(g_bAppActive, 0);
+}
+
+TEST(Zoom, LargestFactorAndPlacement) {
+    EXPECT_EQ(MaxZoomFor(1920, 1080), 2);
+    EXPECT_EQ(MaxZoomFor(1280, 1024), 2);
+    EXPECT_EQ(MaxZoomFor(1024, 768), 1);
+    EXPECT_EQ(MaxZoomFor(639, 2000), 0);
+
+    struct Case {
+        int zoom, windowX, windowY, clientWidth;
+        cIntRect work;
+        int x, y, width, height;
+    };
+    const Case kCases[] = {
+        {2, 100, 100, 640, {0, 0, 1920, 1080}, 0, 100, 1280, 960},  // widened around the centre
+        {1, 500, 200, 1280, {0, 0, 1920, 1080}, 820, 200, 640, 480},
+        {1, 1500, 700, 640, {0, 0, 1920, 1080}, 1280, 600, 640, 480},      // kept inside the work area
+    };
+    for (const Case& c : kCases) {
+        int x, y, w, h;
+        ZoomPlacement(c.zoom, c.windowX, c.windowY, c.clientWidth, c.work, x, y, w, h);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
+TEST(Volume, StepsFromTheOptionFileAreClampedToTheTables) {
+    EXPECT_EQ(VolumeForBgmStep(0), 0);
+    EXPECT_EQ(VolumeForBgmStep(3), 74);
+    EXPECT_EQ(VolumeForBgmStep(7), 100);
+    EXPECT_EQ(VolumeForBgmStep(8), 100);
+    EXPECT_EQ(VolumeForBgmStep(-1), 0);
+    EXPECT_EQ(VolumeForSeStep(10), 0);
+    EXPECT_EQ(VolumeForSeStep(11), 0);
+    EXPECT_EQ(VolumeForSeStep(1000000), 0);
+    EXPECT_EQ(VolumeForSeStep(-5), -10000);
+    EXPECT_EQ(VolumeForSeStep(4), -1000);
+}
+
+TEST(WindowSettings, KeepsThePlacementAndClampsItOnLoad) {
+    testsupport::TempFolder folder;
+    std::string path = folder / "Window.dat";
+    nDataVersion = DATA_VERSION;
+    cWindowSettings saved;
+    saved.m_nLeft = -40;
+    saved.m_nTop = 1000000;
+    saved.m_nWidth = 1280;
+    saved.m_nHeight = 960;
+    saved.m_bMaximized = 1;
+    ASSERT_EQ(saved.SaveToFile(path), 1);
+    // The version word, five int32 members and no strings.
+    const std::string expected("\xF2\x03\0\0" "\x05\0\0\0"
+                               "\xD8\xFF\xFF\xFF" "\x40\x42\x0F\0" "\x00\x05\0\0" "\xC0\x03\0\0" "\x01\0\0\0"
+                               "\0\0\0\0", 32);
+    EXPECT_EQ(testsupport::ReadTextFile(path), expected);
+
+    cWindowSettings loaded;
+    ASSERT_EQ(loaded.LoadFromFile(path), 1);
+    platform::Rect work = platform::WorkArea();
+    EXPECT_EQ(loaded.m_nLeft, 0);
+    EXPECT_EQ(loaded.m_nTop, work.bottom - work.top);
+    EXPECT_EQ(loaded.m_nWidth, 1280);
+    EXPECT_EQ(loaded.m_nHeight, 960);
+    EXPECT_EQ(loaded.m_bMaximized, 1);
+}
+
+}  // namespace
