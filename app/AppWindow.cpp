@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/SceneManager.h"
 #include "app/SystemIni.h"
 #include "app/base/Log.h"
 #include "app/base/Thread.h"
@@ -31,15 +32,12 @@ cAppWindow g_AppWindow;
 namespace {
 
 char g_mainWindowToken;
-constexpr int kSceneTitle = 0;
 
 template <size_t N>
 int StepOf(const int (&table)[N], int step) {
     return table[std::clamp(step, 0, static_cast<int>(N) - 1)];
 }
 
-// The current scene kind; the title until the scene manager runs scenes.
-int CurrentSceneKind() { return kSceneTitle; }
 
 // Modal user interface runs with the game side held at its safe points.
 int RunDialogFrame(int (*dialog)()) {
@@ -145,7 +143,7 @@ void cAppWindow::DestroyWindow() {
 LRESULT cAppWindow::OnClose(WPARAM wParam) {
     // A termination signal is the desktop asking us to end: no question, but the saves run.
     bool ask = wParam != CLOSE_BY_SIGNAL && !g_bStartedWithStage && !g_bTestPlay && g_nWindowMode == 1 &&
-               CurrentSceneKind() != kSceneTitle && !g_bClosing && !g_bPlayCloseRequested;
+               g_SceneManager.m_nScene != SCENE_TITLE && !g_bClosing && !g_bPlayCloseRequested;
     if (ask) {
         SuspendAllThreads();
         int yes = 1;  // waits for the file dialogs and shell helpers: ConfirmQuit(g_hWnd, English)

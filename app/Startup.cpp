@@ -5,6 +5,9 @@
 
 #include "app/App.h"
 #include "app/AppWindow.h"
+#include "app/Input.h"
+#include "app/KeyConfig.h"
+#include "app/SceneManager.h"
 #include "app/ScreenMode.h"
 #include "app/SystemIni.h"
 #include "records/DataRecord.h"
@@ -43,6 +46,9 @@ namespace {
 constexpr uint32_t kInstanceCloseWaitMs = 10000;
 constexpr int kDesktopDepthUnknown = 32;
 constexpr const char* STAGE_FILE_EXTENSION = "lvd7";
+constexpr const char* KEYCONFIG_PATH = "user_data\\KeyConfig.dat";
+constexpr unsigned KEY_REPEAT_DELAY = 18;    // frames
+constexpr unsigned KEY_REPEAT_INTERVAL = 6;  // frames
 
 int g_exitAfterFrames = 0;
 int g_nCmdShow = SW_SHOWNORMAL;
@@ -134,6 +140,19 @@ bool StepTestPlayStage(int) {
             g_SystemIni.m_strFreeStage.clear();
         }
     }
+    return true;
+}
+
+bool StepSceneDefaults(int) {
+    g_SceneManager.m_nFrameRate = FRAME_RATE_DEFAULT;
+    g_SceneManager.m_nFadeSpeed = FADE_SPEED_DEFAULT;
+    for (cInputState& state : InputStates) state.SetRepeat(KEY_REPEAT_DELAY, KEY_REPEAT_INTERVAL);
+    return true;
+}
+
+bool StepKeyConfig(int) {
+    for (cInputState& state : InputStates) state.SetDefaultPadMap();
+    if (!LoadKeyConfig(KEYCONFIG_PATH, g_KeyConfig)) KeyConfigDefaults(g_KeyConfig);
     return true;
 }
 
@@ -233,7 +252,7 @@ const std::vector<InitStep> kSteps = {
     {"9 Replay_On", StepReplayOn, nullptr},
     {"10 start-up drawing-mode dialog", nullptr, "start-up dialog and Boot.dat (cBootDialog)"},
     {"11 test-play stage", StepTestPlayStage, nullptr},
-    {"12 scene manager and input defaults", nullptr, "scene manager and input: rate 60, fade 10, key repeat 18/6"},
+    {"12 scene manager and input defaults", StepSceneDefaults, nullptr},
     {"13 screen mode", StepScreenMode, nullptr},
     {"14 window attach, title, stopwatch", StepAttachWindow, nullptr},
     {"15 display start", StepDisplayStart, nullptr},
@@ -247,7 +266,7 @@ const std::vector<InitStep> kSteps = {
     {"21 loading picture and slots 1, 51, 45", nullptr, "display and scene manager: slot 45, RedrawScreen"},
     {"22 fonts and digit sheets", nullptr, "display: InitFonts, InitDigitSheets"},
     {"22 progress mark", StepProgressMark3, nullptr},
-    {"23 key configuration", nullptr, "input: SetDefaultPadMap, LoadKeyConfig"},
+    {"23 key configuration", StepKeyConfig, nullptr},
     {"24 Free.dat, Replay.dat, Option.dat", StepSettingsFiles, nullptr},
     {"25 replay keys", StepReplayKeys, nullptr},
     {"26 8-bit blend table", nullptr, "scene manager and display: LoadHbtPalette"},
@@ -263,15 +282,7 @@ const std::vector<InitStep> kSteps = {
 
 // ---- threads --------------------------------------------------------------------------------
 
-// One frame of the game thread. The scene manager's frame (cSceneManager::Update) takes this
-// place; until it runs scenes the frame only keeps the pace of the frame rate.
-int FrameStep() {
-    while (!LimitFrameRate(APP_FRAME_RATE)) {
-        if (platform::QuitRequested()) return 1;
-        platform::Sleep(1);
-    }
-    return 1;
-}
+int FrameStep() { return g_SceneManager.Update(); }
 
 void StartGameThread() {
     if (!thGame.Start(GameLoop, nullptr)) {
@@ -424,7 +435,7 @@ void ExitApplication() {
         g_FreeSettings.SaveToFile(PathTable[PATH_FREE_DAT]);
     }
     // waits for sound: DS_Release, cBgm::Release
-    // waits for the scene manager: cSceneManager::Destroy
+    g_SceneManager.Destroy();
     // waits for the display: the three fonts, the three digit sheets, DDEnd
     // waits for the dialogs: UnhookKeyboard
 }

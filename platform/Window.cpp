@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "platform/WindowQueue.h"
@@ -53,7 +54,7 @@ int VirtualKeyOf(SDL_Keycode sym) {
     if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
     if (sym >= SDLK_F1 && sym <= SDLK_F12) return 0x70 + (sym - SDLK_F1);
     switch (sym) {
-    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_ESCAPE: return ::VK_ESCAPE;
     case SDLK_RETURN: return 0x0D;
     case SDLK_SPACE: return 0x20;
     case SDLK_BACKSPACE: return 0x08;
@@ -78,6 +79,7 @@ void Translate(const SDL_Event& e) {
         g_wakePending = false;
         return;
     }
+    KeyboardHandleEvent(e);
     switch (e.type) {
     case SDL_WINDOWEVENT: {
         if (!g_window || e.window.windowID != SDL_GetWindowID(g_window)) return;
@@ -98,7 +100,8 @@ void Translate(const SDL_Event& e) {
     }
     case SDL_KEYDOWN: {
         int vk = VirtualKeyOf(e.key.keysym.sym);
-        if (vk == 0) return;
+        // Escape comes through the key table's close request, which the input script shares.
+        if (vk == 0 || vk == ::VK_ESCAPE) return;
         // As on Windows, a key held with Alt arrives as a system key.
         uint32_t message = (e.key.keysym.mod & KMOD_ALT) ? WM_SYSKEYDOWN : WM_KEYDOWN;
         PostWindowMessage(message, static_cast<WPARAM>(vk), e.key.repeat ? 0x40000000 : 0);
@@ -127,6 +130,10 @@ void DeliverSignal() {
         g_termSignal = 0;
         PostWindowMessage(WM_CLOSE, CLOSE_BY_SIGNAL, 0);
     }
+}
+
+void DeliverEscape() {
+    if (KeyboardTakeCloseRequest()) PostWindowMessage(WM_KEYDOWN, static_cast<WPARAM>(::VK_ESCAPE), 0);
 }
 
 bool HasEntryNoCase(const std::string& folder, const char* name) {
@@ -254,9 +261,11 @@ bool GetMouseInWindow(int& x, int& y, bool& left, bool& right) {
 
 void PumpWindowEvents() {
     DeliverSignal();
-    if (!g_videoStarted) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e);
+    if (g_videoStarted) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Translate(e);
+    }
+    DeliverEscape();
 }
 
 void WaitWindowEvents(uint32_t timeoutMs) {

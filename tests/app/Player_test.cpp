@@ -27,13 +27,16 @@ struct PlayerRun {
     std::string err;
 };
 
-PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const char* frames = "30") {
+PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const char* frames = "30",
+                    const std::string& inputScript = "") {
     std::vector<std::string> all{"--game-dir", game.Path()};
     all.insert(all.end(), args.begin(), args.end());
     ChildProcess child;
     PlayerRun run;
-    if (!child.Start(PlayerPath(), all, {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", frames}},
-                     game / "stderr.txt")) {
+    std::vector<std::pair<std::string, std::string>> env{{"SDL_VIDEODRIVER", "dummy"},
+                                                         {"PLAYER_EXIT_AFTER_FRAMES", frames}};
+    if (!inputScript.empty()) env.push_back({"PLAYER_INPUT_SCRIPT", inputScript});
+    if (!child.Start(PlayerPath(), all, env, game / "stderr.txt")) {
         ADD_FAILURE() << "cannot start " << PlayerPath();
         return run;
     }
@@ -61,6 +64,14 @@ TEST(Player, RunsHeadlessAndClosesAfterTheGivenFrames) {
     EXPECT_TRUE(StartsWith(report, "App : ver 1010\r\n")) << report;
     EXPECT_EQ(report.find("System.ini"), std::string::npos) << report;
     EXPECT_EQ(run.err, "");
+}
+
+TEST(Player, EscapeClosesTheGame) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    WriteTextFile(game / "input.txt", "10 down 27\n");
+    PlayerRun run = RunPlayer(game, {}, "0", game / "input.txt");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 TEST(Player, FailedStartEndsWithItsMessage) {
