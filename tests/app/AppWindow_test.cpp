@@ -86,7 +86,7 @@ unsigned WaitInMailbox(void*) {
     return 0;
 }
 
-// A modal loop of the play: ends on WM_QUIT, then the play asks to close again.
+// A modal loop of the play: ends on WM_QUIT.
 unsigned ModalLoop(void*) {
     g_pauseRunning = 1;
     for (;;) {
@@ -94,7 +94,16 @@ unsigned ModalLoop(void*) {
         if (platform::PeekMessage(msg) && msg.message == WM_QUIT) break;
         platform::Sleep(1);
     }
-    platform::PostWindowMessage(WM_CLOSE, 0, 0);
+    return 0;
+}
+
+// The play runs the modal loop and waits for it; when the loop ended for a close request, the
+// play asks to close again.
+unsigned PlayWithModalLoop(void*) {
+    if (!thPause.Start(ModalLoop, nullptr)) return 0;
+    thPause.Wait();
+    if (g_bPlayCloseRequested) platform::PostWindowMessage(WM_CLOSE, 0, 0);
+    while (!platform::QuitRequested()) platform::Sleep(1);
     return 0;
 }
 
@@ -120,9 +129,9 @@ TEST_F(MainWindowTest, CloseEndsThreadsBlockedInWaitsWithoutForcing) {
 
 TEST_F(MainWindowTest, CloseDuringAModalLoopEndsTheLoopFirst) {
     g_pauseRunning = 0;
-    ASSERT_TRUE(thGame.Start(WaitForDialog, nullptr));
-    ASSERT_TRUE(thPause.Start(ModalLoop, nullptr));
+    ASSERT_TRUE(thGame.Start(PlayWithModalLoop, nullptr));
     WaitUntil(g_pauseRunning);
+    while (!thPause.IsRunning()) std::this_thread::yield();
 
     MainWndProc(WM_CLOSE, 0, 0);
     EXPECT_TRUE(thGame.IsRunning());
