@@ -8,6 +8,7 @@
 #include "app/SystemIni.h"
 #include "app/base/Log.h"
 #include "app/base/Thread.h"
+#include "sysdata/Paths.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
 
@@ -157,7 +158,7 @@ LRESULT cAppWindow::OnClose(WPARAM wParam) {
         g_WindowSettings.m_nWidth = client.Width();
         g_WindowSettings.m_nHeight = client.Height();
         g_WindowSettings.m_bMaximized = platform::IsMainWindowMaximized() ? 1 : 0;
-        g_WindowSettings.SaveToFile(WINDOW_DAT_PATH);
+        g_WindowSettings.SaveToFile(PathTable[PATH_WINDOW_DAT]);
     }
     if (thPause.IsRunning()) {
         DebugLog("WM_CLOSE thPause.m_hThread");

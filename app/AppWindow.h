@@ -41,8 +41,6 @@ constexpr int VOLUME_STEPS_SE[] = {-10000, -3000, -2000, -1300, -1000, -800, -60
 int VolumeForBgmStep(int step);
 int VolumeForSeStep(int step);
 
-constexpr const char* WINDOW_DAT_PATH = "user_data\\Window.dat";
-
 // The window-placement record of user_data\Window.dat: five int32 members in every data version.
 class cWindowSettings : public cDataRecord {
 public:

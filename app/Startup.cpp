@@ -45,8 +45,6 @@ namespace {
 // How long a second start waits for the running copy to save and let go of the lock.
 constexpr uint32_t kInstanceCloseWaitMs = 10000;
 constexpr int kDesktopDepthUnknown = 32;
-constexpr const char* STAGE_FILE_EXTENSION = "lvd7";
-constexpr const char* KEYCONFIG_PATH = "user_data\\KeyConfig.dat";
 constexpr unsigned KEY_REPEAT_DELAY = 18;    // frames
 constexpr unsigned KEY_REPEAT_INTERVAL = 6;  // frames
 
@@ -152,7 +150,7 @@ bool StepSceneDefaults(int) {
 
 bool StepKeyConfig(int) {
     for (cInputState& state : InputStates) state.SetDefaultPadMap();
-    if (!LoadKeyConfig(KEYCONFIG_PATH, g_KeyConfig)) KeyConfigDefaults(g_KeyConfig);
+    if (!LoadKeyConfig(PathTable[PATH_KEY_CONFIG], g_KeyConfig)) KeyConfigDefaults(g_KeyConfig);
     return true;
 }
 
@@ -194,7 +192,7 @@ bool StepDisplayStart(int) {
 
 bool StepWindowPlacement(int) {
     if (g_SystemIni.m_nWindowMode == 0) return true;
-    if (g_WindowSettings.LoadFromFile(WINDOW_DAT_PATH)) {
+    if (g_WindowSettings.LoadFromFile(PathTable[PATH_WINDOW_DAT])) {
         g_AppWindow.MoveTo(g_WindowSettings.m_nLeft, g_WindowSettings.m_nTop);
         bool wholeMultiple = g_WindowSettings.m_nWidth > 0 && g_WindowSettings.m_nHeight > 0 &&
                              g_WindowSettings.m_nWidth % APP_CLIENT_WIDTH == 0 &&
@@ -223,7 +221,7 @@ bool StepShowWindow(int) {
 bool StepStartStage(int) {
     if (g_SystemIni.m_strFreeStage.empty()) return true;
     std::string name = g_SystemIni.m_strFreeStage;
-    FindVersionedFile(name, g_SystemIni.m_strFreeStage, STAGE_FILE_EXTENSION, DATA_VERSION);
+    FindVersionedFile(name, g_SystemIni.m_strFreeStage, ExtensionTable[EXT_STAGE], DATA_VERSION);
     if (!platform::ProjectPathExists(name)) {
         ReportLogDebug("「%s」の読み込みに失敗しました！", name.c_str());
         g_SystemIni.m_strFreeStage.clear();

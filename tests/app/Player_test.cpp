@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/AppWindow.h"
+#include "platform/Window.h"
+#include "records/DataRecord.h"
 #include "support/ChildProcess.h"
 #include "support/SystemDatBytes.h"
 
@@ -72,6 +75,47 @@ TEST(Player, EscapeClosesTheGame) {
     WriteTextFile(game / "input.txt", "10 down 27\n");
     PlayerRun run = RunPlayer(game, {}, "0", game / "input.txt");
     EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST(Player, WindowPlacementIsKeptInWindowDat) {
+    nDataVersion = DATA_VERSION;
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    const std::string windowDat = game / "user_data/Window.dat";
+    struct Case {
+        const char* name;
+        bool file;
+        int left, top, width, height;
+        int savedLeft, savedTop;  // -1: centred on the desktop
+    };
+    const Case kCases[] = {
+        {"no file: largest zoom, centred", false, 0, 0, 0, 0, -1, -1},
+        {"a whole multiple is used", true, 50, 60, 640, 480, 50, 60},
+        {"another size is not used", true, 50, 60, 1000, 700, -1, -1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(windowDat);
+        if (c.file) {
+            std::filesystem::create_directories(game / "user_data");
+            cWindowSettings stored;
+            stored.m_nLeft = c.left;
+            stored.m_nTop = c.top;
+            stored.m_nWidth = c.width;
+            stored.m_nHeight = c.height;
+            ASSERT_EQ(stored.SaveToFile(windowDat), 1);
+        }
+        PlayerRun run = RunPlayer(game, {});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        cWindowSettings saved;
+        ASSERT_EQ(saved.LoadFromFile(windowDat), 1);
+        platform::Rect desktop = platform::DesktopRect();
+        EXPECT_EQ(saved.m_nWidth, 640);
+        EXPECT_EQ(saved.m_nHeight, 480);
+        EXPECT_EQ(saved.m_nLeft, c.savedLeft >= 0 ? c.savedLeft : (desktop.right - 640) / 2);
+        EXPECT_EQ(saved.m_nTop, c.savedTop >= 0 ? c.savedTop : (desktop.bottom - 480) / 2);
+        EXPECT_EQ(saved.m_bMaximized, 0);
+    }
 }
 
 TEST(Player, FailedStartEndsWithItsMessage) {
