@@ -16,6 +16,9 @@ namespace {
 constexpr uint64_t kResidentLimit = 150ull << 20;
 
 TEST(DisplayMemory, AllSlotsOfTheSampleGameStayWellUnderTheLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is resident too";
+#endif
     testsupport::GfxFolder folder;
     for (const res::SampleFile& f : res::MakeSampleBitmaps()) {
         std::string real = f.path;
