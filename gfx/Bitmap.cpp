@@ -324,8 +324,9 @@ bool CopyBitmap(DDSURFACEDATA* sd, const char* path, int depth, int palIndex, in
             }
         }
     }
-    sd->nWidth = sd->nTexWidth = bmp.nWidth;
-    sd->nHeight = sd->nTexHeight = bmp.nHeight;
+    // A picture larger than its surface (a file replaced since) is described by what was copied.
+    sd->nWidth = sd->nTexWidth = std::min(bmp.nWidth, s->w);
+    sd->nHeight = sd->nTexHeight = std::min(bmp.nHeight, s->h);
     sd->nMirrorWidth = mirrorWidth;
     sd->nMirrorHeight = mirrorHeight;
     CopyName(sd->szFile, path);

@@ -197,6 +197,7 @@ TEST(BitmapReload, EightBitOfAnotherSizeIsRefusedAndLargerPicturesAreClipped) {
     EXPECT_TRUE(DDReloadBitmap(&sd, 32));
     EXPECT_EQ(DDPixel(sd, 7, 7), 0x445566u);
     EXPECT_EQ(sd.lpDDS->lpSurface->w, 8);
+    EXPECT_EQ(sd.nWidth, 8);  // what software effects may read stays inside the surface
     DDReleaseSurface(&sd);
 }
 
