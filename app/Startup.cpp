@@ -325,8 +325,10 @@ bool AcquireSingleInstance() {
         "既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you like to restart the game?",
         "二重起動", MB_YESNO);
     if (answer != IDYES) return false;
-    // The running copy closes the normal way and saves; it is never killed.
-    if (!platform::AskInstanceToClose(holder) || !platform::WaitInstanceLock(kInstanceCloseWaitMs)) {
+    // The running copy closes the normal way and saves; it is never killed. A copy that let go of
+    // the lock meanwhile has no one left to ask.
+    bool asked = holder == 0 || platform::AskInstanceToClose(holder);
+    if (!asked || !platform::WaitInstanceLock(kInstanceCloseWaitMs)) {
         ShowMesBox("プログラムの終了に失敗しました。", "二重起動", MB_OK);
         return false;
     }
