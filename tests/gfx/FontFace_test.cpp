@@ -1,0 +1,180 @@
+// Font matching, glyph sizing by cell height, Shift-JIS decoding, and the two text back-ends'
+// glyph drawing (monochrome solid pixels; anti-aliased coverage blended as alpha).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gfx/Display.h"
+#include "gfx/FontDevice.h"
+#include "gfx/FontFace.h"
+#include "gfx/Surface.h"
+#include "tests/support/GoldenImage.h"
+
+namespace {
+
+TEST(FontMatch, WindowsFacesGoToTheirIpaTwinsAndOthersToTheJapaneseDefault) {
+    struct Case {
+        const char* face;
+        const char* family;
+    };
+    const Case kCases[] = {
+        {"ＭＳ ゴシック", "IPAGothic"},   {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS UI Gothic", "IPAPGothic"},
+        {"ＭＳ 明朝", "IPAMincho"},       {"ＭＳ Ｐ明朝", "IPAPMincho"},     {"IPAPMincho", "IPAPMincho"},
+        {"Terminal", "IPAGothic"},         // no Japanese in whatever the name finds: the default
+        {"", "IPAGothic"},
+    };
+    for (const Case& c : kCases) {
+        const cFontFile f = MatchFontFile(c.face);
+        EXPECT_EQ(f.strFamily, c.family) << c.face;
+        EXPECT_FALSE(f.strPath.empty()) << c.face;
+    }
+}
+
+TEST(SjisDecode, Cp932CodesAndUndefinedOnes) {
+    struct Case {
+        uint32_t code;
+        uint32_t cp;
+    };
+    const Case kCases[] = {
+        {'A', 'A'},       {0x5C, 0x5C},       // a backslash stays a backslash
+        {0xB1, 0xFF71},   {0x82A0, 0x3042},   // half-width katakana, hiragana a
+        {0x8140, 0x3000}, {0x815F, 0xFF3C},   // full-width space, full-width backslash
+        {0x8790, 0x2252}, {0xED40, 0x7E8A},   // NEC and IBM extensions of code page 932
+        {0x0A, 0},        {0x7F, 0},          // control bytes draw nothing
+        {0x8540, 0},      {0x81, 0},          // an unassigned row; a lone lead byte
+    };
+    for (const Case& c : kCases) EXPECT_EQ(SjisCodePoint(c.code), c.cp) << std::hex << c.code;
+
+    int bytes = 0;
+    EXPECT_EQ(SjisCodeAt("\x82\xA0", 2, &bytes), 0x82A0u);
+    EXPECT_EQ(bytes, 2);
+    EXPECT_EQ(SjisCodeAt("\x82\xA0", 1, &bytes), 0x82u);  // a lead byte at the end stands alone
+    EXPECT_EQ(bytes, 1);
+}
+
+TEST(FontFace, CellHeightIsAscentPlusDescentAndGlyphsStayInTheCell) {
+    struct Case {
+        int height;
+        int ascent;
+    };
+    // IPA Gothic has MS Gothic's vertical metrics: 1802 + 246 units of 2048.
+    const Case kCases[] = {{10, 9}, {16, 14}, {30, 26}};
+    for (const Case& c : kCases) {
+        auto face = cFontFace::Create("ＭＳ ゴシック", c.height, 0, false);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->Height(), c.height);
+        EXPECT_EQ(face->Ascent(), c.ascent);
+        for (uint32_t code : {0x8181u /* ＝ */, 0x82A0u, uint32_t{'g'}, uint32_t{'W'}}) {
+            const cGlyphBitmap& g = face->Glyph(code);
+            EXPECT_GE(face->Ascent() - g.nTop, 0) << c.height << " " << std::hex << code;
+            EXPECT_LE(face->Ascent() - g.nTop + g.nHeight, c.height) << c.height << " " << std::hex << code;
+        }
+        // The fixed-pitch face: half-width is half the cell, full-width the whole cell.
+        EXPECT_EQ(face->Extent("A\x82\xA0", 3), c.height / 2 + c.height) << c.height;
+    }
+}
+
+TEST(FontFace, MonochromeHasHardEdgesAndAntialiasedHasCoverage) {
+    auto mono = cFontFace::Create("ＭＳ ゴシック", 16, 0, false);
+    auto aa = cFontFace::Create("ＭＳ ゴシック", 16, 0, true);
+    ASSERT_TRUE(mono && aa);
+    int partial = 0, monoPartial = 0;
+    for (uint8_t v : mono->Glyph(0x82A0).coverage) monoPartial += v != 0 && v != 255;
+    for (uint8_t v : aa->Glyph(0x82A0).coverage) partial += v != 0 && v != 255;
+    EXPECT_EQ(monoPartial, 0);
+    EXPECT_GT(partial, 10);
+    // Undefined codes advance but draw nothing.
+    EXPECT_TRUE(mono->Glyph(0x8540).coverage.empty());
+}
+
+TEST(FontFace, ProportionalFaceAndGivenWidth) {
+    auto p = cFontFace::Create("ＭＳ Ｐゴシック", 16, 0, false);
+    ASSERT_TRUE(p);
+    EXPECT_LT(p->Extent("i", 1), p->Extent("W", 1));
+    // A width asks for that average character width: the glyphs get narrower, the cell stays.
+    auto narrow = cFontFace::Create("ＭＳ ゴシック", 16, 4, false);
+    ASSERT_TRUE(narrow);
+    EXPECT_EQ(narrow->Height(), 16);
+    EXPECT_EQ(narrow->Extent("AAAA", 4), 16);
+}
+
+// Both text back-ends on a display of their own.
+class FontDeviceTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        DDReleaseSurface(&m_sd);
+        DDEnd();
+    }
+    bool Start(int direct3D, int bpp) {
+        return DDInit(direct3D, nullptr, 640, 480, bpp, 0, 1, 1, 60, 0, nullptr, nullptr, 0);
+    }
+    DDSURFACEDATA m_sd{};
+};
+
+TEST_F(FontDeviceTest, DirectDrawTextIsSolidTextColourOnly) {
+    ASSERT_TRUE(Start(0, 32));
+    ASSERT_TRUE(DDCreateSurface(&m_sd, 96, 16, 1, DDMEMORY_SYSTEM, 0, 0, 0));
+    HFONT font = CreateFontA(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ ゴシック");
+    ASSERT_TRUE(font);
+    {
+        cSurfaceDC dc(&m_sd);
+        ASSERT_TRUE(dc.Valid());
+        dc.SelectObject(font);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(RGB(255, 255, 0));
+        dc.TextOutA(0, 0, "Aあ漢", 5);
+        SIZE size{};
+        ASSERT_TRUE(dc.GetTextExtentPoint32A("Aあ漢", 5, &size));
+        EXPECT_EQ(size.cx, 40);
+        EXPECT_EQ(size.cy, 16);
+    }
+    DeleteObject(font);
+    testsupport::Picture pic = testsupport::ReadSurface(&m_sd);
+    pic.WritePng("dd_textout_32");
+    int other = 0;
+    for (uint32_t p : pic.argb) other += p != 0xFF000000u && p != 0xFFFFFF00u;
+    EXPECT_EQ(other, 0);
+    // Nothing past the three cells, and every cell has ink.
+    const auto box = pic.Bounds(0xFF000000u);
+    EXPECT_LT(box.right, 40);
+    EXPECT_GE(box.top, 0);
+    for (int cell : {0, 8, 24}) {
+        int ink = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = cell; x < cell + (cell ? 16 : 8); ++x) ink += pic.At(x, y) != 0xFF000000u;
+        EXPECT_GT(ink, 5) << cell;
+    }
+}
+
+TEST_F(FontDeviceTest, Direct3DTextBlendsCoverageAsAlpha) {
+    ASSERT_TRUE(Start(1, 32));
+    ASSERT_TRUE(DDCreateSurface(&m_sd, 64, 16, 1, DDMEMORY_VIDEO, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+    lpDevice->ColorFill(m_sd.lpDT->lpSurface, nullptr, 0);  // fully transparent
+    ID3DXFont* font = nullptr;
+    D3DXFONT_DESCA desc{16, 0, FW_NORMAL, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, "ＭＳ ゴシック"};
+    ASSERT_EQ(D3DXCreateFontIndirectA(lpDevice, &desc, &font), D3D_OK);
+    lpDevice->SetRenderTarget(0, m_sd.lpDT->lpSurface);
+    RECT rc{0, 0, 0, 0};
+    font->DrawTextA(nullptr, "Aあ", -1, &rc, DT_NOCLIP, 0xFFFFFFFFu);
+    RECT calc{5, 5, 0, 0};
+    font->DrawTextA(nullptr, "Aあ", -1, &calc, DT_CALCRECT, 0xFFFFFFFFu);
+    EXPECT_EQ(calc.right, 5 + 24);
+    EXPECT_EQ(calc.bottom, 5 + 16);
+    font->Release();
+    testsupport::Picture pic = testsupport::ReadSurface(&m_sd);
+    pic.WritePng("d3d_drawtext_32");
+    // A texel of coverage c has alpha c·c and colour c (blended over transparent black).
+    int partial = 0, full = 0;
+    for (uint32_t p : pic.argb) {
+        const uint32_t a = p >> 24, r = (p >> 16) & 0xFF;
+        if (a == 255) ++full;
+        if (a > 0 && a < 255) {
+            ++partial;
+            EXPECT_NEAR(static_cast<int>(a), static_cast<int>(r * r / 255), 1);
+        }
+    }
+    EXPECT_GT(full, 0);
+    EXPECT_GT(partial, 10);
+}
+
+}  // namespace

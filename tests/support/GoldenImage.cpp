@@ -1,0 +1,120 @@
+#include "tests/support/GoldenImage.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "gfx/DirectDraw.h"
+#include "gfx/Display.h"
+#include "gfx/PixelConvert.h"
+#include "gfx/Surface.h"
+
+namespace testsupport {
+
+uint64_t Picture::Checksum() const {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t p : argb) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (p >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+Picture::Box Picture::Bounds(uint32_t background) const {
+    Box b{nWidth, nHeight, 0, 0};
+    bool any = false;
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+            if (At(x, y) != background) {
+                any = true;
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x + 1);
+                b.bottom = std::max(b.bottom, y + 1);
+            }
+    return any ? b : Box{};
+}
+
+int Picture::Count(uint32_t background) const {
+    int n = 0;
+    for (uint32_t p : argb) n += p != background;
+    return n;
+}
+
+void Picture::WritePng(const std::string& name) const {
+    const char* dir = std::getenv("PLAYER_BUILD_DIR");
+    std::filesystem::path folder = std::filesystem::path(dir ? dir : ".") / "golden";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // Shown on a checkerboard so transparent pixels stay visible.
+    std::vector<uint32_t> shown(argb.size());
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x) {
+            const uint32_t p = At(x, y), a = p >> 24;
+            const uint32_t bg = ((x / 4 + y / 4) & 1) ? 0xC0 : 0x80;
+            uint32_t out = 0xFF000000u;
+            for (int s = 0; s < 24; s += 8) {
+                const uint32_t c = (p >> s) & 0xFF;
+                out |= ((c * a + bg * (255 - a)) / 255) << s;
+            }
+            shown[static_cast<size_t>(y) * nWidth + x] = out;
+        }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), nWidth, nHeight, 32, nWidth * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    IMG_SavePNG(s, (folder / (name + ".png")).c_str());
+    SDL_FreeSurface(s);
+}
+
+Picture ReadSurface(DDSURFACEDATA* sd) {
+    Picture pic;
+    cSurfaceLock lock(sd, g_nDDBpp);
+    if (!lock.IsLocked()) return pic;
+    pic.nWidth = sd->nWidth;
+    pic.nHeight = sd->nHeight;
+    pic.argb.resize(static_cast<size_t>(pic.nWidth) * pic.nHeight);
+    PALETTEENTRY pal[256]{};
+    if (!lpDTCon && g_nDDBpp == 8 && lpDDPalette) lpDDPalette->GetEntries(0, 256, pal);
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    if (lpDTCon) {
+        DDSURFACEDATA* base = sd;
+        DDResolveAlias(&base);
+        if (lpDTCon->bVirtualBackBuffer && base == &BackBuffer) base = &VirBackBuffer;
+        format = base->lpDT->desc.Format;
+    }
+    for (int y = 0; y < pic.nHeight; ++y) {
+        const uint8_t* row = lock.Row<uint8_t>(y);
+        for (int x = 0; x < pic.nWidth; ++x) {
+            uint32_t v = 0;
+            const uint8_t* p = row + static_cast<size_t>(x) * lock.BytesPerPixel();
+            switch (lock.BytesPerPixel()) {
+            case 1: v = 0xFF000000u | pal[p[0]].peRed << 16 | pal[p[0]].peGreen << 8 | pal[p[0]].peBlue; break;
+            case 2: {
+                const uint16_t w = *reinterpret_cast<const uint16_t*>(p);
+                if (lpDTCon) {
+                    v = UnpackArgb16(format, w);
+                } else {
+                    const PIXELFORMAT& f = PixelFormat;
+                    const uint32_t r = (w >> f.nRShift) & f.nRMax, g = (w >> f.nGShift) & f.nGMax,
+                                   b = (w >> f.nBShift) & f.nBMax;
+                    v = 0xFF000000u | (r * 255 / f.nRMax) << 16 | (g * 255 / f.nGMax) << 8 | (b * 255 / f.nBMax);
+                }
+                break;
+            }
+            case 3: v = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0]; break;
+            default:
+                v = *reinterpret_cast<const uint32_t*>(p);
+                if (!lpDTCon || format == D3DFMT_X8R8G8B8) v |= 0xFF000000u;
+                break;
+            }
+            pic.argb[static_cast<size_t>(y) * pic.nWidth + x] = v;
+        }
+    }
+    return pic;
+}
+
+}  // namespace testsupport
