@@ -68,7 +68,7 @@ RecordBytes Body(uint32_t version, const Member (&layout)[N], const Members& mem
         if (m.count == 1) {
             WriteValue(fields, m.width, Value(members, m.number));
         } else {
-            for (int e = 0; e < m.count; ++e) WriteValue(fields, m.width, Value(members, m.number * 10 + e));
+            for (int e = 0; e < m.count; ++e) WriteValue(fields, m.width, Value(members, m.number * 100 + e));
         }
     }
     RecordBytes body;

@@ -11,7 +11,7 @@
 namespace flowbytes {
 
 // Values by member number (1-based, in stored order); members not named are 0. Array members
-// take their elements from consecutive keys: number * 10 + element, e.g. 30 .. 32 for member 3.
+// take their elements from consecutive keys: number * 100 + element, e.g. 300 .. 302 for member 3.
 using Members = std::map<int, double>;
 
 RecordBytes EdMoveBody(uint32_t version, const Members& members);
