@@ -1,5 +1,7 @@
 #include "records/CmdRecord.h"
 
+#include <cstdint>
+
 #include "actors/ItemCmdKinds.h"
 #include "records/Database.h"
 #include "records/Flow.h"
@@ -152,12 +154,14 @@ void cCmdRecord::Validate() {
         } else {
             if (Outside(shot.m_nMoveKind, db.m_vSwordType.size())) shot.m_nMoveKind = 0;
             if (!db.m_vSwordType.empty()) {
-                int16_t time = 0;
+                int64_t time = 0;
                 for (const cDbSwordFrame& frame : db.m_vSwordType[shot.m_nMoveKind].m_vFrame) {
-                    int32_t sum = static_cast<int32_t>(time) + frame.m_nTime;
-                    time = static_cast<int16_t>(sum > MAX_SWORD_TIME ? MAX_SWORD_TIME : sum);
+                    time += frame.m_nTime;
+                    if (time > MAX_SWORD_TIME) time = MAX_SWORD_TIME;
+                    // Only a damaged database has negative frame times; keep the sum in the member.
+                    if (time < INT16_MIN) time = INT16_MIN;
                 }
-                m_nTimeBase = time;
+                m_nTimeBase = static_cast<int16_t>(time);
             }
         }
     }
