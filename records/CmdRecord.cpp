@@ -12,6 +12,15 @@ namespace {
 // Files before this version hold no flag for the condition-list part.
 constexpr uint32_t COND_LIST_PART_VERSION = 764;
 constexpr int16_t MAX_SWORD_TIME = 9999;
+// Only the change-flow item command holds flows, whose commands hold none; a file nesting deeper
+// is damaged, and reading it on would only use up the stack.
+constexpr int MAX_FLOW_NESTING = 8;
+thread_local int nFlowNesting = 0;
+
+struct NestingGuard {
+    NestingGuard() { ++nFlowNesting; }
+    ~NestingGuard() { --nFlowNesting; }
+};
 
 // A stored reference counts as outside a list when it is not below the list's length; negative
 // values are outside too.
@@ -91,7 +100,10 @@ int cCmdRecord::Load(FILE* fp) {
     if (nFileVersion >= COND_LIST_PART_VERSION &&
         !ReadPart(fp, m_pCondList, [](cCondListPtr& h) { NewCondList(h); }))
         return 0;
-    if (!ReadFlowVector(m_vFlow, fp)) return 0;
+    {
+        NestingGuard nested;
+        if (nFlowNesting > MAX_FLOW_NESTING || !ReadFlowVector(m_vFlow, fp)) return 0;
+    }
     int32_t count;
     if (!ReadI32(fp, count)) return 0;
     if (count > 0) {

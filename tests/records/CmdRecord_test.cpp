@@ -208,4 +208,28 @@ TEST_F(CmdRecordTest, DamagedBodyIsRefused) {
     EXPECT_EQ(c.Load(fp.get()), 0);
 }
 
+TEST_F(CmdRecordTest, FlowsNestedWithoutEndAreRefused) {
+    auto nest = [](int depth) {
+        Cmd inner;
+        inner.kind = 1;
+        RecordBytes body = CmdBody(1010, inner);
+        for (int i = 0; i < depth; ++i) {
+            Flow f;
+            f.cmds = {body};
+            Cmd outer;
+            outer.family = 1;
+            outer.kind = 1;
+            outer.flows = {FlowBody(1010, f)};
+            body = CmdBody(1010, outer);
+        }
+        return body.Bytes();
+    };
+    nFileVersion = DATA_VERSION;
+    cCmdRecord c;
+    FilePtr fp = MemoryFile(nest(2));
+    EXPECT_EQ(c.Load(fp.get()), 1);
+    fp = MemoryFile(nest(100));
+    EXPECT_EQ(c.Load(fp.get()), 0);
+}
+
 }  // namespace
