@@ -1,0 +1,264 @@
+#include "gfx/EffectsCore.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "gfx/PixelConvert.h"
+
+namespace fx {
+
+namespace {
+
+constexpr uint32_t D3DTOP_SELECTARG2_ = 3;
+constexpr uint32_t D3DTOP_ADD_ = 7;
+constexpr uint32_t D3DTOP_SUBTRACT_ = 10;
+
+int64_t Lo3(int64_t a, int64_t b, int64_t c) { return std::max(a, std::max(b, c)); }
+int64_t Hi3(int64_t a, int64_t b, int64_t c) { return std::min(a, std::min(b, c)); }
+
+View ViewOf(DDSURFACEDATA* sd, const cSurfaceLock& lock) {
+    View v;
+    v.bits = static_cast<uint8_t*>(lock.Bits());
+    v.pitch = static_cast<ptrdiff_t>(lock.PitchPixels()) * lock.BytesPerPixel();
+    v.width = sd->nWidth;
+    v.height = sd->nHeight;
+    if (lpDTCon && sd->lpDT) {
+        v.width = std::min(v.width, static_cast<int>(sd->lpDT->desc.Width));
+        v.height = std::min(v.height, static_cast<int>(sd->lpDT->desc.Height));
+        v.back565 = sd->lpDT->desc.Format == D3DFMT_R5G6B5;
+    } else if (sd->lpDDS && sd->lpDDS->lpSurface) {
+        v.width = std::min(v.width, sd->lpDDS->lpSurface->w);
+        v.height = std::min(v.height, sd->lpDDS->lpSurface->h);
+    }
+    v.width = std::max(v.width, 0);
+    v.height = std::max(v.height, 0);
+    return v;
+}
+
+uint32_t Div255(uint32_t v) { return v / 255; }
+
+uint32_t Channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+
+uint32_t ApplyOp(QuadShade::Op op, uint32_t arg1, uint32_t arg2, uint32_t factorAlpha) {
+    switch (op) {
+    case QuadShade::Op::Modulate: return Div255(arg1 * arg2);
+    case QuadShade::Op::SelectTexture: return arg1;
+    case QuadShade::Op::SelectDiffuse: return arg2;
+    case QuadShade::Op::BlendFactorAlpha: return Div255(arg1 * factorAlpha + arg2 * (255 - factorAlpha));
+    case QuadShade::Op::Add: return std::min<uint32_t>(arg1 + arg2, 255);
+    case QuadShade::Op::Subtract: return arg1 > arg2 ? arg1 - arg2 : 0;
+    }
+    return arg1;
+}
+
+// The colour a quad pixel gets from its texel, before the blend with the target.
+uint32_t ShadeTexel(uint32_t texel, const QuadShade& s) {
+    const bool factorColour = s.colorOp == QuadShade::Op::BlendFactorAlpha;
+    const uint32_t arg2c = factorColour ? s.factor : s.diffuse;
+    const uint32_t la = s.factor >> 24;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ApplyOp(s.colorOp, Channel(texel, shift), Channel(arg2c, shift), la) << shift;
+    const uint32_t arg2a = s.alphaOp == QuadShade::Op::BlendFactorAlpha ? s.factor : s.diffuse;
+    out |= ApplyOp(s.alphaOp, texel >> 24, arg2a >> 24, la) << 24;
+    return out;
+}
+
+uint32_t ReadTarget(const IDirect3DSurface9* s, const uint8_t* row, int x) {
+    const D3DFORMAT f = s->Desc().Format;
+    if (D3DFormatBytes(f) == 4) return reinterpret_cast<const uint32_t*>(row)[x];
+    return UnpackArgb16(f, reinterpret_cast<const uint16_t*>(row)[x]);
+}
+
+void WriteTarget(IDirect3DSurface9* s, uint8_t* row, int x, uint32_t argb) {
+    const D3DFORMAT f = s->Desc().Format;
+    if (f == D3DFMT_X8R8G8B8) reinterpret_cast<uint32_t*>(row)[x] = argb | 0xFF000000u;
+    else if (D3DFormatBytes(f) == 4) reinterpret_cast<uint32_t*>(row)[x] = argb;
+    else reinterpret_cast<uint16_t*>(row)[x] = PackArgb16(f, argb);
+}
+
+uint32_t Texel(const IDirect3DSurface9* tex, const uint8_t* bits, int u, int v) {
+    const int w = static_cast<int>(tex->Desc().Width), h = static_cast<int>(tex->Desc().Height);
+    u %= w;
+    if (u < 0) u += w;
+    v %= h;
+    if (v < 0) v += h;
+    const uint8_t* row = bits + static_cast<ptrdiff_t>(v) * tex->Pitch();
+    const D3DFORMAT f = tex->Desc().Format;
+    if (D3DFormatBytes(f) == 4) {
+        const uint32_t p = reinterpret_cast<const uint32_t*>(row)[u];
+        return f == D3DFMT_X8R8G8B8 ? (p | 0xFF000000u) : p;
+    }
+    return UnpackArgb16(f, reinterpret_cast<const uint16_t*>(row)[u]);
+}
+
+// The target pixel after the device's blend of a shaded quad pixel.
+uint32_t BlendOver(uint32_t src, uint32_t dst, bool blending) {
+    if (!blending) return src;
+    const uint32_t a = src >> 24, ia = 255 - a;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sc = Channel(src, shift), dc = Channel(dst, shift);
+        out |= Div255(sc * a + dc * ia) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+Mode CurrentMode() {
+    if (lpDTCon) {
+        if (g_nDDBpp == 32) return Mode::D3D32;
+        if (g_nDDBpp == 16) return Mode::D3D16;
+        return Mode::None;
+    }
+    if (!lpDD) return Mode::None;
+    switch (g_nDDBpp) {
+    case 8: return Mode::DD8;
+    case 16: return Mode::DD16;
+    case 24: return Mode::DD24;
+    case 32: return Mode::DD32;
+    default: return Mode::None;
+    }
+}
+
+DDSURFACEDATA* Resolve(DDSURFACEDATA* sd) {
+    if (!sd || !lpDTCon) return sd;
+    DDResolveAlias(&sd);
+    if (lpDTCon->bVirtualBackBuffer && sd == &BackBuffer) sd = &VirBackBuffer;
+    return sd;
+}
+
+Locks::Locks(DDSURFACEDATA* dst, DDSURFACEDATA* src) {
+    dst = Resolve(dst);
+    src = Resolve(src);
+    if (!dst || !src) return;
+    m_dstLock = std::make_unique<cSurfaceLock>(dst, g_nDDBpp);
+    if (!m_dstLock->IsLocked()) return;
+    this->dst = ViewOf(dst, *m_dstLock);
+    if (src == dst) {
+        const size_t bytes = static_cast<size_t>(this->dst.pitch) * static_cast<size_t>(this->dst.height);
+        m_snapshot.assign(this->dst.bits, this->dst.bits + bytes);
+        this->src = this->dst;
+        this->src.bits = m_snapshot.data();
+    } else {
+        m_srcLock = std::make_unique<cSurfaceLock>(src, g_nDDBpp);
+        if (!m_srcLock->IsLocked()) return;
+        this->src = ViewOf(src, *m_srcLock);
+        if (m_srcLock->BytesPerPixel() != m_dstLock->BytesPerPixel()) return;
+    }
+    m_ok = this->dst.bits && this->src.bits;
+}
+
+void CutRange(int offset, int extent, int limit, int* lo, int* hi) {
+    *lo = static_cast<int>(std::max<int64_t>(0, -static_cast<int64_t>(offset)));
+    *hi = static_cast<int>(std::min<int64_t>(extent, static_cast<int64_t>(limit) - offset));
+    if (*hi < *lo) *hi = *lo;
+}
+
+Clip ClipBoth(int x, int y, int width, int height, const View& dst, int sx, int sy, const View& src) {
+    Clip c;
+    c.i0 = static_cast<int>(Lo3(0, -static_cast<int64_t>(x), -static_cast<int64_t>(sx)));
+    c.i1 = static_cast<int>(Hi3(width, static_cast<int64_t>(dst.width) - x, static_cast<int64_t>(src.width) - sx));
+    c.j0 = static_cast<int>(Lo3(0, -static_cast<int64_t>(y), -static_cast<int64_t>(sy)));
+    c.j1 = static_cast<int>(Hi3(height, static_cast<int64_t>(dst.height) - y, static_cast<int64_t>(src.height) - sy));
+    return c;
+}
+
+Layout16 LayoutOf(const View& v) {
+    if (lpDTCon) {
+        if (v.back565) return {11, 5, 0, 31, 63, 31, 0};
+        return {10, 5, 0, 31, 31, 31, 0x8000};
+    }
+    const PIXELFORMAT& f = PixelFormat;
+    return {static_cast<uint32_t>(f.nRShift), static_cast<uint32_t>(f.nGShift), static_cast<uint32_t>(f.nBShift),
+            static_cast<uint32_t>(f.nRMax),   static_cast<uint32_t>(f.nGMax),   static_cast<uint32_t>(f.nBMax), 0};
+}
+
+bool QuadPath(DDSURFACEDATA* dst, DDSURFACEDATA* src) {
+    if (!lpDTCon || !lpDevice) return false;
+    dst = Resolve(dst);
+    src = Resolve(src);
+    if (!dst || !src || !dst->lpDT || !src->lpDT) return false;
+    return dst->lpDT->bRenderTarget && src->lpDT->nMemoryType != DTMEMORYTYPE_SYSTEM;
+}
+
+bool QuadSurfaces(DDSURFACEDATA* dst, DDSURFACEDATA* src, QuadTarget* out) {
+    dst = Resolve(dst);
+    src = Resolve(src);
+    if (!lpDevice || !dst || !src || !dst->lpDT || !src->lpDT) return false;
+    IDirect3DSurface9* target = dst->lpDT->lpSurface;
+    // The quad samples a texture: a back buffer is no texture, so it cannot be drawn from.
+    if (!target || !(target->Desc().Usage & D3DUSAGE_RENDERTARGET) || !src->lpDT->lpTexture) return false;
+    if (lpDevice->State() != DeviceState::Ok) return false;
+    out->surface = target;
+    out->texture = src->lpDT->lpTexture->Level0();
+    return out->texture != nullptr;
+}
+
+void DrawQuad(const QuadTarget& t, int x, int y, int width, int height, int u, int v, const QuadShade& shade,
+              const uint8_t* snapshot) {
+    const bool blending = lpDevice->GetRenderState(D3DRS_ALPHABLENDENABLE) != 0;
+    const int tw = static_cast<int>(t.surface->Desc().Width), th = static_cast<int>(t.surface->Desc().Height);
+    const int w = std::abs(width), h = std::abs(height);
+    int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    CutRange(x, w, tw, &i0, &i1);
+    CutRange(y, h, th, &j0, &j1);
+    const uint8_t* texBits = snapshot ? snapshot : t.texture->Bits();
+    for (int j = j0; j < j1; ++j) {
+        uint8_t* row = t.surface->Bits() + static_cast<ptrdiff_t>(y + j) * t.surface->Pitch();
+        const int tv = height < 0 ? v - 1 - j : v + j;
+        for (int i = i0; i < i1; ++i) {
+            const int tu = width < 0 ? u - 1 - i : u + i;
+            const uint32_t src = ShadeTexel(Texel(t.texture, texBits, tu, tv), shade);
+            WriteTarget(t.surface, row, x + i, BlendOver(src, ReadTarget(t.surface, row, x + i), blending));
+        }
+    }
+}
+
+void DrawQuadCorners(const QuadTarget& t, const float cornerX[4], const float cornerY[4], int u0, int v0, int du,
+                     int dv, const QuadShade& shade) {
+    const bool blending = lpDevice->GetRenderState(D3DRS_ALPHABLENDENABLE) != 0;
+    const double p0x = cornerX[0], p0y = cornerY[0];
+    const double e1x = double(cornerX[1]) - p0x, e1y = double(cornerY[1]) - p0y;
+    const double e2x = double(cornerX[2]) - p0x, e2y = double(cornerY[2]) - p0y;
+    const double det = e1x * e2y - e1y * e2x;
+    if (det == 0.0 || du == 0 || dv == 0) return;
+    double minX = cornerX[0], maxX = cornerX[0], minY = cornerY[0], maxY = cornerY[0];
+    for (int k = 1; k < 4; ++k) {
+        minX = std::min(minX, double(cornerX[k]));
+        maxX = std::max(maxX, double(cornerX[k]));
+        minY = std::min(minY, double(cornerY[k]));
+        maxY = std::max(maxY, double(cornerY[k]));
+    }
+    const int tw = static_cast<int>(t.surface->Desc().Width), th = static_cast<int>(t.surface->Desc().Height);
+    const int x0 = std::max(0, static_cast<int>(std::floor(minX))), x1 = std::min(tw - 1, static_cast<int>(std::ceil(maxX)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(minY))), y1 = std::min(th - 1, static_cast<int>(std::ceil(maxY)));
+    for (int py = y0; py <= y1; ++py) {
+        uint8_t* row = t.surface->Bits() + static_cast<ptrdiff_t>(py) * t.surface->Pitch();
+        for (int px = x0; px <= x1; ++px) {
+            const double rx = px - p0x, ry = py - p0y;
+            const double a = (rx * e2y - ry * e2x) / det;
+            const double b = (e1x * ry - e1y * rx) / det;
+            if (a < 0.0 || a >= 1.0 || b < 0.0 || b >= 1.0) continue;
+            const int tu = u0 + static_cast<int>(std::floor(a * du));
+            const int tv = v0 + static_cast<int>(std::floor(b * dv));
+            const uint32_t src = ShadeTexel(Texel(t.texture, t.texture->Bits(), tu, tv), shade);
+            WriteTarget(t.surface, row, px, BlendOver(src, ReadTarget(t.surface, row, px), blending));
+        }
+    }
+}
+
+QuadShade::Op OpOf(uint32_t d3dop) {
+    switch (d3dop) {
+    case D3DTOP_SELECTARG1: return QuadShade::Op::SelectTexture;
+    case D3DTOP_SELECTARG2_: return QuadShade::Op::SelectDiffuse;
+    case D3DTOP_ADD_: return QuadShade::Op::Add;
+    case D3DTOP_SUBTRACT_: return QuadShade::Op::Subtract;
+    default: return QuadShade::Op::Modulate;
+    }
+}
+
+}  // namespace fx
