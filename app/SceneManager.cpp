@@ -14,6 +14,7 @@
 #include "app/base/Timing.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
+#include "gfx/SpriteBatch.h"
 #include "platform/Clock.h"
 #include "platform/Keyboard.h"
 #include "platform/Threads.h"
@@ -114,7 +115,13 @@ void cSceneManager::Destroy() {
 }
 
 void cSceneManager::Present() {
-    if (lpDTCon || !lpDDCon) return;
+    if (lpDTCon) {
+        // In full screen the present handles the loss itself.
+        if (!DDPresent(m_nFrameRate, 0, 0) && g_nWindowMode)
+            platform::SendWindowMessage(WM_USER_RESTORE_DEVICE, 0, 0);
+        return;
+    }
+    if (!lpDDCon) return;
     // Above 60 frames a second the timer alone paces: waiting for the screen would halve the rate.
     const bool fastStage = g_pScenePlay && m_nFrameRate > FRAME_RATE_DEFAULT;
     if (g_nWindowMode) DDSubmitFrame(!fastStage);
