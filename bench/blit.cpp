@@ -29,19 +29,24 @@ double Now() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
-// Seconds of one memcpy of a frame of this many bytes per pixel (the best of several, warm caches).
-double MemcpySeconds(int bytesPerPixel) {
-    const size_t n = static_cast<size_t>(kWidth) * kHeight * bytesPerPixel;
-    std::vector<uint8_t> a(n, 1), b(n, 2);
-    double best = 1e9;
-    for (int i = 0; i < 200; ++i) {
+// Frames for the memcpy references: one of the benchmark's depth, one of 640×480×4.
+struct Reference {
+    std::vector<uint8_t> a, b, a32, b32;
+    explicit Reference(int bytesPerPixel)
+        : a(static_cast<size_t>(kWidth) * kHeight * bytesPerPixel, 1), b(a.size(), 2),
+          a32(static_cast<size_t>(kWidth) * kHeight * 4, 1), b32(a32.size(), 2) {}
+    static double Copy(std::vector<uint8_t>& dst, const std::vector<uint8_t>& src) {
         const double t0 = Now();
-        std::memcpy(b.data(), a.data(), n);
-        benchmark::DoNotOptimize(b.data());
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
-        best = std::min(best, Now() - t0);
+        return Now() - t0;
     }
-    return best;
+};
+
+double Median(std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
 }
 
 // The display for one benchmark; the pacer is off so the present never waits.
@@ -86,15 +91,35 @@ private:
     std::vector<std::unique_ptr<DDSURFACEDATA>> m_surfaces;
 };
 
-// Runs body per iteration and reports its time over a frame's memcpy.
+// Runs body per iteration, each followed (untimed) by the two memcpys, so the machine's load at
+// the moment weighs on both alike; the ratios are of the medians. x_memcpy: over a memcpy of the
+// same bytes; x_frame32: over a memcpy of one 640×480×4 frame.
+template <typename Prepare, typename Body>
+void MeasureAfter(benchmark::State& state, int bytesPerPixel, Prepare prepare, Body body) {
+    Reference ref(bytesPerPixel);
+    std::vector<double> times, same, frame32;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+        const double t0 = Now();
+        body();
+        times.push_back(Now() - t0);
+        state.PauseTiming();
+        same.push_back(Reference::Copy(ref.b, ref.a));
+        frame32.push_back(Reference::Copy(ref.b32, ref.a32));
+        state.ResumeTiming();
+    }
+    if (times.empty()) return;
+    const double t = Median(times);
+    state.counters["x_memcpy"] = t / Median(same);
+    state.counters["x_frame32"] = t / Median(frame32);
+    state.counters["median_us"] = t * 1e6;
+}
+
 template <typename Body>
 void Measure(benchmark::State& state, int bytesPerPixel, Body body) {
-    const double reference = MemcpySeconds(bytesPerPixel);
-    const double t0 = Now();
-    for (auto _ : state) body();
-    const double perIteration = (Now() - t0) / static_cast<double>(state.iterations());
-    state.counters["x_memcpy"] = perIteration / reference;
-    state.counters["memcpy_us"] = reference * 1e6;
+    MeasureAfter(state, bytesPerPixel, [] {}, body);
 }
 
 // range(0): 1 Direct3D, 0 DirectDraw; range(1): depth.
@@ -160,16 +185,30 @@ void BM_SpriteFrame(benchmark::State& state) {
     });
 }
 
-// The finished frame handed over and converted for the screen, as the window thread shows it.
-void BM_Present(benchmark::State& state) {
+// The game side's present: the finished frame handed to the presenter's mailbox.
+void BM_PresentHandOver(benchmark::State& state) {
     Display d(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!d.Ok()) return state.SkipWithError("no display");
     platform::PresenterInit(nullptr);
     Measure(state, d.BytesPerPixel(), [&] {
         if (lpDTCon) DDPresent(60, 0, 0);
         else DDSubmitFrame(false);
-        platform::PresenterServe();
     });
+    platform::PresenterShutdown();
+}
+
+// The window thread's side: the newest frame converted for the screen (no window: nothing drawn).
+void BM_PresentConversion(benchmark::State& state) {
+    Display d(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!d.Ok()) return state.SkipWithError("no display");
+    platform::PresenterInit(nullptr);
+    MeasureAfter(
+        state, d.BytesPerPixel(),
+        [] {
+            if (lpDTCon) DDPresent(60, 0, 0);
+            else DDSubmitFrame(false);
+        },
+        [] { platform::PresenterServe(); });
     platform::PresenterShutdown();
 }
 
@@ -202,6 +241,7 @@ BENCHMARK(BM_AlphaModulatedBlit)->Apply(Direct3DDepths)->Unit(benchmark::kMicros
 BENCHMARK(BM_Stretch2x)->Apply(AllDepths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MirroredBlit)->Apply(Direct3DDepths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpriteFrame)->Apply(AllDepths)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Present)->Apply(AllDepths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentHandOver)->Apply(AllDepths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentConversion)->Apply(AllDepths)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

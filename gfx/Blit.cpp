@@ -115,6 +115,21 @@ void BlendRow(const uint32_t* __restrict s, uint32_t* __restrict d, int n) {
     for (int k = 0; k < n; ++k) d[k] = BlendPixel(s[k], d[k]);
 }
 
+// The same with the texel's alpha first scaled by a constant (alpha modulated by the diffuse
+// alpha, colour handed through): one pass instead of a stage pass and a blend pass.
+__attribute__((target_clones("avx2", "default")))
+void BlendRowScaled(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t scale) {
+    for (int k = 0; k < n; ++k) {
+        const uint32_t p = s[k], q = d[k];
+        const uint32_t a = Mul255(p >> 24, scale), ia = 255 - a;
+        uint32_t rb = (p & 0x00FF00FFu) * a + (q & 0x00FF00FFu) * ia + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        uint32_t ag = (((p >> 8) & 0xFFu) | a << 16) * a + ((q >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+        ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+        d[k] = rb | ag;
+    }
+}
+
 __attribute__((target_clones("avx2", "default")))
 void UnpackRow(D3DFORMAT format, const uint16_t* __restrict src, uint32_t* __restrict dst, int n) {
     if (format == D3DFMT_R5G6B5) {
@@ -301,6 +316,12 @@ void DTDrawRect(IDirect3DDevice9* device, IDirect3DTexture9* texture, int dx, in
         }
     }
     const int dstBytes = D3DFormatBytes(td.Format);
+    // Colour handed through, alpha modulated by a constant: folded into the blend.
+    int alphaScale = -1;
+    if (needTexture && blend && colorIdentity && !alphaIdentity && st.alphaOp == D3DTOP_MODULATE && dstBytes == 4) {
+        const ArgValue a = ResolveArg(st.aArg1, st), b = ResolveArg(st.aArg2, st);
+        if (a.bRow != b.bRow) alphaScale = static_cast<int>((a.bRow ? b.c : a.c) >> 24);
+    }
     // Keyed 16-bit pictures onto a 16-bit target: the blend is a choice, made on the stored pixels.
     const bool select16 = needTexture && blend && colorIdentity && alphaIdentity && texFormat == D3DFMT_A1R5G5B5 &&
                           dstBytes == 2 && (td.Format == D3DFMT_A1R5G5B5 || td.Format == D3DFMT_R5G6B5);
@@ -360,6 +381,10 @@ void DTDrawRect(IDirect3DDevice9* device, IDirect3DTexture9* texture, int dx, in
                     for (int k = 0; k < n; ++k) tmp[k] = src[cols[k]];
                     UnpackRow(texFormat, tmp, texels, n);
                 }
+            }
+            if (alphaScale >= 0) {
+                BlendRowScaled(t, reinterpret_cast<uint32_t*>(drow) + x0, n, static_cast<uint32_t>(alphaScale));
+                continue;
             }
             if (colorIdentity && alphaIdentity) {
                 s = t;

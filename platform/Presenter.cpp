@@ -1,3 +1,5 @@
+// The frame conversion runs on every shown frame: its row loops are left to the vectoriser.
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
 #include "platform/Presenter.h"
 
 #include <SDL2/SDL.h>
@@ -68,16 +70,18 @@ inline uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
 
 void ConvertFrame(const Frame& f, const uint32_t* palette, std::vector<uint32_t>& out) {
     out.resize(static_cast<size_t>(f.width) * f.height);
+    // A local width: the stores could otherwise alias the frame's own field and stop vectorising.
+    const int width = f.width;
     for (int y = 0; y < f.height; ++y) {
         const uint8_t* src = f.bytes.data() + static_cast<size_t>(y) * f.pitch;
-        uint32_t* dst = out.data() + static_cast<size_t>(y) * f.width;
+        uint32_t* dst = out.data() + static_cast<size_t>(y) * width;
         switch (f.format) {
         case FrameFormat::Indexed8:
-            for (int x = 0; x < f.width; ++x) dst[x] = 0xFF000000u | palette[src[x]];
+            for (int x = 0; x < width; ++x) dst[x] = 0xFF000000u | palette[src[x]];
             break;
         case FrameFormat::Rgb565: {
             const uint16_t* s = reinterpret_cast<const uint16_t*>(src);
-            for (int x = 0; x < f.width; ++x) {
+            for (int x = 0; x < width; ++x) {
                 const uint32_t p = s[x];
                 dst[x] = 0xFF000000u | Widen5(p >> 11) << 16 | Widen6((p >> 5) & 63) << 8 | Widen5(p & 31);
             }
@@ -85,19 +89,19 @@ void ConvertFrame(const Frame& f, const uint32_t* palette, std::vector<uint32_t>
         }
         case FrameFormat::Xrgb1555: {
             const uint16_t* s = reinterpret_cast<const uint16_t*>(src);
-            for (int x = 0; x < f.width; ++x) {
+            for (int x = 0; x < width; ++x) {
                 const uint32_t p = s[x];
                 dst[x] = 0xFF000000u | Widen5((p >> 10) & 31) << 16 | Widen5((p >> 5) & 31) << 8 | Widen5(p & 31);
             }
             break;
         }
         case FrameFormat::Bgr24:
-            for (int x = 0; x < f.width; ++x)
+            for (int x = 0; x < width; ++x)
                 dst[x] = 0xFF000000u | uint32_t(src[3 * x + 2]) << 16 | uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
             break;
         case FrameFormat::Xrgb8888: {
             const uint32_t* s = reinterpret_cast<const uint32_t*>(src);
-            for (int x = 0; x < f.width; ++x) dst[x] = 0xFF000000u | s[x];
+            for (int x = 0; x < width; ++x) dst[x] = 0xFF000000u | s[x];
             break;
         }
         }
