@@ -645,15 +645,26 @@ struct Pixel24 {
 
 void DDCopy24(SDL_Surface* d, SDL_Surface* s, const DDRect& r, bool keyed, uint32_t key) {
     const Pixel24 k{{static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key >> 16)}};
+    // Source columns, and the destination columns that lie on both surfaces.
+    RowBuffers& buf = Buffers();
+    buf.Reserve(r.dw);
+    int* cols = buf.cols.data();
+    for (int j = 0; j < r.dw; ++j) cols[j] = r.sx + (r.sw == r.dw ? j : static_cast<int>(int64_t(j) * r.sw / r.dw));
+    int j0 = 0, j1 = r.dw;
+    while (j0 < j1 && (r.dx + j0 < 0 || cols[j0] < 0)) ++j0;
+    while (j1 > j0 && (r.dx + j1 - 1 >= d->w || cols[j1 - 1] >= s->w)) --j1;
     for (int i = 0; i < r.dh; ++i) {
-        const int ty = r.dy + i, ry = r.sy + static_cast<int>(int64_t(i) * r.sh / r.dh);
+        const int ty = r.dy + i, ry = r.sy + (r.sh == r.dh ? i : static_cast<int>(int64_t(i) * r.sh / r.dh));
         if (ty < 0 || ty >= d->h || ry < 0 || ry >= s->h) continue;
-        Pixel24* dp = reinterpret_cast<Pixel24*>(static_cast<uint8_t*>(d->pixels) + static_cast<size_t>(ty) * d->pitch);
+        Pixel24* dp = reinterpret_cast<Pixel24*>(static_cast<uint8_t*>(d->pixels) + static_cast<size_t>(ty) * d->pitch) + r.dx;
         const Pixel24* sp = reinterpret_cast<const Pixel24*>(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(ry) * s->pitch);
-        for (int j = 0; j < r.dw; ++j) {
-            const int tx = r.dx + j, rx = r.sx + static_cast<int>(int64_t(j) * r.sw / r.dw);
-            if (tx < 0 || tx >= d->w || rx < 0 || rx >= s->w) continue;
-            if (!keyed || sp[rx] != k) dp[tx] = sp[rx];
+        if (!keyed && r.sw == r.dw && d != s) {
+            std::memcpy(dp + j0, sp + cols[j0], static_cast<size_t>(j1 - j0) * 3);
+            continue;
+        }
+        for (int j = j0; j < j1; ++j) {
+            const Pixel24 p = sp[cols[j]];
+            if (!keyed || p != k) dp[j] = p;
         }
     }
 }
