@@ -16,6 +16,8 @@ constexpr int kTintLevels = 4;
 constexpr uint32_t kTintQuadAlpha[kTintLevels] = {128, 80, 48, 16};
 // Direct3D software: the factor of tint levels 1-4.
 constexpr int kTintSoftFactor[kTintLevels] = {128, 64, 32, 16};
+// Halving an 8-bit distance this many times leaves it where one more halving would.
+constexpr int kHalvingsToSettle = 9;
 
 int ClampAlpha(int alpha) { return std::clamp(alpha, 0, 255); }
 
@@ -43,9 +45,8 @@ void BlendSoftware(Locks& l, int x, int y, int width, int height, int sx, int sy
             uint32_t* d = l.dst.Row<uint32_t>(y + j) + x + c.i0;
             const uint32_t* s = l.src.Row<uint32_t>(sy + j) + sx + c.i0;
             for (int i = 0; i < n; ++i) {
-                const uint32_t sp = s[i];
-                if (key && Transparent32(sp)) continue;
-                d[i] = 0xFF000000u | HalfSum32(sp, d[i]);
+                const uint32_t sp = s[i], dp = d[i];
+                d[i] = key && Transparent32(sp) ? dp : 0xFF000000u | HalfSum32(sp, dp);
             }
         }
     } else if (mode == Mode::D3D16) {
@@ -105,8 +106,8 @@ void BlendSoftware(Locks& l, int x, int y, int width, int height, int sx, int sy
             const uint32_t* s = l.src.Row<uint32_t>(sy + j) + sx + c.i0;
             for (int i = 0; i < n; ++i) {
                 const uint32_t sp = s[i], dp = d[i];
-                if (key && sp == colorKey) continue;
-                d[i] = dp == colorKey ? sp : ((dp & 0xFF000000u) | HalfSum32(sp, dp));
+                const uint32_t mixed = dp == colorKey ? sp : ((dp & 0xFF000000u) | HalfSum32(sp, dp));
+                d[i] = key && sp == colorKey ? dp : mixed;
             }
         }
     }
@@ -225,6 +226,20 @@ void TintSoftware(Locks& l, int x, int y, int width, int height, int sx, int sy,
                 if (key && sp == colorKey) continue;
                 d[i] = static_cast<uint16_t>(Pack16(lay, t.r[Field(sp, lay.rs, lay.rm)], t.g[Field(sp, lay.gs, lay.gm)],
                                                     t.b[Field(sp, lay.bs, lay.bm)]));
+            }
+        }
+    } else if (mode == Mode::DD32 && level <= kHalvingsToSettle) {
+        // Halving every channel at once; after a few halvings nothing changes any more.
+        const uint32_t target = uint32_t(colour.peRed) << 16 | uint32_t(colour.peGreen) << 8 | colour.peBlue;
+        const uint32_t colorKey = g_dwDDColorKey;
+        for (int j = c.j0; j < c.j1; ++j) {
+            uint32_t* d = l.dst.Row<uint32_t>(y + j) + x + c.i0;
+            const uint32_t* s = l.src.Row<uint32_t>(sy + j) + sx + c.i0;
+            for (int i = 0; i < n; ++i) {
+                const uint32_t sp = s[i], dp = d[i];
+                uint32_t ch = sp & 0xFFFFFFu;
+                for (int k = 0; k < level; ++k) ch = HalfSum32(ch, target);
+                d[i] = key && sp == colorKey ? dp : ((dp & 0xFF000000u) | ch);
             }
         }
     } else if (mode == Mode::DD32) {

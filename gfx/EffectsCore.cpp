@@ -11,9 +11,9 @@ namespace fx {
 
 namespace {
 
-constexpr uint32_t D3DTOP_SELECTARG2_ = 3;
-constexpr uint32_t D3DTOP_ADD_ = 7;
-constexpr uint32_t D3DTOP_SUBTRACT_ = 10;
+constexpr uint32_t kOpSelectArg2 = 3;
+constexpr uint32_t kOpAdd = 7;
+constexpr uint32_t kOpSubtract = 10;
 
 int64_t Lo3(int64_t a, int64_t b, int64_t c) { return std::max(a, std::max(b, c)); }
 int64_t Hi3(int64_t a, int64_t b, int64_t c) { return std::min(a, std::min(b, c)); }
@@ -66,45 +66,9 @@ uint32_t ShadeTexel(uint32_t texel, const QuadShade& s) {
     return out;
 }
 
-uint32_t ReadTarget(const IDirect3DSurface9* s, const uint8_t* row, int x) {
-    const D3DFORMAT f = s->Desc().Format;
-    if (D3DFormatBytes(f) == 4) return reinterpret_cast<const uint32_t*>(row)[x];
-    return UnpackArgb16(f, reinterpret_cast<const uint16_t*>(row)[x]);
-}
 
-void WriteTarget(IDirect3DSurface9* s, uint8_t* row, int x, uint32_t argb) {
-    const D3DFORMAT f = s->Desc().Format;
-    if (f == D3DFMT_X8R8G8B8) reinterpret_cast<uint32_t*>(row)[x] = argb | 0xFF000000u;
-    else if (D3DFormatBytes(f) == 4) reinterpret_cast<uint32_t*>(row)[x] = argb;
-    else reinterpret_cast<uint16_t*>(row)[x] = PackArgb16(f, argb);
-}
 
-uint32_t Texel(const IDirect3DSurface9* tex, const uint8_t* bits, int u, int v) {
-    const int w = static_cast<int>(tex->Desc().Width), h = static_cast<int>(tex->Desc().Height);
-    u %= w;
-    if (u < 0) u += w;
-    v %= h;
-    if (v < 0) v += h;
-    const uint8_t* row = bits + static_cast<ptrdiff_t>(v) * tex->Pitch();
-    const D3DFORMAT f = tex->Desc().Format;
-    if (D3DFormatBytes(f) == 4) {
-        const uint32_t p = reinterpret_cast<const uint32_t*>(row)[u];
-        return f == D3DFMT_X8R8G8B8 ? (p | 0xFF000000u) : p;
-    }
-    return UnpackArgb16(f, reinterpret_cast<const uint16_t*>(row)[u]);
-}
 
-// The target pixel after the device's blend of a shaded quad pixel.
-uint32_t BlendOver(uint32_t src, uint32_t dst, bool blending) {
-    if (!blending) return src;
-    const uint32_t a = src >> 24, ia = 255 - a;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t sc = Channel(src, shift), dc = Channel(dst, shift);
-        out |= Div255(sc * a + dc * ia) << shift;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -198,6 +162,94 @@ bool QuadSurfaces(DDSURFACEDATA* dst, DDSURFACEDATA* src, QuadTarget* out) {
     return out->texture != nullptr;
 }
 
+namespace {
+
+// A quad's stage operations have a constant second argument, so each channel of the shaded
+// colour is a function of the same texel channel alone: four tables of 256 entries.
+struct ShadeTables {
+    uint32_t b[256], g[256], r[256], a[256];
+    bool opaque = false;  // every shaded alpha is 255: the blend is a copy
+    explicit ShadeTables(const QuadShade& s) {
+        uint32_t minAlpha = 255;
+        for (uint32_t v = 0; v < 256; ++v) {
+            const uint32_t texel = v << 24 | v << 16 | v << 8 | v;
+            const uint32_t out = ShadeTexel(texel, s);
+            b[v] = out & 0xFF;
+            g[v] = out & 0xFF00;
+            r[v] = out & 0xFF0000;
+            a[v] = out & 0xFF000000u;
+            minAlpha = std::min(minAlpha, out >> 24);
+        }
+        opaque = minAlpha == 255;
+    }
+    uint32_t operator()(uint32_t t) const { return b[t & 0xFF] | g[(t >> 8) & 0xFF] | r[(t >> 16) & 0xFF] | a[t >> 24]; }
+};
+
+// x / 255 in each 16-bit lane, exact up to 65280.
+inline uint64_t Div255Lanes(uint64_t x) {
+    return ((x + 0x0001000100010001ull + ((x >> 8) & 0x00FF00FF00FF00FFull)) >> 8) & 0x00FF00FF00FF00FFull;
+}
+inline uint64_t Spread(uint32_t p) {
+    const uint64_t v = p;
+    return (v & 0xFF) | (v & 0xFF00) << 8 | (v & 0xFF0000) << 16 | (v & 0xFF000000u) << 24;
+}
+inline uint32_t Gather(uint64_t v) {
+    return static_cast<uint32_t>((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000) | ((v >> 24) & 0xFF000000u));
+}
+
+// The device's SRCALPHA / INVSRCALPHA blend of a row of shaded pixels over the target row.
+void BlendRow(const uint32_t* src, uint32_t* dst, int count, bool blending) {
+    if (!blending) {
+        std::memcpy(dst, src, static_cast<size_t>(count) * 4);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const uint32_t s = src[i], a = s >> 24;
+        if (a == 255) {
+            dst[i] = s;
+            continue;
+        }
+        if (a == 0) continue;
+        dst[i] = Gather(Div255Lanes(Spread(s) * a + Spread(dst[i]) * (255 - a)));
+    }
+}
+
+void ReadTargetRow(const IDirect3DSurface9* s, const uint8_t* row, int x, int count, uint32_t* out) {
+    const D3DFORMAT f = s->Desc().Format;
+    if (D3DFormatBytes(f) == 4) {
+        std::memcpy(out, reinterpret_cast<const uint32_t*>(row) + x, static_cast<size_t>(count) * 4);
+        return;
+    }
+    const uint16_t* p = reinterpret_cast<const uint16_t*>(row) + x;
+    for (int i = 0; i < count; ++i) out[i] = UnpackArgb16(f, p[i]);
+}
+
+void WriteTargetRow(IDirect3DSurface9* s, uint8_t* row, int x, int count, const uint32_t* in) {
+    const D3DFORMAT f = s->Desc().Format;
+    StoreArgbRow(in, row + static_cast<ptrdiff_t>(x) * D3DFormatBytes(f), count, f);
+}
+
+uint32_t TexelAt(const IDirect3DSurface9* tex, const uint8_t* bits, int u, int v) {
+    const int w = static_cast<int>(tex->Desc().Width), h = static_cast<int>(tex->Desc().Height);
+    if (static_cast<unsigned>(u) >= static_cast<unsigned>(w)) {
+        u %= w;
+        if (u < 0) u += w;
+    }
+    if (static_cast<unsigned>(v) >= static_cast<unsigned>(h)) {
+        v %= h;
+        if (v < 0) v += h;
+    }
+    const uint8_t* row = bits + static_cast<ptrdiff_t>(v) * tex->Pitch();
+    const D3DFORMAT f = tex->Desc().Format;
+    if (D3DFormatBytes(f) == 4) {
+        const uint32_t p = reinterpret_cast<const uint32_t*>(row)[u];
+        return f == D3DFMT_X8R8G8B8 ? (p | 0xFF000000u) : p;
+    }
+    return UnpackArgb16(f, reinterpret_cast<const uint16_t*>(row)[u]);
+}
+
+}  // namespace
+
 void DrawQuad(const QuadTarget& t, int x, int y, int width, int height, int u, int v, const QuadShade& shade,
               const uint8_t* snapshot) {
     const bool blending = lpDevice->GetRenderState(D3DRS_ALPHABLENDENABLE) != 0;
@@ -206,15 +258,31 @@ void DrawQuad(const QuadTarget& t, int x, int y, int width, int height, int u, i
     int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
     CutRange(x, w, tw, &i0, &i1);
     CutRange(y, h, th, &j0, &j1);
+    if (i0 >= i1 || j0 >= j1) return;
+    const int n = i1 - i0;
     const uint8_t* texBits = snapshot ? snapshot : t.texture->Bits();
+    const ShadeTables tables(shade);
+    const bool copy = !blending || tables.opaque;
+    const int texW = static_cast<int>(t.texture->Desc().Width);
+    const bool plain32 = t.texture->Desc().Format == D3DFMT_A8R8G8B8;
+    std::vector<uint32_t> texels(static_cast<size_t>(n)), target(static_cast<size_t>(n));
     for (int j = j0; j < j1; ++j) {
         uint8_t* row = t.surface->Bits() + static_cast<ptrdiff_t>(y + j) * t.surface->Pitch();
         const int tv = height < 0 ? v - 1 - j : v + j;
-        for (int i = i0; i < i1; ++i) {
-            const int tu = width < 0 ? u - 1 - i : u + i;
-            const uint32_t src = ShadeTexel(Texel(t.texture, texBits, tu, tv), shade);
-            WriteTarget(t.surface, row, x + i, BlendOver(src, ReadTarget(t.surface, row, x + i), blending));
+        const int firstU = u + i0;
+        if (width > 0 && plain32 && firstU >= 0 && firstU + n <= texW && tv >= 0 &&
+            tv < static_cast<int>(t.texture->Desc().Height)) {
+            const uint32_t* src = reinterpret_cast<const uint32_t*>(texBits + static_cast<ptrdiff_t>(tv) * t.texture->Pitch()) + firstU;
+            for (int i = 0; i < n; ++i) texels[static_cast<size_t>(i)] = tables(src[i]);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const int tu = width < 0 ? u - 1 - (i0 + i) : u + i0 + i;
+                texels[static_cast<size_t>(i)] = tables(TexelAt(t.texture, texBits, tu, tv));
+            }
         }
+        if (!copy) ReadTargetRow(t.surface, row, x + i0, n, target.data());
+        BlendRow(texels.data(), target.data(), n, !copy);
+        WriteTargetRow(t.surface, row, x + i0, n, copy ? texels.data() : target.data());
     }
 }
 
@@ -234,29 +302,67 @@ void DrawQuadCorners(const QuadTarget& t, const float cornerX[4], const float co
         maxY = std::max(maxY, double(cornerY[k]));
     }
     const int tw = static_cast<int>(t.surface->Desc().Width), th = static_cast<int>(t.surface->Desc().Height);
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX))), x1 = std::min(tw - 1, static_cast<int>(std::ceil(maxX)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY))), y1 = std::min(th - 1, static_cast<int>(std::ceil(maxY)));
+    const int x0 = static_cast<int>(std::max(0.0, std::floor(minX)));
+    const int x1 = static_cast<int>(std::min(double(tw - 1), std::ceil(maxX)));
+    const int y0 = static_cast<int>(std::max(0.0, std::floor(minY)));
+    const int y1 = static_cast<int>(std::min(double(th - 1), std::ceil(maxY)));
+    if (x0 > x1 || y0 > y1) return;
+    const ShadeTables tables(shade);
+    const bool copy = !blending || tables.opaque;
+    const int n = x1 - x0 + 1;
+    std::vector<uint32_t> texels(static_cast<size_t>(n)), target(static_cast<size_t>(n));
+    // a and b, the quad's own coordinates of a pixel centre, are affine in the column.
+    const double ax = e2y / det, bx = -e1y / det;
     for (int py = y0; py <= y1; ++py) {
+        const double ry = py - p0y;
+        const double a0 = ((x0 - p0x) * e2y - ry * e2x) / det;
+        const double b0 = (e1x * ry - e1y * (x0 - p0x)) / det;
+        // The columns whose centre lies inside, from the affine forms (one pixel of slack each way).
+        double lo = 0, hi = n - 1;
+        auto narrow = [&](double v0, double slope) {
+            if (slope == 0.0) {
+                if (v0 < 0.0 || v0 >= 1.0) hi = -1;
+                return;
+            }
+            double k0 = (0.0 - v0) / slope, k1 = (1.0 - v0) / slope;
+            if (k0 > k1) std::swap(k0, k1);
+            lo = std::max(lo, std::floor(k0) - 1);
+            hi = std::min(hi, std::ceil(k1) + 1);
+        };
+        narrow(a0, ax);
+        narrow(b0, bx);
+        if (lo > hi) continue;
+        const int k0 = static_cast<int>(lo), k1 = static_cast<int>(hi);
         uint8_t* row = t.surface->Bits() + static_cast<ptrdiff_t>(py) * t.surface->Pitch();
-        for (int px = x0; px <= x1; ++px) {
-            const double rx = px - p0x, ry = py - p0y;
+        int first = -1, last = -1;
+        for (int k = k0; k <= k1; ++k) {
+            const double rx = (x0 + k) - p0x;
             const double a = (rx * e2y - ry * e2x) / det;
             const double b = (e1x * ry - e1y * rx) / det;
-            if (a < 0.0 || a >= 1.0 || b < 0.0 || b >= 1.0) continue;
+            if (a < 0.0 || a >= 1.0 || b < 0.0 || b >= 1.0) {
+                if (first >= 0) break;
+                continue;
+            }
+            if (first < 0) first = k;
+            last = k;
             const int tu = u0 + static_cast<int>(std::floor(a * du));
             const int tv = v0 + static_cast<int>(std::floor(b * dv));
-            const uint32_t src = ShadeTexel(Texel(t.texture, t.texture->Bits(), tu, tv), shade);
-            WriteTarget(t.surface, row, px, BlendOver(src, ReadTarget(t.surface, row, px), blending));
+            texels[static_cast<size_t>(k - first)] = tables(TexelAt(t.texture, t.texture->Bits(), tu, tv));
         }
+        if (first < 0) continue;
+        const int count = last - first + 1;
+        if (!copy) ReadTargetRow(t.surface, row, x0 + first, count, target.data());
+        BlendRow(texels.data(), target.data(), count, !copy);
+        WriteTargetRow(t.surface, row, x0 + first, count, copy ? texels.data() : target.data());
     }
 }
 
 QuadShade::Op OpOf(uint32_t d3dop) {
     switch (d3dop) {
     case D3DTOP_SELECTARG1: return QuadShade::Op::SelectTexture;
-    case D3DTOP_SELECTARG2_: return QuadShade::Op::SelectDiffuse;
-    case D3DTOP_ADD_: return QuadShade::Op::Add;
-    case D3DTOP_SUBTRACT_: return QuadShade::Op::Subtract;
+    case kOpSelectArg2: return QuadShade::Op::SelectDiffuse;
+    case kOpAdd: return QuadShade::Op::Add;
+    case kOpSubtract: return QuadShade::Op::Subtract;
     default: return QuadShade::Op::Modulate;
     }
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "app/base/Log.h"
@@ -16,32 +17,50 @@ constexpr double kDegreesToRadians = 0.017453292519943278;
 constexpr int kFixedShift = 10;
 constexpr double kFixedOne = 1024.0;
 constexpr int kRotateMargin = 2;
+// Lens radii up to this keep their offsets in a table (a screen is 640 × 480).
+constexpr int kLensTableRadius = 2048;
 
-// Reads and writes colour channels of the current depth for the averaging effects.
-struct Channels {
-    Mode mode;
+template <Mode M>
+using PixelOf = std::conditional_t<M == Mode::D3D32 || M == Mode::DD32, uint32_t,
+                                   std::conditional_t<M == Mode::DD8, uint8_t, uint16_t>>;
+
+// Calls fn with the running depth as a compile-time value, so no loop asks for it per pixel.
+template <typename Fn>
+void Dispatch(Mode mode, Fn&& fn) {
+    switch (mode) {
+    case Mode::D3D32: fn(std::integral_constant<Mode, Mode::D3D32>{}); break;
+    case Mode::D3D16: fn(std::integral_constant<Mode, Mode::D3D16>{}); break;
+    case Mode::DD8: fn(std::integral_constant<Mode, Mode::DD8>{}); break;
+    case Mode::DD16: fn(std::integral_constant<Mode, Mode::DD16>{}); break;
+    case Mode::DD32: fn(std::integral_constant<Mode, Mode::DD32>{}); break;
+    default: break;
+    }
+}
+
+// Reads and writes the pixels of one depth: transparency, colour channels, copies.
+template <Mode M>
+struct Px {
+    using P = PixelOf<M>;
+    static constexpr bool k32 = M == Mode::D3D32 || M == Mode::DD32;
     bool key;
     uint32_t colorKey;
     Layout16 srcLay{}, dstLay{};
-    bool src565 = false, dst565 = false;
+    bool src565, dst565;
 
-    Channels(Mode m, bool useKey, const View& dst, const View& src) : mode(m), key(useKey), colorKey(g_dwDDColorKey) {
-        if (mode == Mode::D3D16 || mode == Mode::DD16) {
+    Px(bool useKey, const View& dst, const View& src)
+        : key(useKey), colorKey(g_dwDDColorKey), src565(src.back565), dst565(dst.back565) {
+        if constexpr (!k32 && M != Mode::DD8) {
             srcLay = LayoutOf(src);
             dstLay = LayoutOf(dst);
-            src565 = src.back565;
-            dst565 = dst.back565;
         }
     }
-    bool Is32() const { return mode == Mode::D3D32 || mode == Mode::DD32; }
     bool Transparent(uint32_t p) const {
-        if (!key) return false;
-        if (mode == Mode::D3D32) return Transparent32(p);
-        if (mode == Mode::D3D16) return Transparent16(p);
-        return p == colorKey;
+        if constexpr (M == Mode::D3D32) return key && Transparent32(p);
+        else if constexpr (M == Mode::D3D16) return key && Transparent16(p);
+        else return key && p == colorKey;
     }
     void Decode(uint32_t p, uint32_t* r, uint32_t* g, uint32_t* b) const {
-        if (Is32()) {
+        if constexpr (k32) {
             *r = (p >> 16) & 0xFF;
             *g = (p >> 8) & 0xFF;
             *b = p & 0xFF;
@@ -52,33 +71,28 @@ struct Channels {
         }
     }
     // An average in the source's channel widths, written in the destination's layout.
-    uint32_t Encode(uint32_t r, uint32_t g, uint32_t b, uint32_t old) const {
-        switch (mode) {
-        case Mode::D3D32: return 0xFF000000u | r << 16 | g << 8 | b;
-        case Mode::DD32: return (old & 0xFF000000u) | r << 16 | g << 8 | b;
-        case Mode::D3D16: {
+    P Encode(uint32_t r, uint32_t g, uint32_t b, uint32_t old) const {
+        if constexpr (M == Mode::D3D32) return 0xFF000000u | r << 16 | g << 8 | b;
+        else if constexpr (M == Mode::DD32) return (old & 0xFF000000u) | r << 16 | g << 8 | b;
+        else if constexpr (M == Mode::D3D16) {
             const uint16_t v = static_cast<uint16_t>(Pack16(srcLay, r, g, b) | (src565 ? 0u : 0x8000u));
             return CopyTexel16(v, src565, dst565);
+        } else {
+            return static_cast<P>(Pack16(dstLay, r, g, b));
         }
-        default: return Pack16(dstLay, r, g, b);
-        }
+    }
+    P Copy(uint32_t p) const {
+        if constexpr (M == Mode::D3D16) return CopyTexel16(static_cast<uint16_t>(p), src565, dst565);
+        else return static_cast<P>(p);
     }
 };
 
-template <typename P>
-uint32_t At(const View& v, int px, int py) {
-    return v.Row<P>(py)[px];
-}
-template <typename P>
-void Put(const View& v, int px, int py, uint32_t value) {
-    v.Row<P>(py)[px] = static_cast<P>(value);
-}
-
-// Column sums of the vertical window kept as running sums; each row's horizontal window comes from
-// a prefix over them, so a pixel costs the same whatever the window size.
-template <typename P>
-void BlurLoop(const Channels& ch, const View& dst, const View& src, int x, int y, int width, int height, int hw, int hh,
+// Column sums of the vertical window are kept as running sums and each row's horizontal window
+// comes from a prefix over them, so a pixel costs the same whatever the window size.
+template <Mode M>
+void BlurLoop(const Px<M>& px, const View& dst, const View& src, int x, int y, int width, int height, int hw, int hh,
               int sx, int sy) {
+    using P = PixelOf<M>;
     const Clip c = ClipBoth(x, y, width, height, dst, sx, sy, src);
     if (c.Empty()) return;
     int c0, c1, r0, r1;
@@ -86,7 +100,7 @@ void BlurLoop(const Channels& ch, const View& dst, const View& src, int x, int y
     CutRange(sy, height, src.height, &r0, &r1);
     const int cols = c1 - c0;
     std::vector<int32_t> col(static_cast<size_t>(cols) * 4, 0);
-    std::vector<int64_t> prefix(static_cast<size_t>(cols + 1) * 4, 0);
+    std::vector<int32_t> prefix(static_cast<size_t>(cols + 1) * 4, 0);
     int32_t* cr = col.data();
     int32_t* cg = cr + cols;
     int32_t* cb = cg + cols;
@@ -95,21 +109,28 @@ void BlurLoop(const Channels& ch, const View& dst, const View& src, int x, int y
         const P* s = src.Row<P>(sy + j) + sx + c0;
         for (int k = 0; k < cols; ++k) {
             const uint32_t p = s[k];
-            if (ch.Transparent(p)) continue;
             uint32_t r, g, b;
-            ch.Decode(p, &r, &g, &b);
-            cr[k] += sign * static_cast<int32_t>(r);
-            cg[k] += sign * static_cast<int32_t>(g);
-            cb[k] += sign * static_cast<int32_t>(b);
-            cn[k] += sign;
+            px.Decode(p, &r, &g, &b);
+            const int32_t on = px.Transparent(p) ? 0 : sign;
+            cr[k] += on * static_cast<int32_t>(r);
+            cg[k] += on * static_cast<int32_t>(g);
+            cb[k] += on * static_cast<int32_t>(b);
+            cn[k] += on;
         }
     };
-    const int winTop0 = std::max(c.j0 - hh, r0), winEnd0 = std::min(c.j0 + hh, r1);
-    for (int j = winTop0; j < winEnd0; ++j) addRow(j, 1);
-    int64_t* pr = prefix.data();
-    int64_t* pg = pr + cols + 1;
-    int64_t* pb = pg + cols + 1;
-    int64_t* pn = pb + cols + 1;
+    for (int j = std::max(c.j0 - hh, r0); j < std::min(c.j0 + hh, r1); ++j) addRow(j, 1);
+    int32_t* pr = prefix.data();
+    int32_t* pg = pr + cols + 1;
+    int32_t* pb = pg + cols + 1;
+    int32_t* pn = pb + cols + 1;
+    int32_t lastN = 0;
+    double inv = 0.0;
+    auto quotient = [](int32_t sum, int32_t n, double inverse) {
+        // The reciprocal can fall short of an exact quotient by a hair, never past the next one.
+        uint32_t q = static_cast<uint32_t>(sum * inverse);
+        if (static_cast<int64_t>(q + 1) * n <= sum) ++q;
+        return q;
+    };
     for (int j = c.j0; j < c.j1; ++j) {
         if (j > c.j0) {
             const int enter = j + hh - 1, leave = j - hh - 1;
@@ -125,35 +146,26 @@ void BlurLoop(const Channels& ch, const View& dst, const View& src, int x, int y
         const P* s = src.Row<P>(sy + j) + sx;
         P* d = dst.Row<P>(y + j) + x;
         for (int i = c.i0; i < c.i1; ++i) {
-            if (ch.Transparent(s[i])) continue;
+            if (px.Transparent(s[i])) continue;
             const int lo = std::max(i - hw, c0) - c0, hi = std::min(i + hw, c1) - c0;
-            const int64_t n = pn[hi] - pn[lo];
+            const int32_t n = pn[hi] - pn[lo];
             if (n <= 0) continue;
-            const uint32_t r = static_cast<uint32_t>((pr[hi] - pr[lo]) / n);
-            const uint32_t g = static_cast<uint32_t>((pg[hi] - pg[lo]) / n);
-            const uint32_t b = static_cast<uint32_t>((pb[hi] - pb[lo]) / n);
-            d[i] = static_cast<P>(ch.Encode(r, g, b, d[i]));
+            if (n != lastN) {
+                lastN = n;
+                inv = 1.0 / n;
+            }
+            const uint32_t r = quotient(pr[hi] - pr[lo], n, inv);
+            const uint32_t g = quotient(pg[hi] - pg[lo], n, inv);
+            const uint32_t b = quotient(pb[hi] - pb[lo], n, inv);
+            d[i] = px.Encode(r, g, b, d[i]);
         }
     }
 }
 
-template <typename P>
-uint32_t CopyValue(Mode mode, uint32_t p, const View& src, const View& dst) {
-    if (mode == Mode::D3D16) return CopyTexel16(static_cast<uint16_t>(p), src.back565, dst.back565);
-    return p;
-}
-
-template <typename P>
-bool KeyedOut(Mode mode, bool key, uint32_t p) {
-    if (!key) return false;
-    if (mode == Mode::D3D32) return Transparent32(p);
-    if (mode == Mode::D3D16) return Transparent16(p);
-    return p == g_dwDDColorKey;
-}
-
-template <typename P>
-void MosaicLoop(Mode mode, bool key, const View& dst, const View& src, int x, int y, int width, int height, int n, int sx,
+template <Mode M>
+void MosaicLoop(const Px<M>& px, const View& dst, const View& src, int x, int y, int width, int height, int n, int sx,
                 int sy) {
+    using P = PixelOf<M>;
     const Clip c = ClipBoth(x, y, width, height, dst, sx, sy, src);
     if (c.Empty()) return;
     for (int bj = (c.j0 / n) * n; bj < c.j1; bj += n) {
@@ -161,9 +173,9 @@ void MosaicLoop(Mode mode, bool key, const View& dst, const View& src, int x, in
         for (int bi = (c.i0 / n) * n; bi < c.i1; bi += n) {
             // The block's colour is its top-left source pixel, which must itself lie in the source.
             if (!src.Inside(sx + bi, sy + bj)) continue;
-            const uint32_t p = At<P>(src, sx + bi, sy + bj);
-            if (KeyedOut<P>(mode, key, p)) continue;
-            const P value = static_cast<P>(CopyValue<P>(mode, p, src, dst));
+            const uint32_t p = src.Row<P>(sy + bj)[sx + bi];
+            if (px.Transparent(p)) continue;
+            const P value = px.Copy(p);
             const int colLo = std::max(bi, c.i0), colHi = std::min(bi + n, c.i1);
             for (int j = rowLo; j < rowHi; ++j) {
                 P* d = dst.Row<P>(y + j) + x;
@@ -173,125 +185,198 @@ void MosaicLoop(Mode mode, bool key, const View& dst, const View& src, int x, in
     }
 }
 
-template <typename P>
-void MosaicAvgLoop(const Channels& ch, const View& dst, const View& src, int x, int y, int width, int height, int n,
+template <Mode M>
+void MosaicAvgLoop(const Px<M>& px, const View& dst, const View& src, int x, int y, int width, int height, int n,
                    int sx, int sy) {
+    using P = PixelOf<M>;
     const Clip c = ClipBoth(x, y, width, height, dst, sx, sy, src);
     if (c.Empty()) return;
     for (int bj = (c.j0 / n) * n; bj < c.j1; bj += n) {
         const int rowLo = std::max(bj, c.j0), rowHi = std::min(bj + n, c.j1);
+        // Every pixel of the block that lies in the source counts, drawn or not.
+        const int sRowLo = std::max(bj, -sy), sRowHi = std::min({bj + n, height, src.height - sy});
         for (int bi = (c.i0 / n) * n; bi < c.i1; bi += n) {
             const int colLo = std::max(bi, c.i0), colHi = std::min(bi + n, c.i1);
-            uint64_t sr = 0, sg = 0, sb = 0, count = 0;
-            // Every pixel of the block that lies in the source counts, drawn or not.
-            const int sRowLo = std::max(bj, -sy), sRowHi = std::min({bj + n, height, src.height - sy});
             const int sColLo = std::max(bi, -sx), sColHi = std::min({bi + n, width, src.width - sx});
+            uint32_t sr = 0, sg = 0, sb = 0, count = 0;
             for (int j = sRowLo; j < sRowHi; ++j) {
                 const P* s = src.Row<P>(sy + j) + sx;
                 for (int i = sColLo; i < sColHi; ++i) {
                     const uint32_t p = s[i];
-                    if (ch.Transparent(p)) continue;
                     uint32_t r, g, b;
-                    ch.Decode(p, &r, &g, &b);
-                    sr += r;
-                    sg += g;
-                    sb += b;
-                    ++count;
+                    px.Decode(p, &r, &g, &b);
+                    const uint32_t on = px.Transparent(p) ? 0 : 1;
+                    sr += on * r;
+                    sg += on * g;
+                    sb += on * b;
+                    count += on;
                 }
             }
             if (count == 0) continue;
-            const uint32_t r = static_cast<uint32_t>(sr / count), g = static_cast<uint32_t>(sg / count),
-                           b = static_cast<uint32_t>(sb / count);
+            const uint32_t r = sr / count, g = sg / count, b = sb / count;
             for (int j = rowLo; j < rowHi; ++j) {
                 P* d = dst.Row<P>(y + j) + x;
-                for (int i = colLo; i < colHi; ++i) d[i] = static_cast<P>(ch.Encode(r, g, b, d[i]));
+                for (int i = colLo; i < colHi; ++i) d[i] = px.Encode(r, g, b, d[i]);
             }
         }
     }
 }
 
-// Source offsets of the lens for one quarter: the other three follow by sign, so each square root
-// and pair of divisions serves up to four pixels.
+// Source offsets of the lens by distance from the centre: the four sign cases share one square
+// root and one pair of divisions, and so do a distance and its mirror across the diagonal.
 struct LensOffset {
-    int posX, negX, posY, negY;  // for dj = +u, -u and di = +v, -v
+    int pos, neg;  // for +distance and -distance
 };
 
-template <typename P>
-void LensLoop(Mode mode, bool key, bool clearOutside, const View& dst, const View& src, int cx, int cy, int r, int depth,
+template <Mode M>
+void LensLoop(const Px<M>& px, bool clearOutside, const View& dst, const View& src, int cx, int cy, int r, int depth,
               int scx, int scy) {
+    using P = PixelOf<M>;
     const int64_t bigR = static_cast<int64_t>(std::sqrt(static_cast<double>(depth) * depth + static_cast<double>(r) * r));
-    const size_t side = static_cast<size_t>(r) + 1;
+    // A radius larger than any screen is still drawn, without the table.
+    const bool useTable = r <= kLensTableRadius;
+    const size_t side = useTable ? static_cast<size_t>(r) + 1 : 0;
+    // table[v * side + u]: the offset for column distance u at row distance v (and, swapped, the
+    // row offset for row distance u at column distance v).
     std::vector<LensOffset> table(side * side);
     const int64_t r2 = static_cast<int64_t>(r) * r;
-    for (int v = 0; v <= r; ++v) {
-        for (int u = 0; u <= r; ++u) {
-            const int64_t d2 = static_cast<int64_t>(u) * u + static_cast<int64_t>(v) * v;
-            if (d2 > r2) break;
-            const double s = std::sqrt(static_cast<double>(bigR * bigR - d2));
-            LensOffset& o = table[static_cast<size_t>(v) * side + static_cast<size_t>(u)];
-            if (s != 0.0) {
-                const double fx = static_cast<double>(u) * depth / s;
-                const double fy = static_cast<double>(v) * depth / s;
-                o = {static_cast<int>(fx + 0.5), static_cast<int>(-fx + 0.5), static_cast<int>(fy + 0.5),
-                     static_cast<int>(-fy + 0.5)};
+    std::vector<double> root(side), along(side), across(side);
+    for (int v = 0; useTable && v <= r; ++v) {
+        int top = v;  // u from v up to the rim
+        while (static_cast<int64_t>(top + 1) * (top + 1) + static_cast<int64_t>(v) * v <= r2) ++top;
+        if (static_cast<int64_t>(v) * v * 2 > r2) break;
+        const int count = top - v + 1;
+        const double rest = static_cast<double>(bigR * bigR - static_cast<int64_t>(v) * v);
+        for (int k = 0; k < count; ++k) {
+            const double u = v + k;
+            root[static_cast<size_t>(k)] = std::sqrt(rest - u * u);
+        }
+        for (int k = 0; k < count; ++k) {
+            const double s = root[static_cast<size_t>(k)];
+            along[static_cast<size_t>(k)] = static_cast<double>(static_cast<int64_t>(v + k) * depth) / s;
+            across[static_cast<size_t>(k)] = static_cast<double>(static_cast<int64_t>(v) * depth) / s;
+        }
+        for (int k = 0; k < count; ++k) {
+            const int u = v + k;
+            LensOffset a, b;
+            if (root[static_cast<size_t>(k)] != 0.0) {
+                const double fa = along[static_cast<size_t>(k)], fb = across[static_cast<size_t>(k)];
+                a = {static_cast<int>(fa + 0.5), static_cast<int>(-fa + 0.5)};
+                b = {static_cast<int>(fb + 0.5), static_cast<int>(-fb + 0.5)};
             } else {
-                o = {u, -u, v, -v};
+                a = {u, -u};
+                b = {v, -v};
             }
+            table[static_cast<size_t>(v) * side + static_cast<size_t>(u)] = a;  // column distance u, row v
+            table[static_cast<size_t>(u) * side + static_cast<size_t>(v)] = b;  // column distance v, row u
         }
     }
-    const bool dd = mode == Mode::DD8 || mode == Mode::DD16 || mode == Mode::DD32;
-    const uint32_t colorKey = g_dwDDColorKey;
-    for (int di = -r; di <= r; ++di) {
-        const int py = cy + di;
-        if (py < 0 || py >= dst.height) continue;
-        const int v = di < 0 ? -di : di;
-        P* d = dst.Row<P>(py);
-        const int64_t rest = r2 - static_cast<int64_t>(v) * v;
-        for (int dj = -r; dj <= r; ++dj) {
-            const int px = cx + dj;
-            if (px < 0 || px >= dst.width) continue;
-            const int u = dj < 0 ? -dj : dj;
-            if (static_cast<int64_t>(u) * u > rest) {
-                if (clearOutside && mode == Mode::D3D32) d[px] = 0;
-                continue;
-            }
-            const LensOffset& o = table[static_cast<size_t>(v) * side + static_cast<size_t>(u)];
-            const int qx = scx + (dj < 0 ? o.negX : o.posX);
-            const int qy = scy + (di < 0 ? o.negY : o.posY);
+    const bool clear = clearOutside && M == Mode::D3D32;
+    // The column offset of the pixel at row distance row and column distance col.
+    auto offsetOf = [&](int row, int col) -> LensOffset {
+        if (useTable) return table[static_cast<size_t>(row) * side + static_cast<size_t>(col)];
+        const int64_t d2 = static_cast<int64_t>(col) * col + static_cast<int64_t>(row) * row;
+        const double sr = std::sqrt(static_cast<double>(bigR * bigR - d2));
+        if (sr == 0.0) return {col, -col};
+        const double f = static_cast<double>(static_cast<int64_t>(col) * depth) / sr;
+        return {static_cast<int>(f + 0.5), static_cast<int>(-f + 0.5)};
+    };
+    auto writeRun = [&](P* d, int from, int to, int di, int v, bool negative) {
+        for (int dj = from; dj < to; ++dj) {
+            const int u = negative ? -dj : dj;
+            const LensOffset ox = offsetOf(v, u);
+            const LensOffset oy = offsetOf(u, v);
+            const int qx = scx + (negative ? ox.neg : ox.pos);
+            const int qy = scy + (di < 0 ? oy.neg : oy.pos);
+            P& out = d[cx + dj];
             if (!src.Inside(qx, qy)) {
-                if (clearOutside && mode == Mode::D3D32) d[px] = 0;
+                if (clear) out = 0;
                 continue;
             }
             const uint32_t p = src.Row<P>(qy)[qx];
-            if (dd) {
-                if (p == colorKey) continue;
-            } else if (mode == Mode::D3D32) {
-                if (Transparent32(p)) {
-                    if (clearOutside) d[px] = 0;
-                    continue;
-                }
-            } else if (key && Transparent16(p)) {
+            if (px.Transparent(p)) {
+                if (clear) out = 0;
                 continue;
             }
-            d[px] = static_cast<P>(CopyValue<P>(mode, p, src, dst));
+            out = px.Copy(p);
         }
+    };
+    const int64_t rowLo = std::max<int64_t>(-r, -static_cast<int64_t>(cy));
+    const int64_t rowHi = std::min<int64_t>(r, static_cast<int64_t>(dst.height) - 1 - cy);
+    for (int64_t row = rowLo; row <= rowHi; ++row) {
+        const int di = static_cast<int>(row);
+        const int py = cy + di;
+        const int v = di < 0 ? -di : di;
+        P* d = dst.Row<P>(py);
+        int m = static_cast<int>(std::sqrt(static_cast<double>(r2 - static_cast<int64_t>(v) * v)));
+        while (static_cast<int64_t>(m) * m + static_cast<int64_t>(v) * v > r2) --m;
+        while (static_cast<int64_t>(m + 1) * (m + 1) + static_cast<int64_t>(v) * v <= r2) ++m;
+        // Destination columns cx + dj inside the destination.
+        const int64_t loWide = std::max<int64_t>(-r, -static_cast<int64_t>(cx));
+        const int64_t hiWide = std::min<int64_t>(r, static_cast<int64_t>(dst.width) - 1 - cx);
+        if (loWide > hiWide) continue;
+        const int lo = static_cast<int>(loWide), hi = static_cast<int>(hiWide);
+        if (clear) {
+            for (int dj = lo; dj <= std::min(hi, -m - 1); ++dj) d[cx + dj] = 0;
+            for (int dj = std::max(lo, m + 1); dj <= hi; ++dj) d[cx + dj] = 0;
+        }
+        writeRun(d, std::max(lo, -m), std::min(hi + 1, 0), di, v, true);
+        writeRun(d, std::max(lo, 0), std::min(hi, m) + 1, di, v, false);
     }
 }
 
-template <typename P>
-void RotateLoop(Mode mode, bool key, const View& dst, const View& src, int x, int y, int width, int height, int px,
-                int py, int angle, int sx, int sy) {
+// The first k in [0, n) from which ((a0 + step·k) >> 10) stays at or above lo (rising) or the
+// last k up to which it does (falling); monotone, so found by halving.
+struct Span {
+    int64_t k0, k1;  // [k0, k1)
+};
+Span FixedRange(int64_t a0, int64_t step, int64_t lo, int64_t hi, int64_t n) {
+    auto value = [&](int64_t k) { return (a0 + step * k) >> kFixedShift; };
+    auto ok = [&](int64_t k) {
+        const int64_t q = value(k);
+        return q >= lo && q <= hi;
+    };
+    if (n <= 0) return {0, 0};
+    if (step == 0) return ok(0) ? Span{0, n} : Span{0, 0};
+    // The values rise (or fall) with k: the inside is one run. Find a point inside first.
+    const bool rising = step > 0;
+    // First k with value >= lo (rising) or value <= hi (falling).
+    auto firstAtLeast = [&](auto pred) {
+        int64_t a = 0, b = n;  // pred false before, true from the answer on
+        while (a < b) {
+            const int64_t mid = a + (b - a) / 2;
+            if (pred(mid)) b = mid;
+            else a = mid + 1;
+        }
+        return a;
+    };
+    int64_t k0, k1;
+    if (rising) {
+        k0 = firstAtLeast([&](int64_t k) { return value(k) >= lo; });
+        k1 = firstAtLeast([&](int64_t k) { return value(k) > hi; });
+    } else {
+        k0 = firstAtLeast([&](int64_t k) { return value(k) <= hi; });
+        k1 = firstAtLeast([&](int64_t k) { return value(k) < lo; });
+    }
+    if (k0 >= k1) return {0, 0};
+    return {k0, k1};
+}
+
+template <Mode M>
+void RotateLoop(bool key, const View& dst, const View& src, const Px<M>& px, int x, int y, int width, int height,
+                int pvx, int pvy, int angle, int sx, int sy) {
+    using P = PixelOf<M>;
     const double theta = angle * kDegreesToRadians;
     const int64_t s = static_cast<int64_t>(kFixedOne * std::sin(theta));
     const int64_t c = static_cast<int64_t>(kFixedOne * std::cos(theta));
     const int64_t s2 = static_cast<int64_t>(kFixedOne * std::sin(-theta));
     const int64_t c2 = static_cast<int64_t>(kFixedOne * std::cos(-theta));
-    const int64_t cornerX[4] = {-px, width - 1 - px, -px, width - 1 - px};
-    const int64_t cornerY[4] = {-py, -py, height - 1 - py, height - 1 - py};
+    const int64_t cornerX[4] = {-pvx, width - 1 - pvx, -pvx, width - 1 - pvx};
+    const int64_t cornerY[4] = {-pvy, -pvy, height - 1 - pvy, height - 1 - pvy};
     int64_t minU = INT64_MAX, maxU = INT64_MIN, minV = INT64_MAX, maxV = INT64_MIN;
     for (int k = 0; k < 4; ++k) {
-        const int64_t u = ((c * cornerX[k] - s * cornerY[k]) >> kFixedShift) + px;
-        const int64_t v = ((s * cornerX[k] + c * cornerY[k]) >> kFixedShift) + py;
+        const int64_t u = ((c * cornerX[k] - s * cornerY[k]) >> kFixedShift) + pvx;
+        const int64_t v = ((s * cornerX[k] + c * cornerY[k]) >> kFixedShift) + pvy;
         minU = std::min(minU, u);
         maxU = std::max(maxU, u);
         minV = std::min(minV, v);
@@ -301,42 +386,50 @@ void RotateLoop(Mode mode, bool key, const View& dst, const View& src, int x, in
     maxU += kRotateMargin;
     minV -= kRotateMargin;
     maxV += kRotateMargin;
-    // Destination pixel (x + u - px, y + v - py) must lie inside the destination.
-    minU = std::max<int64_t>(minU, static_cast<int64_t>(px) - x);
-    maxU = std::min<int64_t>(maxU, static_cast<int64_t>(px) - x + dst.width - 1);
-    minV = std::max<int64_t>(minV, static_cast<int64_t>(py) - y);
-    maxV = std::min<int64_t>(maxV, static_cast<int64_t>(py) - y + dst.height - 1);
-    const bool dd = mode == Mode::DD8 || mode == Mode::DD16 || mode == Mode::DD32;
-    const uint32_t colorKey = dd ? g_dwDDColorKey : 0;
+    // Destination pixel (x + u - pvx, y + v - pvy) must lie inside the destination.
+    minU = std::max<int64_t>(minU, static_cast<int64_t>(pvx) - x);
+    maxU = std::min<int64_t>(maxU, static_cast<int64_t>(pvx) - x + dst.width - 1);
+    minV = std::max<int64_t>(minV, static_cast<int64_t>(pvy) - y);
+    maxV = std::min<int64_t>(maxV, static_cast<int64_t>(pvy) - y + dst.height - 1);
+    if (minU > maxU) return;
+    // The source point must lie in the rectangle and its pixel in the source surface.
+    const int64_t qxLo = std::max<int64_t>(0, -static_cast<int64_t>(sx)) - pvx;
+    const int64_t qxHi = std::min<int64_t>(width - 1, static_cast<int64_t>(src.width) - 1 - sx) - pvx;
+    const int64_t qyLo = std::max<int64_t>(0, -static_cast<int64_t>(sy)) - pvy;
+    const int64_t qyHi = std::min<int64_t>(height - 1, static_cast<int64_t>(src.height) - 1 - sy) - pvy;
+    if (qxLo > qxHi || qyLo > qyHi) return;
+    const uint32_t colorKey = (M == Mode::D3D32 || M == Mode::D3D16) ? 0 : g_dwDDColorKey;
+    const int64_t n = maxU - minU + 1;
     for (int64_t v = minV; v <= maxV; ++v) {
-        P* d = dst.Row<P>(static_cast<int>(y + v - py));
-        int64_t a = c2 * (minU - px) - s2 * (v - py);
-        int64_t b = s2 * (minU - px) + c2 * (v - py);
-        for (int64_t u = minU; u <= maxU; ++u, a += c2, b += s2) {
-            const int64_t qx = px + (a >> kFixedShift), qy = py + (b >> kFixedShift);
-            if (qx < 0 || qy < 0 || qx >= width || qy >= height) continue;
-            const int64_t tx = sx + qx, ty = sy + qy;
-            if (tx < 0 || ty < 0 || tx >= src.width || ty >= src.height) continue;
-            const uint32_t p = src.Row<P>(static_cast<int>(ty))[tx];
+        P* d = dst.Row<P>(static_cast<int>(y + v - pvy)) + (x - pvx);
+        const int64_t a0 = c2 * (minU - pvx) - s2 * (v - pvy);
+        const int64_t b0 = s2 * (minU - pvx) + c2 * (v - pvy);
+        const Span sa = FixedRange(a0, c2, qxLo, qxHi, n);
+        const Span sb = FixedRange(b0, s2, qyLo, qyHi, n);
+        const int64_t k0 = std::max(sa.k0, sb.k0), k1 = std::min(sa.k1, sb.k1);
+        int64_t a = a0 + c2 * k0, b = b0 + s2 * k0;
+        for (int64_t k = k0; k < k1; ++k, a += c2, b += s2) {
+            const int64_t qx = sx + pvx + (a >> kFixedShift), qy = sy + pvy + (b >> kFixedShift);
+            const uint32_t p = src.Row<P>(static_cast<int>(qy))[qx];
             if (key && p == colorKey) continue;
-            d[x + u - px] = static_cast<P>(CopyValue<P>(mode, p, src, dst));
+            d[minU + k] = px.Copy(p);
         }
     }
 }
 
-// A plain copy of one circle strip.
-template <typename P>
-void StripLoop(Mode mode, bool key, const View& dst, const View& src, const DDCIRCLESTRIP& st) {
+// A plain copy of one circle strip (Direct3D never draws a transparent texel).
+template <Mode M>
+void StripLoop(bool key, const View& dst, const View& src, const DDCIRCLESTRIP& st) {
+    using P = PixelOf<M>;
+    const Px<M> px(M == Mode::D3D32 || M == Mode::D3D16 ? true : key, dst, src);
     const Clip c = ClipBoth(st.nDstX, st.nDstY, st.nWidth, st.nHeight, dst, st.nSrcX, st.nSrcY, src);
     if (c.Empty()) return;
-    const bool d3d = mode == Mode::D3D16 || mode == Mode::D3D32;
     for (int j = c.j0; j < c.j1; ++j) {
         const P* s = src.Row<P>(st.nSrcY + j) + st.nSrcX;
         P* d = dst.Row<P>(st.nDstY + j) + st.nDstX;
         for (int i = c.i0; i < c.i1; ++i) {
             const uint32_t p = s[i];
-            if (d3d ? KeyedOut<P>(mode, true, p) : (key && p == g_dwDDColorKey)) continue;
-            d[i] = static_cast<P>(CopyValue<P>(mode, p, src, dst));
+            if (!px.Transparent(p)) d[i] = px.Copy(p);
         }
     }
 }
@@ -358,16 +451,6 @@ void StripLoop24(bool key, const View& dst, const View& src, const DDCIRCLESTRIP
     }
 }
 
-int BytesOf(Mode mode) {
-    switch (mode) {
-    case Mode::DD8: return 1;
-    case Mode::D3D16:
-    case Mode::DD16: return 2;
-    case Mode::D3D32:
-    case Mode::DD32: return 4;
-    default: return 0;
-    }
-}
 
 }  // namespace
 
@@ -378,11 +461,14 @@ uint8_t DDBlurBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
     Locks l(lpDstSD, lpSrcSD);
     if (!l.Ok()) return 0;
     const Mode mode = CurrentMode();
-    const Channels ch(mode, (nFlags & DDEFFECT_COLORKEY) != 0, l.dst, l.src);
-    if (BytesOf(mode) == 4)
-        BlurLoop<uint32_t>(ch, l.dst, l.src, x, y, nWidth, nHeight, nHalfWidth, nHalfHeight, nSrcX, nSrcY);
-    else if (BytesOf(mode) == 2)
-        BlurLoop<uint16_t>(ch, l.dst, l.src, x, y, nWidth, nHeight, nHalfWidth, nHalfHeight, nSrcX, nSrcY);
+    const bool key = (nFlags & DDEFFECT_COLORKEY) != 0;
+    Dispatch(mode, [&](auto depth) {
+        constexpr Mode M = decltype(depth)::value;
+        // An 8-bit surface has no channels to average.
+        if constexpr (M != Mode::DD8)
+            BlurLoop<M>(Px<M>(key, l.dst, l.src), l.dst, l.src, x, y, nWidth, nHeight, nHalfWidth, nHalfHeight, nSrcX,
+                        nSrcY);
+    });
     return 1;
 }
 
@@ -394,12 +480,10 @@ uint8_t DDMosaicBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeigh
     if (!l.Ok()) return 0;
     const Mode mode = CurrentMode();
     const bool key = (nFlags & DDEFFECT_COLORKEY) != 0;
-    switch (BytesOf(mode)) {
-    case 4: MosaicLoop<uint32_t>(mode, key, l.dst, l.src, x, y, nWidth, nHeight, nSize, nSrcX, nSrcY); break;
-    case 2: MosaicLoop<uint16_t>(mode, key, l.dst, l.src, x, y, nWidth, nHeight, nSize, nSrcX, nSrcY); break;
-    case 1: MosaicLoop<uint8_t>(mode, key, l.dst, l.src, x, y, nWidth, nHeight, nSize, nSrcX, nSrcY); break;
-    default: break;
-    }
+    Dispatch(mode, [&](auto depth) {
+        constexpr Mode M = decltype(depth)::value;
+        MosaicLoop<M>(Px<M>(key, l.dst, l.src), l.dst, l.src, x, y, nWidth, nHeight, nSize, nSrcX, nSrcY);
+    });
     return 1;
 }
 
@@ -410,11 +494,13 @@ uint8_t DDMosaicAvgBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHe
     Locks l(lpDstSD, lpSrcSD);
     if (!l.Ok()) return 0;
     const Mode mode = CurrentMode();
-    const Channels ch(mode, (nFlags & DDEFFECT_COLORKEY) != 0, l.dst, l.src);
-    if (BytesOf(mode) == 4)
-        MosaicAvgLoop<uint32_t>(ch, l.dst, l.src, x, y, nWidth, nHeight, nSize, nSrcX, nSrcY);
-    else if (BytesOf(mode) == 2)
-        MosaicAvgLoop<uint16_t>(ch, l.dst, l.src, x, y, nWidth, nHeight, nSize, nSrcX, nSrcY);
+    const bool key = (nFlags & DDEFFECT_COLORKEY) != 0;
+    Dispatch(mode, [&](auto depth) {
+        constexpr Mode M = decltype(depth)::value;
+        // 8-bit screens take the tint instead.
+        if constexpr (M != Mode::DD8)
+            MosaicAvgLoop<M>(Px<M>(key, l.dst, l.src), l.dst, l.src, x, y, nWidth, nHeight, nSize, nSrcX, nSrcY);
+    });
     return 1;
 }
 
@@ -474,15 +560,11 @@ void DDCircleBlt(DDSURFACEDATA* lpDstSD, int nCenterX, int nCenterY, int nLimitW
     const bool key = (nBltFlags & DDEFFECT_COLORKEY) != 0;
     for (const DDCIRCLESTRIP& st : strips) {
         if (st.nWidth <= 0) continue;
-        switch (mode) {
-        case Mode::D3D32:
-        case Mode::DD32: StripLoop<uint32_t>(mode, key, l.dst, l.src, st); break;
-        case Mode::D3D16:
-        case Mode::DD16: StripLoop<uint16_t>(mode, key, l.dst, l.src, st); break;
-        case Mode::DD8: StripLoop<uint8_t>(mode, key, l.dst, l.src, st); break;
-        case Mode::DD24: StripLoop24(key, l.dst, l.src, st); break;
-        default: break;
+        if (mode == Mode::DD24) {
+            StripLoop24(key, l.dst, l.src, st);
+            continue;
         }
+        Dispatch(mode, [&](auto depth) { StripLoop<decltype(depth)::value>(key, l.dst, l.src, st); });
     }
 }
 
@@ -499,20 +581,13 @@ uint8_t DDLensBlt(DDSURFACEDATA* lpDstSD, int nCenterX, int nCenterY, int nRadiu
     const Mode mode = CurrentMode();
     const bool key = (nFlags & DDEFFECT_COLORKEY) != 0;
     const bool clear = bClearOutside != 0;
-    switch (mode) {
-    case Mode::D3D32:
-    case Mode::DD32:
-        LensLoop<uint32_t>(mode, key, clear, l.dst, l.src, nCenterX, nCenterY, nRadius, nDepth, nSrcCenterX, nSrcCenterY);
-        break;
-    case Mode::D3D16:
-    case Mode::DD16:
-        LensLoop<uint16_t>(mode, key, clear, l.dst, l.src, nCenterX, nCenterY, nRadius, nDepth, nSrcCenterX, nSrcCenterY);
-        break;
-    case Mode::DD8:
-        LensLoop<uint8_t>(mode, key, clear, l.dst, l.src, nCenterX, nCenterY, nRadius, nDepth, nSrcCenterX, nSrcCenterY);
-        break;
-    default: break;
-    }
+    // DirectDraw never writes a key-coloured pixel, Direct3D 32-bit never a transparent texel.
+    const bool skip = mode == Mode::D3D16 ? key : true;
+    Dispatch(mode, [&](auto depth) {
+        constexpr Mode M = decltype(depth)::value;
+        LensLoop<M>(Px<M>(skip, l.dst, l.src), clear, l.dst, l.src, nCenterX, nCenterY, nRadius, nDepth, nSrcCenterX,
+                    nSrcCenterY);
+    });
     return 1;
 }
 
@@ -549,11 +624,10 @@ uint8_t DDRotateBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeigh
     if (!l.Ok()) return 0;
     const Mode mode = CurrentMode();
     const bool key = (nFlags & DDEFFECT_COLORKEY) != 0;
-    switch (BytesOf(mode)) {
-    case 4: RotateLoop<uint32_t>(mode, key, l.dst, l.src, x, y, nWidth, nHeight, nPivotX, nPivotY, nAngle, nSrcX, nSrcY); break;
-    case 2: RotateLoop<uint16_t>(mode, key, l.dst, l.src, x, y, nWidth, nHeight, nPivotX, nPivotY, nAngle, nSrcX, nSrcY); break;
-    case 1: RotateLoop<uint8_t>(mode, key, l.dst, l.src, x, y, nWidth, nHeight, nPivotX, nPivotY, nAngle, nSrcX, nSrcY); break;
-    default: break;
-    }
+    Dispatch(mode, [&](auto depth) {
+        constexpr Mode M = decltype(depth)::value;
+        RotateLoop<M>(key, l.dst, l.src, Px<M>(key, l.dst, l.src), x, y, nWidth, nHeight, nPivotX, nPivotY, nAngle,
+                      nSrcX, nSrcY);
+    });
     return 1;
 }

@@ -282,6 +282,12 @@ TEST(EffectsLens, ReturnCodes) {
     for (const Case& c : kCases)
         EXPECT_EQ(DDLensBlt(d.Sd(), 8, 8, c.radius, c.depth, s.Sd(), 8, 8, 0, 0, nullptr), c.result)
             << c.radius << " " << c.depth;
+    // A radius from effect data far larger than any screen draws what falls on the surface.
+    s.Fill(0x654321);
+    EXPECT_EQ(DDLensBlt(d.Sd(), -1000000, 8, 1000004, 0, s.Sd(), 8, 8, 0, 0, nullptr), 1);
+    EXPECT_EQ(d.Get(3, 8), 0x654321u);
+    EXPECT_EQ(d.Get(4, 8), 0u) << "on the rim: its own offset, far outside the source";
+    EXPECT_EQ(d.Get(5, 8), 0u);
 }
 
 TEST(EffectsLens, DepthZeroShowsTheCentreExceptOnTheRim) {
