@@ -182,10 +182,15 @@ void DDBeginSpriteBatch(int ordered) {
     DDGuard guard(DDMutex());
     if (!lpDTCon) return;
     auto& batches = Batches();
+    // Logged once until the batches drop below the limit again, so a caller that never flushes
+    // does not fill the log every frame.
+    static bool s_bLogged = false;
     if (static_cast<int>(batches.size()) >= DD_MAX_SPRITE_BATCHES) {
-        ReportLog("DDBeginSpriteBatch: %d batches are open already", DD_MAX_SPRITE_BATCHES);
+        if (!s_bLogged) ReportLog("DDBeginSpriteBatch: %d batches are open already", DD_MAX_SPRITE_BATCHES);
+        s_bLogged = true;
         return;
     }
+    s_bLogged = false;
     batches.emplace_back();
     batches.back().batch.bOrdered = ordered;
 }

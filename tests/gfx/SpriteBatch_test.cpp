@@ -142,9 +142,12 @@ TEST(SpriteBatch, NestingPauseAndTheBatchLimit) {
         EXPECT_EQ(s.Row(), "AACDD...");
     }
     DDFlushSpriteBatch();  // nothing open: nothing happens
-    for (int i = 0; i < DD_MAX_SPRITE_BATCHES + 1; ++i) DDBeginSpriteBatch(1);
+    for (int i = 0; i < DD_MAX_SPRITE_BATCHES + 3; ++i) DDBeginSpriteBatch(1);
     EXPECT_EQ(DDSpriteBatchCount(), DD_MAX_SPRITE_BATCHES);
-    EXPECT_NE(display.ReportLog().find("DDBeginSpriteBatch"), std::string::npos);
+    const std::string log = display.ReportLog();
+    const size_t first = log.find("DDBeginSpriteBatch");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("DDBeginSpriteBatch", first + 1), std::string::npos);  // once, not per dropped batch
     DDFlushSpriteBatch();
     EXPECT_EQ(DDSpriteBatchCount(), DD_MAX_SPRITE_BATCHES - 1);
 }
