@@ -380,3 +380,25 @@ TEST(BlitClip, RectanglesAsTheBackEndsCutThem) {
         }
     }
 }
+
+TEST(BlitQuad, SixteenBitFullScreenBackBufferTakesItsOwnLayout) {
+    BlitDisplay display(1, 16, 0);
+    ASSERT_TRUE(display.Started());
+    ASSERT_EQ(lpDTCon->BackBufferFormat, D3DFMT_R5G6B5);
+    DDSURFACEDATA src, system;
+    ASSERT_TRUE(MakeSurface(&src, 4, 1, 1));
+    ASSERT_TRUE(MakeSurface(&system, 4, 1, 1, DTMEMORYTYPE_SYSTEM));
+    WritePixels(&src, 4, 1, ArgbRow("RxBY"));
+    WritePixels(&system, 4, 1, ArgbRow("RxBY"));
+    FillPixels(&BackBuffer, 0xFF000000u);
+    // The quad converts through the colour: 5-bit green 31 becomes 6-bit 63.
+    DDBltFast(&BackBuffer, 0, 0, 4, 1, &src, 0, 0, 1);
+    const std::vector<uint32_t> quad = ReadRow(&BackBuffer, 0, 0, 5);
+    EXPECT_EQ(quad, (std::vector<uint32_t>{kRed, 0xFF000000u, kBlue, kYellow, 0xFF000000u}));
+    // The pixel copy from a system-memory texture moves the fields and doubles green: 31 → 62.
+    DDBltFast(&BackBuffer, 0, 1, 4, 1, &system, 0, 0, 1);
+    const std::vector<uint32_t> copy = ReadRow(&BackBuffer, 1, 0, 5);
+    EXPECT_EQ(copy, (std::vector<uint32_t>{kRed, 0xFF000000u, kBlue, 0xFFFFFB00u, 0xFF000000u}));
+    DDReleaseSurface(&src);
+    DDReleaseSurface(&system);
+}
