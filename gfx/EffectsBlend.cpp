@@ -270,13 +270,11 @@ uint8_t DDBlendBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight
     DDGuard guard(DDMutex());
     if (!lpDstSD || !lpSrcSD || nWidth <= 0 || nHeight <= 0) return 1;
     if (QuadPath(lpDstSD, lpSrcSD)) {
-        QuadTarget t;
-        if (!QuadSurfaces(lpDstSD, lpSrcSD, &t)) return 1;
         int sx = nSrcX, sy = nSrcY, w = nWidth, h = nHeight;
         MappedSource(lpSrcSD, &sx, &sy, &w, &h);
-        QuadShade shade;
-        shade.diffuse = static_cast<uint32_t>(255 - ClampAlpha(nAlpha)) << 24 | 0xFFFFFFu;
-        DrawQuad(t, x, y, w, h, sx, sy, shade);
+        const uint32_t diffuse = static_cast<uint32_t>(255 - ClampAlpha(nAlpha)) << 24 | 0xFFFFFFu;
+        DeviceQuad(lpDstSD, lpSrcSD, x, y, nWidth, nHeight, sx, sy, w, h,
+                   {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTOP_MODULATE, diffuse, 0});
         return 1;
     }
     Locks l(lpDstSD, lpSrcSD);
@@ -299,16 +297,12 @@ uint8_t DDTintBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
     if (nPalNum < 0 || nPalNum >= DD_PALETTE_SIZE) return 1;
     const PALETTEENTRY& colour = (lpPalette ? lpPalette : PaletteBackup)[nPalNum];
     if (QuadPath(lpDstSD, lpSrcSD)) {
-        QuadTarget t;
-        if (!QuadSurfaces(lpDstSD, lpSrcSD, &t)) return 1;
         int sx = nSrcX, sy = nSrcY, w = nWidth, h = nHeight;
         MappedSource(lpSrcSD, &sx, &sy, &w, &h);
-        QuadShade shade;
-        shade.colorOp = QuadShade::Op::BlendFactorAlpha;
-        shade.alphaOp = QuadShade::Op::SelectTexture;
         const uint32_t keep = nLevel >= 1 && nLevel <= kTintLevels ? kTintQuadAlpha[nLevel - 1] : 0;
-        shade.factor = keep << 24 | uint32_t(colour.peRed) << 16 | uint32_t(colour.peGreen) << 8 | colour.peBlue;
-        DrawQuad(t, x, y, w, h, sx, sy, shade);
+        const uint32_t factor = keep << 24 | uint32_t(colour.peRed) << 16 | uint32_t(colour.peGreen) << 8 | colour.peBlue;
+        DeviceQuad(lpDstSD, lpSrcSD, x, y, nWidth, nHeight, sx, sy, w, h,
+                   {D3DTOP_BLENDFACTORALPHA, D3DTA_TFACTOR, D3DTOP_SELECTARG1, 0xFFFFFFFFu, factor});
         return 1;
     }
     Locks l(lpDstSD, lpSrcSD);
@@ -326,17 +320,14 @@ int DDChangeColorBlt(DDSURFACEDATA* lpDstSD, int, int, int, int, DDSURFACEDATA* 
                        "bRed,BYTE bGreen,BYTE bBlue) は未対応");
         return 1;
     }
-    QuadTarget t;
-    if (!lpDstSD || !lpSrcSD || !QuadSurfaces(lpDstSD, lpSrcSD, &t)) return 1;
-    // The whole destination is always covered, whatever the rectangle says.
+    if (!lpDstSD || !lpSrcSD) return 1;
+    // The whole destination is always covered, whatever the rectangle says; a texture drawn onto
+    // itself is read as it was before the quad.
     DDSURFACEDATA* dst = Resolve(lpDstSD);
-    QuadShade shade;
-    shade.diffuse = static_cast<uint32_t>(255 - ClampAlpha(nAlpha)) << 24 | uint32_t(bRed) << 16 |
-                    uint32_t(bGreen) << 8 | bBlue;
-    // Drawing a texture onto itself reads what it was before the quad.
-    std::vector<uint8_t> snapshot;
-    if (t.texture == t.surface) snapshot.assign(t.texture->Bits(), t.texture->Bits() + t.texture->ByteSize());
-    DrawQuad(t, 0, 0, dst->nWidth, dst->nHeight, 0, 0, shade, snapshot.empty() ? nullptr : snapshot.data());
+    const uint32_t diffuse = static_cast<uint32_t>(255 - ClampAlpha(nAlpha)) << 24 | uint32_t(bRed) << 16 |
+                             uint32_t(bGreen) << 8 | bBlue;
+    DeviceQuad(lpDstSD, lpSrcSD, 0, 0, dst->nWidth, dst->nHeight, 0, 0, dst->nWidth, dst->nHeight,
+               {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTOP_MODULATE, diffuse, 0});
     return 1;
 }
 

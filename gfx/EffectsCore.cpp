@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "gfx/Blit.h"
 #include "gfx/PixelConvert.h"
+#include "gfx/SpriteBatch.h"
 
 namespace fx {
 
@@ -91,7 +93,7 @@ Mode CurrentMode() {
 DDSURFACEDATA* Resolve(DDSURFACEDATA* sd) {
     if (!sd || !lpDTCon) return sd;
     DDResolveAlias(&sd);
-    if (lpDTCon->bVirtualBackBuffer && sd == &BackBuffer) sd = &VirBackBuffer;
+    DDRedirectBackBuffer(&sd);
     return sd;
 }
 
@@ -250,40 +252,26 @@ uint32_t TexelAt(const IDirect3DSurface9* tex, const uint8_t* bits, int u, int v
 
 }  // namespace
 
-void DrawQuad(const QuadTarget& t, int x, int y, int width, int height, int u, int v, const QuadShade& shade,
-              const uint8_t* snapshot) {
-    const bool blending = lpDevice->GetRenderState(D3DRS_ALPHABLENDENABLE) != 0;
-    const int tw = static_cast<int>(t.surface->Desc().Width), th = static_cast<int>(t.surface->Desc().Height);
-    const int w = std::abs(width), h = std::abs(height);
-    int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-    CutRange(x, w, tw, &i0, &i1);
-    CutRange(y, h, th, &j0, &j1);
-    if (i0 >= i1 || j0 >= j1) return;
-    const int n = i1 - i0;
-    const uint8_t* texBits = snapshot ? snapshot : t.texture->Bits();
-    const ShadeTables tables(shade);
-    const bool copy = !blending || tables.opaque;
-    const int texW = static_cast<int>(t.texture->Desc().Width);
-    const bool plain32 = t.texture->Desc().Format == D3DFMT_A8R8G8B8;
-    std::vector<uint32_t> texels(static_cast<size_t>(n)), target(static_cast<size_t>(n));
-    for (int j = j0; j < j1; ++j) {
-        uint8_t* row = t.surface->Bits() + static_cast<ptrdiff_t>(y + j) * t.surface->Pitch();
-        const int tv = height < 0 ? v - 1 - j : v + j;
-        const int firstU = u + i0;
-        if (width > 0 && plain32 && firstU >= 0 && firstU + n <= texW && tv >= 0 &&
-            tv < static_cast<int>(t.texture->Desc().Height)) {
-            const uint32_t* src = reinterpret_cast<const uint32_t*>(texBits + static_cast<ptrdiff_t>(tv) * t.texture->Pitch()) + firstU;
-            for (int i = 0; i < n; ++i) texels[static_cast<size_t>(i)] = tables(src[i]);
-        } else {
-            for (int i = 0; i < n; ++i) {
-                const int tu = width < 0 ? u - 1 - (i0 + i) : u + i0 + i;
-                texels[static_cast<size_t>(i)] = tables(TexelAt(t.texture, texBits, tu, tv));
-            }
-        }
-        if (!copy) ReadTargetRow(t.surface, row, x + i0, n, target.data());
-        BlendRow(texels.data(), target.data(), n, !copy);
-        WriteTargetRow(t.surface, row, x + i0, n, copy ? texels.data() : target.data());
-    }
+bool DeviceQuad(DDSURFACEDATA* dst, DDSURFACEDATA* src, int x, int y, int width, int height, int u, int v, int du,
+                int dv, const DeviceStage& stage) {
+    QuadTarget t;
+    if (!QuadSurfaces(dst, src, &t) || !DDBeginScene()) return false;
+    if (!DDSetRenderTarget(0, Resolve(dst))) return false;
+    static constexpr uint32_t kStates[] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
+                                           D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+    uint32_t saved[6];
+    for (int k = 0; k < 6; ++k) saved[k] = lpDevice->GetTextureStageState(0, kStates[k]);
+    const uint32_t savedFactor = lpDevice->GetRenderState(D3DRS_TEXTUREFACTOR);
+    const uint32_t set[6] = {stage.colorOp, D3DTA_TEXTURE, stage.colorArg2, stage.alphaOp, D3DTA_TEXTURE, D3DTA_DIFFUSE};
+    for (int k = 0; k < 6; ++k) lpDevice->SetTextureStageState(0, kStates[k], set[k]);
+    lpDevice->SetRenderState(D3DRS_TEXTUREFACTOR, stage.factor);
+    IDirect3DTexture9* texture = Resolve(src)->lpDT->lpTexture;
+    lpDevice->SetTexture(0, texture);
+    DTDrawRect(lpDevice, texture, x, y, width, height, u, v, du, dv, stage.diffuse);
+    for (int k = 0; k < 6; ++k) lpDevice->SetTextureStageState(0, kStates[k], saved[k]);
+    lpDevice->SetRenderState(D3DRS_TEXTUREFACTOR, savedFactor);
+    DDRestoreRenderTarget();
+    return true;
 }
 
 void DrawQuadCorners(const QuadTarget& t, const float cornerX[4], const float cornerY[4], int u0, int v0, int du,

@@ -114,10 +114,19 @@ struct QuadTarget {
 };
 bool QuadSurfaces(DDSURFACEDATA* dst, DDSURFACEDATA* src, QuadTarget* out);
 
-// An unscaled axis-aligned quad: destination pixel (x + i, y + j) takes texel (u + i, v + j), or
-// (u - 1 - i) for a mirrored width (negative) and likewise vertically; texture addresses wrap.
-void DrawQuad(const QuadTarget& t, int x, int y, int width, int height, int u, int v, const QuadShade& shade,
-              const uint8_t* snapshot = nullptr);
+// One axis-aligned quad drawn by the device on the destination with texture stage 0 set for the
+// effect: texels (u, v) over (du, dv) (negative: read backwards), the second argument of the colour
+// operation the vertex colour or the texture factor, the alpha operation on texture and vertex
+// colour. The stage and target are as before afterwards. False when it could not be drawn.
+struct DeviceStage {
+    uint32_t colorOp;
+    uint32_t colorArg2;
+    uint32_t alphaOp;
+    uint32_t diffuse;
+    uint32_t factor;
+};
+bool DeviceQuad(DDSURFACEDATA* dst, DDSURFACEDATA* src, int x, int y, int width, int height, int u, int v, int du,
+                int dv, const DeviceStage& stage);
 // A quad with four corner positions (top-left, top-right, bottom-left, bottom-right, a parallelogram)
 // spanning texels [u0, u0 + du) × [v0, v0 + dv).
 void DrawQuadCorners(const QuadTarget& t, const float cornerX[4], const float cornerY[4], int u0, int v0, int du,

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "app/base/Log.h"
+#include "gfx/Blit.h"
 #include "gfx/Effects.h"
 #include "gfx/EffectsCore.h"
+#include "gfx/SpriteBatch.h"
 
 using namespace fx;
 
@@ -417,41 +419,6 @@ void RotateLoop(bool key, const View& dst, const View& src, const Px<M>& px, int
     }
 }
 
-// A plain copy of one circle strip (Direct3D never draws a transparent texel).
-template <Mode M>
-void StripLoop(bool key, const View& dst, const View& src, const DDCIRCLESTRIP& st) {
-    using P = PixelOf<M>;
-    const Px<M> px(M == Mode::D3D32 || M == Mode::D3D16 ? true : key, dst, src);
-    const Clip c = ClipBoth(st.nDstX, st.nDstY, st.nWidth, st.nHeight, dst, st.nSrcX, st.nSrcY, src);
-    if (c.Empty()) return;
-    for (int j = c.j0; j < c.j1; ++j) {
-        const P* s = src.Row<P>(st.nSrcY + j) + st.nSrcX;
-        P* d = dst.Row<P>(st.nDstY + j) + st.nDstX;
-        for (int i = c.i0; i < c.i1; ++i) {
-            const uint32_t p = s[i];
-            if (!px.Transparent(p)) d[i] = px.Copy(p);
-        }
-    }
-}
-
-// 24-bit surfaces are copied as byte triples: the circular window is made of blits, which serve
-// every depth.
-void StripLoop24(bool key, const View& dst, const View& src, const DDCIRCLESTRIP& st) {
-    const Clip c = ClipBoth(st.nDstX, st.nDstY, st.nWidth, st.nHeight, dst, st.nSrcX, st.nSrcY, src);
-    if (c.Empty()) return;
-    const uint32_t colorKey = g_dwDDColorKey;
-    for (int j = c.j0; j < c.j1; ++j) {
-        const uint8_t* s = src.Row<uint8_t>(st.nSrcY + j) + 3 * st.nSrcX;
-        uint8_t* d = dst.Row<uint8_t>(st.nDstY + j) + 3 * st.nDstX;
-        for (int i = c.i0; i < c.i1; ++i) {
-            const uint8_t* p = s + 3 * i;
-            if (key && (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16) == colorKey) continue;
-            std::memcpy(d + 3 * i, p, 3);
-        }
-    }
-}
-
-
 }  // namespace
 
 uint8_t DDBlurBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, int nHalfWidth, int nHalfHeight,
@@ -554,18 +521,20 @@ void DDCircleBlt(DDSURFACEDATA* lpDstSD, int nCenterX, int nCenterY, int nLimitW
     std::vector<DDCIRCLESTRIP> strips(static_cast<size_t>(count));
     DDCircleStrips(nCenterX, nCenterY, nLimitW, nLimitH, nRadius, nBand, lpSrcSD->nWidth, nSrcCenterX, nSrcCenterY,
                    strips.data(), count);
-    Locks l(lpDstSD, lpSrcSD);
-    if (!l.Ok()) return;
-    const Mode mode = CurrentMode();
-    const bool key = (nBltFlags & DDEFFECT_COLORKEY) != 0;
+    // Direct3D draws the strips as one unordered batch.
+    const bool direct3D = lpDTCon != nullptr;
+    const int openBefore = DDSpriteBatchCount();
+    if (direct3D) DDBeginSpriteBatch(0);
+    const bool opened = direct3D && DDSpriteBatchCount() > openBefore;
     for (const DDCIRCLESTRIP& st : strips) {
         if (st.nWidth <= 0) continue;
-        if (mode == Mode::DD24) {
-            StripLoop24(key, l.dst, l.src, st);
-            continue;
-        }
-        Dispatch(mode, [&](auto depth) { StripLoop<decltype(depth)::value>(key, l.dst, l.src, st); });
+        if (direct3D)
+            DDBlt(lpDstSD, st.nDstX, st.nDstY, st.nWidth, st.nHeight, lpSrcSD, st.nSrcX, st.nSrcY, st.nWidth, st.nHeight,
+                  nBltFlags);
+        else
+            DDBltFast(lpDstSD, st.nDstX, st.nDstY, st.nWidth, st.nHeight, lpSrcSD, st.nSrcX, st.nSrcY, nBltFlags);
     }
+    if (opened) DDFlushSpriteBatch();
 }
 
 uint8_t DDLensBlt(DDSURFACEDATA* lpDstSD, int nCenterX, int nCenterY, int nRadius, int nDepth, DDSURFACEDATA* lpSrcSD,
