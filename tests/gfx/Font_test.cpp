@@ -17,6 +17,7 @@
 namespace {
 
 using testsupport::Picture;
+using Box = testsupport::Picture::Box;
 using testsupport::ReadSurface;
 
 constexpr uint32_t kBlack = 0xFF000000u;
@@ -139,8 +140,13 @@ struct Backend {
     int direct3D;
     int bpp;
     const char* name;
+    uint64_t textChecksum;  // of the three fonts' Japanese and ASCII text
 };
-const Backend kBackends[] = {{1, 32, "d3d32"}, {0, 32, "dd32"}, {0, 16, "dd16"}, {0, 8, "dd8"}, {1, 16, "d3d16"}};
+const Backend kBackends[] = {
+    {1, 32, "d3d32", 0xca0a6dc5c8d0796dull}, {0, 32, "dd32", 0xfa596fd4f893fe8eull},
+    {0, 16, "dd16", 0xfa596fd4f893fe8eull},  {0, 8, "dd8", 0xfa596fd4f893fe8eull},
+    {1, 16, "d3d16", 0x65ea0f0799e393b2ull},
+};
 
 TEST_P(FontTest, JapaneseAndAsciiTextInEachFont) {
     const Backend& be = kBackends[GetParam()];
@@ -168,6 +174,12 @@ TEST_P(FontTest, JapaneseAndAsciiTextInEachFont) {
     }
     const Picture pic = Screen(640, y);
     pic.WritePng(std::string("font_text_") + be.name);
+    // The pictures as looked at: the DirectDraw depths agree pixel for pixel (white on black).
+    EXPECT_EQ(pic.Checksum(), be.textChecksum) << be.name << std::hex << " " << pic.Checksum();
+    // From the first cell's 'S' (two columns in) to the last line's corner bracket, top row to the
+    // 30-dot font's last line.
+    const Box expected{1, 0, be.direct3D ? 431 : 430, 121};
+    EXPECT_EQ(pic.Bounds(kBlack), expected) << be.name;
     // Text is drawn in the text colour only (DirectDraw keeps hard edges).
     if (!be.direct3D) {
         for (uint32_t p : pic.argb) ASSERT_TRUE(p == kBlack || p == kWhite) << be.name << std::hex << p;
@@ -229,6 +241,25 @@ TEST_P(FontTest, FullCacheStopsGrowingAndDrawsNewCharactersDirectly) {
     EXPECT_EQ(m_font.m_lpFastFont_Full->Count(), capacity);
     EXPECT_EQ(m_font.m_lpFastFont_Full->Find("\xE0\x40"), nullptr);
     EXPECT_GT(Ink(Screen(16, 16), 0, 0, 16, 16), 10);
+}
+
+TEST_P(FontTest, TextThroughTheWorkSurfaceLeavesNoOlderTextBehind) {
+    const Backend& be = kBackends[GetParam()];
+    ASSERT_TRUE(Start(be.direct3D, be.bpp));
+    CreateFont(m_font, 1, 0);
+    // A system-memory texture is no render target: Direct3D composes on the work surface too.
+    ASSERT_TRUE(DDCreateSurface(&m_dest, 256, 16, 1, DDMEMORY_SYSTEM, DTMEMORYTYPE_SYSTEM, 0, 0));
+    DDFillRect(&m_dest, 0, 0, 256, 16, 0);
+    m_font.DrawText(&m_dest, 0, 0, "LONG TEXT HERE", 1);
+    DDFillRect(&m_dest, 0, 0, 256, 16, 0);
+    m_font.DrawText(&m_dest, 16, 0, "AB", 1);
+    const Picture pic = ReadSurface(&m_dest);
+    pic.WritePng(std::string("font_worksurface_") + be.name);
+    const uint32_t empty = be.direct3D ? 0u : kBlack;
+    EXPECT_EQ(Ink(pic, 0, 0, 16, 16, empty), 0) << be.name;
+    EXPECT_GT(Ink(pic, 16, 0, 16, 16, empty), 5) << be.name;
+    EXPECT_GT(Ink(pic, 32, 0, 16, 16, empty), 5) << be.name;
+    EXPECT_EQ(Ink(pic, 48, 0, 256 - 48, 16, empty), 0) << be.name;
 }
 
 TEST_P(FontTest, SymbolsReplaceSmallLettersWhenSwitchedOn) {

@@ -47,7 +47,9 @@ int Picture::Count(uint32_t background) const {
 
 void Picture::WritePng(const std::string& name) const {
     const char* dir = std::getenv("PLAYER_BUILD_DIR");
-    std::filesystem::path folder = std::filesystem::path(dir ? dir : ".") / "golden";
+    std::error_code tempError;
+    const std::filesystem::path root = dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path(tempError);
+    const std::filesystem::path folder = root / "golden";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     // Shown on a checkerboard so transparent pixels stay visible.

@@ -26,7 +26,7 @@ struct Picture {
     Box Bounds(uint32_t background) const;
     // Pixels that differ from background.
     int Count(uint32_t background) const;
-    // Writes build/golden/<name>.png (the build folder from PLAYER_BUILD_DIR, else the current folder).
+    // Writes build/golden/<name>.png (the build folder from PLAYER_BUILD_DIR, else the temporary folder).
     void WritePng(const std::string& name) const;
 };
 
