@@ -262,6 +262,29 @@ TEST_P(FontTest, TextThroughTheWorkSurfaceLeavesNoOlderTextBehind) {
     EXPECT_EQ(Ink(pic, 48, 0, 256 - 48, 16, empty), 0) << be.name;
 }
 
+TEST_P(FontTest, CentredGlyphsSitByTheirMeasuredExtent) {
+    const Backend& be = kBackends[GetParam()];
+    ASSERT_TRUE(Start(be.direct3D, be.bpp));
+    CreateFont(m_font, 1, 0);
+    m_font.DrawText(&BackBuffer, 0, 0, "Aあ", 1);
+    m_font.m_bCenter = 1;
+    m_font.DrawText(&BackBuffer, 0, 16, "Aあ", 1);
+    const Picture pic = Screen(32, 32);
+    auto box = [&](int x0, int y0) {
+        Picture c;
+        c.nWidth = c.nHeight = 16;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) c.argb.push_back(pic.At(x0 + x, y0 + y));
+        return c.Bounds(kBlack);
+    };
+    // A half-width glyph sits pitch / 8 = 2 in, or centred: 8 − 8 / 2 = 4 in; a full-width one fills
+    // its cell either way.
+    Box plainA = box(0, 0), centredA = box(0, 16);
+    EXPECT_EQ(centredA.left, plainA.left + 2) << be.name;
+    EXPECT_EQ(centredA.top, plainA.top) << be.name;
+    EXPECT_EQ(box(16, 16), box(16, 0)) << be.name;
+}
+
 TEST_P(FontTest, SymbolsReplaceSmallLettersWhenSwitchedOn) {
     const Backend& be = kBackends[GetParam()];
     ASSERT_TRUE(Start(be.direct3D, be.bpp));
