@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,15 @@
 #include "app/SceneManager.h"
 #include "app/ScreenMode.h"
 #include "app/SystemIni.h"
+#include "app/SystemReport.h"
+#include "gfx/Bitmap.h"
+#include "gfx/Display.h"
+#include "gfx/Palette.h"
+#include "gfx/Surface.h"
+#include "records/CmdParamTable.h"
+#include "records/Database.h"
+#include "records/Flow.h"
+#include "records/RuntimeTables.h"
 #include "records/DataRecord.h"
 #include "sysdata/FreeSettings.h"
 #include "sysdata/OptionData.h"
@@ -23,6 +33,8 @@
 #include "app/base/Timing.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Presenter.h"
+#include "platform/SystemInfo.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
@@ -66,6 +78,11 @@ bool StepTimerAndSeed(int) {
     return true;
 }
 
+bool StepCmdParamTable(int) {
+    BuildCmdParamTable();
+    return true;
+}
+
 bool StepDataFolder(int) {
     if (CheckDataFolder(g_AppWindow.m_hWnd)) return true;
     ReportLogBox("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
@@ -77,10 +94,36 @@ bool StepStartupFolders(int) {
     return true;
 }
 
-bool StepSystemDat(int) {
-    if (g_SystemData.LoadFromFile(PathTable[PATH_SYSTEM_DAT])) return true;
-    ReportLogBox("%s の読み込みに失敗…", PathTable[PATH_SYSTEM_DAT]);
+bool StepDatabase(int) {
+    if (LoadDatabase()) return true;
+    ReportLogBox("データベースの読み込みに失敗…");
     return false;
+}
+
+// The reversed effects change their start-up copy in place, so each start makes it afresh.
+template <typename T>
+void CopyEffectList(const CheckedVector<T>& from, CheckedVector<T>& to) {
+    to.clear();
+    to.resize(from.size());
+    for (size_t i = 0; i < from.size(); ++i) to[i] = from[i];
+}
+
+bool StepRuntimeTables(int) {
+    CopyEffectList(g_Database.m_vCharaEffect, g_Database.m_vCharaEffectRev);
+    CopyEffectList(g_Database.m_vScrEffect, g_Database.m_vScrEffectRev);
+    BuildAnimeTable(AnimeTable);
+    BuildEffectTable(EffectTable);
+    return true;
+}
+
+bool StepSystemDat(int) {
+    if (!g_SystemData.LoadFromFile(PathTable[PATH_SYSTEM_DAT])) {
+        ReportLogBox("%s の読み込みに失敗…", PathTable[PATH_SYSTEM_DAT]);
+        return false;
+    }
+    // Flows marked for test play stay in a test play, or when the game keeps them.
+    bKeepTestFlows = (g_bTestPlay || g_SystemData.m_bKeepMarkedFlows) ? 1 : 0;
+    return true;
 }
 
 // The System.ini reader's view of the system data's key list.
@@ -184,10 +227,89 @@ bool StepAttachWindow(int) {
     return true;
 }
 
+bool StartDisplay() {
+    return DDInit(g_SystemIni.m_nDirect3D, g_hWnd, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT, g_nScreenBpp,
+                  g_SystemIni.m_nVSync != 0, g_nWindowMode, 1, FRAME_RATE_DEFAULT, g_SystemIni.m_nVSync != 0,
+                  SurfaceSlots, SurfaceTable, DD_SLOT_COUNT);
+}
+
 bool StepDisplayStart(int) {
     if (g_nScreenBpp == 8) g_SystemIni.m_nDDVideoStretch = 0;
-    // DDInit (with its fallback from Direct3D to DirectDraw) comes with the display.
+    bool ok = StartDisplay();
+    if (!ok && g_SystemIni.m_nDirect3D != 0) {
+        DDEnd();
+        g_SystemIni.m_nDirect3D = 0;
+        platform::ShowMainWindow(g_nWindowMode ? ShowModeOf(g_nCmdShow) : platform::ShowMode::kMaximized);
+        ok = StartDisplay();
+    }
+    if (!ok) DebugLogText("DDInit失敗");
+    return ok;
+}
+
+bool StepTextureFailText(int) {
+    if (!lpDTCon) return true;
+    lpDTCon->strTextureFailText =
+        "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\n"
+        "System.iniファイルで「Direct3D=0」に変更してDirect3Dを無効にすれば改善される可能性があります。";
+    LinkSurfacePairs();
     return true;
+}
+
+bool StepPalette(int) {
+    // DirectDraw above 8 bits has no palette object: nothing to load.
+    if (!lpDTCon && g_nDDBpp != 8) return true;
+    const char* file = SurfaceTable[0].szFile;
+    if (!DDLoadPaletteFromFile(PaletteEntries, file, g_nWindowMode)) {
+        DebugLogText("DDLoadPaletteFromFile失敗");
+        return false;
+    }
+    std::copy_n(PaletteEntries, DD_PALETTE_SIZE, PaletteBackup);
+    const bool rgbTransmit = g_SystemData.m_nColorMode == 1;
+    if (!rgbTransmit || g_nDDBpp == 16) {
+        if (!DDSetTransmit(file)) {
+            DebugLogText("DDSetTransmit失敗");
+            return false;
+        }
+        if (rgbTransmit) {
+            // The game's own colour is the one the 16-bit loader keys pictures on.
+            RGBTRIPLE rgb{};
+            rgb.rgbtRed = g_SystemData.m_byTransR;
+            rgb.rgbtGreen = g_SystemData.m_byTransG;
+            rgb.rgbtBlue = g_SystemData.m_byTransB;
+            if (lpDTCon) lpDTCon->rgbSource16 = rgb;
+            else if (lpDDCon) lpDDCon->rgbSource16 = rgb;
+        }
+    } else {
+        DDSetTransmitRGB(g_SystemData.m_byTransR, g_SystemData.m_byTransG, g_SystemData.m_byTransB);
+    }
+    return true;
+}
+
+bool StepTimerPacing(int) {
+    if (lpDTCon) return true;
+    if (g_nWindowMode) {
+        g_bDDTimerPacing = 1;
+        return true;
+    }
+    const int hz = platform::GetDesktopMode().nRefreshRate;
+    g_bDDTimerPacing = (g_SystemIni.m_nVSync != 0 && hz >= FRAME_RATE_DEFAULT) ? 0 : 1;
+    return true;
+}
+
+bool StepStartupSlots(int) {
+    constexpr int kLoadingSlot = 45;
+    const DDSURFACEINFO& e = SurfaceTable[kLoadingSlot];
+    DDSurfaceErrorName(DDCreateSurfaceFromFile(&SurfaceSlots[kLoadingSlot], e.szFile, e.nColorKey, g_nDDBpp,
+                                               e.nDDMemory, e.nD3DMemory, e.bAlias, e.bPalIndex, e.nMirrorWidth,
+                                               e.nMirrorHeight, 0));
+    // waits for the scene manager: RedrawScreen shows the loading picture at once
+    static const int kSlots[] = {1, 51, kLoadingSlot};
+    return DDReloadSurfaces(SurfaceSlots, kSlots, 3);
+}
+
+bool StepBlendTable(int) {
+    if (lpDTCon || g_nDDBpp != 8) return true;
+    return LoadHbtPalette(g_OptionData.m_nHbtNo) != 0;
 }
 
 bool StepWindowPlacement(int) {
@@ -213,7 +335,7 @@ bool StepWindowPlacement(int) {
 bool StepShowWindow(int) {
     bool directDrawFullScreen = g_SystemIni.m_nDirect3D == 0 && g_nWindowMode == 0;
     platform::ShowMainWindow(directDrawFullScreen ? platform::ShowMode::kMaximized : ShowModeOf(g_nCmdShow));
-    // ReportDisplayMode(1) comes with the display.
+    ReportDisplayMode(1);
     DebugLogText("DDInit成功");
     return true;
 }
@@ -239,12 +361,13 @@ bool StepProgressMark4(int) { return DebugLogText("4"), true; }
 
 const std::vector<InitStep> kSteps = {
     {"1 timer resolution and random seed", StepTimerAndSeed, nullptr},
-    {"1 command-parameter table", nullptr, "command records: BuildCmdParamTable"},
+    {"1 command-parameter table", StepCmdParamTable, nullptr},
     {"2 data folder", StepDataFolder, nullptr},
     {"3 start-up folders", StepStartupFolders, nullptr},
     {"4 stopwatch", StepStopwatch, nullptr},
-    {"5 database", nullptr, "records: LoadDatabase"},
-    {"6 run-time effect copies and tables", nullptr, "records: BuildAnimeTable, BuildEffectTable, ..."},
+    {"5 database", StepDatabase, nullptr},
+    {"6 run-time effect copies, animation and effect tables", StepRuntimeTables, nullptr},
+    {"6 character-effect and screen-effect tables", nullptr, "scenes: BuildCharaEffectTable, BuildScrEffectTable"},
     {"7 data\\System.dat", StepSystemDat, nullptr},
     {"8 System.ini", StepSystemIni, nullptr},
     {"9 Replay_On", StepReplayOn, nullptr},
@@ -254,20 +377,20 @@ const std::vector<InitStep> kSteps = {
     {"13 screen mode", StepScreenMode, nullptr},
     {"14 window attach, title, stopwatch", StepAttachWindow, nullptr},
     {"15 display start", StepDisplayStart, nullptr},
-    {"15 DDInit", nullptr, "display: DDInit, with DDEnd and the DirectDraw retry on failure"},
-    {"16 texture-failure message, LinkSurfacePairs", nullptr, "display: Direct3D context, LinkSurfacePairs"},
+    {"16 texture-failure message, LinkSurfacePairs", StepTextureFailText, nullptr},
     {"17 window placement", StepWindowPlacement, nullptr},
     {"18 show window", StepShowWindow, nullptr},
-    {"19 palette and transparent colour", nullptr, "display: DDLoadPaletteFromFile, DDSetTransmit"},
+    {"19 palette and transparent colour", StepPalette, nullptr},
     {"19 progress mark", StepProgressMark1, nullptr},
-    {"20 DirectDraw timer pacing", nullptr, "display: the monitor frequency of DirectDraw full screen"},
-    {"21 loading picture and slots 1, 51, 45", nullptr, "display and scene manager: slot 45, RedrawScreen"},
+    {"20 DirectDraw timer pacing", StepTimerPacing, nullptr},
+    {"21 loading picture and slots 1, 51, 45", StepStartupSlots, nullptr},
+    {"21 loading picture shown", nullptr, "scene manager: RedrawScreen"},
     {"22 fonts and digit sheets", nullptr, "display: InitFonts, InitDigitSheets"},
     {"22 progress mark", StepProgressMark3, nullptr},
     {"23 key configuration", StepKeyConfig, nullptr},
     {"24 Free.dat, Replay.dat, Option.dat", StepSettingsFiles, nullptr},
     {"25 replay keys", StepReplayKeys, nullptr},
-    {"26 8-bit blend table", nullptr, "scene manager and display: LoadHbtPalette"},
+    {"26 8-bit blend table", StepBlendTable, nullptr},
     {"27 music", nullptr, "sound: cBgm::Init"},
     {"28 sound tables", nullptr, "sound and records: SoundTable, SoundNameList"},
     {"29 sound effects", nullptr, "sound: DS_Init (22050 Hz, 8 bits, mono)"},
@@ -297,6 +420,7 @@ void StartGameThread() {
 WPARAM RunMessageLoop() {
     for (;;) {
         platform::PumpWindowEvents();
+        platform::PresenterServe();
         platform::Msg msg;
         if (platform::PeekWindowMessage(msg)) {
             if (msg.message == WM_QUIT) return msg.wParam;
@@ -436,7 +560,8 @@ void ExitApplication() {
     }
     // waits for sound: DS_Release, cBgm::Release
     g_SceneManager.Destroy();
-    // waits for the display: the three fonts, the three digit sheets, DDEnd
+    // waits for the fonts: the three fonts, the three digit sheets
+    DDEnd();
     // waits for the dialogs: UnhookKeyboard
 }
 
@@ -470,7 +595,7 @@ int WinMain(int nCmdShow, const std::string& commandLine) {
     std::string reportPath = "Report_Game.txt";
     if (!MakeFullPath(reportPath) || !OpenReportLog(platform::ResolveProjectPath(reportPath).c_str())) return 0;
     ReportLog("App : ver %s", APP_VERSION_TEXT);
-    // WriteSystemReport comes with the display.
+    WriteSystemReport();
 
     if (nCmdShow == SW_SHOW) {
         g_bTestPlay = 1;
@@ -493,6 +618,7 @@ int WinMain(int nCmdShow, const std::string& commandLine) {
         platform::ReleaseInstanceLock();
         return 0;
     }
+    platform::PresenterInit(platform::MainSdlWindow());
     g_AppWindow.m_hWnd = MainWindowHandle();
     g_AppWindow.m_nPosX = APP_WINDOW_X;
     g_AppWindow.m_nPosY = APP_WINDOW_Y;

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
+#include "platform/Presenter.h"
 #include "platform/Text.h"
 #include "platform/WindowQueue.h"
 
@@ -80,6 +81,7 @@ void Translate(const SDL_Event& e) {
         return;
     }
     KeyboardHandleEvent(e);
+    PresenterOnEvent(&e);
     switch (e.type) {
     case SDL_WINDOWEVENT: {
         if (!g_window || e.window.windowID != SDL_GetWindowID(g_window)) return;
@@ -190,6 +192,8 @@ bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
 }
 
 void DestroyMainWindow() {
+    // The renderer belongs to the window and goes first; no game-side thread waits on it after this.
+    PresenterShutdown();
     SetWindowWake(nullptr);
     if (g_window) {
         SDL_DestroyWindow(g_window);

@@ -3,9 +3,35 @@
 #include <filesystem>
 
 #include "platform/Files.h"
+#include "records/Database.h"
 #include "res/SampleBitmaps.h"
 #include "sysdata/Paths.h"
 #include "sysdata/SystemData.h"
+
+namespace {
+
+template <typename T>
+bool WriteDbList(const char* path, CheckedVector<T>& list) {
+    if (platform::ProjectPathExists(path)) return true;
+    return WriteDataFile(path, [&](FILE* fp) { return WriteList(fp, list); }) != 0;
+}
+
+// The built-in database of a new project; lists the game already has stay.
+bool WriteDatabase() {
+    if (!platform::IsProjectFolder("data\\database")) platform::CreateProjectFolder("data\\database");
+    cDatabase db;
+    return WriteDbList("data\\database\\AnimeSet.dat", db.m_vAnimeSet) &&
+           WriteDbList("data\\database\\Anime.dat", db.m_vAnime) &&
+           WriteDbList("data\\database\\Bmp_CharaExc.dat", db.m_vBmpCharaExc) &&
+           WriteDbList("data\\database\\SwordType.dat", db.m_vSwordType) &&
+           WriteDbList("data\\database\\Effect.dat", db.m_vEffect) &&
+           WriteDbList("data\\database\\CharaEffect.dat", db.m_vCharaEffect) &&
+           WriteDbList("data\\database\\ScrEffect.dat", db.m_vScrEffect) &&
+           WriteDbList("data\\database\\Picture.dat", db.m_vPicture) &&
+           WriteDbList("data\\database\\Sound.dat", db.m_vSound) && WriteDbList("data\\database\\Bgm.dat", db.m_vBgm);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -38,6 +64,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make_sample_game: cannot write %s\n", PathTable[PATH_SYSTEM_DAT]);
             return 1;
         }
+    }
+    // Played in a window through the back-end that shows every frame; a System.ini the game has stays.
+    static const char kSystemIni[] = "Direct3D=0\r\nWindowMode=1\r\nExit\r\n";
+    if (!platform::ProjectPathExists("System.ini") &&
+        !platform::WriteFileSafely("System.ini", kSystemIni, sizeof kSystemIni - 1)) {
+        std::fprintf(stderr, "make_sample_game: cannot write System.ini\n");
+        return 1;
+    }
+    if (!WriteDatabase()) {
+        std::fprintf(stderr, "make_sample_game: cannot write the database\n");
+        return 1;
     }
     return 0;
 }

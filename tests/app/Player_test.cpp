@@ -9,7 +9,6 @@
 #include "platform/Window.h"
 #include "records/DataRecord.h"
 #include "support/ChildProcess.h"
-#include "support/SystemDatBytes.h"
 
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
@@ -18,11 +17,13 @@ using testsupport::WriteTextFile;
 
 namespace {
 
-std::string PlayerPath() {
-    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return std::string(dir) + "/player";
+std::string BuildDir() {
+    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
     // The test program lies in the build folder's tests/.
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "player").string();
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
 }
+
+std::string PlayerPath() { return BuildDir() + "/player"; }
 
 struct PlayerRun {
     int exitCode = -1;
@@ -31,7 +32,7 @@ struct PlayerRun {
 };
 
 PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const char* frames = "30",
-                    const std::string& inputScript = "") {
+                    const std::string& inputScript = "", const std::string& frameDump = "") {
     std::vector<std::string> all{"--game-dir", game.Path()};
     all.insert(all.end(), args.begin(), args.end());
     ChildProcess child;
@@ -39,6 +40,7 @@ PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const
     std::vector<std::pair<std::string, std::string>> env{{"SDL_VIDEODRIVER", "dummy"},
                                                          {"PLAYER_EXIT_AFTER_FRAMES", frames}};
     if (!inputScript.empty()) env.push_back({"PLAYER_INPUT_SCRIPT", inputScript});
+    if (!frameDump.empty()) env.push_back({"PLAYER_FRAME_DUMP", frameDump});
     if (!child.Start(PlayerPath(), all, env, game / "stderr.txt")) {
         ADD_FAILURE() << "cannot start " << PlayerPath();
         return run;
@@ -48,10 +50,23 @@ PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const
     return run;
 }
 
+// The sample game as the tool makes it, with the given System.ini.
 void MakeGameFolder(const TempFolder& game, const std::string& systemIni) {
-    std::filesystem::create_directory(game / "data");
-    WriteTextFile(game / "data/System.dat", NewProjectSystemDat());
+    ChildProcess tool;
+    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
+    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
     WriteTextFile(game / "System.ini", systemIni);
+}
+
+// Width and height from a PNG file's header; 0 x 0 when it is no PNG.
+std::pair<int, int> PngSize(const std::string& path) {
+    const std::string bytes = ReadTextFile(path);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+    auto be32 = [&](size_t at) {
+        return static_cast<int>(static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+                                static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]));
+    };
+    return {be32(16), be32(20)};
 }
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
@@ -67,6 +82,44 @@ TEST(Player, RunsHeadlessAndClosesAfterTheGivenFrames) {
     EXPECT_TRUE(StartsWith(report, "App : ver 1010\r\n")) << report;
     EXPECT_EQ(report.find("System.ini"), std::string::npos) << report;
     EXPECT_EQ(run.err, "");
+}
+
+TEST(Player, SampleGameStartsInEveryDrawingModeAndShowsFrames) {
+    struct Case {
+        const char* name;
+        const char* systemIni;
+        bool framesNow;  // the frame step presents through this back-end
+    };
+    const Case kCases[] = {
+        {"Direct3D window", "Direct3D=1\nWindowMode=1\nExit\n", false},
+        {"DirectDraw window", "Direct3D=0\nWindowMode=1\nExit\n", true},
+        {"DirectDraw full screen 16 bits", "Direct3D=0\nWindowMode=0\nBpp=16\nExit\n", true},
+        {"DirectDraw full screen 8 bits", "Direct3D=0\nWindowMode=0\nBpp=8\nExit\n", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        MakeGameFolder(game, c.systemIni);
+        const std::string frames = game / "frames";
+        PlayerRun run = RunPlayer(game, {}, "30", "", frames);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        std::string report = ReadTextFile(game / "Report_Game.txt");
+        // The machine's description follows the version line; the display's comes once it runs.
+        EXPECT_TRUE(StartsWith(report, "App : ver 1010\r\nOS : ")) << report;
+        EXPECT_NE(report.find("\r\nBpp : "), std::string::npos) << report;
+        EXPECT_EQ(report.find("Err"), std::string::npos) << report;
+        int pngs = 0;
+        if (std::filesystem::is_directory(frames)) {
+            for (const auto& entry : std::filesystem::directory_iterator(frames)) {
+                ++pngs;
+                EXPECT_EQ(PngSize(entry.path().string()), std::make_pair(640, 480)) << entry.path();
+            }
+        }
+        if (c.framesNow) {
+            EXPECT_GT(pngs, 0);
+        }
+    }
 }
 
 TEST(Player, EscapeClosesTheGame) {
@@ -133,11 +186,8 @@ TEST(Player, FailedStartEndsWithItsMessage) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TempFolder game;
-        if (c.dataFolder) {
-            std::filesystem::create_directory(game / "data");
-            WriteTextFile(game / "data/System.dat", NewProjectSystemDat());
-        }
-        WriteTextFile(game / "System.ini", c.systemIni);
+        if (c.dataFolder) MakeGameFolder(game, c.systemIni);
+        else WriteTextFile(game / "System.ini", c.systemIni);
         PlayerRun run = RunPlayer(game, {});
         EXPECT_EQ(run.exitCode, 0);
         std::string report = ReadTextFile(game / "Report_Game.txt");

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/App.h"
+#include "app/AppWindow.h"
+#include "app/SystemIni.h"
 #include "app/base/Log.h"
+#include "gfx/D3D9.h"
+#include "gfx/Display.h"
+#include "gfx/Surface.h"
+#include "platform/Presenter.h"
+#include "platform/Window.h"
 #include "platform/WindowQueue.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -54,6 +63,47 @@ TEST(InitApplication, AFatalErrorRaisedInAStepEndsStartUp) {
     EXPECT_FALSE(InitApplication(SW_SHOWNORMAL));
     g_bClosing = 0;
     platform::ResetWindowQueueForTest();
+}
+
+TEST(InitApplication, DirectDrawTakesOverWhenDirect3DCannotStart) {
+    using testsupport::ChildProcess;
+    using testsupport::TempFolder;
+    TempFolder game;
+    const std::string tools =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools").string();
+    ChildProcess tool;
+    ASSERT_TRUE(tool.Start(tools + "/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
+    ASSERT_EQ(tool.Wait(), 0);
+    testsupport::WriteTextFile(game / "System.ini", "Direct3D=1\nWindowMode=1\nExit\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(game.Path());
+
+    platform::ResetWindowQueueForTest();
+    platform::InitWindowThread();
+    ResetAppForTest();
+    DTTestKnobs().bFailCreate9 = true;
+    ASSERT_TRUE(platform::CreateMainWindow(100, 100, 640, 480));
+    platform::PresenterInit(platform::MainSdlWindow());
+    g_AppWindow.m_hWnd = MainWindowHandle();
+
+    EXPECT_TRUE(InitApplication(SW_SHOWNORMAL));
+    EXPECT_EQ(g_SystemIni.m_nDirect3D, 0);
+    EXPECT_EQ(lpDTCon, nullptr);
+    EXPECT_NE(lpDDCon, nullptr);
+    // The layout is counted afresh for DirectDraw, not added to the one the failed start read.
+    EXPECT_EQ(PixelFormat.nRShift, 16);
+    EXPECT_EQ(PixelFormat.nGShift, 8);
+    EXPECT_EQ(PixelFormat.nBShift, 0);
+    EXPECT_NE(SurfaceSlots[1].lpDDS, nullptr);
+    EXPECT_NE(SurfaceSlots[45].lpDDS, nullptr);
+
+    ExitApplication();
+    EXPECT_EQ(lpDDCon, nullptr);
+    platform::DestroyMainWindow();
+    ResetDTTestKnobsForTest();
+    g_bClosing = 0;
+    platform::ResetWindowQueueForTest();
+    std::filesystem::current_path(before);
 }
 
 }  // namespace

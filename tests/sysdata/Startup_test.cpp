@@ -24,10 +24,19 @@ struct PlayerRun {
     std::string report;
 };
 
-std::string PlayerPath() {
-    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return std::string(dir) + "/player";
+std::string BuildDir() {
+    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
     // The test program lies in the build folder's tests/.
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "player").string();
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path().string();
+}
+
+std::string PlayerPath() { return BuildDir() + "/player"; }
+
+// The sample game (pictures, database, system data) as the tool makes it.
+void MakeSampleGame(const TempFolder& game) {
+    ChildProcess tool;
+    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
+    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
 }
 
 PlayerRun RunPlayer(const TempFolder& game) {
@@ -51,16 +60,17 @@ const char* const kDataFailure = "「data」フォルダの作成に失敗…";
 
 TEST(StartupWithSystemData, FactoryCopyBecomesTheDataFolder) {
     TempFolder game;
-    fs::create_directories(game / "default/database");
+    MakeSampleGame(game);
+    fs::rename(game / "data", game / "default");
     WriteTextFile(game / "default/System.dat", NewProjectSystemDat("テスト"));
-    WriteTextFile(game / "default/database/Bgm.dat", "bgm");
+    const std::string bgm = ReadTextFile(game / "default/database/Bgm.dat");
     WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
     PlayerRun run = RunPlayer(game);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // Headless, the question is answered with its default button, Yes.
     EXPECT_NE(run.err.find(U8(u8"デフォルトデータ作成の確認")), std::string::npos) << run.err;
     EXPECT_EQ(run.report.find(kDataFailure), std::string::npos) << run.report;
-    EXPECT_EQ(ReadTextFile(game / "data/database/Bgm.dat"), "bgm");
+    EXPECT_EQ(ReadTextFile(game / "data/database/Bgm.dat"), bgm);
     for (const char* folder : {"user_data/rcd7", "data/lvd7/old_ver", "bmp/hbt", "bgm", "wave"})
         EXPECT_TRUE(fs::is_directory(game / folder)) << folder;
     EXPECT_FALSE(fs::exists(game / "data_copying"));
@@ -88,7 +98,7 @@ TEST(StartupWithSystemData, CopyThatFailsHalfWayLeavesNoDataFolder) {
 
 TEST(StartupWithSystemData, DamagedSystemDataEndsTheStart) {
     TempFolder game;
-    fs::create_directories(game / "data");
+    MakeSampleGame(game);
     std::string bytes = NewProjectSystemDat();
     WriteTextFile(game / "data/System.dat", bytes.substr(0, bytes.size() - 3));
     WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
