@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // Played in a window through the back-end that shows every frame; a System.ini the game has stays.
-    static const char kSystemIni[] = "Direct3D=0\r\nWindowMode=1\r\nExit\r\n";
+    // Played in a window, without the drawing-mode question; a System.ini the game has stays.
+    static const char kSystemIni[] = "Direct3D=1\r\nWindowMode=1\r\nExit\r\n";
     if (!platform::ProjectPathExists("System.ini") &&
         !platform::WriteFileSafely("System.ini", kSystemIni, sizeof kSystemIni - 1)) {
         std::fprintf(stderr, "make_sample_game: cannot write System.ini\n");

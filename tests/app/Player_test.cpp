@@ -88,13 +88,13 @@ TEST(Player, SampleGameStartsInEveryDrawingModeAndShowsFrames) {
     struct Case {
         const char* name;
         const char* systemIni;
-        bool framesNow;  // the frame step presents through this back-end
     };
     const Case kCases[] = {
-        {"Direct3D window", "Direct3D=1\nWindowMode=1\nExit\n", false},
-        {"DirectDraw window", "Direct3D=0\nWindowMode=1\nExit\n", true},
-        {"DirectDraw full screen 16 bits", "Direct3D=0\nWindowMode=0\nBpp=16\nExit\n", true},
-        {"DirectDraw full screen 8 bits", "Direct3D=0\nWindowMode=0\nBpp=8\nExit\n", true},
+        {"Direct3D window", "Direct3D=1\nWindowMode=1\nExit\n"},
+        {"Direct3D full screen 16 bits", "Direct3D=1\nWindowMode=0\nBpp=16\nExit\n"},
+        {"DirectDraw window", "Direct3D=0\nWindowMode=1\nExit\n"},
+        {"DirectDraw full screen 16 bits", "Direct3D=0\nWindowMode=0\nBpp=16\nExit\n"},
+        {"DirectDraw full screen 8 bits", "Direct3D=0\nWindowMode=0\nBpp=8\nExit\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -116,9 +116,7 @@ TEST(Player, SampleGameStartsInEveryDrawingModeAndShowsFrames) {
                 EXPECT_EQ(PngSize(entry.path().string()), std::make_pair(640, 480)) << entry.path();
             }
         }
-        if (c.framesNow) {
-            EXPECT_GT(pngs, 0);
-        }
+        EXPECT_GT(pngs, 0);
     }
 }
 

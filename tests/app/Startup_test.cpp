@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -69,8 +70,9 @@ TEST(InitApplication, DirectDrawTakesOverWhenDirect3DCannotStart) {
     using testsupport::ChildProcess;
     using testsupport::TempFolder;
     TempFolder game;
-    const std::string tools =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools").string();
+    const char* build = std::getenv("PLAYER_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const std::string tools = std::string(build) + "/tools";
     ChildProcess tool;
     ASSERT_TRUE(tool.Start(tools + "/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
     ASSERT_EQ(tool.Wait(), 0);
