@@ -324,9 +324,8 @@ void DrawQuadCorners(const QuadTarget& t, const float cornerX[4], const float co
         uint8_t* row = t.surface->Bits() + static_cast<ptrdiff_t>(py) * t.surface->Pitch();
         int first = -1, last = -1;
         for (int k = k0; k <= k1; ++k) {
-            const double rx = (x0 + k) - p0x;
-            const double a = (rx * e2y - ry * e2x) / det;
-            const double b = (e1x * ry - e1y * rx) / det;
+            const double a = a0 + k * ax;
+            const double b = b0 + k * bx;
             if (a < 0.0 || a >= 1.0 || b < 0.0 || b >= 1.0) {
                 if (first >= 0) break;
                 continue;

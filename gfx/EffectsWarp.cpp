@@ -203,6 +203,17 @@ void MosaicAvgLoop(const Px<M>& px, const View& dst, const View& src, int x, int
             uint32_t sr = 0, sg = 0, sb = 0, count = 0;
             for (int j = sRowLo; j < sRowHi; ++j) {
                 const P* s = src.Row<P>(sy + j) + sx;
+                if (!px.key) {
+                    for (int i = sColLo; i < sColHi; ++i) {
+                        uint32_t r, g, b;
+                        px.Decode(s[i], &r, &g, &b);
+                        sr += r;
+                        sg += g;
+                        sb += b;
+                    }
+                    count += static_cast<uint32_t>(std::max(sColHi - sColLo, 0));
+                    continue;
+                }
                 for (int i = sColLo; i < sColHi; ++i) {
                     const uint32_t p = s[i];
                     uint32_t r, g, b;
@@ -218,7 +229,11 @@ void MosaicAvgLoop(const Px<M>& px, const View& dst, const View& src, int x, int
             const uint32_t r = sr / count, g = sg / count, b = sb / count;
             for (int j = rowLo; j < rowHi; ++j) {
                 P* d = dst.Row<P>(y + j) + x;
-                for (int i = colLo; i < colHi; ++i) d[i] = px.Encode(r, g, b, d[i]);
+                if constexpr (M == Mode::DD32) {
+                    for (int i = colLo; i < colHi; ++i) d[i] = px.Encode(r, g, b, d[i]);
+                } else {
+                    std::fill(d + colLo, d + colHi, px.Encode(r, g, b, 0));
+                }
             }
         }
     }
@@ -227,7 +242,7 @@ void MosaicAvgLoop(const Px<M>& px, const View& dst, const View& src, int x, int
 // Source offsets of the lens by distance from the centre: the four sign cases share one square
 // root and one pair of divisions, and so do a distance and its mirror across the diagonal.
 struct LensOffset {
-    int pos, neg;  // for +distance and -distance
+    int xPos, xNeg, yPos, yNeg;  // column offset for +dj and -dj, row offset for +di and -di
 };
 
 template <Mode M>
@@ -260,36 +275,36 @@ void LensLoop(const Px<M>& px, bool clearOutside, const View& dst, const View& s
         }
         for (int k = 0; k < count; ++k) {
             const int u = v + k;
-            LensOffset a, b;
+            int ap = u, an = -u, bp = v, bn = -v;  // on the rim: the distance itself
             if (root[static_cast<size_t>(k)] != 0.0) {
                 const double fa = along[static_cast<size_t>(k)], fb = across[static_cast<size_t>(k)];
-                a = {static_cast<int>(fa + 0.5), static_cast<int>(-fa + 0.5)};
-                b = {static_cast<int>(fb + 0.5), static_cast<int>(-fb + 0.5)};
-            } else {
-                a = {u, -u};
-                b = {v, -v};
+                ap = static_cast<int>(fa + 0.5);
+                an = static_cast<int>(-fa + 0.5);
+                bp = static_cast<int>(fb + 0.5);
+                bn = static_cast<int>(-fb + 0.5);
             }
-            table[static_cast<size_t>(v) * side + static_cast<size_t>(u)] = a;  // column distance u, row v
-            table[static_cast<size_t>(u) * side + static_cast<size_t>(v)] = b;  // column distance v, row u
+            table[static_cast<size_t>(v) * side + static_cast<size_t>(u)] = {ap, an, bp, bn};  // row v, column u
+            table[static_cast<size_t>(u) * side + static_cast<size_t>(v)] = {bp, bn, ap, an};  // row u, column v
         }
     }
     const bool clear = clearOutside && M == Mode::D3D32;
-    // The column offset of the pixel at row distance row and column distance col.
+    // The offsets of the pixel at row distance row and column distance col.
     auto offsetOf = [&](int row, int col) -> LensOffset {
         if (useTable) return table[static_cast<size_t>(row) * side + static_cast<size_t>(col)];
         const int64_t d2 = static_cast<int64_t>(col) * col + static_cast<int64_t>(row) * row;
         const double sr = std::sqrt(static_cast<double>(bigR * bigR - d2));
-        if (sr == 0.0) return {col, -col};
-        const double f = static_cast<double>(static_cast<int64_t>(col) * depth) / sr;
-        return {static_cast<int>(f + 0.5), static_cast<int>(-f + 0.5)};
+        if (sr == 0.0) return {col, -col, row, -row};
+        const double fx = static_cast<double>(static_cast<int64_t>(col) * depth) / sr;
+        const double fy = static_cast<double>(static_cast<int64_t>(row) * depth) / sr;
+        return {static_cast<int>(fx + 0.5), static_cast<int>(-fx + 0.5), static_cast<int>(fy + 0.5),
+                static_cast<int>(-fy + 0.5)};
     };
     auto writeRun = [&](P* d, int from, int to, int di, int v, bool negative) {
         for (int dj = from; dj < to; ++dj) {
             const int u = negative ? -dj : dj;
-            const LensOffset ox = offsetOf(v, u);
-            const LensOffset oy = offsetOf(u, v);
-            const int qx = scx + (negative ? ox.neg : ox.pos);
-            const int qy = scy + (di < 0 ? oy.neg : oy.pos);
+            const LensOffset o = offsetOf(v, u);
+            const int qx = scx + (negative ? o.xNeg : o.xPos);
+            const int qy = scy + (di < 0 ? o.yNeg : o.yPos);
             P& out = d[cx + dj];
             if (!src.Inside(qx, qy)) {
                 if (clear) out = 0;
