@@ -187,6 +187,12 @@ struct ShadeTables {
     uint32_t operator()(uint32_t t) const { return b[t & 0xFF] | g[(t >> 8) & 0xFF] | r[(t >> 16) & 0xFF] | a[t >> 24]; }
 };
 
+// floor for the small values of a quad's texel steps, without a library call per pixel.
+inline int FloorToInt(double v) {
+    const int t = static_cast<int>(v);
+    return t - (v < t ? 1 : 0);
+}
+
 // x / 255 in each 16-bit lane, exact up to 65280.
 inline uint64_t Div255Lanes(uint64_t x) {
     return ((x + 0x0001000100010001ull + ((x >> 8) & 0x00FF00FF00FF00FFull)) >> 8) & 0x00FF00FF00FF00FFull;
@@ -332,8 +338,8 @@ void DrawQuadCorners(const QuadTarget& t, const float cornerX[4], const float co
             }
             if (first < 0) first = k;
             last = k;
-            const int tu = u0 + static_cast<int>(std::floor(a * du));
-            const int tv = v0 + static_cast<int>(std::floor(b * dv));
+            const int tu = u0 + FloorToInt(a * du);
+            const int tv = v0 + FloorToInt(b * dv);
             texels[static_cast<size_t>(k - first)] = tables(TexelAt(t.texture, t.texture->Bits(), tu, tv));
         }
         if (first < 0) continue;
