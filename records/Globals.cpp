@@ -2,6 +2,8 @@
 #include "records/DataRecord.h"
 #include "records/Database.h"
 #include "records/RuntimeTables.h"
+#include "records/StageData.h"
+#include "records/WorldMapData.h"
 
 uint32_t nDataVersion = 0;
 uint32_t nFileVersion = 0;
@@ -12,3 +14,9 @@ cDatabase g_Database;
 
 AnimPatternTable AnimeTable;
 AnimPatternTable EffectTable;
+
+cWorldMapData g_WorldMapData;
+cPalette g_CommonPalette;
+cStageData g_StageData;
+cStageData g_StageSettings;
+cCharaTemplate g_HeroTemplate;

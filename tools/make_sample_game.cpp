@@ -1,37 +1,13 @@
-// make_sample_game GAME_DIR: makes the sample game's folder tree and pictures in GAME_DIR.
+// make_sample_game GAME_DIR: makes the sample game's folder tree, pictures and project data
+// (default\ and data\ with the database, common palette, world map, system data and a stage).
 #include <cstdio>
 #include <filesystem>
 
 #include "platform/Files.h"
-#include "records/Database.h"
 #include "res/SampleBitmaps.h"
+#include "res/SampleProject.h"
 #include "sysdata/Paths.h"
 #include "sysdata/SystemData.h"
-
-namespace {
-
-template <typename T>
-bool WriteDbList(const char* path, CheckedVector<T>& list) {
-    if (platform::ProjectPathExists(path)) return true;
-    return WriteDataFile(path, [&](FILE* fp) { return WriteList(fp, list); }) != 0;
-}
-
-// The built-in database of a new project; lists the game already has stay.
-bool WriteDatabase() {
-    if (!platform::IsProjectFolder("data\\database")) platform::CreateProjectFolder("data\\database");
-    cDatabase db;
-    return WriteDbList("data\\database\\AnimeSet.dat", db.m_vAnimeSet) &&
-           WriteDbList("data\\database\\Anime.dat", db.m_vAnime) &&
-           WriteDbList("data\\database\\Bmp_CharaExc.dat", db.m_vBmpCharaExc) &&
-           WriteDbList("data\\database\\SwordType.dat", db.m_vSwordType) &&
-           WriteDbList("data\\database\\Effect.dat", db.m_vEffect) &&
-           WriteDbList("data\\database\\CharaEffect.dat", db.m_vCharaEffect) &&
-           WriteDbList("data\\database\\ScrEffect.dat", db.m_vScrEffect) &&
-           WriteDbList("data\\database\\Picture.dat", db.m_vPicture) &&
-           WriteDbList("data\\database\\Sound.dat", db.m_vSound) && WriteDbList("data\\database\\Bgm.dat", db.m_vBgm);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -72,8 +48,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sample_game: cannot write System.ini\n");
         return 1;
     }
-    if (!WriteDatabase()) {
-        std::fprintf(stderr, "make_sample_game: cannot write the database\n");
+    if (!res::WriteSampleProject()) {
+        std::fprintf(stderr, "make_sample_game: cannot write the project data\n");
         return 1;
     }
     return 0;

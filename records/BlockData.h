@@ -1,0 +1,66 @@
+// A block definition of a palette, or a block placed on a stage map (a full copy with its position).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "records/Cond.h"
+#include "records/PaletteEntry.h"
+
+constexpr int BLOCK_INHERIT_GROUPS = 11;
+constexpr uint8_t PASS_SIDE_NONE = 255;
+
+// Floor effects of a block, as the editor labels them.
+enum BlockEffect : int8_t {
+    BLOCK_EFFECT_NONE = 0,
+    BLOCK_EFFECT_JUMP = 1,
+    BLOCK_EFFECT_NO_JUMP = 2,
+    BLOCK_EFFECT_SPEED = 3,
+    BLOCK_EFFECT_MOVE_LEFT = 4,
+    BLOCK_EFFECT_MOVE_RIGHT = 5,
+};
+
+class cBlockData : public cDataRecord {
+public:
+    cBlockData();
+    cBlockData(const cBlockData& source);
+    cBlockData& operator=(const cBlockData& source);
+
+    void RegisterFields(uint32_t version) override;
+    int Load(FILE* fp) override;
+    int Save(FILE* fp) override;
+
+    // Reset and the constructor's defaults; conditions are left alone.
+    void Init();
+    void Validate();
+    void ValidateItemLink();
+    void Inherit();
+
+    int16_t m_sPosX = 0;
+    int16_t m_sPosY = 0;
+    int8_t m_cInheritPalette = 0;
+    int16_t m_sInheritNo = 0;
+    CheckedVector<uint8_t> m_vInherit;
+    std::string m_strName;
+    CheckedVector<cCond> m_vCond;
+    int8_t m_cCondMode = 0;
+    int8_t m_cCondOnce = 0;
+    int16_t m_sGraphic = 0;
+    int8_t m_cGraphicKind = 0;
+    int16_t m_sGraphicColumn = 0;
+    int8_t m_cLayer = 0;
+    int8_t m_cHidden = 0;
+    int8_t m_cOverlay = 0;
+    int16_t m_sOverlayCell = 0;
+    int8_t m_cHitKind = 1;           // 0 not solid, 1 solid, 2 solid and deadly to the hero
+    uint8_t m_cPassSide = PASS_SIDE_NONE;
+    int8_t m_cEffect = 0;            // BlockEffect
+    int32_t m_nEffectValue = 0;
+    int8_t m_cItemPalette = 0;
+    int16_t m_sItemNo = 0;
+    int8_t m_cNoOverlap = 0;
+};
+
+// Graphic kind 3 (shot sheet) gained a cell before version 219.
+constexpr uint32_t SHOT_GRAPHIC_SHIFT_VERSION = 219;
+constexpr int16_t LAST_GRAPHIC_CELL = 119;
+void MigrateShotGraphic(int8_t graphicKind, int16_t& graphic);

@@ -1,0 +1,51 @@
+// An item definition of a palette, or an item placed on a stage map (a full copy with its position).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "records/CmdRecord.h"
+#include "records/Cond.h"
+#include "records/PaletteEntry.h"
+
+constexpr int ITEM_INHERIT_GROUPS = 13;
+
+class cItemData : public cDataRecord {
+public:
+    cItemData();
+    cItemData(const cItemData& source);
+    cItemData& operator=(const cItemData& source);
+
+    void RegisterFields(uint32_t version) override;
+    int Load(FILE* fp) override;
+    int Save(FILE* fp) override;
+
+    // Reset and the constructor's defaults; conditions and commands are left alone.
+    void Init();
+    void Validate();
+    void FixCommands();
+    void Inherit();
+
+    int16_t m_sPosX = 0;
+    int16_t m_sPosY = 0;
+    int8_t m_cInheritPalette = 0;
+    int16_t m_sInheritNo = 0;
+    CheckedVector<uint8_t> m_vInherit;
+    std::string m_strName;
+    CheckedVector<cCond> m_vCond;
+    int8_t m_cCondMode = 0;
+    int8_t m_cCondOnce = 0;
+    int16_t m_sItemValueA = 0;
+    int16_t m_sItemValueB = 0;
+    int16_t m_sGraphic = 0;
+    int8_t m_cGraphicKind = 2;
+    int16_t m_sGraphicColumn = 0;
+    int8_t m_cItemValueC = 6;
+    int8_t m_cItemHidden = 0;
+    int8_t m_cOverlay = 0;
+    int16_t m_sOverlayCell = 0;
+    int8_t m_cTakeMode = 0;       // 0 once, 1 any number of times, 2 never
+    int8_t m_cTakeGraphic = 1;
+    int8_t m_cSize = 1;
+    int16_t m_sSound = 0;         // Sound list, 0 none
+    CheckedVector<cCmdRecord> m_vItemCmd;
+};

@@ -1,0 +1,187 @@
+#include "res/SampleProject.h"
+
+#include <memory>
+
+#include "platform/Files.h"
+#include "records/Database.h"
+#include "records/StageData.h"
+#include "records/WorldMapData.h"
+#include "sysdata/SystemData.h"
+
+namespace res {
+
+namespace {
+
+const char* const kDatabaseFiles[] = {"AnimeSet.dat", "Anime.dat", "Bmp_CharaExc.dat", "SwordType.dat",
+                                      "Effect.dat", "CharaEffect.dat", "ScrEffect.dat", "Picture.dat",
+                                      "Sound.dat", "Bgm.dat"};
+
+// A file the game already has stays.
+bool Keep(const std::string& path) { return platform::ProjectPathExists(path); }
+
+template <typename T>
+bool WriteDbList(const std::string& path, CheckedVector<T>& list) {
+    if (Keep(path)) return true;
+    return WriteDataFile(path, [&](FILE* fp) { return WriteList(fp, list); }) != 0;
+}
+
+cBlockData Block(const char* name, int16_t graphic, int8_t hitKind) {
+    cBlockData b;
+    b.m_strName = name;
+    b.m_sGraphic = graphic;
+    b.m_cHitKind = hitKind;
+    return b;
+}
+
+// A placed copy of a stage palette block that takes every group from it.
+cBlockData PlacedBlock(const cBlockData& def, int16_t number, int x, int y) {
+    cBlockData b = def;
+    b.m_cInheritPalette = PALETTE_STAGE;
+    b.m_sInheritNo = number;
+    b.m_vInherit.assign(BLOCK_INHERIT_GROUPS, 1);
+    b.m_sPosX = static_cast<int16_t>(x);
+    b.m_sPosY = static_cast<int16_t>(y);
+    return b;
+}
+
+cCharaTemplate Chara(const char* name, int16_t graphic, int8_t op, int32_t hp) {
+    cCharaTemplate c;
+    c.m_strName = name;
+    c.m_sGraphic = graphic;
+    c.m_cOperator = op;
+    c.m_nMaxHp = hp;
+    c.m_cFixedDirection = op == OPERATOR_PLAYER ? 0 : 1;
+    c.m_vFlow.clear();
+    return c;
+}
+
+cItemData Item(const char* name, int16_t graphic, int16_t valueA) {
+    cItemData i;
+    i.m_strName = name;
+    i.m_sGraphic = graphic;
+    i.m_sItemValueA = valueA;
+    return i;
+}
+
+template <typename T>
+T Placed(const T& def, int x, int y) {
+    T placed = def;
+    placed.m_sPosX = static_cast<int16_t>(x);
+    placed.m_sPosY = static_cast<int16_t>(y);
+    return placed;
+}
+
+}  // namespace
+
+void MakeSamplePalette(cPalette& palette) {
+    palette.m_vBlock.assign(1, cBlockData());
+    palette.m_vChara.assign(1, cCharaTemplate());
+    palette.m_vItem.assign(1, cItemData());
+    palette.m_vBlock.push_back(Block("レンガ", 3, 1));
+    palette.m_vBlock.push_back(Block("トゲ", 4, 2));
+    palette.m_vChara.push_back(Chara("スライム", 30, OPERATOR_COMPUTER, 3));
+    palette.m_vItem.push_back(Item("回復", 2, 10));
+}
+
+void MakeSampleStage(cStageData& stage) {
+    stage.Init();
+    stage.m_strName = "はじまりの草原";
+    stage.m_nWidth = SAMPLE_STAGE_WIDTH;
+    stage.m_nHeight = SAMPLE_STAGE_HEIGHT;
+    stage.m_nRightLimit = SAMPLE_STAGE_WIDTH - 1;
+    stage.m_nBottomLimit = SAMPLE_STAGE_HEIGHT - 1;
+    stage.m_vVarName.assign(STAGE_VAR_NAMES, cVarName());
+
+    cPalette& p = stage.m_Palette;
+    p.m_vBlock.assign(1, cBlockData());
+    p.m_vChara.assign(1, cCharaTemplate());
+    p.m_vItem.assign(1, cItemData());
+    p.m_vBlock.push_back(Block("地面", 1, 1));
+    p.m_vBlock.push_back(Block("足場", 2, 1));
+    p.m_vChara.push_back(Chara("主人公", 1, OPERATOR_PLAYER, 10));
+    p.m_vChara.push_back(Chara("敵", 16, OPERATOR_COMPUTER, 2));
+    p.m_vItem.push_back(Item("コイン", 1, 1));
+
+    for (int x = 0; x < SAMPLE_STAGE_WIDTH; ++x) {
+        if (x == 18 || x == 19) continue;  // a gap to jump
+        stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[1], 1, x, SAMPLE_STAGE_HEIGHT - 1));
+    }
+    for (int x = 8; x < 12; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[2], 2, x, 10));
+    for (int x = 24; x < 28; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[2], 2, x, 9));
+
+    stage.m_vPlacedChara.push_back(Placed(p.m_vChara[1], SAMPLE_HERO_X, SAMPLE_HERO_Y));
+    stage.m_vPlacedChara.back().m_nHeldItem = -1;
+    for (int x : {14, 30, 35}) {
+        stage.m_vPlacedChara.push_back(Placed(p.m_vChara[2], x, SAMPLE_STAGE_HEIGHT - 2));
+        stage.m_vPlacedChara.back().m_nHeldItem = -1;
+    }
+    for (int x : {9, 10, 25, 26}) stage.m_vPlacedItem.push_back(Placed(p.m_vItem[1], x, 8));
+}
+
+void MakeSampleWorldMap(cWorldMapData& map) {
+    map.SetDefaults();
+    cWorldTerrain grass;
+    grass.m_strName = "草原";
+    grass.m_nTile = 5;
+    cWorldTerrain hill;
+    hill.m_strName = "山";
+    hill.m_bImpassable = 1;
+    map.m_vTerrain = {grass, hill};
+    for (int32_t x = 0; x < map.m_nWidth; ++x) {
+        map.Cell(x, 0) = 1;
+        map.Cell(x, map.m_nHeight - 1) = 1;
+    }
+    cWorld node;
+    node.m_nX = map.m_nStartX;
+    node.m_nY = map.m_nStartY;
+    node.m_strName = "はじまりの草原";
+    node.m_vStage[0].m_nKind = 0;
+    node.m_vStage[0].m_nClearFlag = 1;
+    node.m_vStage[0].m_strStageFile = SAMPLE_STAGE_NAME;
+    map.m_vNode.assign(1, node);
+}
+
+std::vector<std::string> SampleProjectFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const char* name : kDatabaseFiles) files.push_back(folder + "database\\" + name);
+    files.push_back(folder + "CommonPalette.cpal7");
+    files.push_back(folder + "WorldMap.dat");
+    files.push_back(folder + "System.dat");
+    return files;
+}
+
+bool WriteSampleProjectFiles(const std::string& folder) {
+    if (nDataVersion == 0) nDataVersion = DATA_VERSION;
+    for (std::string dir : {folder, folder + "database"}) {
+        if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+        if (!platform::IsProjectFolder(dir)) platform::CreateProjectFolder(dir);
+    }
+    std::vector<std::string> files = SampleProjectFiles(folder);
+    cDatabase db;
+    bool ok = WriteDbList(files[0], db.m_vAnimeSet) && WriteDbList(files[1], db.m_vAnime) &&
+              WriteDbList(files[2], db.m_vBmpCharaExc) && WriteDbList(files[3], db.m_vSwordType) &&
+              WriteDbList(files[4], db.m_vEffect) && WriteDbList(files[5], db.m_vCharaEffect) &&
+              WriteDbList(files[6], db.m_vScrEffect) && WriteDbList(files[7], db.m_vPicture) &&
+              WriteDbList(files[8], db.m_vSound) && WriteDbList(files[9], db.m_vBgm);
+    cPalette palette;
+    MakeSamplePalette(palette);
+    auto map = std::make_unique<cWorldMapData>();
+    MakeSampleWorldMap(*map);
+    if (!ok || (!Keep(files[10]) && !palette.SaveToFile(files[10])) ||
+        (!Keep(files[11]) && !map->SaveToFile(files[11])))
+        return false;
+    if (Keep(files[12])) return true;
+    auto system = std::make_unique<cSystemData>();
+    return system->SaveToFile(files[12]) != 0;
+}
+
+bool WriteSampleProject() {
+    if (!WriteSampleProjectFiles("default\\") || !WriteSampleProjectFiles("data\\")) return false;
+    if (!platform::IsProjectFolder("data\\lvd7")) platform::CreateProjectFolder("data\\lvd7");
+    if (Keep(SAMPLE_STAGE_FILE)) return true;
+    auto stage = std::make_unique<cStageData>();
+    MakeSampleStage(*stage);
+    return stage->SaveToFile(SAMPLE_STAGE_FILE) != 0;
+}
+
+}  // namespace res

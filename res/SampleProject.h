@@ -1,0 +1,37 @@
+// The sample game's project data, built through the project's own records: the database files,
+// the common palette, the world map, the system data and a stage with a hero, blocks, characters
+// and items. Tests build on the same project.
+#pragma once
+#include <string>
+#include <vector>
+
+class cPalette;
+class cStageData;
+class cWorldMapData;
+
+namespace res {
+
+// The sample stage's path as the world map names it (the versioned search adds the suffix), and
+// the file written for it.
+constexpr const char* SAMPLE_STAGE_NAME = "data\\lvd7\\stage1.lvd7";
+constexpr const char* SAMPLE_STAGE_FILE = "data\\lvd7\\stage1.lvd7_1010";
+
+// Placed objects of the sample stage.
+constexpr int SAMPLE_STAGE_WIDTH = 40;
+constexpr int SAMPLE_STAGE_HEIGHT = 15;
+constexpr int SAMPLE_HERO_X = 2;
+constexpr int SAMPLE_HERO_Y = 12;
+
+void MakeSamplePalette(cPalette& palette);
+void MakeSampleStage(cStageData& stage);
+void MakeSampleWorldMap(cWorldMapData& map);
+
+// Writes the project files under folder ("data\\" or "default\\", with its subfolders made); files
+// the game already has stay. False when a file could not be written.
+bool WriteSampleProjectFiles(const std::string& folder);
+// The game's default\ and data\ with every project file, and the sample stage under data\.
+bool WriteSampleProject();
+// Project paths of the files WriteSampleProjectFiles writes under a folder.
+std::vector<std::string> SampleProjectFiles(const std::string& folder);
+
+}  // namespace res
