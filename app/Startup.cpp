@@ -20,6 +20,8 @@
 #include "records/Database.h"
 #include "records/Flow.h"
 #include "records/RuntimeTables.h"
+#include "records/StageLoad.h"
+#include "records/WorldMapData.h"
 #include "records/DataRecord.h"
 #include "sysdata/FreeSettings.h"
 #include "sysdata/OptionData.h"
@@ -340,6 +342,18 @@ bool StepShowWindow(int) {
     return true;
 }
 
+bool StepWorldMapAndPalette(int) {
+    const std::pair<cDataRecord*, const char*> files[] = {{&g_WorldMapData, PathTable[PATH_WORLD_MAP]},
+                                                          {&g_CommonPalette, PathTable[PATH_COMMON_PALETTE]}};
+    for (const auto& [record, path] : files) {
+        if (!record->LoadFromFile(path)) {
+            ReportLogBox("%s のロードに失敗！", path);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool StepStartStage(int) {
     if (g_SystemIni.m_strFreeStage.empty()) return true;
     std::string name = g_SystemIni.m_strFreeStage;
@@ -350,8 +364,10 @@ bool StepStartStage(int) {
         return true;
     }
     g_SystemIni.m_strFreeStage = name;
-    // waits for the scenes: g_bStartedWithStage, m_bRanking, LoadFreeStage(name, 1), the free play
-    // kind and mode, SCENE_PLAY with SCENE_TITLE to return to
+    // The loader reports why a stage cannot be played; start-up adds nothing of its own.
+    if (!LoadStageFile(name, 1, &g_StageSettings, &g_HeroTemplate)) return false;
+    // waits for the scenes: g_bStartedWithStage, m_bRanking, the rest of LoadFreeStage (progress,
+    // lives and limits), the free play kind and mode, SCENE_PLAY with SCENE_TITLE to return to
     return true;
 }
 
@@ -395,7 +411,7 @@ const std::vector<InitStep> kSteps = {
     {"28 sound tables", nullptr, "sound and records: SoundTable, SoundNameList"},
     {"29 sound effects", nullptr, "sound: DS_Init (22050 Hz, 8 bits, mono)"},
     {"30 sound buffers", nullptr, "sound: DS_CreateSoundTable with VolumeForSeStep"},
-    {"31 data\\WorldMap.dat, data\\CommonPalette.cpal7", nullptr, "records: cWorldMapData, cPalette"},
+    {"31 data\\WorldMap.dat, data\\CommonPalette.cpal7", StepWorldMapAndPalette, nullptr},
     {"31 progress mark", StepProgressMark4, nullptr},
     {"32 progress reset", nullptr, "system data: cSaveData::Reset"},
     {"33 start stage", StepStartStage, nullptr},

@@ -61,6 +61,8 @@ const char* const kDataFailure = "「data」フォルダの作成に失敗…";
 TEST(StartupWithSystemData, FactoryCopyBecomesTheDataFolder) {
     TempFolder game;
     MakeSampleGame(game);
+    // The game's own data folder becomes its only factory copy.
+    fs::remove_all(game / "default");
     fs::rename(game / "data", game / "default");
     WriteTextFile(game / "default/System.dat", NewProjectSystemDat("テスト"));
     const std::string bgm = ReadTextFile(game / "default/database/Bgm.dat");
