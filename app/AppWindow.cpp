@@ -5,6 +5,8 @@
 
 #include "app/App.h"
 #include "app/SceneManager.h"
+#include "app/FileDialog.h"
+#include "app/GameDialogs.h"
 #include "app/SystemIni.h"
 #include "app/base/Log.h"
 #include "app/base/Thread.h"
@@ -39,17 +41,6 @@ int StepOf(const int (&table)[N], int step) {
     return table[std::clamp(step, 0, static_cast<int>(N) - 1)];
 }
 
-
-// Modal user interface runs with the game side held at its safe points.
-int RunDialogFrame(int (*dialog)()) {
-    SuspendAllThreads();
-    int result = dialog();
-    ResumeAllThreads();
-    return result;
-}
-
-// The in-game dialogs are not built yet: every request ends as cancelled, so requesters never wait.
-int NoDialog() { return 0; }
 
 }  // namespace
 
@@ -147,7 +138,7 @@ LRESULT cAppWindow::OnClose(WPARAM wParam) {
                g_SceneManager.m_nScene != SCENE_TITLE && !g_bClosing && !g_bPlayCloseRequested;
     if (ask) {
         SuspendAllThreads();
-        int yes = 1;  // waits for the file dialogs and shell helpers: ConfirmQuit(g_hWnd, English)
+        int yes = ConfirmQuit(g_hWnd, g_SystemIni.m_nEnglish);
         ResumeAllThreads();
         if (!yes) return 0;
     }
@@ -185,31 +176,17 @@ LRESULT cAppWindow::OnClose(WPARAM wParam) {
 void cAppWindow::OnRequest(uint32_t message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_USER_NAME_ENTRY:
-        // waits for the in-game dialogs: cNameEntryDlg in the dialog frame (DDSetDialogMode around it)
-        RunDialogFrame(NoDialog);
+        RunNameEntryRequest();
         g_bNameEntryDone = 1;
         break;
     case WM_USER_OPEN_STAGE_FILE:
     case WM_USER_OPEN_REPLAY_FILE:
-    case WM_USER_SAVE_REPLAY_FILE: {
-        // waits for the in-game dialogs: cFileSelectDlg in mode 0, 1 or 2 (with MakeReplayFileName)
-        int chosen = RunDialogFrame(NoDialog);
-        int ok = 0;
-        if (chosen) {
-            // A file that cannot be loaded, read or written is reported and the game runs on: the
-            // requester learns of the failure from g_bDlgOk.
-            // waits for the scenes: LoadFreeStage / ReadReplayFile / WriteReplayFile of the chosen path
-            ok = 0;
-            if (!ok) ErrorBoxText("ファイルの読み書きに失敗しました！");
-        }
-        (void)wParam;
-        g_bDlgOk = ok;
+    case WM_USER_SAVE_REPLAY_FILE:
+        g_bDlgOk = RunFileSelectRequest(static_cast<int>(message - WM_USER_OPEN_STAGE_FILE), static_cast<int>(wParam));
         g_bDlgDone = 1;
         break;
-    }
     case WM_USER_REPLAY_SAVE:
-        // waits for the in-game dialogs: cReplaySaveDlg, then WriteReplayFile of the play wParam
-        RunDialogFrame(NoDialog);
+        RunReplaySaveRequest(static_cast<int>(wParam));
         g_bReplaySaveDone = 1;
         break;
     case WM_USER_PLAY_SE:

@@ -9,6 +9,8 @@
 #include "app/Input.h"
 #include "app/KeyConfig.h"
 #include "app/SceneManager.h"
+#include "app/BootDialog.h"
+#include "app/Dlg.h"
 #include "app/ScreenMode.h"
 #include "app/SystemIni.h"
 #include "app/SystemReport.h"
@@ -169,6 +171,8 @@ bool StepSystemIni(int) {
     }
     return true;
 }
+
+bool StepBootDialog(int) { return RunBootDialogStep(); }
 
 bool StepTestPlayStage(int) {
     if (!g_bTestPlay) return true;
@@ -387,7 +391,7 @@ const std::vector<InitStep> kSteps = {
     {"7 data\\System.dat", StepSystemDat, nullptr},
     {"8 System.ini", StepSystemIni, nullptr},
     {"9 Replay_On", StepReplayOn, nullptr},
-    {"10 start-up drawing-mode dialog", nullptr, "start-up dialog and Boot.dat (cBootDialog)"},
+    {"10 start-up drawing-mode dialog", StepBootDialog, nullptr},
     {"11 test-play stage", StepTestPlayStage, nullptr},
     {"12 scene manager and input defaults", StepSceneDefaults, nullptr},
     {"13 screen mode", StepScreenMode, nullptr},
@@ -578,7 +582,7 @@ void ExitApplication() {
     g_SceneManager.Destroy();
     // waits for the fonts: the three fonts, the three digit sheets
     DDEnd();
-    // waits for the dialogs: UnhookKeyboard
+    UnhookKeyboard();
 }
 
 unsigned GameLoop(void*) {

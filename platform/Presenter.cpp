@@ -130,6 +130,12 @@ void ApplyConfig(const Config& config) {
     if (g_renderer) SDL_RenderSetVSync(g_renderer, config.vsync ? 1 : 0);
 }
 
+void DrawCurrent() {
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+    if (g_texture) SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+}
+
 void Show() {
     if (!g_renderer) return;
     if (!g_texture || g_textureWidth != g_current.width || g_textureHeight != g_current.height) {
@@ -143,9 +149,7 @@ void Show() {
         g_textureHeight = g_current.height;
     }
     SDL_UpdateTexture(g_texture, nullptr, g_argb.data(), g_current.width * 4);
-    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_renderer);
-    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    DrawCurrent();
     SDL_RenderPresent(g_renderer);
 }
 
@@ -284,6 +288,12 @@ void PresenterMarkDeviceLost() { g_deviceLost = true; }
 std::string PresenterRendererName() {
     std::lock_guard lock(g_mutex);
     return g_rendererName;
+}
+
+SDL_Renderer* PresenterRenderer() { return g_renderer; }
+
+void PresenterDrawLastFrame() {
+    if (g_renderer) DrawCurrent();
 }
 
 uint64_t PresenterFramesShown() { return g_framesShown; }

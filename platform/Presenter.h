@@ -10,6 +10,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct SDL_Renderer;
 union SDL_Event;
 
 namespace platform {
@@ -49,6 +50,11 @@ void PresenterMarkDeviceLost();
 
 // The renderer's name once the presenter runs ("" before).
 std::string PresenterRendererName();
+// Window thread, for overlays (the dialogs): the renderer (null before PresenterInit) and the last
+// frame drawn into it again, not yet presented.
+SDL_Renderer* PresenterRenderer();
+void PresenterDrawLastFrame();
+
 // Tests: frames shown so far and the last one as 0xAARRGGBB pixels.
 uint64_t PresenterFramesShown();
 bool PresenterLastFrame(std::vector<uint32_t>& argb, int& width, int& height);

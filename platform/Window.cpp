@@ -182,6 +182,9 @@ bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
     if (!EnsureVideo()) return false;
     g_window = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
     if (!g_window) return false;
+    // SDL starts with text input on; an input method would then take the game's keys. The
+    // dialogs turn it on while an edit box has the focus.
+    SDL_StopTextInput();
     SetWindowWake([] {
         if (g_wakePending.exchange(true)) return;
         SDL_Event e{};

@@ -1,0 +1,283 @@
+#include "app/FileDialog.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/Dlg.h"
+#include "app/SystemIni.h"
+#include "app/base/FileUtil.h"
+#include "app/base/Log.h"
+#include "app/base/StrFormat.h"
+#include "app/base/StrUtil.h"
+#include "platform/DialogUi.h"
+#include "platform/Files.h"
+
+using platform::LPARAM;
+using platform::LRESULT;
+using platform::WPARAM;
+
+namespace {
+
+constexpr int ID_FILE_LIST = 1120;
+constexpr int ID_FILE_NAME = 1152;
+constexpr int ID_FOLDER_TEXT = 1091;
+constexpr int ID_NAME_LABEL = 1090;
+constexpr int kPathLength = 260;
+constexpr int kBrowserWidth = 420;
+constexpr int kBrowserHeight = 300;
+
+bool English() { return g_SystemIni.m_nEnglish != 0; }
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    return folder;
+}
+
+// The browser: a list of the folder's subfolders and matching files, a name box, OK and Cancel.
+class cFileBrowserDlg : public cDlg {
+public:
+    cFileBrowserDlg(bool save, const std::string& folder, const char* title, const FileFilter& filter,
+                    const char* defaultExtension, const std::string& proposedName)
+        : m_bSave(save), m_strRoot(WithSlash(folder)), m_strFolder(m_strRoot), m_Filter(filter),
+          m_strDefExt(defaultExtension ? defaultExtension : ""), m_strName(proposedName) {
+        m_pOwner = nullptr;
+        m_dwTemplateStyle = 0x90C000C0;
+        platform::DlgView& v = m_View;
+        v.captionSjis = title ? title : "";
+        v.hasCaption = true;
+        v.width = kBrowserWidth;
+        v.height = kBrowserHeight;
+        auto add = [&](int id, platform::DlgItemKind kind, const char* text, int x, int y, int w, int h) {
+            platform::DlgItem item;
+            item.id = id;
+            item.kind = kind;
+            item.textSjis = text;
+            item.x = x;
+            item.y = y;
+            item.w = w;
+            item.h = h;
+            v.items.push_back(item);
+        };
+        using K = platform::DlgItemKind;
+        add(ID_FOLDER_TEXT, K::Static, "", 10, 8, 400, 16);
+        add(ID_FILE_LIST, K::List, "", 10, 28, 400, 190);
+        add(ID_NAME_LABEL, K::Static, English() ? "File name:" : "ファイル名：", 10, 230, 80, 16);
+        add(ID_FILE_NAME, K::Edit, "", 90, 226, 320, 20);
+        add(IDOK, K::DefaultButton, save ? (English() ? "Save" : "保存") : (English() ? "Open" : "開く"), 230, 262, 85,
+            26);
+        add(IDCANCEL, K::Button, English() ? "Cancel" : "キャンセル", 325, 262, 85, 26);
+        v.focusId = save ? ID_FILE_NAME : ID_FILE_LIST;
+    }
+
+    LRESULT WndProc(HWND hWnd, uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        return ModalWndProc(hWnd, message, wParam, lParam);
+    }
+
+    int OnInitDialog(WPARAM wParam, LPARAM lParam) override {
+        cDlg::OnInitDialog(wParam, lParam);
+        DlgEditParam param;
+        param.id = ID_FILE_NAME;
+        param.pText = &m_strName;
+        param.maxLength = kPathLength;
+        param.maxLineLength = kPathLength - 1;
+        param.maxLines = 1;
+        m_Edit.Init(this, param);
+        AddControl(&m_Edit);
+        RefreshControls();
+        Fill();
+        return 1;
+    }
+
+    int OnCommand(WPARAM wParam, LPARAM lParam) override {
+        cDlg::OnCommand(wParam, lParam);
+        int id = static_cast<int>(wParam & 0xFFFF);
+        int notify = static_cast<int>((wParam >> 16) & 0xFFFF);
+        if (id == IDCANCEL) {
+            End(0);
+        } else if (id == IDOK) {
+            Choose();
+        } else if (id == ID_FILE_LIST) {
+            platform::DlgItem* list = m_View.Find(ID_FILE_LIST);
+            if (!list || list->selected < 0 || list->selected >= static_cast<int>(m_vEntries.size())) return 0;
+            const Entry& entry = m_vEntries[static_cast<size_t>(list->selected)];
+            if (entry.bFolder) {
+                if (notify == platform::DLG_NOTIFY_DBLCLK) Enter(entry);
+            } else {
+                m_strName = entry.name;
+                m_Edit.Refresh();
+                if (notify == platform::DLG_NOTIFY_DBLCLK) Choose();
+            }
+        }
+        return 0;
+    }
+
+    std::string m_strChosen;
+
+private:
+    struct Entry {
+        std::string name;
+        bool bFolder;
+        bool bUp;
+    };
+
+    void Fill() {
+        m_vEntries.clear();
+        if (m_strFolder != m_strRoot && m_strFolder.size() > m_strRoot.size()) m_vEntries.push_back({"..", true, true});
+        std::vector<platform::FolderEntry> listing;
+        platform::ForgetFolderListings();
+        platform::ListProjectFolder(m_strFolder, listing);
+        std::vector<Entry> folders, files;
+        for (const platform::FolderEntry& e : listing) {
+            if (e.bFolder) folders.push_back({e.sjisName, true, false});
+            else if (MatchFilePattern(e.sjisName, m_Filter.pattern)) files.push_back({e.sjisName, false, false});
+        }
+        auto byName = [](const Entry& a, const Entry& b) { return a.name < b.name; };
+        std::sort(folders.begin(), folders.end(), byName);
+        std::sort(files.begin(), files.end(), byName);
+        m_vEntries.insert(m_vEntries.end(), folders.begin(), folders.end());
+        m_vEntries.insert(m_vEntries.end(), files.begin(), files.end());
+        if (platform::DlgItem* list = m_View.Find(ID_FILE_LIST)) {
+            list->rowsSjis.clear();
+            for (const Entry& e : m_vEntries) list->rowsSjis.push_back(e.bFolder ? "[" + e.name + "]" : e.name);
+            list->selected = -1;
+        }
+        if (platform::DlgItem* text = m_View.Find(ID_FOLDER_TEXT))
+            text->textSjis = m_strFolder + "  (" + m_Filter.name + ")";
+    }
+
+    void Enter(const Entry& entry) {
+        if (entry.bUp) {
+            std::string up = m_strFolder.substr(0, m_strFolder.size() - 1);
+            StripFileNameOf(up);
+            // Never above the folder the dialog started in.
+            m_strFolder = up.size() >= m_strRoot.size() ? up : m_strRoot;
+        } else {
+            m_strFolder += entry.name + "\\";
+        }
+        Fill();
+    }
+
+    static void StripFileNameOf(std::string& path) {
+        std::vector<char> buf(path.begin(), path.end());
+        buf.push_back('\0');
+        StripFileName(buf.data());
+        path = buf.data();
+    }
+
+    void Choose() {
+        m_Edit.Commit();
+        std::string name = m_strName;
+        if (!IsPlainFileName(name)) {
+            ShowMesBox(English() ? "This file name cannot be used." : "このファイル名は使えません。",
+                       m_View.captionSjis.c_str(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+        if (m_bSave && !MatchFilePattern(name, m_Filter.pattern) && !m_strDefExt.empty()) name += "." + m_strDefExt;
+        std::string path = m_strFolder + name;
+        bool exists = platform::ProjectPathExists(path);
+        if (!m_bSave) {
+            if (!exists || platform::IsProjectFolder(path)) {
+                ShowMesBox(English() ? "The file was not found." : "ファイルが見つかりません。",
+                           m_View.captionSjis.c_str(), MB_OK | MB_ICONWARNING);
+                return;
+            }
+        } else if (exists) {
+            if (platform::IsProjectFolder(path)) return;
+            std::string text;
+            if (English()) StrFormat(text, "%s already exists.\nDo you want to replace it?", name.c_str());
+            else StrFormat(text, "%s は既に存在します。\n上書きしますか？", name.c_str());
+            if (ShowMesBox(text.c_str(), m_View.captionSjis.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES) return;
+        }
+        m_strChosen = path;
+        End(1);
+    }
+
+    bool m_bSave;
+    std::string m_strRoot;
+    std::string m_strFolder;
+    FileFilter m_Filter;
+    std::string m_strDefExt;
+    std::string m_strName;
+    cDlgEdit m_Edit;
+    std::vector<Entry> m_vEntries;
+};
+
+int RunBrowser(bool save, std::string& path, const char* initialFolder, const char* title, const FileFilter& filter,
+               const char* defaultExtension, const std::string& proposal) {
+    cFileBrowserDlg dlg(save, initialFolder ? initialFolder : "", title, filter, defaultExtension, proposal);
+    int result = dlg.DoModal(0);
+    if (result) path = dlg.m_strChosen;
+    return result ? 1 : 0;
+}
+
+}  // namespace
+
+bool MatchFilePattern(const std::string& name, const std::string& pattern) {
+    size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
+    auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.size() >= static_cast<size_t>(kPathLength)) return false;
+    for (size_t i = 0; i < name.size(); i += SjisCharBytes(name, i)) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (SjisCharBytes(name, i) == 2) continue;  // a trail byte may be 0x5C
+        if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+int OpenFileDialog(HWND, std::string& path, const char* initialFolder, const char* title, const FileFilter& filter,
+                   const char* defaultExtension, int, std::vector<std::string>* outList) {
+    path.clear();
+    if (!RunBrowser(false, path, initialFolder, title, filter, defaultExtension, "")) return 0;
+    if (outList) outList->push_back(path);
+    return 1;
+}
+
+int SaveFileDialog(HWND, std::string& path, const char* initialFolder, const char* title, const FileFilter& filter,
+                   const char* defaultExtension, int keep) {
+    if (!keep) path.clear();
+    std::string proposal = path;
+    StripFolder(proposal);
+    std::string chosen;
+    if (!RunBrowser(true, chosen, initialFolder, title, filter, defaultExtension, proposal)) return 0;
+    path = chosen;
+    return 1;
+}
+
+int NoOpFileDlgHook(HWND, unsigned, WPARAM, LPARAM) { return 0; }
+
+void ShowInExplorer(const std::string& path, HWND) {
+    std::vector<char> buf(path.begin(), path.end());
+    buf.push_back('\0');
+    StripFileName(buf.data());
+    std::string folder = buf.data();
+    if (folder.empty()) folder = ".";
+    platform::OpenFolderInFileManager(folder);
+}
+
+int ConfirmQuit(HWND, int english) {
+    int answer = english ? ShowMesBox("Would you like to quit?\n", "End confirmation", MB_YESNO)
+                         : ShowMesBox("終了しますか？\n", "終了確認", MB_YESNO);
+    return answer == IDYES ? 1 : 0;
+}

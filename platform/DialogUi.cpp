@@ -1,0 +1,791 @@
+#include "platform/DialogUi.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+#include <backends/imgui_impl_sdl.h>
+#include <backends/imgui_impl_sdlrenderer.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Presenter.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "platform/WindowQueue.h"
+
+extern char** environ;
+
+namespace platform {
+
+DlgItem* DlgView::Find(int id) {
+    for (DlgItem& item : items)
+        if (item.id == id) return &item;
+    return nullptr;
+}
+
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr float kFontPixels = 12.0f;  // a 9-point dialog font
+constexpr int kEditCapacity = 1024;
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+// A headless dialog that its script did not end is answered with Return, then closed.
+constexpr int kHeadlessGraceFrames = 8;
+// A wait between frames while a user is at the dialog.
+constexpr uint32_t kFrameWaitMs = 16;
+
+struct EditState {
+    char buf[kEditCapacity] = {};
+    std::string shownSjis;  // the item text the buffer was last filled from
+    int cursor = 0;
+    bool focusPending = false;
+};
+
+struct Row {
+    int listId;
+    std::string utf8;
+    ImVec2 min, max;
+};
+
+struct ScriptStep {
+    std::string verb;
+    std::string arg;
+};
+
+struct Session {
+    DialogClient* client = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool ownRenderer = false;
+    std::map<int, EditState> edits;
+    std::map<int, std::pair<ImVec2, ImVec2>> rects;
+    std::vector<Row> rows;
+    bool composing = false;
+    std::string composeUtf8;
+    float mouseX = -1, mouseY = -1;
+    bool mouseHeld = false, mousePressed = false;
+    struct Action {
+        int id, notify;
+        bool close;
+    };
+    std::vector<Action> actions;
+    int frames = 0;
+    bool firstFrame = true;
+    int activeEdit = 0;
+};
+
+Session* g_session = nullptr;
+std::string g_scriptOverride;
+bool g_scriptOverrideSet = false;
+std::deque<std::deque<ScriptStep>> g_scriptBlocks;
+bool g_scriptLoaded = false;
+bool g_textInputWasOn = false;
+int g_lastFrames = 0;
+std::vector<uint32_t> g_lastFrame;
+int g_lastWidth = 0, g_lastHeight = 0;
+int g_dialogCount = 0;
+std::function<bool(const std::vector<std::string>&)> g_spawn;
+
+std::string FindDialogFont() {
+    std::string file;
+    if (!FcInit()) return file;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
+    if (!pattern) return file;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+            file = reinterpret_cast<const char*>(path);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+void ParseScript(const std::string& text) {
+    g_scriptBlocks.clear();
+    std::istringstream in(text);
+    std::string line;
+    bool open = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        line.erase(0, start);
+        size_t space = line.find(' ');
+        ScriptStep step{line.substr(0, space), space == std::string::npos ? "" : line.substr(space + 1)};
+        if (step.verb == "dialog") {
+            g_scriptBlocks.emplace_back();
+            open = true;
+            continue;
+        }
+        if (!open) {
+            g_scriptBlocks.emplace_back();
+            open = true;
+        }
+        g_scriptBlocks.back().push_back(step);
+    }
+}
+
+void LoadScript() {
+    if (g_scriptLoaded) return;
+    g_scriptLoaded = true;
+    if (g_scriptOverrideSet) {
+        ParseScript(g_scriptOverride);
+        return;
+    }
+    const char* path = std::getenv("PLAYER_DIALOG_SCRIPT");
+    if (!path || !*path) return;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "dialog script: cannot read %s\n", path);
+        return;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    ParseScript(text.str());
+}
+
+// ---- the responder ----------------------------------------------------------------------------
+
+class Responder {
+public:
+    Responder(Session& s, bool headless) : m_s(s), m_headless(headless) {
+        LoadScript();
+        if (!g_scriptBlocks.empty()) {
+            m_steps = std::move(g_scriptBlocks.front());
+            g_scriptBlocks.pop_front();
+            m_active = true;
+        } else {
+            m_active = headless;
+        }
+    }
+    bool Active() const { return m_active; }
+
+    // Called once per frame before the events are read; pushes the next events of the script.
+    void Tick() {
+        if (!m_active) return;
+        if (m_wait > 0) {
+            --m_wait;
+            return;
+        }
+        if (!m_pending.empty()) {
+            SDL_Event e = m_pending.front();
+            m_pending.pop_front();
+            SDL_PushEvent(&e);
+            m_wait = 1;
+            return;
+        }
+        if (m_steps.empty()) {
+            if (!m_headless) {
+                m_active = false;
+                return;
+            }
+            // Nothing left to say: the default button, then the frame's close.
+            if (m_grace == 0) PushKey(SDLK_RETURN);
+            if (++m_grace > kHeadlessGraceFrames) m_s.actions.push_back({0, 0, true});
+            return;
+        }
+        ScriptStep step = m_steps.front();
+        m_steps.pop_front();
+        Run(step);
+    }
+
+private:
+    void PushKey(SDL_Keycode key) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.windowID = SDL_GetWindowID(m_s.window);
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = key;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+            m_pending.push_back(e);
+        }
+    }
+
+    void PushMouse(float lx, float ly, int clicks) {
+        int wx = static_cast<int>(lx), wy = static_cast<int>(ly);
+        if (m_s.renderer) SDL_RenderLogicalToWindow(m_s.renderer, lx, ly, &wx, &wy);
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(m_s.window);
+        e.motion.x = wx;
+        e.motion.y = wy;
+        m_pending.push_back(e);
+        for (int i = 0; i < clicks; ++i) {
+            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                SDL_Event b{};
+                b.type = type;
+                b.button.windowID = SDL_GetWindowID(m_s.window);
+                b.button.button = SDL_BUTTON_LEFT;
+                b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                b.button.clicks = static_cast<Uint8>(i + 1);
+                b.button.x = wx;
+                b.button.y = wy;
+                m_pending.push_back(b);
+            }
+        }
+    }
+
+    void PushText(Uint32 type, const std::string& utf8) {
+        // SDL's text events carry at most 31 bytes; longer text comes in whole characters.
+        size_t i = 0;
+        do {
+            size_t n = 0;
+            while (i + n < utf8.size()) {
+                size_t len = 1;
+                unsigned char c = static_cast<unsigned char>(utf8[i + n]);
+                if (c >= 0xF0) len = 4;
+                else if (c >= 0xE0) len = 3;
+                else if (c >= 0xC0) len = 2;
+                if (n + len > 31) break;
+                n += len;
+            }
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_TEXTINPUT) {
+                e.text.windowID = SDL_GetWindowID(m_s.window);
+                std::memcpy(e.text.text, utf8.data() + i, n);
+            } else {
+                e.edit.windowID = SDL_GetWindowID(m_s.window);
+                std::memcpy(e.edit.text, utf8.data() + i, n);
+                e.edit.start = 0;
+                e.edit.length = 0;
+            }
+            m_pending.push_back(e);
+            i += n;
+        } while (i < utf8.size());
+    }
+
+    void Run(const ScriptStep& step) {
+        if (step.verb == "text") {
+            PushText(SDL_TEXTINPUT, step.arg);
+        } else if (step.verb == "compose") {
+            PushText(SDL_TEXTEDITING, step.arg);
+        } else if (step.verb == "key") {
+            SDL_Keycode key = SDL_GetKeyFromName(step.arg.c_str());
+            if (key == SDLK_UNKNOWN) std::fprintf(stderr, "dialog script: no key %s\n", step.arg.c_str());
+            else PushKey(key);
+        } else if (step.verb == "click") {
+            auto it = m_s.rects.find(std::atoi(step.arg.c_str()));
+            if (it == m_s.rects.end()) {
+                std::fprintf(stderr, "dialog script: no control %s\n", step.arg.c_str());
+                return;
+            }
+            PushMouse((it->second.first.x + it->second.second.x) / 2, (it->second.first.y + it->second.second.y) / 2,
+                      1);
+        } else if (step.verb == "pick" || step.verb == "open") {
+            for (const Row& row : m_s.rows) {
+                if (row.utf8 != step.arg) continue;
+                PushMouse((row.min.x + row.max.x) / 2, (row.min.y + row.max.y) / 2, step.verb == "open" ? 2 : 1);
+                return;
+            }
+            std::fprintf(stderr, "dialog script: no row %s\n", step.arg.c_str());
+        } else if (step.verb == "close") {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = SDL_GetWindowID(m_s.window);
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            m_pending.push_back(e);
+        } else if (step.verb == "frames") {
+            m_wait = std::max(0, std::atoi(step.arg.c_str()));
+        } else {
+            std::fprintf(stderr, "dialog script: unknown step %s\n", step.verb.c_str());
+        }
+    }
+
+    Session& m_s;
+    bool m_headless;
+    bool m_active = false;
+    std::deque<ScriptStep> m_steps;
+    std::deque<SDL_Event> m_pending;
+    int m_wait = 2;  // the first frames lay the controls out
+    int m_grace = 0;
+};
+
+// ---- events -----------------------------------------------------------------------------------
+
+int DefaultButtonId(DlgView& view) {
+    for (const DlgItem& item : view.items)
+        if (item.kind == DlgItemKind::DefaultButton && item.visible) return item.id;
+    return kIdOk;
+}
+
+void HandleEvent(Session& s, SDL_Event& e) {
+    switch (e.type) {
+    case SDL_TEXTEDITING:
+        s.composeUtf8 = e.edit.text;
+        s.composing = !s.composeUtf8.empty();
+        return;
+    case SDL_TEXTINPUT:
+        s.composing = false;
+        s.composeUtf8.clear();
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        SDL_Keycode key = e.key.keysym.sym;
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE) {
+            // A composition in progress takes Return and Escape for itself.
+            if (e.type == SDL_KEYDOWN && !s.composing && !e.key.repeat) {
+                int id = key == SDLK_ESCAPE ? kIdCancel : DefaultButtonId(s.client->View());
+                s.actions.push_back({id, DLG_NOTIFY_CLICKED, false});
+            }
+            return;
+        }
+        if (s.composing) return;
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        return;
+    }
+    case SDL_MOUSEMOTION:
+        s.mouseX = static_cast<float>(e.motion.x);
+        s.mouseY = static_cast<float>(e.motion.y);
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT) return;
+        s.mouseX = static_cast<float>(e.button.x);
+        s.mouseY = static_cast<float>(e.button.y);
+        s.mouseHeld = e.type == SDL_MOUSEBUTTONDOWN;
+        if (s.mouseHeld) s.mousePressed = true;
+        return;
+    case SDL_MOUSEWHEEL: ImGui_ImplSDL2_ProcessEvent(&e); return;
+    default: return;
+    }
+}
+
+// Takes only the dialog's events from SDL's queue; window and wake events stay for the main pump.
+void ReadEvents(Session& s) {
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0) HandleEvent(s, e);
+    SDL_Event window[16];
+    int n = SDL_PeepEvents(window, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i) {
+        if (window[i].window.event != SDL_WINDOWEVENT_CLOSE) continue;
+        // The close stays queued: the window closes as well once the dialog is gone.
+        if (s.actions.empty() || !s.actions.back().close) s.actions.push_back({0, 0, true});
+        break;
+    }
+}
+
+// ---- drawing ----------------------------------------------------------------------------------
+
+int EditCallback(ImGuiInputTextCallbackData* data) {
+    Session& s = *g_session;
+    int id = static_cast<int>(reinterpret_cast<intptr_t>(data->UserData));
+    EditState& edit = s.edits[id];
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways) {
+        edit.cursor = data->CursorPos;
+        return 0;
+    }
+    DlgItem* item = s.client->View().Find(id);
+    if (!item) return 0;
+    std::string sjis;
+    std::string oldUtf8 = SjisToUtf8(item->textSjis);
+    // Characters that Shift-JIS cannot hold are refused: the game could not store them.
+    bool ok = Utf8ToSjis(std::string(data->Buf, data->BufTextLen), sjis);
+    if (ok) {
+        std::string head;
+        Utf8ToSjis(std::string(data->Buf, data->CursorPos), head);
+        item->textSjis = sjis;
+        item->selStart = item->selEnd = static_cast<int>(head.size());
+        s.client->OnEditChange(id);
+    }
+    std::string shown = SjisToUtf8(item->textSjis);
+    edit.shownSjis = item->textSjis;
+    if (shown != std::string(data->Buf, data->BufTextLen)) {
+        int keep = edit.cursor;
+        data->DeleteChars(0, data->BufTextLen);
+        data->InsertChars(0, shown.c_str());
+        // A refused change leaves the caret where it was.
+        data->CursorPos = shown == oldUtf8 ? std::min(keep, data->BufTextLen)
+                                           : static_cast<int>(SjisToUtf8(item->textSjis.substr(
+                                                                 0, std::min<size_t>(item->selEnd, item->textSjis.size())))
+                                                                 .size());
+        data->SelectionStart = data->SelectionEnd = data->CursorPos;
+    }
+    edit.cursor = data->CursorPos;
+    return 0;
+}
+
+void Remember(Session& s, int id) { s.rects[id] = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}; }
+
+void DrawItems(Session& s, float top) {
+    DlgView& view = s.client->View();
+    ImVec2 origin = ImGui::GetWindowPos();
+    s.rows.clear();
+    s.activeEdit = 0;
+    int radioGroupFirst = -1;
+    for (size_t i = 0; i < view.items.size(); ++i) {
+        DlgItem& item = view.items[i];
+        if (item.kind != DlgItemKind::Radio) radioGroupFirst = -1;
+        else if (radioGroupFirst < 0) radioGroupFirst = static_cast<int>(i);
+        if (!item.visible) continue;
+        ImGui::PushID(item.id);
+        ImGui::SetCursorPos(ImVec2(static_cast<float>(item.x), top + item.y));
+        if (!item.enabled) ImGui::BeginDisabled();
+        const std::string label = SjisToUtf8(item.textSjis);
+        ImVec2 size(static_cast<float>(item.w), static_cast<float>(item.h));
+        switch (item.kind) {
+        case DlgItemKind::Static:
+            ImGui::PushTextWrapPos(static_cast<float>(item.x + item.w));
+            ImGui::TextUnformatted(label.c_str());
+            ImGui::PopTextWrapPos();
+            Remember(s, item.id);
+            break;
+        case DlgItemKind::Button:
+        case DlgItemKind::DefaultButton: {
+            bool def = item.kind == DlgItemKind::DefaultButton;
+            if (def) ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+            if (ImGui::Button(label.c_str(), size)) s.actions.push_back({item.id, DLG_NOTIFY_CLICKED, false});
+            if (def) ImGui::PopStyleVar();
+            Remember(s, item.id);
+            break;
+        }
+        case DlgItemKind::CheckBox: {
+            bool on = item.checked != 0;
+            if (ImGui::Checkbox(label.c_str(), &on)) {
+                item.checked = on ? 1 : 0;
+                s.actions.push_back({item.id, DLG_NOTIFY_CLICKED, false});
+            }
+            Remember(s, item.id);
+            break;
+        }
+        case DlgItemKind::Radio:
+            if (ImGui::RadioButton(label.c_str(), item.checked != 0)) {
+                // Automatic radio buttons: the run of radio buttons is one group.
+                for (size_t j = static_cast<size_t>(radioGroupFirst);
+                     j < view.items.size() && view.items[j].kind == DlgItemKind::Radio; ++j)
+                    view.items[j].checked = 0;
+                item.checked = 1;
+                s.actions.push_back({item.id, DLG_NOTIFY_CLICKED, false});
+            }
+            Remember(s, item.id);
+            break;
+        case DlgItemKind::GroupBox: {
+            ImDrawList* draw = ImGui::GetWindowDrawList();
+            ImVec2 a(origin.x + item.x, origin.y + top + item.y + kFontPixels / 2);
+            ImVec2 b(origin.x + item.x + item.w, origin.y + top + item.y + item.h);
+            draw->AddRect(a, b, ImGui::GetColorU32(ImGuiCol_Border));
+            ImVec2 textSize = ImGui::CalcTextSize(label.c_str());
+            ImVec2 t(a.x + 6, origin.y + top + item.y);
+            draw->AddRectFilled(ImVec2(t.x - 2, t.y), ImVec2(t.x + textSize.x + 2, t.y + textSize.y),
+                                ImGui::GetColorU32(ImGuiCol_WindowBg));
+            draw->AddText(t, ImGui::GetColorU32(ImGuiCol_Text), label.c_str());
+            break;
+        }
+        case DlgItemKind::Picture: break;
+        case DlgItemKind::Edit: {
+            EditState& edit = s.edits[item.id];
+            if (edit.shownSjis != item.textSjis || s.firstFrame) {
+                std::string utf8 = SjisToUtf8(item.textSjis);
+                std::snprintf(edit.buf, sizeof edit.buf, "%s", utf8.c_str());
+                edit.shownSjis = item.textSjis;
+            }
+            if (s.firstFrame && view.focusId == item.id) ImGui::SetKeyboardFocusHere();
+            ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways;
+            if (item.selectAllOnFocus) flags |= ImGuiInputTextFlags_AutoSelectAll;
+            ImGui::SetNextItemWidth(size.x);
+            ImGui::InputText("##edit", edit.buf, sizeof edit.buf, flags, EditCallback,
+                             reinterpret_cast<void*>(static_cast<intptr_t>(item.id)));
+            Remember(s, item.id);
+            if (ImGui::IsItemActive()) {
+                s.activeEdit = item.id;
+                // The composition is shown under the box until it is committed.
+                if (s.composing) {
+                    ImVec2 at(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y + 1);
+                    ImVec2 ts = ImGui::CalcTextSize(s.composeUtf8.c_str());
+                    ImDrawList* draw = ImGui::GetForegroundDrawList();
+                    draw->AddRectFilled(at, ImVec2(at.x + ts.x + 4, at.y + ts.y + 2), IM_COL32(255, 255, 224, 255));
+                    draw->AddText(ImVec2(at.x + 2, at.y + 1), IM_COL32(0, 0, 0, 255), s.composeUtf8.c_str());
+                    draw->AddLine(ImVec2(at.x + 2, at.y + ts.y + 1), ImVec2(at.x + 2 + ts.x, at.y + ts.y + 1),
+                                  IM_COL32(0, 0, 0, 255));
+                }
+            }
+            break;
+        }
+        case DlgItemKind::List:
+            if (ImGui::BeginListBox("##list", size)) {
+                for (size_t r = 0; r < item.rowsSjis.size(); ++r) {
+                    std::string row = SjisToUtf8(item.rowsSjis[r]);
+                    ImGui::PushID(static_cast<int>(r));
+                    bool chosen = static_cast<int>(r) == item.selected;
+                    if (ImGui::Selectable(row.c_str(), chosen, ImGuiSelectableFlags_AllowDoubleClick)) {
+                        item.selected = static_cast<int>(r);
+                        bool twice = ImGui::IsMouseDoubleClicked(0);
+                        s.actions.push_back({item.id, twice ? DLG_NOTIFY_DBLCLK : DLG_NOTIFY_CLICKED, false});
+                    }
+                    if (chosen && s.firstFrame) ImGui::SetScrollHereY();
+                    s.rows.push_back({item.id, row, ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+                    ImGui::PopID();
+                }
+                ImGui::EndListBox();
+            }
+            Remember(s, item.id);
+            break;
+        }
+        if (!item.enabled) ImGui::EndDisabled();
+        ImGui::PopID();
+    }
+}
+
+void DrawDialog(Session& s) {
+    DlgView& view = s.client->View();
+    ImGuiStyle& style = ImGui::GetStyle();
+    float titleHeight = view.hasCaption ? kFontPixels + style.FramePadding.y * 2 : 0.0f;
+    float w = static_cast<float>(view.width), h = static_cast<float>(view.height) + titleHeight;
+    float x = view.x >= 0 ? static_cast<float>(view.x) : (kScreenWidth - w) / 2;
+    float y = view.y >= 0 ? static_cast<float>(view.y) : (kScreenHeight - h) / 2;
+    x = std::clamp(x, 0.0f, std::max(0.0f, kScreenWidth - w));
+    y = std::clamp(y, 0.0f, std::max(0.0f, kScreenHeight - h));
+    ImGui::SetNextWindowPos(ImVec2(x, y));
+    ImGui::SetNextWindowSize(ImVec2(w, h));
+    if (s.firstFrame) ImGui::SetNextWindowFocus();
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                             ImGuiWindowFlags_NoScrollWithMouse;
+    if (!view.hasCaption) flags |= ImGuiWindowFlags_NoTitleBar;
+    std::string caption = SjisToUtf8(view.captionSjis) + "###dialog";
+    ImGui::Begin(caption.c_str(), nullptr, flags);
+    DrawItems(s, titleHeight);
+    ImGui::End();
+}
+
+void ReadFrame(Session& s) {
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(s.renderer, &viewport);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(s.renderer, &sx, &sy);
+    int w = static_cast<int>(viewport.w * sx), h = static_cast<int>(viewport.h * sy);
+    if (w <= 0 || h <= 0) return;
+    g_lastFrame.assign(static_cast<size_t>(w) * h, 0);
+    if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, g_lastFrame.data(), w * 4) != 0) {
+        g_lastFrame.clear();
+        return;
+    }
+    g_lastWidth = w;
+    g_lastHeight = h;
+}
+
+void DumpLastFrame() {
+    const char* dir = std::getenv("PLAYER_FRAME_DUMP");
+    if (!dir || !*dir || g_lastFrame.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(g_lastFrame.data(), g_lastWidth, g_lastHeight, 32,
+                                                              g_lastWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "dialog_%03d.png", g_dialogCount);
+    std::string path = (std::filesystem::path(dir) / name).string();
+    if (IMG_SavePNG(surface, path.c_str()) != 0) std::fprintf(stderr, "dialog dump: %s: %s\n", path.c_str(), SDL_GetError());
+    SDL_FreeSurface(surface);
+}
+
+bool StartImGui(Session& s, std::string& fontFile) {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsLight();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 0;
+    style.WindowPadding = ImVec2(0, 0);
+    style.WindowBorderSize = 1;
+    style.FrameBorderSize = 1;
+    fontFile = FindDialogFont();
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    io.Fonts->TexDesiredWidth = 2048;
+    if (fontFile.empty() ||
+        !io.Fonts->AddFontFromFileTTF(fontFile.c_str(), kFontPixels, &config, io.Fonts->GetGlyphRangesJapanese())) {
+        std::fprintf(stderr, "dialogs: no Japanese font found, using the built-in one\n");
+        io.Fonts->AddFontDefault();
+    }
+    ImGui_ImplSDL2_InitForSDLRenderer(s.window);
+    ImGui_ImplSDLRenderer_Init(s.renderer);
+    return true;
+}
+
+void StopImGui() {
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+}
+
+void Dispatch(Session& s) {
+    std::vector<Session::Action> actions;
+    actions.swap(s.actions);
+    for (const Session::Action& a : actions) {
+        if (s.client->Ended()) break;
+        if (a.close) s.client->OnClose();
+        else s.client->OnCommand(a.id, a.notify);
+    }
+}
+
+}  // namespace
+
+bool IsDialogRunning() { return g_session != nullptr; }
+
+bool RunDialog(DialogClient& client) {
+    SDL_Window* window = MainSdlWindow();
+    if (!window || g_session) {
+        client.OnClose();
+        return false;
+    }
+    Session s;
+    s.client = &client;
+    s.window = window;
+    s.renderer = PresenterRenderer();
+    if (!s.renderer) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        s.renderer = SDL_CreateRenderer(window, -1, 0);
+        if (!s.renderer) {
+            std::fprintf(stderr, "dialogs: no renderer: %s\n", SDL_GetError());
+            client.OnClose();
+            return false;
+        }
+        s.ownRenderer = true;
+        SDL_RenderSetLogicalSize(s.renderer, kScreenWidth, kScreenHeight);
+    }
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window);
+    g_session = &s;
+    ++g_dialogCount;
+    std::string font;
+    StartImGui(s, font);
+    Responder responder(s, IsHeadless());
+    g_lastFrames = 0;
+    SDL_StopTextInput();
+
+    while (!client.Ended()) {
+        ServeWindowSends();
+        responder.Tick();
+        if (!responder.Active()) SDL_WaitEventTimeout(nullptr, static_cast<int>(kFrameWaitMs));
+        ReadEvents(s);
+        Dispatch(s);  // Return, Escape and the frame's close act before the next frame is drawn
+        if (client.Ended()) break;
+
+        ImGui_ImplSDLRenderer_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGuiIO& io = ImGui::GetIO();
+        // The dialog lives on the 640x480 game screen; the renderer scales it with the frame.
+        io.DisplaySize = ImVec2(kScreenWidth, kScreenHeight);
+        io.DisplayFramebufferScale = ImVec2(1, 1);
+        io.MousePos = ImVec2(s.mouseX, s.mouseY);
+        io.MouseDown[0] = s.mouseHeld || s.mousePressed;
+        s.mousePressed = false;
+        ImGui::NewFrame();
+        DrawDialog(s);
+        ImGui::Render();
+
+        if (s.ownRenderer) {
+            SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(s.renderer);
+        } else {
+            PresenterDrawLastFrame();
+        }
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        ReadFrame(s);
+        SDL_RenderPresent(s.renderer);
+        ++g_lastFrames;
+        ++s.frames;
+        s.firstFrame = false;
+
+        // Text input only while an edit box has the focus: an input method would eat game keys.
+        if (io.WantTextInput && s.activeEdit) {
+            if (auto it = s.rects.find(s.activeEdit); it != s.rects.end()) {
+                SDL_Rect r{static_cast<int>(it->second.first.x), static_cast<int>(it->second.second.y),
+                           static_cast<int>(it->second.second.x - it->second.first.x), 0};
+                SDL_SetTextInputRect(&r);
+            }
+            if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+        } else if (SDL_IsTextInputActive()) {
+            SDL_StopTextInput();
+            s.composing = false;
+        }
+        g_textInputWasOn = SDL_IsTextInputActive();
+        Dispatch(s);
+    }
+    SDL_StopTextInput();
+    DumpLastFrame();
+    StopImGui();
+    if (s.ownRenderer) {
+        SDL_DestroyRenderer(s.renderer);
+    } else {
+        PresenterDrawLastFrame();
+        SDL_RenderPresent(s.renderer);
+    }
+    g_session = nullptr;
+    return true;
+}
+
+void SetDialogScriptForTest(const std::string& script) {
+    g_scriptOverride = script;
+    g_scriptOverrideSet = !script.empty();
+    g_scriptLoaded = false;
+    g_scriptBlocks.clear();
+}
+
+bool DialogTextInputWasOn() { return g_textInputWasOn; }
+int LastDialogFrames() { return g_lastFrames; }
+
+bool LastDialogFrame(std::vector<uint32_t>& argb, int& width, int& height) {
+    if (g_lastFrame.empty()) return false;
+    argb = g_lastFrame;
+    width = g_lastWidth;
+    height = g_lastHeight;
+    return true;
+}
+
+void SetCursorInScreen(int x, int y) {
+    SDL_Window* window = MainSdlWindow();
+    if (!window || IsHeadless()) return;
+    int wx = x, wy = y;
+    if (SDL_Renderer* r = PresenterRenderer()) SDL_RenderLogicalToWindow(r, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+    SDL_WarpMouseInWindow(window, wx, wy);
+}
+
+bool OpenFolderInFileManager(const std::string& sjisFolder) {
+    std::string folder = ResolveProjectPath(sjisFolder);
+    if (folder.empty()) return false;
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ec).lexically_normal();
+    if (!ec) folder = absolute.string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::vector<std::string> argv = {"xdg-open", folder};
+    if (g_spawn) return g_spawn(argv);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+    // xdg-open hands the folder to the file manager and ends; its exit is not waited for here.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
+
+void SetSpawnForTest(std::function<bool(const std::vector<std::string>& argv)> spawn) { g_spawn = std::move(spawn); }
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+// The dialog toolkit glue: a modal dialog drawn with Dear ImGui over the last shown frame, on the
+// window thread. The game code describes the dialog as a list of items (texts in Shift-JIS, places
+// in pixels of the 640x480 game screen) and answers the user's actions through DialogClient; SDL
+// and ImGui stay in here.
+//
+// Headless runs answer dialogs from a script (PLAYER_DIALOG_SCRIPT=FILE): the script's steps become
+// SDL events, so the same code runs as with a user. One block per dialog opened, blocks begin with a
+// line "dialog"; steps: "text UTF8" (committed text), "compose UTF8" (composition in progress, an
+// empty one ends it), "key NAME" (an SDL key name: Return, Escape, Tab, Backspace, Down ...),
+// "click ID" (a control by id), "pick NAME" (a list row by its shown UTF-8 text), "open NAME" (the
+// same, double-clicked), "close" (the window's close button), "frames N" (let N frames pass). When a block runs out, or without a
+// script, a headless dialog is answered with Return and then closed.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class DlgItemKind { Static, Button, DefaultButton, Edit, CheckBox, Radio, GroupBox, Picture, List };
+
+struct DlgItem {
+    int id = 0;
+    DlgItemKind kind = DlgItemKind::Static;
+    std::string textSjis;
+    int x = 0, y = 0, w = 0, h = 0;  // pixels, relative to the dialog's client area
+    bool enabled = true;
+    bool visible = true;
+    int checked = 0;                       // check boxes and radio buttons
+    std::vector<std::string> rowsSjis;     // lists
+    int selected = -1;                     // lists
+    int selStart = 0, selEnd = 0;          // edit boxes: the selection in bytes of textSjis
+    bool selectAllOnFocus = false;         // edit boxes
+};
+
+struct DlgView {
+    std::string captionSjis;
+    bool hasCaption = false;
+    int width = 0, height = 0;  // client area in pixels
+    int x = -1, y = -1;         // top-left on the game screen; -1 centres
+    int focusId = 0;            // the control that has the focus when the dialog opens
+    std::vector<DlgItem> items;
+
+    DlgItem* Find(int id);
+};
+
+constexpr int DLG_NOTIFY_CLICKED = 0;
+constexpr int DLG_NOTIFY_DBLCLK = 2;
+
+class DialogClient {
+public:
+    virtual ~DialogClient() = default;
+    virtual DlgView& View() = 0;
+    // A button, check box or radio button was pressed (the check state is already updated), a list
+    // row was chosen (DLG_NOTIFY_CLICKED) or double-clicked, Return pressed the default button,
+    // Escape gave IDCANCEL.
+    virtual void OnCommand(int id, int notify) = 0;
+    // The text of an edit box changed (committed text only). The item already holds the new text
+    // and selection; the client may replace both.
+    virtual void OnEditChange(int id) = 0;
+    // The window was closed while the dialog was up.
+    virtual void OnClose() = 0;
+    virtual bool Ended() const = 0;
+};
+
+// Window thread: runs the dialog until the client has ended it. False when there is no window to
+// show it in (the client is then closed through OnClose).
+bool RunDialog(DialogClient& client);
+bool IsDialogRunning();
+
+// Tests: a script as from PLAYER_DIALOG_SCRIPT (empty: back to the environment's).
+void SetDialogScriptForTest(const std::string& script);
+// Tests: whether SDL text input was on at the last frame the dialog drew, and whether an edit box
+// had the focus then.
+bool DialogTextInputWasOn();
+// Tests: the frames drawn by the last dialog and its last one as 0xAARRGGBB pixels (640x480).
+int LastDialogFrames();
+bool LastDialogFrame(std::vector<uint32_t>& argb, int& width, int& height);
+
+// Moves the mouse cursor to a point of the game screen.
+void SetCursorInScreen(int x, int y);
+
+// Opens the file manager on a folder (a project path): xdg-open with an argument vector, no shell.
+bool OpenFolderInFileManager(const std::string& sjisFolder);
+// Tests: receives the argument vector in place of starting the program.
+void SetSpawnForTest(std::function<bool(const std::vector<std::string>& argv)> spawn);
+
+}  // namespace platform

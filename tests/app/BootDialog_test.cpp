@@ -1,0 +1,86 @@
+// The start-up drawing-mode dialog and Boot.dat.
+#include <cstring>
+
+#include "DialogTestEnv.h"
+#include "app/App.h"
+#include "app/BootDialog.h"
+#include "records/DataRecord.h"
+
+namespace {
+
+class BootDialog : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        m_folder.MakeFolder("user_data");
+        g_BootSettings.Reset();
+        g_SystemIni.m_nDirect3D = 2;
+    }
+    // Boot.dat read back through the record: the drawing mode and the do-not-ask value.
+    std::pair<int, int> StoredChoice() {
+        cBootSettings stored;
+        stored.m_nDrawMode = -1;
+        stored.m_bNoAsk = -1;
+        if (!stored.LoadFromFile("user_data\\Boot.dat")) return {-1, -1};
+        return {stored.m_nDrawMode, stored.m_bNoAsk};
+    }
+};
+
+TEST_F(BootDialog, FirstStartShowsDirect3DAndStartSavesTheChoice) {
+    Script("dialog\nclick 1000\n");
+    EXPECT_TRUE(RunBootDialogStep());
+    EXPECT_EQ(g_SystemIni.m_nDirect3D, 1);
+    EXPECT_EQ(StoredChoice(), std::make_pair(1, 0));
+}
+
+TEST_F(BootDialog, DirectDrawWithDoNotAskIsUsedWithoutAskingNextTime) {
+    Script("dialog\nclick 1003\nclick 1004\nclick 1000\n");
+    EXPECT_TRUE(RunBootDialogStep());
+    EXPECT_EQ(g_SystemIni.m_nDirect3D, 0);
+    EXPECT_EQ(StoredChoice(), std::make_pair(0, 1));
+
+    // Next start: no dialog (a dialog would take the cancel of this script).
+    g_BootSettings.Reset();
+    g_SystemIni.m_nDirect3D = 2;
+    Script("dialog\nclick 1001\n");
+    EXPECT_TRUE(RunBootDialogStep());
+    EXPECT_EQ(g_SystemIni.m_nDirect3D, 0);
+}
+
+TEST_F(BootDialog, CancelOrCloseEndsStartUpAndLeavesBootDat) {
+    g_BootSettings.m_nDrawMode = 0;
+    ASSERT_TRUE(g_BootSettings.SaveToFile("user_data\\Boot.dat"));
+    const std::string before = m_folder.ReadFile("user_data/Boot.dat");
+    for (const char* script : {"dialog\nclick 1003\nclick 1001\n", "dialog\nclose\n"}) {
+        g_BootSettings.Reset();
+        Script(script);
+        EXPECT_FALSE(RunBootDialogStep()) << script;
+        EXPECT_EQ(m_folder.ReadFile("user_data/Boot.dat"), before);
+        platform::PumpWindowEvents();
+    }
+    // The start-up step table runs the dialog at its place.
+    bool found = false;
+    for (const InitStep& step : InitApplicationSteps())
+        if (std::string(step.name).find("drawing-mode") != std::string::npos) found = step.run != nullptr;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(BootDialog, EnglishTextsAndNoDialogBelowTwo) {
+    g_SystemIni.m_nEnglish = 1;
+    cBootDialog dlg(103, nullptr, 1, nullptr);
+    dlg.m_hWnd = reinterpret_cast<HWND>(&dlg);
+    dlg.WndProc(dlg.m_hWnd, WM_INITDIALOG, 0, 0);
+    EXPECT_EQ(dlg.m_View.Find(1006)->textSjis, "Drawing mode");
+    EXPECT_EQ(dlg.m_View.Find(1000)->textSjis, "Start");
+    EXPECT_EQ(dlg.m_View.Find(1001)->textSjis, "Cancel");
+    EXPECT_EQ(dlg.m_View.Find(1004)->textSjis, "Do not ask this dialog again");
+    EXPECT_EQ(dlg.m_View.Find(1002)->textSjis, "Direct3D");
+    EXPECT_EQ(dlg.m_View.Find(1002)->checked, 1);
+    dlg.m_hWnd = nullptr;
+
+    g_SystemIni.m_nDirect3D = 0;
+    EXPECT_TRUE(RunBootDialogStep());
+    EXPECT_EQ(m_folder.ReadFile("user_data/Boot.dat"), "<missing>");
+}
+
+}  // namespace

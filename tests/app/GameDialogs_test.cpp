@@ -1,0 +1,193 @@
+// The in-game dialogs driven by SDL events under the dummy video driver.
+#include <sys/stat.h>
+
+#include "DialogTestEnv.h"
+#include "app/AppWindow.h"
+#include "sysdata/OptionData.h"
+
+namespace {
+
+using NameEntry = DialogTest;
+
+TEST_F(NameEntry, JapaneseTextWithCompositionAndTheThreeCharacterLimit) {
+    g_SceneManager.m_nPlayMode = 5;  // the option screen's ranking name
+    g_OptionData.m_strFixedName = "aaa";
+    Script(U8(u8"dialog\n"
+              u8"text 山田\n"
+              u8"text 한\n"           // no Shift-JIS form: refused
+              u8"text 太\n"
+              u8"text 郎\n"           // a fourth character: refused
+              u8"compose かな\n"
+              u8"key Return\n"        // the composition takes Return: no OK
+              u8"compose \n"          // composition dropped
+              u8"key Backspace\n"
+              u8"key Return\n"));
+    RunNameEntryRequest();
+    EXPECT_EQ(g_OptionData.m_strFixedName, Sjis(U8(u8"山田")));
+    EXPECT_TRUE(platform::DialogTextInputWasOn());
+    EXPECT_FALSE(g_bClosing);
+}
+
+TEST_F(NameEntry, OkWithTheNameUnchangedAndEscapeDoesNothing) {
+    g_SceneManager.m_nPlayMode = 5;
+    g_OptionData.m_strFixedName = Sjis(U8(u8"あいう"));
+    Script("dialog\nkey Escape\nclick 1000\n");
+    RunNameEntryRequest();
+    EXPECT_EQ(g_OptionData.m_strFixedName, Sjis(U8(u8"あいう")));
+    EXPECT_EQ(g_bClosing, 0);
+}
+
+TEST_F(NameEntry, ClosingTheWindowKeepsTheNameAndAnEndedScriptPressesOk) {
+    std::string name = "abc";
+    g_GameDialogHooks.playRankingName = [&] { return &name; };
+    Script("dialog\ntext xy\nclose\n");
+    RunNameEntryRequest();
+    EXPECT_EQ(name, "abc");
+    platform::PumpWindowEvents();  // the close reaches the main window's queue
+    // Without a further answer the headless responder presses Return: OK.
+    Script("dialog\ntext xy\n");
+    RunNameEntryRequest();
+    EXPECT_EQ(name, "xy");
+}
+
+using FileSelect = DialogTest;
+
+// Writes a replay as the scenes would: through the safe writer, which refuses a read-only target.
+bool WriteReplay(int, const std::string& path) { return platform::WriteFileSafely(path, "RPL", 3); }
+
+TEST_F(FileSelect, OpenStageFileFromShiftJisNames) {
+    m_folder.WriteFile(U8(u8"data/lvd7/ステージ1.lvd7_1010"), "s1");
+    m_folder.WriteFile(U8(u8"data/lvd7/説明.txt"), "x");
+    std::string loaded;
+    g_GameDialogHooks.loadFreeStage = [&](const std::string& p) { return loaded = p, true; };
+    Script(U8(u8"dialog\npick ステージ1.lvd7_1010\nkey Return\n"));
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_OPEN_STAGE, 0), 1);
+    EXPECT_EQ(loaded, Sjis(U8(u8"data\\lvd7\\ステージ1.lvd7_1010")));
+}
+
+TEST_F(FileSelect, OpenReplayByDoubleClickAndCancel) {
+    m_folder.WriteFile(U8(u8"user_data/rcd7/リプレイ.rcd7_1010"), "r");
+    std::string read;
+    g_GameDialogHooks.readReplayFile = [&](const std::string& p) { return read = p, true; };
+    Script(U8(u8"dialog\nopen リプレイ.rcd7_1010\n"));
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_OPEN_REPLAY, 0), 1);
+    EXPECT_EQ(read, Sjis(U8(u8"user_data\\rcd7\\リプレイ.rcd7_1010")));
+
+    read.clear();
+    Script("dialog\nkey Escape\n");
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_OPEN_REPLAY, 0), 0);
+    EXPECT_TRUE(read.empty());
+}
+
+TEST_F(FileSelect, SaveReplayAddsTheExtensionAndAsksBeforeReplacing) {
+    m_folder.MakeFolder("user_data/rcd7");
+    std::string proposed = Sjis(U8(u8"user_data\\rcd7\\面1.rcd7_1010"));
+    g_GameDialogHooks.makeReplayFileName = [&](const std::string&, int, std::string& out) { return out = proposed, true; };
+    g_GameDialogHooks.writeReplayFile = WriteReplay;
+
+    Script(U8(u8"dialog\nkey Return\n"));
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_SAVE_REPLAY, 0), 1);
+    EXPECT_EQ(m_folder.ReadFile(U8(u8"user_data/rcd7/面1.rcd7_1010")), "RPL");
+    EXPECT_TRUE(m_boxes.empty());
+
+    // The same name again: the replay is read-only now, the user is asked, and it is replaced.
+    platform::SetProjectFileReadOnly(proposed, true);
+    m_boxAnswer = IDNO;
+    Script("dialog\nkey Return\nkey Escape\n");
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_SAVE_REPLAY, 0), 0);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find(U8(u8"上書き")), std::string::npos);
+
+    m_folder.WriteFile(U8(u8"user_data/rcd7/面1.rcd7_1010"), "OLD");
+    platform::SetProjectFileReadOnly(proposed, true);
+    m_boxAnswer = IDYES;
+    Script("dialog\nkey Return\n");
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_SAVE_REPLAY, 0), 1);
+    EXPECT_EQ(m_folder.ReadFile(U8(u8"user_data/rcd7/面1.rcd7_1010")), "RPL");
+    EXPECT_EQ(g_bClosing, 0);
+}
+
+TEST_F(FileSelect, TypedNameGetsTheExtensionAndNoFolder) {
+    m_folder.MakeFolder("user_data/rcd7");
+    g_GameDialogHooks.makeReplayFileName = [&](const std::string&, int, std::string& out) { return out = "", false; };
+    // No proposal can be made: nothing is asked.
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_SAVE_REPLAY, 0), 0);
+
+    g_GameDialogHooks.makeReplayFileName = [&](const std::string&, int, std::string& out) { return out = "a", true; };
+    std::string written;
+    g_GameDialogHooks.writeReplayFile = [&](int, const std::string& p) { return written = p, true; };
+    Script(U8(u8"dialog\nclick 1152\nkey Backspace\ntext ../x\nkey Return\nkey Backspace\nkey Backspace\n"
+              u8"key Backspace\nkey Backspace\ntext 記録\nkey Return\n"));
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_SAVE_REPLAY, 0), 1);
+    EXPECT_EQ(written, Sjis(U8(u8"user_data\\rcd7\\記録.rcd7_1010")));
+    ASSERT_EQ(m_boxes.size(), 1u);  // "../x" was refused
+}
+
+TEST_F(FileSelect, FailedWriteIsShownAndTheGameGoesOn) {
+    m_folder.MakeFolder("user_data/rcd7");
+    g_GameDialogHooks.makeReplayFileName = [&](const std::string&, int, std::string& out) {
+        return out = "user_data\\rcd7\\x.rcd7_1010", true;
+    };
+    g_GameDialogHooks.writeReplayFile = [](int, const std::string&) { return false; };
+    Script("dialog\nkey Return\n");
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_SAVE_REPLAY, 0), 0);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find(U8(u8"失敗")), std::string::npos);
+    EXPECT_EQ(g_bClosing, 0);
+}
+
+using ReplaySave = DialogTest;
+
+TEST_F(ReplaySave, ButtonsNameTheTwoFilesAndWriteTheChosenOne) {
+    m_folder.MakeFolder("user_data/rcd7");
+    g_GameDialogHooks.makeReplayFileName = [](const std::string&, int cleared, std::string& out) {
+        return out = cleared ? "user_data\\rcd7\\c.rcd7_1010" : "user_data\\rcd7\\f.rcd7_1010", true;
+    };
+    g_GameDialogHooks.writeReplayFile = WriteReplay;
+    g_nReplaySaveWhich = 1;
+    Script("dialog\nclick 1002\n");
+    RunReplaySaveRequest(1);
+    EXPECT_EQ(m_folder.ReadFile("user_data/rcd7/f.rcd7_1010"), "RPL");
+    EXPECT_EQ(m_folder.ReadFile("user_data/rcd7/c.rcd7_1010"), "<missing>");
+
+    // Saving over it: the user is asked, the read-only mark of the first save does not stop it.
+    platform::SetProjectFileReadOnly("user_data\\rcd7\\f.rcd7_1010", true);
+    m_folder.WriteFile("user_data/rcd7/f.rcd7_1010", "OLD");
+    Script("dialog\nclick 1002\n");
+    RunReplaySaveRequest(1);
+    EXPECT_EQ(m_folder.ReadFile("user_data/rcd7/f.rcd7_1010"), "RPL");
+    EXPECT_EQ(m_boxes.size(), 1u);
+
+    Script("dialog\nclick 1001\n");
+    RunReplaySaveRequest(0);
+    EXPECT_EQ(m_folder.ReadFile("user_data/rcd7/c.rcd7_1010"), "<missing>");
+    g_nReplaySaveWhich = 0;
+}
+
+TEST_F(ReplaySave, CaptionsFollowThePlayAndTheLanguage) {
+    struct Case {
+        int which, english;
+        const char8_t* caption;
+        const char8_t* question;
+    };
+    const Case kCases[] = {
+        {0, 0, u8"今回のプレイを保存", u8"今回のプレイを保存しますか？"},
+        {1, 0, u8"1つ前のプレイを保存", u8"1つ前のプレイを保存しますか？"},
+        {0, 1, u8"Save the Current Play", u8"Save the current play?"},
+        {1, 1, u8"Save the Previous Play", u8"Save the previous play?"},
+    };
+    for (const Case& c : kCases) {
+        g_nReplaySaveWhich = c.which;
+        g_SystemIni.m_nEnglish = c.english;
+        std::string out;
+        cReplaySaveDlg dlg(105, nullptr, nullptr, &out);
+        dlg.m_hWnd = reinterpret_cast<HWND>(&dlg);
+        dlg.WndProc(dlg.m_hWnd, WM_INITDIALOG, 0, 0);
+        EXPECT_EQ(platform::SjisToUtf8(dlg.m_View.captionSjis), U8(c.caption));
+        EXPECT_EQ(platform::SjisToUtf8(dlg.m_View.Find(1012)->textSjis), U8(c.question));
+        dlg.m_hWnd = nullptr;
+    }
+    g_nReplaySaveWhich = 0;
+}
+
+}  // namespace
