@@ -10,6 +10,7 @@
 #include "app/SystemIni.h"
 #include "app/base/Log.h"
 #include "app/base/Thread.h"
+#include "gfx/Restore.h"
 #include "sysdata/Paths.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
@@ -196,9 +197,7 @@ void cAppWindow::OnRequest(uint32_t message, WPARAM wParam, LPARAM lParam) {
         // waits for sound and the system data: PlayBgmByIndex and cBgm::Play or cBgm::Stop
         if (wParam == 6) g_nStageBgm = static_cast<int>(lParam);
         break;
-    case WM_USER_RESTORE_DEVICE:
-        // waits for the display: DDRestoreSurface
-        break;
+    case WM_USER_RESTORE_DEVICE: DDRestoreSurface(); break;
     default: break;
     }
 }

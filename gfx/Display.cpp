@@ -8,6 +8,7 @@
 #include "app/base/Log.h"
 #include "app/base/Timing.h"
 #include "gfx/Palette.h"
+#include "gfx/Restore.h"
 #include "platform/MessageBox.h"
 #include "platform/Presenter.h"
 #include "platform/SystemInfo.h"
@@ -319,11 +320,14 @@ bool DDInit(int useDirect3D, HWND hWnd, int width, int height, int bpp, int vsyn
     if (!ok) return false;
     platform::PresenterConfigure(windowMode == 0, g_bDDVSync != 0);
     g_bDDInit = 1;
+    // Boxes must show over a full screen.
+    if (!windowMode) SetFullScreenMesBox(DDMesBox);
     return true;
 }
 
 void DDEnd() {
     DDGuard guard(DDMutex());
+    SetFullScreenMesBox(nullptr);
     if (lpDD) {
         ReleaseSlots();
         delete lpDDClipper;

@@ -1,0 +1,15 @@
+// Recovery of the display after a loss (a reset Direct3D device, lost DirectDraw surfaces), and
+// message boxes that stay visible over a full-screen display.
+#pragma once
+
+// Direct3D: 1 when the device works (again), 0 while it cannot be reset yet. DirectDraw: 1.
+int DDRestoreSurface();
+// DirectDraw, every frame: brings back lost surfaces and their pictures. Always true.
+bool DDRestore();
+// Switches a full-screen display into (on) or out of the mode where message boxes show.
+int DDSetDialogMode(int on);
+// A message box over the game; 0 when the dialog mode could not be entered.
+int DDMesBox(const char* text, const char* caption, unsigned type);
+
+// Tests: the count of the cursor shows (positive: visible).
+int DDCursorCountForTest();
