@@ -97,8 +97,10 @@ int DDRestoreSurface() {
         DTDATA* dt = sd->lpDT;
         bool ok;
         if (!IsEmptyFile(sd->szFile)) {
+            // A surface read as palette numbers keeps its numbers.
+            const int palIndex = dt->lpPalIndex != nullptr;
             ok = DDCreateSurfaceFromFile(sd, sd->szFile, dt->bColorKey, g_nDDBpp, sd->nDDMemory, dt->nMemoryType,
-                                         sd->lpAliasBase != nullptr, 0, sd->nMirrorWidth, sd->nMirrorHeight,
+                                         sd->lpAliasBase != nullptr, palIndex, sd->nMirrorWidth, sd->nMirrorHeight,
                                          1) == 0;
         } else {
             ok = DDCreateSurface(sd, sd->nWidth, sd->nHeight, dt->bColorKey, sd->nDDMemory, dt->nMemoryType,

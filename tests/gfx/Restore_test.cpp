@@ -34,7 +34,7 @@ struct Scene {
     void Create() {
         InitSurfaceData(&file);
         InitSurfaceData(&target);
-        ASSERT_EQ(DDCreateSurfaceFromFile(&file, "bmp\\Pic.bmp", 1, 32, DDMEMORY_VIDEO, DTMEMORYTYPE_VIDEO_RT, 0, 0,
+        ASSERT_EQ(DDCreateSurfaceFromFile(&file, "bmp\\Pic.bmp", 1, 32, DDMEMORY_VIDEO, DTMEMORYTYPE_VIDEO_RT, 0, 1,
                                           0, 0, 0),
                   0);
         ASSERT_TRUE(DDCreateSurface(&target, 64, 32, 1, DDMEMORY_VIDEO, DTMEMORYTYPE_VIDEO_RT, 0, 0));
@@ -107,6 +107,7 @@ TEST_F(RestoreD3D, LossMidSequenceGivesTheSameFramesAfterRecovery) {
         EXPECT_EQ(scene.file.bLost, 0);
         EXPECT_EQ(scene.target.bLost, 1);
         EXPECT_NE(scene.file.lpDT->lpTexture, nullptr);
+        EXPECT_NE(scene.file.lpDT->lpPalIndex, nullptr);  // palette numbers survive the reload
         const Picture after = scene.Frame();
         after.WritePng("restore_after");
         EXPECT_EQ(after.argb, before.argb);
