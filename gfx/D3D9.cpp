@@ -401,6 +401,7 @@ void IDirect3DDevice9::MarkLost() { m_state = DeviceState::Lost; }
 
 HRESULT IDirect3DDevice9::TestCooperativeLevel() const {
     if (m_state == DeviceState::Ok) return D3D_OK;
+    if (g_knobs.bHoldDeviceLost) return D3DERR_DEVICELOST;
     // Our display comes back at once: a lost device is always ready to be reset.
     return D3DERR_DEVICENOTRESET;
 }

@@ -355,6 +355,7 @@ struct D3DTestKnobs {
     uint32_t nMaxTextureHeight = 4096;
     size_t nVideoMemoryBytes = 512u << 20;  // budget of default-pool textures
     uint32_t nDesktopRefreshRate = 0;  // 0: the real desktop's rate
+    bool bHoldDeviceLost = false;      // a lost device is not ready for Reset (the user is away)
 };
 D3DTestKnobs& DTTestKnobs();
 void ResetDTTestKnobsForTest();

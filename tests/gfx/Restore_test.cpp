@@ -138,6 +138,23 @@ TEST_F(RestoreD3D, WorkingDeviceIsLeftAlone) {
     EXPECT_NE(folder.DebugLog().find("Restore Out"), std::string::npos);
 }
 
+TEST_F(RestoreD3D, DeviceNotReadyReturnsZeroUntilTheUserIsBack) {
+    DisplayRun run(1, 32, 0);
+    ASSERT_TRUE(run.Started());
+    Scene scene;
+    scene.Create();
+    lpDevice->MarkLost();
+    DTTestKnobs().bHoldDeviceLost = true;
+    EXPECT_EQ(DDRestoreSurface(), 0);
+    EXPECT_EQ(DDRestoreSurface(), 0);  // released objects are not released again
+    EXPECT_EQ(scene.file.lpDT->lpTexture, nullptr);
+    EXPECT_NE(folder.DebugLog().find("復旧失敗"), std::string::npos);
+    DTTestKnobs().bHoldDeviceLost = false;
+    EXPECT_EQ(DDRestoreSurface(), 1);
+    EXPECT_NE(scene.file.lpDT->lpTexture, nullptr);
+    EXPECT_EQ(scene.file.bLost, 0);
+}
+
 TEST(RestoreDD, NothingLostTouchesNothingAndMarkedSlotsComeBack) {
     GfxFolder folder;
     DisplayRun run(0, 8);
