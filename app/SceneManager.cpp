@@ -12,13 +12,17 @@
 #include "app/base/Log.h"
 #include "app/base/StrFormat.h"
 #include "app/base/Timing.h"
+#include "gfx/Blit.h"
 #include "gfx/Display.h"
+#include "gfx/Font.h"
 #include "gfx/Palette.h"
 #include "gfx/SpriteBatch.h"
 #include "platform/Clock.h"
 #include "platform/Keyboard.h"
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
+#include "sysdata/OptionData.h"
+#include "sysdata/SystemData.h"
 
 cSceneManager g_SceneManager;
 cScene* g_pScenePlay = nullptr;
@@ -42,6 +46,13 @@ constexpr int D3DTOP_SUBTRACT_VALUE = 10;
 std::array<int, FLASH_COLORS> g_nFlashIntensity{};
 std::array<bool, FLASH_COLORS> g_bFlashFalling{};
 int g_nFourColorPhase = 0;
+
+// 8-bit colour cycling: every 6th call turns the eight groups of four entries from 208.
+constexpr int CYCLE_FIRST = 208, CYCLE_GROUPS = 8, CYCLE_GROUP = 4, CYCLE_PERIOD = 6;
+int g_nCycleCount = 0;
+
+constexpr int LOADING_SLOT = 45;
+constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
 
 bool IsSceneKind(int kind) { return kind >= 0 && kind < SCENE_KINDS; }
 
@@ -87,7 +98,11 @@ int cSceneManager::Update() {
     const int fps = CountFps(1);
     const int frameTime = MeasureFrameTime(1);
     if (g_pScenePlay) g_pScenePlay->SetFrameCounter(fps);
-    if (g_SystemIni.m_nShowFps) FpsAverageAdd(static_cast<unsigned>(frameTime));
+    if (const int showFps = g_SystemIni.m_nShowFps) {
+        const unsigned average = FpsAverageAdd(static_cast<unsigned>(frameTime));
+        if (showFps == 2) DrawTextF(&Fonts[0], &BackBuffer, 549, 469, "FPS%2d(%2d)", fps, average);
+        else DrawTextBoxF(&Fonts[1], &BackBuffer, 495, 463, 0, 0, "FPS%2d(%2d)", fps, average);
+    }
     Present();
     return 1;
 }
@@ -134,7 +149,7 @@ int cSceneManager::RestoreSurfaces() { return 1; }
 void cSceneManager::PollInput(CheckedVector<cInputState>& states) {
     platform::InputScriptStep();
     const bool playing = m_nScene == SCENE_PLAY && g_pScenePlay && g_pScenePlay->m_nPhase == SCENE_PLAY_PHASE_PLAYING;
-    if (!m_bJoysticksScanned && !playing) {
+    if ((g_OptionData.m_bJoyScan || !m_bJoysticksScanned) && !playing) {
         m_bJoysticksScanned = true;
         InitJoysticks(m_nFrameRate, states);
     }
@@ -230,6 +245,30 @@ void AnimateFlashColors(int step) {
     }
 }
 
+void AnimatePalette() {
+    if (lpDTCon) {
+        AnimateFlashColors(g_SystemData.m_nPaletteAnimStep);
+        return;
+    }
+    if (!lpDDCon || !g_SystemData.m_bPaletteAnim || g_nDDBpp != 8) return;
+    if (++g_nCycleCount < CYCLE_PERIOD) return;
+    g_nCycleCount = 0;
+    for (int g = 0; g < CYCLE_GROUPS; ++g) {
+        const int first = CYCLE_FIRST + g * CYCLE_GROUP;
+        DDRotatePalette(PaletteBackup, first, first + CYCLE_GROUP - 1, 1, 0, PaletteBackup);
+    }
+    if (lpDDPalette)
+        lpDDPalette->SetEntries(CYCLE_FIRST, CYCLE_GROUPS * CYCLE_GROUP, PaletteBackup + CYCLE_FIRST);
+}
+
+void RedrawScreen() {
+    DDSURFACEDATA& loading = SurfaceSlots[LOADING_SLOT];
+    const bool exists = lpDTCon ? loading.lpDT && loading.lpDT->lpTexture : loading.lpDDS && loading.lpDDS->lpSurface;
+    if (!exists) return;
+    DDBltFast(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &loading, 0, 0, DDBLT_FLAG_KEY);
+    g_SceneManager.Present();
+}
+
 unsigned FpsAverageAdd(unsigned frameTime) {
     g_frameTimes[g_nFrameTimeIndex] = frameTime;
     if (++g_nFrameTimeIndex >= FPS_AVERAGE_FRAMES) {
@@ -256,4 +295,5 @@ void ResetSceneManagerForTest() {
     g_nFlashIntensity = {};
     g_bFlashFalling = {};
     g_nFourColorPhase = 0;
+    g_nCycleCount = 0;
 }

@@ -77,6 +77,11 @@ extern std::array<FlashColor, FLASH_COLORS> FlashColorTable;
 // moves each intensity by step between 0 and 255.
 void AnimateFlashColors(int step);
 
+// Once per drawn frame: the flash colours pulse (Direct3D), or the 8-bit palette cycles.
+void AnimatePalette();
+// Shows the loading picture at once, when it exists.
+void RedrawScreen();
+
 // The frame counter's average: adds one frame time; every 16th frame the shown mean is renewed.
 unsigned FpsAverageAdd(unsigned frameTime);
 

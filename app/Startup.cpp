@@ -16,6 +16,7 @@
 #include "app/SystemReport.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Display.h"
+#include "gfx/Font.h"
 #include "gfx/Palette.h"
 #include "gfx/Surface.h"
 #include "records/CmdParamTable.h"
@@ -30,6 +31,7 @@
 #include "sysdata/Paths.h"
 #include "sysdata/ReplaySettings.h"
 #include "sysdata/SystemData.h"
+#include "sysdata/SystemDataDefaults.h"
 #include "app/base/FileUtil.h"
 #include "app/base/Log.h"
 #include "app/base/Random.h"
@@ -376,6 +378,29 @@ bool StepStartStage(int) {
 }
 
 bool StepProgressMark1(int) { return DebugLogText("1"), true; }
+bool StepFonts(int) {
+    // Fonts draw through the display; without one (a start-up that never brought it up) there is
+    // nothing to create them on.
+    if (!lpDTCon && !lpDDCon) return true;
+    const int glyphCache = lpDTCon ? g_SystemIni.m_nD3DFontCache : g_SystemIni.m_nDDFontCache;
+    for (FONTTABLE& t : FontTable) {
+        std::snprintf(t.szFace, sizeof t.szFace, "%s", FontNameFor(g_SystemData.m_nFontIndex));
+        if (t.nGlyphCacheMode == 2) t.nGlyphCacheMode = glyphCache;
+    }
+    InitFonts(Fonts, FontTable, FONT_COUNT);
+    const int style = g_SystemData.m_nTextDecoration;
+    for (cFont& font : Fonts) {
+        font.m_bShadow = style == 1;
+        font.m_bOutline = style == 2;
+    }
+    Fonts[1].m_bSymbol = g_SystemData.m_bFontSwitch;
+    Fonts[1].m_bCenter = g_SystemData.m_nFontOption;
+    Fonts[0].m_bSymbol = 0;
+    Fonts[2].m_bSymbol = 0;
+    InitDigitSheets(DigitSheets, DigitSheetInfo, FONT_COUNT, Fonts, FontTable);
+    return true;
+}
+
 bool StepProgressMark3(int) { return DebugLogText("3"), true; }
 bool StepProgressMark4(int) { return DebugLogText("4"), true; }
 
@@ -405,7 +430,7 @@ const std::vector<InitStep> kSteps = {
     {"20 DirectDraw timer pacing", StepTimerPacing, nullptr},
     {"21 loading picture and slots 1, 51, 45", StepStartupSlots, nullptr},
     {"21 loading picture shown", nullptr, "scene manager: RedrawScreen"},
-    {"22 fonts and digit sheets", nullptr, "display: InitFonts, InitDigitSheets"},
+    {"22 fonts and digit sheets", StepFonts, nullptr},
     {"22 progress mark", StepProgressMark3, nullptr},
     {"23 key configuration", StepKeyConfig, nullptr},
     {"24 Free.dat, Replay.dat, Option.dat", StepSettingsFiles, nullptr},
@@ -580,7 +605,8 @@ void ExitApplication() {
     }
     // waits for sound: DS_Release, cBgm::Release
     g_SceneManager.Destroy();
-    // waits for the fonts: the three fonts, the three digit sheets
+    for (cFont& font : Fonts) font.Release();
+    for (DDSURFACEDATA& sheet : DigitSheets) DDReleaseSD(&sheet);
     DDEnd();
     UnhookKeyboard();
 }

@@ -4,6 +4,8 @@
 
 #include "app/base/Log.h"
 #include "app/base/StrUtil.h"
+#include "gfx/Display.h"
+#include "gfx/Font.h"
 #include "sysdata/SystemData.h"
 
 cCmd::cCmd() {
@@ -48,6 +50,26 @@ int CmdMenuLeft(int x, const CheckedVector<cCmd>& list) {
 
 namespace {
 
+// Menus are drawn with the 16-dot font.
+cFont& MenuFont() { return Fonts[1]; }
+
+}  // namespace
+
+void DrawCmdMenu(DDSURFACEDATA* dst, int x, int y, const CheckedVector<cCmd>& list) {
+    const int w = CmdMenuWidthChars(list);
+    if (w == 0) return;
+    const int rows = cCmd::CountEnabled(list);
+    const int width = (w + 1) * MENU_CELL, height = rows * MENU_CELL;
+    cFont& font = MenuFont();
+    font.DrawWindow(dst, x, y, width, height);
+    for (int row = 0; row < rows; ++row) {
+        font.DrawText(dst, x + MENU_CELL, y + MENU_CELL * row, list[cCmd::GetCmdNum(row, list)].m_strLabel.c_str(), 0);
+    }
+    font.DrawWindowFrame(dst, x, y, width, height);
+}
+
+namespace {
+
 int TextMenuWidthChars(int first, int count) {
     int w = 0;
     for (int i = first; i < first + count; ++i) w = std::max(w, SjisCharCount(g_SystemData.m_vTexts[i]));
@@ -73,4 +95,10 @@ TextMenuLayout LayoutTextMenu(int first, int count, int cursorColumn) {
 int MenuTextLeft(int x, int first, int count, int cursorColumn) {
     int w = TextMenuWidthChars(first, count);
     return x - ((cursorColumn ? 1 : 0) + w) * MENU_CELL / 2;
+}
+
+void DrawTextMenu(int x, int y, int first, int count, int cursorColumn) {
+    if (count <= 0) return;
+    const TextMenuLayout layout = LayoutTextMenu(first, count, cursorColumn);
+    DrawTextBoxF(&MenuFont(), &BackBuffer, x, y, layout.nWidth, layout.nHeight, "%s", layout.text.c_str());
 }

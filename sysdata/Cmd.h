@@ -28,6 +28,12 @@ int CmdMenuWidthChars(const CheckedVector<cCmd>& list);
 // The left edge that centres the command menu on x.
 int CmdMenuLeft(int x, const CheckedVector<cCmd>& list);
 
+struct DDSURFACEDATA;
+
+// Draws the enabled entries as a framed menu of the 16-dot font with its top-left corner at (x, y);
+// the first column stays free for the cursor. An empty menu draws nothing.
+void DrawCmdMenu(DDSURFACEDATA* dst, int x, int y, const CheckedVector<cCmd>& list);
+
 // A text menu of system texts first .. first + count - 1, optionally with a cursor column: the
 // text of its framed box and the box size in dots.
 struct TextMenuLayout {
@@ -38,3 +44,5 @@ struct TextMenuLayout {
 TextMenuLayout LayoutTextMenu(int first, int count, int cursorColumn);
 // The left edge that centres that text menu on x.
 int MenuTextLeft(int x, int first, int count, int cursorColumn);
+// Draws that text menu as a framed text box with its top-left corner at (x, y) on the back buffer.
+void DrawTextMenu(int x, int y, int first, int count, int cursorColumn);

@@ -16,6 +16,7 @@
 #include "gfx/Palette.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowQueue.h"
+#include "sysdata/SystemData.h"
 
 namespace {
 
@@ -283,4 +284,28 @@ TEST_F(BlendTableTest, MissingTableIsReportedAndOtherModesNeedNone) {
     ASSERT_TRUE(StartDirectDraw(32));
     EXPECT_EQ(LoadHbtPalette(5), 1);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(BlendTableTest, EightBitCycleTurnsGroupsOfFourEverySixthFrame) {
+    ASSERT_TRUE(StartDirectDraw(8));
+    ResetSceneManagerForTest();
+    for (int i = 0; i < DD_PALETTE_SIZE; ++i) PaletteBackup[i].peRed = static_cast<uint8_t>(i);
+    const int32_t savedSwitch = g_SystemData.m_bPaletteAnim;
+    g_SystemData.m_bPaletteAnim = 0;
+    for (int i = 0; i < 12; ++i) AnimatePalette();
+    EXPECT_EQ(PaletteBackup[209].peRed, 209);
+    g_SystemData.m_bPaletteAnim = 1;
+    for (int i = 0; i < 5; ++i) AnimatePalette();
+    EXPECT_EQ(PaletteBackup[209].peRed, 209);
+    AnimatePalette();
+    struct Case { int entry; int from; };
+    const Case kCases[] = {{208, 211}, {209, 208}, {211, 210}, {236, 239}, {239, 238}, {207, 207}, {240, 240}};
+    for (const Case& c : kCases) {
+        EXPECT_EQ(PaletteBackup[c.entry].peRed, c.from) << c.entry;
+        PALETTEENTRY shown{};
+        lpDDPalette->GetEntries(c.entry, 1, &shown);
+        if (c.entry >= 208 && c.entry <= 239) EXPECT_EQ(shown.peRed, c.from) << c.entry;
+    }
+    g_SystemData.m_bPaletteAnim = savedSwitch;
+    ResetSceneManagerForTest();
 }

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "gfx/Display.h"
+#include "gfx/Fill.h"
+#include "gfx/Font.h"
+#include "gfx/Palette.h"
+#include "gfx/Surface.h"
 #include "sysdata/SystemData.h"
+#include "tests/support/BlitSurfaces.h"
 
 namespace {
 
@@ -54,3 +62,43 @@ TEST(Cmd, TextMenuOfTheMissPrompt) {
 }
 
 }  // namespace
+
+// A 32-bit DirectDraw screen and the menu font over a solid frame picture: the menu covers its
+// box, one column more than its longest enabled label, and nothing else.
+TEST(CmdMenuDrawing, WindowCoversTheEnabledRowsOnly) {
+    BuildFontTable();
+    ASSERT_TRUE(DDInit(0, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, nullptr, nullptr, 0));
+    PaletteEntries[241] = {255, 255, 255, 0};
+    PaletteEntries[240] = {255, 0, 0, 0};
+    PaletteEntries[13] = {40, 60, 90, 0};
+    std::memcpy(PaletteBackup, PaletteEntries, sizeof(PaletteEntries));
+    DDSURFACEDATA frame{};
+    InitSurfaceData(&frame);
+    DDCreateSurface(&frame, 640, 480, 1, DDMEMORY_SYSTEM, DTMEMORYTYPE_VIDEO_RT, 0, 0);
+    DDFillRect(&frame, 0, 0, 640, 480, 13);
+    const FONTTABLE& t = FontTable[1];
+    Fonts[1].Create(t.szFace, t.nWidth, t.nHeight, t.nPitch, t.nLinePitch, t.nPalNum, t.bShadow, &frame,
+                    t.nFrameThickness, t.nFramePalNum, nullptr, 0);
+    DDFillRect(&BackBuffer, 0, 0, 640, 480, 0);
+    const uint32_t blank = testsupport::ReadPixel(&BackBuffer, 0, 0);
+
+    DrawCmdMenu(&BackBuffer, 100, 100, Menu({{0, "ABCDEFGH"}}));
+    for (int y = 0; y < 480; y += 4)
+        for (int x = 0; x < 640; x += 4) ASSERT_EQ(testsupport::ReadPixel(&BackBuffer, x, y), blank);
+
+    // Two enabled labels of at most two characters: 3 columns by 2 rows of 16 dots.
+    DrawCmdMenu(&BackBuffer, 100, 100, Menu({{1, "AB"}, {0, "ABCDEFGH"}, {1, "あ"}}));
+    int covered = 0;
+    for (int y = 90; y < 150; ++y) {
+        for (int x = 90; x < 160; ++x) {
+            const bool inside = x >= 100 && x < 148 && y >= 100 && y < 132;
+            const bool drawn = testsupport::ReadPixel(&BackBuffer, x, y) != blank;
+            if (!inside) EXPECT_FALSE(drawn) << x << "," << y;
+            covered += drawn;
+        }
+    }
+    EXPECT_GT(covered, 48 * 32 / 2);
+    Fonts[1].Release();
+    DDReleaseSD(&frame);
+    DDEnd();
+}
