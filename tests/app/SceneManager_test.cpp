@@ -304,7 +304,9 @@ TEST_F(BlendTableTest, EightBitCycleTurnsGroupsOfFourEverySixthFrame) {
         EXPECT_EQ(PaletteBackup[c.entry].peRed, c.from) << c.entry;
         PALETTEENTRY shown{};
         lpDDPalette->GetEntries(c.entry, 1, &shown);
-        if (c.entry >= 208 && c.entry <= 239) EXPECT_EQ(shown.peRed, c.from) << c.entry;
+        if (c.entry >= 208 && c.entry <= 239) {
+            EXPECT_EQ(shown.peRed, c.from) << c.entry;
+        }
     }
     g_SystemData.m_bPaletteAnim = savedSwitch;
     ResetSceneManagerForTest();

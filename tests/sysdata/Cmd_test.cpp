@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "gfx/Display.h"
@@ -83,21 +84,33 @@ TEST(CmdMenuDrawing, WindowCoversTheEnabledRowsOnly) {
     const uint32_t blank = testsupport::ReadPixel(&BackBuffer, 0, 0);
 
     DrawCmdMenu(&BackBuffer, 100, 100, Menu({{0, "ABCDEFGH"}}));
-    for (int y = 0; y < 480; y += 4)
-        for (int x = 0; x < 640; x += 4) ASSERT_EQ(testsupport::ReadPixel(&BackBuffer, x, y), blank);
-
-    // Two enabled labels of at most two characters: 3 columns by 2 rows of 16 dots.
-    DrawCmdMenu(&BackBuffer, 100, 100, Menu({{1, "AB"}, {0, "ABCDEFGH"}, {1, "あ"}}));
-    int covered = 0;
-    for (int y = 90; y < 150; ++y) {
-        for (int x = 90; x < 160; ++x) {
-            const bool inside = x >= 100 && x < 148 && y >= 100 && y < 132;
-            const bool drawn = testsupport::ReadPixel(&BackBuffer, x, y) != blank;
-            if (!inside) EXPECT_FALSE(drawn) << x << "," << y;
-            covered += drawn;
+    for (int y = 0; y < 480; y += 4) {
+        for (int x = 0; x < 640; x += 4) {
+            ASSERT_EQ(testsupport::ReadPixel(&BackBuffer, x, y), blank);
         }
     }
-    EXPECT_GT(covered, 48 * 32 / 2);
+
+    // Two enabled labels of at most two characters: 3 columns by 2 rows of 16 dots, the border
+    // within one cell around them; the disabled long label does not widen it.
+    DrawCmdMenu(&BackBuffer, 100, 100, Menu({{1, "AB"}, {0, "ABCDEFGH"}, {1, "あ"}}));
+    int left = 640, right = -1, top = 480, bottom = -1;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (testsupport::ReadPixel(&BackBuffer, x, y) == blank) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    EXPECT_LE(left, 100);
+    EXPECT_GE(left, 100 - MENU_CELL);
+    EXPECT_GE(right, 147);
+    EXPECT_LT(right, 148 + MENU_CELL);
+    EXPECT_LE(top, 100);
+    EXPECT_GE(top, 100 - MENU_CELL);
+    EXPECT_GE(bottom, 131);
+    EXPECT_LT(bottom, 132 + MENU_CELL);
     Fonts[1].Release();
     DDReleaseSD(&frame);
     DDEnd();
