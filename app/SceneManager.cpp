@@ -16,6 +16,7 @@
 #include "gfx/Display.h"
 #include "gfx/Font.h"
 #include "gfx/Palette.h"
+#include "gfx/Restore.h"
 #include "gfx/SpriteBatch.h"
 #include "platform/Clock.h"
 #include "platform/Keyboard.h"
@@ -143,8 +144,11 @@ void cSceneManager::Present() {
     else DDSubmitFrame(!(g_bDDTimerPacing || fastStage));
 }
 
-// Surfaces of this back-end live in memory and are never lost.
-int cSceneManager::RestoreSurfaces() { return 1; }
+// The scenes' own surface collections join this restore when the scenes exist.
+int cSceneManager::RestoreSurfaces() {
+    if (lpDTCon || !PrimarySD.bLost) return 1;
+    return DDRestore() ? 1 : 0;
+}
 
 void cSceneManager::PollInput(CheckedVector<cInputState>& states) {
     platform::InputScriptStep();

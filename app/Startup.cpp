@@ -310,7 +310,7 @@ bool StepStartupSlots(int) {
     DDSurfaceErrorName(DDCreateSurfaceFromFile(&SurfaceSlots[kLoadingSlot], e.szFile, e.nColorKey, g_nDDBpp,
                                                e.nDDMemory, e.nD3DMemory, e.bAlias, e.bPalIndex, e.nMirrorWidth,
                                                e.nMirrorHeight, 0));
-    // waits for the scene manager: RedrawScreen shows the loading picture at once
+    RedrawScreen();
     static const int kSlots[] = {1, 51, kLoadingSlot};
     return DDReloadSurfaces(SurfaceSlots, kSlots, 3);
 }
@@ -429,7 +429,6 @@ const std::vector<InitStep> kSteps = {
     {"19 progress mark", StepProgressMark1, nullptr},
     {"20 DirectDraw timer pacing", StepTimerPacing, nullptr},
     {"21 loading picture and slots 1, 51, 45", StepStartupSlots, nullptr},
-    {"21 loading picture shown", nullptr, "scene manager: RedrawScreen"},
     {"22 fonts and digit sheets", StepFonts, nullptr},
     {"22 progress mark", StepProgressMark3, nullptr},
     {"23 key configuration", StepKeyConfig, nullptr},
