@@ -13,7 +13,7 @@ HWND g_hWnd = nullptr;
 
 namespace {
 
-// The specification's threads hand over in strict alternation; the lock only keeps two lines
+// The game's threads hand over in strict alternation; the lock only keeps two lines
 // written at the same moment from interleaving.
 std::mutex g_logMutex;
 std::string g_reportPath;
