@@ -91,6 +91,11 @@ inline uint16_t CopyTexel16(uint16_t p, bool src565, bool dst565) {
     return src565 ? BackToTexel(p) : TexelToDest(p, true);
 }
 
+// Box blur of 32-bit pixels with half window hw × hh: a source pixel is transparent when
+// (p & mask) == value (mask 0 and value 1: never); a written pixel is (old & keep) | set | average.
+void Blur32(const View& dst, const View& src, int x, int y, int width, int height, int hw, int hh, int sx, int sy,
+            uint32_t mask, uint32_t value, uint32_t keep, uint32_t set);
+
 // ---- the Direct3D quad paths ----
 
 // A render-target destination and a source texture in video memory: the effect is one quad.

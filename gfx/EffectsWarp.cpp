@@ -447,7 +447,13 @@ uint8_t DDBlurBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
     Dispatch(mode, [&](auto depth) {
         constexpr Mode M = decltype(depth)::value;
         // An 8-bit surface has no channels to average.
-        if constexpr (M != Mode::DD8)
+        if constexpr (M == Mode::D3D32)
+            Blur32(l.dst, l.src, x, y, nWidth, nHeight, nHalfWidth, nHalfHeight, nSrcX, nSrcY, key ? 0xFF000000u : 0,
+                   key ? 0 : 1, 0, 0xFF000000u);
+        else if constexpr (M == Mode::DD32)
+            Blur32(l.dst, l.src, x, y, nWidth, nHeight, nHalfWidth, nHalfHeight, nSrcX, nSrcY, key ? 0xFFFFFFFFu : 0,
+                   key ? g_dwDDColorKey : 1, 0xFF000000u, 0);
+        else if constexpr (M != Mode::DD8)
             BlurLoop<M>(Px<M>(key, l.dst, l.src), l.dst, l.src, x, y, nWidth, nHeight, nHalfWidth, nHalfHeight, nSrcX,
                         nSrcY);
     });

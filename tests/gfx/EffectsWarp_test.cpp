@@ -64,18 +64,21 @@ TEST(EffectsBlur, HalfWindowOneAveragesFourNeighbours) {
 }
 
 // The window sum from its definition, recomputed for every pixel.
+// Direct3D: transparent texels have alpha 0 and a written pixel gets alpha 255; DirectDraw: the
+// colour key is transparent and the destination keeps its fourth byte.
 void ReferenceBlur(const std::vector<uint32_t>& src, int sw, int sh, std::vector<uint32_t>& dst, int dw, int dh, int x,
-                   int y, int w, int h, int hw, int hh, int sx, int sy, bool key) {
+                   int y, int w, int h, int hw, int hh, int sx, int sy, bool key, bool direct3D = false) {
     auto inSrc = [&](int i, int j) { return sx + i >= 0 && sy + j >= 0 && sx + i < sw && sy + j < sh; };
     auto at = [&](int i, int j) { return src[static_cast<size_t>(sy + j) * sw + sx + i]; };
+    auto transparent = [&](uint32_t p) { return key && (direct3D ? (p >> 24) == 0 : p == kKey32); };
     for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i) {
             if (x + i < 0 || y + j < 0 || x + i >= dw || y + j >= dh || !inSrc(i, j)) continue;
-            if (key && at(i, j) == kKey32) continue;
+            if (transparent(at(i, j))) continue;
             uint32_t r = 0, g = 0, b = 0, n = 0;
             for (int jj = std::max(j - hh, 0); jj < std::min(j + hh, h); ++jj) {
                 for (int ii = std::max(i - hw, 0); ii < std::min(i + hw, w); ++ii) {
-                    if (!inSrc(ii, jj) || (key && at(ii, jj) == kKey32)) continue;
+                    if (!inSrc(ii, jj) || transparent(at(ii, jj))) continue;
                     const uint32_t p = at(ii, jj);
                     r += (p >> 16) & 0xFF;
                     g += (p >> 8) & 0xFF;
@@ -85,7 +88,7 @@ void ReferenceBlur(const std::vector<uint32_t>& src, int sw, int sh, std::vector
             }
             if (n == 0) continue;
             uint32_t& out = dst[static_cast<size_t>(y + j) * dw + x + i];
-            out = (out & 0xFF000000u) | (r / n) << 16 | (g / n) << 8 | (b / n);
+            out = (direct3D ? 0xFF000000u : out & 0xFF000000u) | (r / n) << 16 | (g / n) << 8 | (b / n);
         }
     }
 }
@@ -114,6 +117,48 @@ TEST(EffectsBlur, RunningSumsGiveTheWindowAverageEvenOutsideTheSource) {
         ReferenceBlur(src, 40, 30, expected, 36, 28, c.x, c.y, c.w, c.h, c.hw, c.hh, c.sx, c.sy, c.flags != 0);
         DDBlurBlt(d.Sd(), c.x, c.y, c.w, c.h, c.hw, c.hh, s.Sd(), c.sx, c.sy, c.flags, nullptr);
         EXPECT_EQ(d.Pixels(), expected) << c.x << "," << c.y << " window " << c.hw << "x" << c.hh;
+    }
+}
+
+TEST(EffectsBlur, ThirtyTwoBitsOnBothBackEndsWithSmallAndLargeWindows) {
+    struct Case {
+        int x, y, w, h, hw, hh, sx, sy, flags;
+    };
+    const Case kCases[] = {
+        {0, 0, 70, 64, 2, 2, 0, 0, DDEFFECT_COLORKEY},
+        {-3, 2, 70, 64, 32, 32, 0, 0, 0},                    // up to 64 × 64 pixels a window
+        {1, -2, 70, 64, 40, 40, 4, -3, DDEFFECT_COLORKEY},   // windows of more than 4096 pixels
+        {0, 0, 68, 60, 200, 1, -6, 5, 0},                    // half width beyond the rectangle
+        {5, 4, 9, 70, 3, 500, 2, 0, DDEFFECT_COLORKEY},
+    };
+    for (bool direct3D : {false, true}) {
+        EffectDisplay display(direct3D ? kD3D32 : kDD32);
+        g_dwDDColorKey = direct3D ? 0 : kKey32;
+        std::vector<uint32_t> src = Pattern(72 * 66, 11, 0xFFFFFF, direct3D ? 0xFF000000u : 0);
+        for (size_t k = 0; k < src.size(); k += 5) src[k] = direct3D ? src[k] & 0xFFFFFFu : kKey32;
+        const std::vector<uint32_t> before = Pattern(74 * 68, 13, 0xFFFFFFFF, 0);
+        TestSurface s(72, 66, 0), d(74, 68, 0);
+        s.SetPixels(src);
+        for (const Case& c : kCases) {
+            d.SetPixels(before);
+            std::vector<uint32_t> expected = before;
+            ReferenceBlur(src, 72, 66, expected, 74, 68, c.x, c.y, c.w, c.h, c.hw, c.hh, c.sx, c.sy, c.flags != 0,
+                          direct3D);
+            DDBlurBlt(d.Sd(), c.x, c.y, c.w, c.h, c.hw, c.hh, s.Sd(), c.sx, c.sy, c.flags, nullptr);
+            EXPECT_EQ(d.Pixels(), expected) << (direct3D ? "D3D32 " : "DD32 ") << c.x << "," << c.y << " window "
+                                            << c.hw << "x" << c.hh;
+        }
+    }
+}
+
+// Sums that divide exactly must not come out one short, whatever the number of pixels.
+TEST(EffectsBlur, EvenSumsDivideExactly) {
+    EffectDisplay display(kDD32);
+    const uint32_t kColour = 0x00FF7F01u;
+    for (int half : {1, 7, 32, 33, 60}) {
+        TestSurface s(128, 128, kColour), d(128, 128, 0xAA000000u);
+        DDBlurBlt(d.Sd(), 0, 0, 128, 128, half, half, s.Sd(), 0, 0, 0, nullptr);
+        EXPECT_EQ(d.Pixels(), std::vector<uint32_t>(128 * 128, 0xAA000000u | kColour)) << "half window " << half;
     }
 }
 

@@ -1,0 +1,207 @@
+// Box blur of 32-bit pixels. The column sums of the vertical window are running sums, and a row's horizontal
+// windows are differences of prefix sums over them, so a pixel costs the same whatever the window size. The
+// loops over columns are kept plain so that they vectorise.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "gfx/EffectsCore.h"
+
+namespace fx {
+
+namespace {
+
+// Sums are kept modulo 2^32: a window's sum is the difference of two prefixes and stays exact while the
+// window itself holds less than 2^32.
+struct Channels {
+    uint32_t* r;
+    uint32_t* g;
+    uint32_t* b;
+    uint32_t* n;
+};
+
+// A pixel is transparent when (p & mask) == value; a mask of 0 with a value of 1 never is.
+template <bool Enter, bool Leave>
+inline __attribute__((always_inline)) void UpdateColumnsT(const uint32_t* __restrict in, const uint32_t* __restrict out,
+                                                          uint32_t* __restrict r, uint32_t* __restrict g,
+                                                          uint32_t* __restrict b, uint32_t* __restrict n, int count,
+                                                          uint32_t mask, uint32_t value) {
+    for (int k = 0; k < count; ++k) {
+        uint32_t dr = 0, dg = 0, db = 0, dn = 0;
+        if constexpr (Enter) {
+            const uint32_t p = in[k];
+            const bool on = (p & mask) != value;
+            dr += on ? (p >> 16) & 0xFF : 0;
+            dg += on ? (p >> 8) & 0xFF : 0;
+            db += on ? p & 0xFF : 0;
+            dn += on ? 1 : 0;
+        }
+        if constexpr (Leave) {
+            const uint32_t p = out[k];
+            const bool on = (p & mask) != value;
+            dr -= on ? (p >> 16) & 0xFF : 0;
+            dg -= on ? (p >> 8) & 0xFF : 0;
+            db -= on ? p & 0xFF : 0;
+            dn -= on ? 1 : 0;
+        }
+        r[k] += dr;
+        g[k] += dg;
+        b[k] += db;
+        n[k] += dn;
+    }
+}
+
+// Adds the row entering the vertical window and takes away the one leaving it (either may be absent).
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void UpdateColumns(const uint32_t* in,
+                                                                                       const uint32_t* out, Channels c,
+                                                                                       int count, uint32_t mask,
+                                                                                       uint32_t value) {
+    if (in && out)
+        UpdateColumnsT<true, true>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
+    else if (in)
+        UpdateColumnsT<true, false>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
+    else if (out)
+        UpdateColumnsT<false, true>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
+}
+
+using Lanes = uint32_t __attribute__((vector_size(32)));
+using LaneIndex = int32_t __attribute__((vector_size(32)));
+
+constexpr LaneIndex kBy1 = {8, 0, 1, 2, 3, 4, 5, 6};
+constexpr LaneIndex kBy2 = {8, 8, 0, 1, 2, 3, 4, 5};
+constexpr LaneIndex kBy4 = {8, 8, 8, 8, 0, 1, 2, 3};
+constexpr LaneIndex kLast = {7, 7, 7, 7, 7, 7, 7, 7};
+
+// Running sums of eight columns from the total before them; the total moves on by their sum.
+inline __attribute__((always_inline)) void ScanEight(const uint32_t* c, uint32_t* p, Lanes& total) {
+    const Lanes zero = {};
+    Lanes v;
+    __builtin_memcpy(&v, c, sizeof v);
+    v += __builtin_shuffle(v, zero, kBy1);
+    v += __builtin_shuffle(v, zero, kBy2);
+    v += __builtin_shuffle(v, zero, kBy4);
+    const Lanes out = v + total;
+    __builtin_memcpy(p, &out, sizeof out);
+    total += __builtin_shuffle(v, kLast);
+}
+
+// The four channels side by side, so that their running totals overlap in time.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void PrefixSums(const Channels& col,
+                                                                                    const Channels& pre, int count) {
+    Lanes tr = {}, tg = {}, tb = {}, tn = {};
+    pre.r[0] = pre.g[0] = pre.b[0] = pre.n[0] = 0;
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        ScanEight(col.r + k, pre.r + k + 1, tr);
+        ScanEight(col.g + k, pre.g + k + 1, tg);
+        ScanEight(col.b + k, pre.b + k + 1, tb);
+        ScanEight(col.n + k, pre.n + k + 1, tn);
+    }
+    uint32_t r = tr[0], g = tg[0], b = tb[0], n = tn[0];
+    for (; k < count; ++k) {
+        pre.r[k + 1] = r += col.r[k];
+        pre.g[k + 1] = g += col.g[k];
+        pre.b[k + 1] = b += col.b[k];
+        pre.n[k + 1] = n += col.n[k];
+    }
+}
+
+// A reciprocal a hair above 1/n: the truncated product with a sum S <= 255·n is then exactly S / n in
+// integers. In float the hair (2^-21) outweighs the roundings and stays below 1/n of a unit for n up to 4096;
+// in double (2^-45) for every n a surface can hold.
+constexpr int kFloatCountLimit = 4096;
+constexpr float kFloatHair = 1.0f + 1.0f / (1 << 21);
+constexpr double kDoubleHair = 1.0 + 1.0 / (1ull << 45);
+
+struct Row {
+    // Prefixes at the windows' left and right ends, the row's source and destination pixels.
+    const uint32_t *rl, *rh, *gl, *gh, *bl, *bh, *nl, *nh;
+    const uint32_t* s;
+    uint32_t* d;
+};
+
+template <typename F>
+inline __attribute__((always_inline)) void AverageT(const uint32_t* __restrict rl, const uint32_t* __restrict rh,
+                                                    const uint32_t* __restrict gl, const uint32_t* __restrict gh,
+                                                    const uint32_t* __restrict bl, const uint32_t* __restrict bh,
+                                                    const uint32_t* __restrict nl, const uint32_t* __restrict nh,
+                                                    const uint32_t* __restrict s, uint32_t* __restrict d, int count,
+                                                    uint32_t mask, uint32_t value, uint32_t keep, uint32_t set) {
+    const F hair = sizeof(F) == 4 ? F(kFloatHair) : F(kDoubleHair);
+    for (int k = 0; k < count; ++k) {
+        const int32_t n = static_cast<int32_t>(nh[k] - nl[k]);
+        const F inv = F(1) / F(n > 0 ? n : 1) * hair;
+        const uint32_t r = static_cast<uint32_t>(static_cast<int32_t>(F(static_cast<int32_t>(rh[k] - rl[k])) * inv));
+        const uint32_t g = static_cast<uint32_t>(static_cast<int32_t>(F(static_cast<int32_t>(gh[k] - gl[k])) * inv));
+        const uint32_t b = static_cast<uint32_t>(static_cast<int32_t>(F(static_cast<int32_t>(bh[k] - bl[k])) * inv));
+        const uint32_t p = s[k], old = d[k];
+        const uint32_t draw = 0u - (static_cast<uint32_t>(n > 0) & static_cast<uint32_t>((p & mask) != value));
+        d[k] = (((old & keep) | set | r << 16 | g << 8 | b) & draw) | (old & ~draw);
+    }
+}
+
+// Writes the window averages of count pixels; keep is the part of the destination pixel that stays, set the
+// bits every written pixel gets.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void Average(const Row& w, int count, bool inFloat,
+                                                                                 uint32_t mask, uint32_t value,
+                                                                                 uint32_t keep, uint32_t set) {
+    if (inFloat)
+        AverageT<float>(w.rl, w.rh, w.gl, w.gh, w.bl, w.bh, w.nl, w.nh, w.s, w.d, count, mask, value, keep, set);
+    else
+        AverageT<double>(w.rl, w.rh, w.gl, w.gh, w.bl, w.bh, w.nl, w.nh, w.s, w.d, count, mask, value, keep, set);
+}
+
+}  // namespace
+
+void Blur32(const View& dst, const View& src, int x, int y, int width, int height, int hw, int hh, int sx, int sy,
+            uint32_t mask, uint32_t value, uint32_t keep, uint32_t set) {
+    const Clip c = ClipBoth(x, y, width, height, dst, sx, sy, src);
+    if (c.Empty()) return;
+    // Columns c0..c1 and rows r0..r1 of the rectangle lie in the source; only they are summed.
+    int c0, c1, r0, r1;
+    CutRange(sx, width, src.width, &c0, &c1);
+    CutRange(sy, height, src.height, &r0, &r1);
+    const int cols = c1 - c0;
+    // A half width beyond the columns gives the same windows as one of exactly the columns. The prefixes are
+    // padded by it on both sides (0 before, the row's total after), so that every pixel reads its window's
+    // ends at fixed offsets, with no cut at the edges.
+    const int pad = static_cast<int>(std::min<int64_t>(hw, cols));
+    const size_t span = static_cast<size_t>(cols) + 1 + 2 * static_cast<size_t>(pad);
+    std::vector<uint32_t> store(static_cast<size_t>(cols) * 4 + span * 4, 0);
+    const Channels col{store.data(), store.data() + cols, store.data() + 2 * cols, store.data() + 3 * cols};
+    uint32_t* p0 = store.data() + 4 * static_cast<size_t>(cols) + pad;
+    const Channels pre{p0, p0 + span, p0 + 2 * span, p0 + 3 * span};
+    auto sourceRow = [&](int j) { return src.Row<const uint32_t>(sy + j) + sx + c0; };
+    const int64_t first = std::max<int64_t>(static_cast<int64_t>(c.j0) - hh, r0);
+    const int64_t last = std::min<int64_t>(static_cast<int64_t>(c.j0) + hh, r1);
+    for (int64_t j = first; j < last; ++j)
+        UpdateColumns(sourceRow(static_cast<int>(j)), nullptr, col, cols, mask, value);
+
+    const int64_t most = static_cast<int64_t>(2 * pad) * std::min<int64_t>(2 * static_cast<int64_t>(hh), r1 - r0);
+    const bool inFloat = most <= kFloatCountLimit;
+    const int lo = c.i0 - c0 - pad, hi = c.i0 - c0 + pad;
+    for (int j = c.j0; j < c.j1; ++j) {
+        if (j > c.j0) {
+            const int64_t enter = static_cast<int64_t>(j) + hh - 1, leave = static_cast<int64_t>(j) - hh - 1;
+            const bool in = enter >= r0 && enter < r1, out = leave >= r0 && leave < r1;
+            if (in || out)
+                UpdateColumns(in ? sourceRow(static_cast<int>(enter)) : nullptr,
+                              out ? sourceRow(static_cast<int>(leave)) : nullptr, col, cols, mask, value);
+        }
+        PrefixSums(col, pre, cols);
+        for (uint32_t* channel : {pre.r, pre.g, pre.b, pre.n}) std::fill_n(channel + cols + 1, pad, channel[cols]);
+        const Row w{pre.r + lo,
+                    pre.r + hi,
+                    pre.g + lo,
+                    pre.g + hi,
+                    pre.b + lo,
+                    pre.b + hi,
+                    pre.n + lo,
+                    pre.n + hi,
+                    src.Row<const uint32_t>(sy + j) + sx + c.i0,
+                    dst.Row<uint32_t>(y + j) + x + c.i0};
+        Average(w, c.i1 - c.i0, inFloat, mask, value, keep, set);
+    }
+}
+
+}  // namespace fx
