@@ -170,7 +170,8 @@ namespace {
 // colour is a function of the same texel channel alone: four tables of 256 entries.
 struct ShadeTables {
     uint32_t b[256], g[256], r[256], a[256];
-    bool opaque = false;  // every shaded alpha is 255: the blend is a copy
+    bool opaque = false;    // every shaded alpha is 255: the blend is a copy
+    bool identity = true;   // every texel comes out as it went in
     explicit ShadeTables(const QuadShade& s) {
         uint32_t minAlpha = 255;
         for (uint32_t v = 0; v < 256; ++v) {
@@ -181,6 +182,7 @@ struct ShadeTables {
             r[v] = out & 0xFF0000;
             a[v] = out & 0xFF000000u;
             minAlpha = std::min(minAlpha, out >> 24);
+            identity = identity && out == texel;
         }
         opaque = minAlpha == 255;
     }
@@ -193,32 +195,103 @@ inline int FloorToInt(double v) {
     return t - (v < t ? 1 : 0);
 }
 
-// x / 255 in each 16-bit lane, exact up to 65280.
-inline uint64_t Div255Lanes(uint64_t x) {
-    return ((x + 0x0001000100010001ull + ((x >> 8) & 0x00FF00FF00FF00FFull)) >> 8) & 0x00FF00FF00FF00FFull;
-}
-inline uint64_t Spread(uint32_t p) {
-    const uint64_t v = p;
-    return (v & 0xFF) | (v & 0xFF00) << 8 | (v & 0xFF0000) << 16 | (v & 0xFF000000u) << 24;
-}
-inline uint32_t Gather(uint64_t v) {
-    return static_cast<uint32_t>((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000) | ((v >> 24) & 0xFF000000u));
+// The quad's coordinates of the pixel centres of a row, affine in the column k: a = a0 + k·ax.
+// Every per-pixel loop below evaluates these very expressions, so all agree on each pixel.
+struct RowMap {
+    double a0, ax, b0, bx;
+    int u0, du, v0, dv;
+    double A(int k) const { return a0 + k * ax; }
+    double B(int k) const { return b0 + k * bx; }
+    bool Inside(int k) const {
+        const double a = A(k), b = B(k);
+        return !(a < 0.0 || a >= 1.0 || b < 0.0 || b >= 1.0);
+    }
+    int U(int k) const { return u0 + FloorToInt(A(k) * du); }
+    int V(int k) const { return v0 + FloorToInt(B(k) * dv); }
+};
+
+// The texels of the columns [first, first + count) whose coordinates all lie in the texture.
+// The coordinates are computed per pixel as in RowMap, so the compiler can vectorise the row.
+template <typename Texel>
+inline __attribute__((always_inline)) void GatherRun(const Texel* __restrict bits, int pitch, const RowMap& m,
+                                                     int first, int count, int* __restrict index,
+                                                     Texel* __restrict out) {
+    const double a0 = m.a0, ax = m.ax, b0 = m.b0, bx = m.bx;
+    const int u0 = m.u0, du = m.du, v0 = m.v0, dv = m.dv;
+    if (du > 0 && dv > 0) {
+        // a and b of an inside pixel are not negative, so neither are a·du and b·dv: floor is truncation.
+        for (int i = 0; i < count; ++i) {
+            const int k = first + i;
+            const double a = a0 + k * ax, b = b0 + k * bx;
+            index[i] = (v0 + static_cast<int>(b * dv)) * pitch + u0 + static_cast<int>(a * du);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const int k = first + i;
+            const double a = a0 + k * ax, b = b0 + k * bx;
+            index[i] = (v0 + FloorToInt(b * dv)) * pitch + u0 + FloorToInt(a * du);
+        }
+    }
+    for (int i = 0; i < count; ++i) out[i] = bits[index[i]];
 }
 
-// The device's SRCALPHA / INVSRCALPHA blend of a row of shaded pixels over the target row.
-void BlendRow(const uint32_t* src, uint32_t* dst, int count, bool blending) {
-    if (!blending) {
+__attribute__((target_clones("avx2", "default")))
+void GatherRun32(const uint32_t* bits, int pitch, const RowMap& m, int first, int count, int* index, uint32_t* out) {
+    GatherRun(bits, pitch, m, first, count, index, out);
+}
+
+__attribute__((target_clones("avx2", "default")))
+void GatherRun16(const uint16_t* bits, int pitch, const RowMap& m, int first, int count, int* index, uint16_t* out) {
+    GatherRun(bits, pitch, m, first, count, index, out);
+}
+
+// The same for a run whose coordinates leave the texture: they wrap.
+template <typename Texel>
+void GatherWrapped(const Texel* bits, int pitch, int w, int h, const RowMap& m, int first, int count, Texel* out) {
+    for (int i = 0; i < count; ++i) {
+        int u = m.U(first + i), v = m.V(first + i);
+        if (static_cast<unsigned>(u) >= static_cast<unsigned>(w)) {
+            u %= w;
+            if (u < 0) u += w;
+        }
+        if (static_cast<unsigned>(v) >= static_cast<unsigned>(h)) {
+            v %= h;
+            if (v < 0) v += h;
+        }
+        out[i] = bits[static_cast<ptrdiff_t>(v) * pitch + u];
+    }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void UnpackRun(D3DFORMAT f, const uint16_t* __restrict in, uint32_t* __restrict out, int count) {
+    if (f == D3DFMT_R5G6B5) {
+        for (int i = 0; i < count; ++i) out[i] = UnpackArgb16(D3DFMT_R5G6B5, in[i]);
+    } else if (f == D3DFMT_X1R5G5B5) {
+        for (int i = 0; i < count; ++i) out[i] = UnpackArgb16(D3DFMT_X1R5G5B5, in[i]);
+    } else {
+        for (int i = 0; i < count; ++i) out[i] = UnpackArgb16(D3DFMT_A1R5G5B5, in[i]);
+    }
+}
+
+// The device's SRCALPHA / INVSRCALPHA blend of shaded pixels onto the target: each channel
+// (s·a + d·(255 − a)) / 255 rounded down, two channels per 32-bit lane. Alpha 255 gives the
+// source and alpha 0 the target exactly, so no pixel needs a test; an opaque run is a copy.
+__attribute__((target_clones("avx2", "default")))
+void BlendOnto(const uint32_t* __restrict src, uint32_t* __restrict dst, int count) {
+    uint32_t alphas = 0xFF;
+    for (int i = 0; i < count; ++i) alphas &= src[i] >> 24;
+    if (alphas == 0xFF) {
         std::memcpy(dst, src, static_cast<size_t>(count) * 4);
         return;
     }
     for (int i = 0; i < count; ++i) {
-        const uint32_t s = src[i], a = s >> 24;
-        if (a == 255) {
-            dst[i] = s;
-            continue;
-        }
-        if (a == 0) continue;
-        dst[i] = Gather(Div255Lanes(Spread(s) * a + Spread(dst[i]) * (255 - a)));
+        const uint32_t s = src[i], d = dst[i], a = s >> 24, ia = 255 - a;
+        uint32_t rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * ia;
+        uint32_t ag = ((s >> 8) & 0x00FF00FFu) * a + ((d >> 8) & 0x00FF00FFu) * ia;
+        // x / 255 in each 16-bit lane, exact up to 65280.
+        rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        ag = (ag + 0x00010001u + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+        dst[i] = rb | ag;
     }
 }
 
@@ -228,32 +301,12 @@ void ReadTargetRow(const IDirect3DSurface9* s, const uint8_t* row, int x, int co
         std::memcpy(out, reinterpret_cast<const uint32_t*>(row) + x, static_cast<size_t>(count) * 4);
         return;
     }
-    const uint16_t* p = reinterpret_cast<const uint16_t*>(row) + x;
-    for (int i = 0; i < count; ++i) out[i] = UnpackArgb16(f, p[i]);
+    UnpackRun(f, reinterpret_cast<const uint16_t*>(row) + x, out, count);
 }
 
 void WriteTargetRow(IDirect3DSurface9* s, uint8_t* row, int x, int count, const uint32_t* in) {
     const D3DFORMAT f = s->Desc().Format;
     StoreArgbRow(in, row + static_cast<ptrdiff_t>(x) * D3DFormatBytes(f), count, f);
-}
-
-uint32_t TexelAt(const IDirect3DSurface9* tex, const uint8_t* bits, int u, int v) {
-    const int w = static_cast<int>(tex->Desc().Width), h = static_cast<int>(tex->Desc().Height);
-    if (static_cast<unsigned>(u) >= static_cast<unsigned>(w)) {
-        u %= w;
-        if (u < 0) u += w;
-    }
-    if (static_cast<unsigned>(v) >= static_cast<unsigned>(h)) {
-        v %= h;
-        if (v < 0) v += h;
-    }
-    const uint8_t* row = bits + static_cast<ptrdiff_t>(v) * tex->Pitch();
-    const D3DFORMAT f = tex->Desc().Format;
-    if (D3DFormatBytes(f) == 4) {
-        const uint32_t p = reinterpret_cast<const uint32_t*>(row)[u];
-        return f == D3DFMT_X8R8G8B8 ? (p | 0xFF000000u) : p;
-    }
-    return UnpackArgb16(f, reinterpret_cast<const uint16_t*>(row)[u]);
 }
 
 }  // namespace
@@ -304,49 +357,76 @@ void DrawQuadCorners(const QuadTarget& t, const float cornerX[4], const float co
     const ShadeTables tables(shade);
     const bool copy = !blending || tables.opaque;
     const int n = x1 - x0 + 1;
-    std::vector<uint32_t> texels(static_cast<size_t>(n)), target(static_cast<size_t>(n));
-    // a and b, the quad's own coordinates of a pixel centre, are affine in the column.
-    const double ax = e2y / det, bx = -e1y / det;
+
+    const IDirect3DSurface9* tex = t.texture;
+    const D3DFORMAT texFormat = tex->Desc().Format, targetFormat = t.surface->Desc().Format;
+    const bool tex32 = D3DFormatBytes(texFormat) == 4, target32 = D3DFormatBytes(targetFormat) == 4;
+    const int texW = static_cast<int>(tex->Desc().Width), texH = static_cast<int>(tex->Desc().Height);
+    const int texPitch = tex->Pitch() / (tex32 ? 4 : 2);
+    // The straight gather indexes the texture with int arithmetic.
+    const bool gatherFits = static_cast<int64_t>(texPitch) * texH <= INT32_MAX;
+    const uint32_t* texels32 = reinterpret_cast<const uint32_t*>(tex->Bits());
+    const uint16_t* texels16 = reinterpret_cast<const uint16_t*>(tex->Bits());
+    std::vector<uint32_t> texels(static_cast<size_t>(n)), target(target32 ? 0 : static_cast<size_t>(n));
+    std::vector<uint16_t> raw16(tex32 ? 0 : static_cast<size_t>(n));
+    std::vector<int> index(static_cast<size_t>(n));
+
+    RowMap m{0, e2y / det, 0, -e1y / det, u0, du, v0, dv};
     for (int py = y0; py <= y1; ++py) {
         const double ry = py - p0y;
-        const double a0 = ((x0 - p0x) * e2y - ry * e2x) / det;
-        const double b0 = (e1x * ry - e1y * (x0 - p0x)) / det;
+        m.a0 = ((x0 - p0x) * e2y - ry * e2x) / det;
+        m.b0 = (e1x * ry - e1y * (x0 - p0x)) / det;
         // The columns whose centre lies inside, from the affine forms (one pixel of slack each way).
         double lo = 0, hi = n - 1;
-        auto narrow = [&](double v0, double slope) {
+        auto narrow = [&](double c0, double slope) {
             if (slope == 0.0) {
-                if (v0 < 0.0 || v0 >= 1.0) hi = -1;
+                if (c0 < 0.0 || c0 >= 1.0) hi = -1;
                 return;
             }
-            double k0 = (0.0 - v0) / slope, k1 = (1.0 - v0) / slope;
+            double k0 = (0.0 - c0) / slope, k1 = (1.0 - c0) / slope;
             if (k0 > k1) std::swap(k0, k1);
             lo = std::max(lo, std::floor(k0) - 1);
             hi = std::min(hi, std::ceil(k1) + 1);
         };
-        narrow(a0, ax);
-        narrow(b0, bx);
+        narrow(m.a0, m.ax);
+        narrow(m.b0, m.bx);
         if (lo > hi) continue;
-        const int k0 = static_cast<int>(lo), k1 = static_cast<int>(hi);
-        uint8_t* row = t.surface->Bits() + static_cast<ptrdiff_t>(py) * t.surface->Pitch();
-        int first = -1, last = -1;
-        for (int k = k0; k <= k1; ++k) {
-            const double a = a0 + k * ax;
-            const double b = b0 + k * bx;
-            if (a < 0.0 || a >= 1.0 || b < 0.0 || b >= 1.0) {
-                if (first >= 0) break;
-                continue;
-            }
-            if (first < 0) first = k;
-            last = k;
-            const int tu = u0 + FloorToInt(a * du);
-            const int tv = v0 + FloorToInt(b * dv);
-            texels[static_cast<size_t>(k - first)] = tables(TexelAt(t.texture, t.texture->Bits(), tu, tv));
-        }
-        if (first < 0) continue;
+        // a and b, and so the texel coordinates, are monotonic in k even as rounded doubles: the
+        // inside columns are one run, found from its two ends.
+        int first = static_cast<int>(lo), last = static_cast<int>(hi);
+        while (first <= last && !m.Inside(first)) ++first;
+        if (first > last) continue;
+        while (!m.Inside(last)) --last;
         const int count = last - first + 1;
-        if (!copy) ReadTargetRow(t.surface, row, x0 + first, count, target.data());
-        BlendRow(texels.data(), target.data(), count, !copy);
-        WriteTargetRow(t.surface, row, x0 + first, count, copy ? texels.data() : target.data());
+        const int uA = m.U(first), uB = m.U(last), vA = m.V(first), vB = m.V(last);
+        const bool within = gatherFits && std::min(uA, uB) >= 0 && std::max(uA, uB) < texW && std::min(vA, vB) >= 0 &&
+                            std::max(vA, vB) < texH;
+        if (tex32) {
+            if (within) GatherRun32(texels32, texPitch, m, first, count, index.data(), texels.data());
+            else GatherWrapped(texels32, texPitch, texW, texH, m, first, count, texels.data());
+            if (texFormat == D3DFMT_X8R8G8B8)
+                for (int i = 0; i < count; ++i) texels[static_cast<size_t>(i)] |= 0xFF000000u;
+        } else {
+            if (within) GatherRun16(texels16, texPitch, m, first, count, index.data(), raw16.data());
+            else GatherWrapped(texels16, texPitch, texW, texH, m, first, count, raw16.data());
+            UnpackRun(texFormat, raw16.data(), texels.data(), count);
+        }
+        if (!tables.identity)
+            for (int i = 0; i < count; ++i) texels[static_cast<size_t>(i)] = tables(texels[static_cast<size_t>(i)]);
+        uint8_t* row = t.surface->Bits() + static_cast<ptrdiff_t>(py) * t.surface->Pitch();
+        const int x = x0 + first;
+        if (copy) {
+            WriteTargetRow(t.surface, row, x, count, texels.data());
+        } else if (target32) {
+            uint32_t* out = reinterpret_cast<uint32_t*>(row) + x;
+            BlendOnto(texels.data(), out, count);
+            if (targetFormat == D3DFMT_X8R8G8B8)
+                for (int i = 0; i < count; ++i) out[i] |= 0xFF000000u;
+        } else {
+            ReadTargetRow(t.surface, row, x, count, target.data());
+            BlendOnto(texels.data(), target.data(), count);
+            WriteTargetRow(t.surface, row, x, count, target.data());
+        }
     }
 }
 
