@@ -147,6 +147,39 @@ void BuildFloatTable(uint8_t* out, int values, int level, uint32_t colour) {
     }
 }
 
+// Level halvings towards t give floor((v + (2^level − 1)·t) / 2^level) in one step, per channel; from
+// nine halvings on a channel no longer moves.
+__attribute__((target_clones("avx2", "default")))
+void HalveRow32(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t target, int level, bool key,
+                uint32_t colorKey) {
+    const int shift = std::clamp(level, 0, kHalvingsToSettle);
+    const uint32_t times = (1u << shift) - 1;
+    const uint32_t addR = times * ((target >> 16) & 0xFF), addG = times * ((target >> 8) & 0xFF),
+                   addB = times * (target & 0xFF);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t sp = s[i], dp = d[i];
+        const uint32_t r = (((sp >> 16) & 0xFF) + addR) >> shift;
+        const uint32_t g = (((sp >> 8) & 0xFF) + addG) >> shift;
+        const uint32_t b = ((sp & 0xFF) + addB) >> shift;
+        const uint32_t keep = 0u - static_cast<uint32_t>(key & (sp == colorKey));
+        d[i] = (dp & keep) | (((dp & 0xFF000000u) | r << 16 | g << 8 | b) & ~keep);
+    }
+}
+
+// s·t + (1 − t)·c per channel in float, truncated (base holds (1 − t)·c of each channel).
+__attribute__((target_clones("avx2", "default")))
+void MixRow32(const uint32_t* __restrict s, uint32_t* __restrict d, int n, float t, float baseR, float baseG,
+              float baseB, bool key) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t sp = s[i], dp = d[i];
+        const uint32_t r = static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>((sp >> 16) & 0xFF) * t + baseR));
+        const uint32_t g = static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>((sp >> 8) & 0xFF) * t + baseG));
+        const uint32_t b = static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(sp & 0xFF) * t + baseB));
+        const uint32_t keep = 0u - static_cast<uint32_t>(key & Transparent32(sp));
+        d[i] = (dp & keep) | (((dp & 0xFF000000u) | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF)) & ~keep);
+    }
+}
+
 void TintSoftware(Locks& l, int x, int y, int width, int height, int sx, int sy, int flags, const PALETTEENTRY& colour,
                   int palNum, const uint8_t* table, int level) {
     const Clip c = ClipBoth(x, y, width, height, l.dst, sx, sy, l.src);
@@ -156,19 +189,14 @@ void TintSoftware(Locks& l, int x, int y, int width, int height, int sx, int sy,
     const int n = c.i1 - c.i0;
     TintTables t{};
     if (mode == Mode::D3D32) {
-        BuildFloatTable(t.r, 256, level, colour.peRed);
-        BuildFloatTable(t.g, 256, level, colour.peGreen);
-        BuildFloatTable(t.b, 256, level, colour.peBlue);
-        for (int j = c.j0; j < c.j1; ++j) {
-            uint32_t* d = l.dst.Row<uint32_t>(y + j) + x + c.i0;
-            const uint32_t* s = l.src.Row<uint32_t>(sy + j) + sx + c.i0;
-            for (int i = 0; i < n; ++i) {
-                const uint32_t sp = s[i];
-                if (key && Transparent32(sp)) continue;
-                d[i] = (d[i] & 0xFF000000u) | uint32_t(t.r[(sp >> 16) & 0xFF]) << 16 | uint32_t(t.g[(sp >> 8) & 0xFF]) << 8 |
-                       t.b[sp & 0xFF];
-            }
-        }
+        // Level 1 is the integer half sum, which the float form gives exactly with t = 1/2.
+        const int factor = level >= 1 && level <= kTintLevels ? kTintSoftFactor[level - 1] : 0;
+        const float t = level == 1 ? 0.5f : static_cast<float>(factor) * (1.0f / 255.0f);
+        const float rest = 1.0f - t;
+        for (int j = c.j0; j < c.j1; ++j)
+            MixRow32(l.src.Row<uint32_t>(sy + j) + sx + c.i0, l.dst.Row<uint32_t>(y + j) + x + c.i0, n, t,
+                     rest * static_cast<float>(colour.peRed), rest * static_cast<float>(colour.peGreen),
+                     rest * static_cast<float>(colour.peBlue), key);
     } else if (mode == Mode::D3D16) {
         // Computed in the texture layout (five bits a channel).
         BuildFloatTable(t.r, 32, level, colour.peRed * 31u / 255);
@@ -228,35 +256,11 @@ void TintSoftware(Locks& l, int x, int y, int width, int height, int sx, int sy,
                                                     t.b[Field(sp, lay.bs, lay.bm)]));
             }
         }
-    } else if (mode == Mode::DD32 && level <= kHalvingsToSettle) {
-        // Halving every channel at once; after a few halvings nothing changes any more.
-        const uint32_t target = uint32_t(colour.peRed) << 16 | uint32_t(colour.peGreen) << 8 | colour.peBlue;
-        const uint32_t colorKey = g_dwDDColorKey;
-        for (int j = c.j0; j < c.j1; ++j) {
-            uint32_t* d = l.dst.Row<uint32_t>(y + j) + x + c.i0;
-            const uint32_t* s = l.src.Row<uint32_t>(sy + j) + sx + c.i0;
-            for (int i = 0; i < n; ++i) {
-                const uint32_t sp = s[i], dp = d[i];
-                uint32_t ch = sp & 0xFFFFFFu;
-                for (int k = 0; k < level; ++k) ch = HalfSum32(ch, target);
-                d[i] = key && sp == colorKey ? dp : ((dp & 0xFF000000u) | ch);
-            }
-        }
     } else if (mode == Mode::DD32) {
-        BuildHalvingTable(t.r, 256, level, colour.peRed, nullptr, nullptr);
-        BuildHalvingTable(t.g, 256, level, colour.peGreen, nullptr, nullptr);
-        BuildHalvingTable(t.b, 256, level, colour.peBlue, nullptr, nullptr);
-        const uint32_t colorKey = g_dwDDColorKey;
-        for (int j = c.j0; j < c.j1; ++j) {
-            uint32_t* d = l.dst.Row<uint32_t>(y + j) + x + c.i0;
-            const uint32_t* s = l.src.Row<uint32_t>(sy + j) + sx + c.i0;
-            for (int i = 0; i < n; ++i) {
-                const uint32_t sp = s[i];
-                if (key && sp == colorKey) continue;
-                d[i] = (d[i] & 0xFF000000u) | uint32_t(t.r[(sp >> 16) & 0xFF]) << 16 | uint32_t(t.g[(sp >> 8) & 0xFF]) << 8 |
-                       t.b[sp & 0xFF];
-            }
-        }
+        const uint32_t target = uint32_t(colour.peRed) << 16 | uint32_t(colour.peGreen) << 8 | colour.peBlue;
+        for (int j = c.j0; j < c.j1; ++j)
+            HalveRow32(l.src.Row<uint32_t>(sy + j) + sx + c.i0, l.dst.Row<uint32_t>(y + j) + x + c.i0, n, target, level,
+                       key, g_dwDDColorKey);
     }
 }
 

@@ -211,6 +211,55 @@ TEST(EffectsTint, ColourChannelsAndKey) {
     }
 }
 
+// Every channel value at every level against the per-channel forms: DirectDraw halves the distance
+// to the colour level times; Direct3D mixes s·t + (1 − t)·c in float with t = 1/2, 64/255, 32/255,
+// 16/255 for levels 1 to 4 and 0 otherwise.
+TEST(EffectsTint, ThirtyTwoBitsEveryValueAndLevel) {
+    const uint8_t kColour[3] = {200, 13, 77};
+    auto channelAt = [](int v, int shift) { return shift == 16 ? v : shift == 8 ? 255 - v : (v * 7) & 255; };
+    for (bool direct3D : {false, true}) {
+        EffectDisplay display(direct3D ? kD3D32 : kDD32);
+        g_dwDDColorKey = kKey;
+        PaletteBackup[kTintPal] = {kColour[0], kColour[1], kColour[2], 0};
+        std::vector<uint32_t> src(256), before(256);
+        for (int v = 0; v < 256; ++v) {
+            src[static_cast<size_t>(v)] = (direct3D ? 0xFF000000u : 0) | static_cast<uint32_t>(channelAt(v, 16)) << 16 |
+                                          static_cast<uint32_t>(channelAt(v, 8)) << 8 | static_cast<uint32_t>(channelAt(v, 0));
+            before[static_cast<size_t>(v)] = 0x5A000000u | static_cast<uint32_t>(v);
+        }
+        src[3] = direct3D ? 0x00123456u : kKey;  // transparent: left alone with the key
+        for (int level = -1; level <= 12; ++level) {
+            TestSurface s(256, 1, 0), d(256, 1, 0);
+            s.SetPixels(src);
+            d.SetPixels(before);
+            DDTintBlt(d.Sd(), 0, 0, 256, 1, s.Sd(), 0, 0, DDEFFECT_COLORKEY, PaletteBackup, BlendTable, kTintPal, level,
+                      nullptr);
+            std::vector<uint32_t> expected(256);
+            for (int v = 0; v < 256; ++v) {
+                uint32_t out = before[static_cast<size_t>(v)] & 0xFF000000u;
+                for (int k = 0; k < 3; ++k) {
+                    const int shift = 16 - 8 * k;
+                    const uint32_t c = kColour[k];
+                    uint32_t ch = static_cast<uint32_t>(channelAt(v, shift));
+                    if (!direct3D) {
+                        for (int step = 0; step < level; ++step) ch = (ch + c) >> 1;
+                    } else if (level == 1) {
+                        ch = (ch + c) >> 1;
+                    } else {
+                        const int factor = level == 2 ? 64 : level == 3 ? 32 : level == 4 ? 16 : 0;
+                        const float t = static_cast<float>(factor) * (1.0f / 255.0f);
+                        ch = static_cast<uint32_t>(static_cast<int>(static_cast<float>(ch) * t + (1.0f - t) * static_cast<float>(c)));
+                    }
+                    out |= ch << shift;
+                }
+                expected[static_cast<size_t>(v)] = out;
+            }
+            expected[3] = before[3];
+            EXPECT_EQ(d.Pixels(), expected) << (direct3D ? "D3D32" : "DD32") << " level " << level;
+        }
+    }
+}
+
 TEST(EffectsChangeColor, LaysTheColouredScreenOverItself) {
     struct Case {
         int alpha;
