@@ -1,4 +1,4 @@
-// Box blur of 32-bit pixels. The column sums of the vertical window are running sums, and a row's horizontal
+// Box blur and averaged mosaic of 32-bit pixels. The column sums of the vertical window are running sums, and a row's horizontal
 // windows are differences of prefix sums over them, so a pixel costs the same whatever the window size. The
 // loops over columns are kept plain so that they vectorise.
 #include <algorithm>
@@ -201,6 +201,53 @@ void Blur32(const View& dst, const View& src, int x, int y, int width, int heigh
                     src.Row<const uint32_t>(sy + j) + sx + c.i0,
                     dst.Row<uint32_t>(y + j) + x + c.i0};
         Average(w, c.i1 - c.i0, inFloat, mask, value, keep, set);
+    }
+}
+
+void MosaicAvg32(const View& dst, const View& src, int x, int y, int width, int height, int size, int sx, int sy,
+                 uint32_t mask, uint32_t value, uint32_t keep, uint32_t set) {
+    const Clip c = ClipBoth(x, y, width, height, dst, sx, sy, src);
+    if (c.Empty()) return;
+    int c0, c1, r0, r1;
+    CutRange(sx, width, src.width, &c0, &c1);
+    CutRange(sy, height, src.height, &r0, &r1);
+    const int64_t n = size;
+    // A block counts every pixel of it inside the source, drawn or not: the sums run from the first
+    // drawn block's left edge to the last one's right edge.
+    const int64_t firstI = c.i0 / n * n, firstJ = c.j0 / n * n;
+    const int ca = static_cast<int>(std::max<int64_t>(firstI, c0));
+    const int cb = static_cast<int>(std::min<int64_t>((c.i1 - 1) / n * n + n, c1));
+    if (cb <= ca) return;
+    const int cols = cb - ca;
+    std::vector<uint32_t> store(static_cast<size_t>(cols) * 4);
+    const Channels col{store.data(), store.data() + cols, store.data() + 2 * cols, store.data() + 3 * cols};
+    for (int64_t bj = firstJ; bj < c.j1; bj += n) {
+        std::fill(store.begin(), store.end(), 0u);
+        const int64_t sumTo = std::min<int64_t>(bj + n, r1);
+        for (int64_t j = std::max<int64_t>(bj, r0); j < sumTo; ++j)
+            UpdateColumns(src.Row<const uint32_t>(sy + static_cast<int>(j)) + sx + ca, nullptr, col, cols, mask, value);
+        const int rowLo = static_cast<int>(std::max<int64_t>(bj, c.j0));
+        const int rowHi = static_cast<int>(std::min<int64_t>(bj + n, c.j1));
+        for (int64_t bi = firstI; bi < c.i1; bi += n) {
+            const int kHi = static_cast<int>(std::min<int64_t>(bi + n, cb)) - ca;
+            uint32_t r = 0, g = 0, b = 0, count = 0;
+            for (int k = static_cast<int>(std::max<int64_t>(bi, ca)) - ca; k < kHi; ++k) {
+                r += col.r[k];
+                g += col.g[k];
+                b += col.b[k];
+                count += col.n[k];
+            }
+            if (count == 0) continue;
+            const double inv = 1.0 / count * kDoubleHair;
+            const uint32_t average = set | static_cast<uint32_t>(r * inv) << 16 | static_cast<uint32_t>(g * inv) << 8 |
+                                     static_cast<uint32_t>(b * inv);
+            const int colLo = static_cast<int>(std::max<int64_t>(bi, c.i0));
+            const int colHi = static_cast<int>(std::min<int64_t>(bi + n, c.i1));
+            for (int j = rowLo; j < rowHi; ++j) {
+                uint32_t* d = dst.Row<uint32_t>(y + j) + x;
+                for (int i = colLo; i < colHi; ++i) d[i] = (d[i] & keep) | average;
+            }
+        }
     }
 }
 

@@ -96,6 +96,10 @@ inline uint16_t CopyTexel16(uint16_t p, bool src565, bool dst565) {
 void Blur32(const View& dst, const View& src, int x, int y, int width, int height, int hw, int hh, int sx, int sy,
             uint32_t mask, uint32_t value, uint32_t keep, uint32_t set);
 
+// The mosaic whose blocks take the average of their opaque source pixels, in the same terms.
+void MosaicAvg32(const View& dst, const View& src, int x, int y, int width, int height, int size, int sx, int sy,
+                 uint32_t mask, uint32_t value, uint32_t keep, uint32_t set);
+
 // ---- the Direct3D quad paths ----
 
 // A render-target destination and a source texture in video memory: the effect is one quad.

@@ -486,7 +486,13 @@ uint8_t DDMosaicAvgBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHe
     Dispatch(mode, [&](auto depth) {
         constexpr Mode M = decltype(depth)::value;
         // 8-bit screens take the tint instead.
-        if constexpr (M != Mode::DD8)
+        if constexpr (M == Mode::D3D32)
+            MosaicAvg32(l.dst, l.src, x, y, nWidth, nHeight, nSize, nSrcX, nSrcY, key ? 0xFF000000u : 0, key ? 0 : 1, 0,
+                        0xFF000000u);
+        else if constexpr (M == Mode::DD32)
+            MosaicAvg32(l.dst, l.src, x, y, nWidth, nHeight, nSize, nSrcX, nSrcY, key ? 0xFFFFFFFFu : 0,
+                        key ? g_dwDDColorKey : 1, 0xFF000000u, 0);
+        else if constexpr (M != Mode::DD8)
             MosaicAvgLoop<M>(Px<M>(key, l.dst, l.src), l.dst, l.src, x, y, nWidth, nHeight, nSize, nSrcX, nSrcY);
     });
     return 1;

@@ -261,6 +261,66 @@ TEST(EffectsMosaicAvg, BlocksTakeTheAverageOfTheirOpaquePixels) {
     }
 }
 
+// From the definition: each n × n block of the rectangle averages its opaque pixels inside the source;
+// a pixel is written where both it and its source position lie inside their surfaces.
+std::vector<uint32_t> ReferenceMosaicAvg(const std::vector<uint32_t>& src, int sw, int sh, std::vector<uint32_t> dst,
+                                         int dw, int dh, int x, int y, int w, int h, int n, int sx, int sy, bool key,
+                                         bool direct3D) {
+    auto inSrc = [&](int i, int j) { return sx + i >= 0 && sy + j >= 0 && sx + i < sw && sy + j < sh; };
+    auto at = [&](int i, int j) { return src[static_cast<size_t>(sy + j) * sw + sx + i]; };
+    auto transparent = [&](uint32_t p) { return key && (direct3D ? (p >> 24) == 0 : p == kKey32); };
+    for (int bj = 0; bj < h; bj += n) {
+        for (int bi = 0; bi < w; bi += n) {
+            uint32_t r = 0, g = 0, b = 0, count = 0;
+            for (int j = bj; j < std::min(bj + n, h); ++j)
+                for (int i = bi; i < std::min(bi + n, w); ++i) {
+                    if (!inSrc(i, j) || transparent(at(i, j))) continue;
+                    r += (at(i, j) >> 16) & 0xFF;
+                    g += (at(i, j) >> 8) & 0xFF;
+                    b += at(i, j) & 0xFF;
+                    ++count;
+                }
+            if (count == 0) continue;
+            for (int j = bj; j < std::min(bj + n, h); ++j)
+                for (int i = bi; i < std::min(bi + n, w); ++i) {
+                    if (!inSrc(i, j) || x + i < 0 || y + j < 0 || x + i >= dw || y + j >= dh) continue;
+                    uint32_t& out = dst[static_cast<size_t>(y + j) * dw + x + i];
+                    out = (direct3D ? 0xFF000000u : out & 0xFF000000u) | (r / count) << 16 | (g / count) << 8 | b / count;
+                }
+        }
+    }
+    return dst;
+}
+
+TEST(EffectsMosaicAvg, ThirtyTwoBitsAgainstTheDefinition) {
+    struct Case {
+        int x, y, w, h, n, sx, sy, flags;
+    };
+    const Case kCases[] = {
+        {0, 0, 40, 30, 8, 0, 0, DDEFFECT_COLORKEY},
+        {-5, 3, 40, 30, 3, 2, -4, 0},               // partly outside both surfaces
+        {6, -2, 37, 31, 5, -7, 3, DDEFFECT_COLORKEY},
+        {1, 1, 30, 20, 1, 0, 0, DDEFFECT_COLORKEY},
+        {0, 0, 20, 20, 64, 10, 10, 0},              // one block larger than the rectangle
+    };
+    for (bool direct3D : {false, true}) {
+        EffectDisplay display(direct3D ? kD3D32 : kDD32);
+        g_dwDDColorKey = direct3D ? 0 : kKey32;
+        std::vector<uint32_t> src = Pattern(40 * 30, 21, 0xFFFFFF, direct3D ? 0xFF000000u : 0);
+        for (size_t k = 0; k < src.size(); k += 3) src[k] = direct3D ? src[k] & 0xFFFFFFu : kKey32;
+        const std::vector<uint32_t> before = Pattern(38 * 28, 23, 0xFFFFFFFF, 0);
+        TestSurface s(40, 30, 0), d(38, 28, 0);
+        s.SetPixels(src);
+        for (const Case& c : kCases) {
+            d.SetPixels(before);
+            DDMosaicAvgBlt(d.Sd(), c.x, c.y, c.w, c.h, c.n, s.Sd(), c.sx, c.sy, c.flags, nullptr);
+            EXPECT_EQ(d.Pixels(), ReferenceMosaicAvg(src, 40, 30, before, 38, 28, c.x, c.y, c.w, c.h, c.n, c.sx, c.sy,
+                                                     c.flags != 0, direct3D))
+                << (direct3D ? "D3D32 " : "DD32 ") << c.x << "," << c.y << " block " << c.n;
+        }
+    }
+}
+
 // ---- circular window ----
 
 TEST(EffectsCircle, StripsOfTheWindow) {
