@@ -379,6 +379,29 @@ Span FixedRange(int64_t a0, int64_t step, int64_t lo, int64_t hi, int64_t n) {
     return {k0, k1};
 }
 
+// One row of a 32-bit rotation in 32-bit arithmetic: the source point (a, b) in 10-bit fixed point
+// steps by (da, db); its pixel is base[offset + (b >> 10) · stride + (a >> 10)].
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+void RotateRow32(const uint32_t* base, int32_t offset, int32_t stride, int32_t a, int32_t b, int32_t da, int32_t db,
+                 uint32_t* __restrict d, int count, bool key, uint32_t colorKey) {
+    for (int k = 0; k < count; ++k) {
+        const int32_t ak = a + da * k, bk = b + db * k;
+        const uint32_t p = base[offset + (bk >> kFixedShift) * stride + (ak >> kFixedShift)];
+        d[k] = key & (p == colorKey) ? d[k] : p;
+    }
+}
+
+// Whether a row of RotateRow32 stays inside 32-bit values: the ends of the steps and every partial
+// sum of the source index.
+bool FitsRotateRow32(int64_t offset, int64_t stride, int64_t a0, int64_t b0, int64_t da, int64_t db, int64_t count) {
+    constexpr int64_t kLimit = INT32_MAX;
+    const int64_t a1 = a0 + da * (count - 1), b1 = b0 + db * (count - 1);
+    const int64_t aMost = std::max(std::abs(a0), std::abs(a1)), bMost = std::max(std::abs(b0), std::abs(b1));
+    const int64_t steps = std::max(std::abs(da), std::abs(db)) * count;
+    return aMost < kLimit && bMost < kLimit && steps < kLimit &&
+           std::abs(offset) + ((bMost >> kFixedShift) + 1) * stride + (aMost >> kFixedShift) + 1 < kLimit;
+}
+
 template <Mode M>
 void RotateLoop(bool key, const View& dst, const View& src, const Px<M>& px, int x, int y, int width, int height,
                 int pvx, int pvy, int angle, int sx, int sy) {
@@ -425,6 +448,16 @@ void RotateLoop(bool key, const View& dst, const View& src, const Px<M>& px, int
         const Span sb = FixedRange(b0, s2, qyLo, qyHi, n);
         const int64_t k0 = std::max(sa.k0, sb.k0), k1 = std::min(sa.k1, sb.k1);
         int64_t a = a0 + c2 * k0, b = b0 + s2 * k0;
+        if constexpr (Px<M>::k32) {
+            const int64_t stride = src.pitch / 4;
+            const int64_t offset = (static_cast<int64_t>(sy) + pvy) * stride + sx + pvx;
+            if (k1 > k0 && FitsRotateRow32(offset, stride, a, b, c2, s2, k1 - k0)) {
+                RotateRow32(src.Row<uint32_t>(0), static_cast<int32_t>(offset), static_cast<int32_t>(stride),
+                            static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c2),
+                            static_cast<int32_t>(s2), d + minU + k0, static_cast<int>(k1 - k0), key, colorKey);
+                continue;
+            }
+        }
         for (int64_t k = k0; k < k1; ++k, a += c2, b += s2) {
             const int64_t qx = sx + pvx + (a >> kFixedShift), qy = sy + pvy + (b >> kFixedShift);
             const uint32_t p = src.Row<P>(static_cast<int>(qy))[qx];

@@ -479,19 +479,21 @@ std::vector<uint32_t> ReferenceRotate(const std::vector<uint32_t>& src, int sw, 
                                       int dh, int x, int y, int w, int h, int px, int py, int angle, int sx, int sy,
                                       bool key, uint32_t colorKey) {
     const double th = angle * 0.017453292519943278;
-    const int s = static_cast<int>(1024 * std::sin(th)), c = static_cast<int>(1024 * std::cos(th));
-    const int s2 = static_cast<int>(1024 * std::sin(-th)), c2 = static_cast<int>(1024 * std::cos(-th));
+    const int64_t s = static_cast<int>(1024 * std::sin(th)), c = static_cast<int>(1024 * std::cos(th));
+    const int64_t s2 = static_cast<int>(1024 * std::sin(-th)), c2 = static_cast<int>(1024 * std::cos(-th));
     int minU = 1 << 30, maxU = -(1 << 30), minV = 1 << 30, maxV = -(1 << 30);
     const int cxs[4] = {-px, w - 1 - px, -px, w - 1 - px}, cys[4] = {-py, -py, h - 1 - py, h - 1 - py};
     for (int k = 0; k < 4; ++k) {
-        const int u = ((c * cxs[k] - s * cys[k]) >> 10) + px, v = ((s * cxs[k] + c * cys[k]) >> 10) + py;
+        const int u = static_cast<int>(((c * cxs[k] - s * cys[k]) >> 10) + px);
+        const int v = static_cast<int>(((s * cxs[k] + c * cys[k]) >> 10) + py);
         minU = std::min(minU, u), maxU = std::max(maxU, u), minV = std::min(minV, v), maxV = std::max(maxV, v);
     }
     for (int v = minV - 2; v <= maxV + 2; ++v) {
         for (int u = minU - 2; u <= maxU + 2; ++u) {
             const int dx = x + u - px, dy = y + v - py;
             if (dx < 0 || dy < 0 || dx >= dw || dy >= dh) continue;
-            const int qx = px + ((c2 * (u - px) - s2 * (v - py)) >> 10), qy = py + ((s2 * (u - px) + c2 * (v - py)) >> 10);
+            const int qx = static_cast<int>(px + ((c2 * (u - px) - s2 * (v - py)) >> 10));
+            const int qy = static_cast<int>(py + ((s2 * (u - px) + c2 * (v - py)) >> 10));
             if (qx < 0 || qy < 0 || qx > w - 1 || qy > h - 1) continue;
             if (sx + qx < 0 || sy + qy < 0 || sx + qx >= sw || sy + qy >= sh) continue;
             const uint32_t p = src[static_cast<size_t>(sy + qy) * sw + sx + qx];
@@ -528,6 +530,8 @@ TEST(EffectsRotate, ZeroNinetyAndFortyFiveDegrees) {
         {kD3D16, 45, 15, 15, 4, 3, 0, 0, DDEFFECT_COLORKEY},
         {kDD8, 135, 15, 15, 2, 2, 0, 0, DDEFFECT_COLORKEY},
         {kD3D32, 30, 15, 15, 5, 5, 1, 1, DDEFFECT_COLORKEY},
+        {kD3D32, -60, 20, 12, 8, 6, -3, 0, 0},
+        {kDD32, 0, 3000005, 12, 3000000, 4, 0, 0, DDEFFECT_COLORKEY},  // products beyond 32 bits
     };
     for (const Case& c : kCases) {
         EffectDisplay display(c.mode);
