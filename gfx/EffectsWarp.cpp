@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <type_traits>
 #include <vector>
 
@@ -19,8 +20,6 @@ constexpr double kDegreesToRadians = 0.017453292519943278;
 constexpr int kFixedShift = 10;
 constexpr double kFixedOne = 1024.0;
 constexpr int kRotateMargin = 2;
-// Lens radii up to this keep their offsets in a table (a screen is 640 × 480).
-constexpr int kLensTableRadius = 2048;
 
 template <Mode M>
 using PixelOf = std::conditional_t<M == Mode::D3D32 || M == Mode::DD32, uint32_t,
@@ -239,106 +238,251 @@ void MosaicAvgLoop(const Px<M>& px, const View& dst, const View& src, int x, int
     }
 }
 
-// Source offsets of the lens by distance from the centre: the four sign cases share one square
-// root and one pair of divisions, and so do a distance and its mirror across the diagonal.
+// Source offsets of the lens at one row distance v, by column distance u from a first u0: the four
+// sign cases of a pixel share one square root and one pair of divisions.
 struct LensOffset {
-    int xPos, xNeg, yPos, yNeg;  // column offset for +dj and -dj, row offset for +di and -di
+    std::vector<int32_t> xPos, xNeg, yPos, yNeg;  // column offset for +dj and -dj, row offset for +di and -di
+    explicit LensOffset(size_t n) : xPos(n), xNeg(n), yPos(n), yNeg(n) {}
 };
 
+// Offsets this far reach no surface; the cap keeps them in the range of an int.
+constexpr double kLensFar = 1073741824.0;
+// Marks a source column or row outside the source; the sum of two marks is still negative.
+constexpr int32_t kLensOutside = -(1 << 30);
+
+// One offset, u and v being the column and row distance and rest R² − v²: s = √(rest − u²), then
+// trunc(±distance · depth / s + 0.5) for each sign; where s is 0 (on the rim) the distance itself.
+void LensOffsetAt(int64_t rest, int64_t u, int64_t v, int64_t depth, LensOffset& o, size_t k) {
+    const double s = std::sqrt(static_cast<double>(rest - u * u));
+    if (!(s > 0.0)) {
+        o.xPos[k] = static_cast<int32_t>(u);
+        o.xNeg[k] = static_cast<int32_t>(-u);
+        o.yPos[k] = static_cast<int32_t>(v);
+        o.yNeg[k] = static_cast<int32_t>(-v);
+        return;
+    }
+    const double fa = std::min(static_cast<double>(u * depth) / s, kLensFar);
+    const double fb = std::min(static_cast<double>(v * depth) / s, kLensFar);
+    o.xPos[k] = static_cast<int32_t>(fa + 0.5);
+    o.xNeg[k] = static_cast<int32_t>(-fa + 0.5);
+    o.yPos[k] = static_cast<int32_t>(fb + 0.5);
+    o.yNeg[k] = static_cast<int32_t>(-fb + 0.5);
+}
+
+// Four offsets at a time with the same roundings. Only where every product and R² is exact in a
+// double, every quotient stays below 2³¹ and no u lies on the rim.
+__attribute__((target("avx2"))) void LensOffsetsAvx2(int64_t rest, int u0, int n, int v, int depth, LensOffset& o) {
+    const __m256d vRest = _mm256_set1_pd(static_cast<double>(rest));
+    const __m256d vDepth = _mm256_set1_pd(depth);
+    const __m256d vAcross = _mm256_set1_pd(static_cast<double>(static_cast<int64_t>(v) * depth));
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d step = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256d u = _mm256_add_pd(_mm256_set1_pd(u0 + k), step);
+        const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(vRest, _mm256_mul_pd(u, u)));
+        const __m256d fa = _mm256_div_pd(_mm256_mul_pd(u, vDepth), s);
+        const __m256d fb = _mm256_div_pd(vAcross, s);
+        // 0.5 − f is −f + 0.5 exactly.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o.xPos.data() + k), _mm256_cvttpd_epi32(_mm256_add_pd(fa, half)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o.xNeg.data() + k), _mm256_cvttpd_epi32(_mm256_sub_pd(half, fa)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o.yPos.data() + k), _mm256_cvttpd_epi32(_mm256_add_pd(fb, half)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o.yNeg.data() + k), _mm256_cvttpd_epi32(_mm256_sub_pd(half, fb)));
+    }
+    for (; k < n; ++k) LensOffsetAt(rest, u0 + k, v, depth, o, static_cast<size_t>(k));
+}
+
+bool HasAvx2() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return yes;
+}
+
+// Source columns or rows from offsets, in place: base + offset when it lies in [0, limit), times
+// scale, else kLensOutside. Base and offsets must keep the sum in the range of an int.
+__attribute__((target_clones("avx2", "default"))) void LensPlace(int32_t* __restrict off, int n, int32_t base,
+                                                                 int32_t limit, int32_t scale) {
+    for (int k = 0; k < n; ++k) {
+        const int32_t q = base + off[k];
+        off[k] = static_cast<uint32_t>(q) < static_cast<uint32_t>(limit) ? q * scale : kLensOutside;
+    }
+}
+
+// The same for any base and offsets.
+void LensPlaceWide(int32_t* off, int n, int64_t base, int limit, int64_t scale) {
+    for (int k = 0; k < n; ++k) {
+        const int64_t q = base + off[k];
+        off[k] = q >= 0 && q < limit ? static_cast<int32_t>(q * scale) : kLensOutside;
+    }
+}
+
+// One run of a destination row of the lens at 32 bits: col[k·step] + row[k·step] indexes the
+// source pixel of d[k], negative when it lies outside the source (step −1 walks the offsets of
+// the left half backwards). DirectDraw: the key colour is not written.
+template <int Step>
+inline __attribute__((always_inline)) void LensRunKeyed(const uint32_t* __restrict src, const int32_t* __restrict col,
+                                                        const int32_t* __restrict row, uint32_t* __restrict d, int n,
+                                                        uint32_t key) {
+    for (int k = 0; k < n; ++k) {
+        const int32_t q = col[Step * k] + row[Step * k];
+        const uint32_t p = src[q >= 0 ? q : 0];
+        d[k] = (q >= 0 && p != key) ? p : d[k];
+    }
+}
+__attribute__((target_clones("avx2", "default"))) void LensRowKeyed(const uint32_t* src, const int32_t* col,
+                                                                    const int32_t* row, uint32_t* d, int n,
+                                                                    uint32_t key, bool backwards) {
+    if (backwards) LensRunKeyed<-1>(src, col, row, d, n, key);
+    else LensRunKeyed<1>(src, col, row, d, n, key);
+}
+
+// Direct3D: a transparent texel is not written; keep 0 clears where nothing is drawn.
+template <int Step>
+inline __attribute__((always_inline)) void LensRunTexels(const uint32_t* __restrict src, const int32_t* __restrict col,
+                                                         const int32_t* __restrict row, uint32_t* __restrict d, int n,
+                                                         uint32_t keep) {
+    for (int k = 0; k < n; ++k) {
+        const int32_t q = col[Step * k] + row[Step * k];
+        const uint32_t p = src[q >= 0 ? q : 0];
+        d[k] = (q >= 0 && (p >> 24) != 0) ? p : (d[k] & keep);
+    }
+}
+__attribute__((target_clones("avx2", "default"))) void LensRowTexels(const uint32_t* src, const int32_t* col,
+                                                                     const int32_t* row, uint32_t* d, int n,
+                                                                     uint32_t keep, bool backwards) {
+    if (backwards) LensRunTexels<-1>(src, col, row, d, n, keep);
+    else LensRunTexels<1>(src, col, row, d, n, keep);
+}
+
+// The same for every depth, col and row being the source column and row.
+template <Mode M>
+void LensRowAny(const Px<M>& px, const View& src, const int32_t* col, const int32_t* row, PixelOf<M>* d, int n,
+                bool clear, int step) {
+    using P = PixelOf<M>;
+    for (int k = 0; k < n; ++k) {
+        const int32_t x = col[step * k], y = row[step * k];
+        if (x < 0 || y < 0) {
+            if (clear) d[k] = 0;
+            continue;
+        }
+        const uint32_t p = src.Row<P>(y)[x];
+        if (px.Transparent(p)) {
+            if (clear) d[k] = 0;
+            continue;
+        }
+        d[k] = px.Copy(p);
+    }
+}
+
+// The two rows at distance v from the centre share their offsets; each offset is computed once
+// for every pixel that uses it and the pixel loops test nothing but the marks.
 template <Mode M>
 void LensLoop(const Px<M>& px, bool clearOutside, const View& dst, const View& src, int cx, int cy, int r, int depth,
               int scx, int scy) {
     using P = PixelOf<M>;
     const int64_t bigR = static_cast<int64_t>(std::sqrt(static_cast<double>(depth) * depth + static_cast<double>(r) * r));
-    // A radius larger than any screen is still drawn, without the table.
-    const bool useTable = r <= kLensTableRadius;
-    const size_t side = useTable ? static_cast<size_t>(r) + 1 : 0;
-    // table[v * side + u]: the offset for column distance u at row distance v (and, swapped, the
-    // row offset for row distance u at column distance v).
-    std::vector<LensOffset> table(side * side);
+    const int64_t bigR2 = bigR * bigR;
     const int64_t r2 = static_cast<int64_t>(r) * r;
-    std::vector<double> root(side), along(side), across(side);
-    for (int v = 0; useTable && v <= r; ++v) {
-        int top = v;  // u from v up to the rim
-        while (static_cast<int64_t>(top + 1) * (top + 1) + static_cast<int64_t>(v) * v <= r2) ++top;
-        if (static_cast<int64_t>(v) * v * 2 > r2) break;
-        const int count = top - v + 1;
-        const double rest = static_cast<double>(bigR * bigR - static_cast<int64_t>(v) * v);
-        for (int k = 0; k < count; ++k) {
-            const double u = v + k;
-            root[static_cast<size_t>(k)] = std::sqrt(rest - u * u);
-        }
-        for (int k = 0; k < count; ++k) {
-            const double s = root[static_cast<size_t>(k)];
-            along[static_cast<size_t>(k)] = static_cast<double>(static_cast<int64_t>(v + k) * depth) / s;
-            across[static_cast<size_t>(k)] = static_cast<double>(static_cast<int64_t>(v) * depth) / s;
-        }
-        for (int k = 0; k < count; ++k) {
-            const int u = v + k;
-            int ap = u, an = -u, bp = v, bn = -v;  // on the rim: the distance itself
-            if (root[static_cast<size_t>(k)] != 0.0) {
-                const double fa = along[static_cast<size_t>(k)], fb = across[static_cast<size_t>(k)];
-                ap = static_cast<int>(fa + 0.5);
-                an = static_cast<int>(-fa + 0.5);
-                bp = static_cast<int>(fb + 0.5);
-                bn = static_cast<int>(-fb + 0.5);
-            }
-            table[static_cast<size_t>(v) * side + static_cast<size_t>(u)] = {ap, an, bp, bn};  // row v, column u
-            table[static_cast<size_t>(u) * side + static_cast<size_t>(v)] = {bp, bn, ap, an};  // row u, column v
-        }
-    }
     const bool clear = clearOutside && M == Mode::D3D32;
-    // The offsets of the pixel at row distance row and column distance col.
-    auto offsetOf = [&](int row, int col) -> LensOffset {
-        if (useTable) return table[static_cast<size_t>(row) * side + static_cast<size_t>(col)];
-        const int64_t d2 = static_cast<int64_t>(col) * col + static_cast<int64_t>(row) * row;
-        const double sr = std::sqrt(static_cast<double>(bigR * bigR - d2));
-        if (sr == 0.0) return {col, -col, row, -row};
-        const double fx = static_cast<double>(static_cast<int64_t>(col) * depth) / sr;
-        const double fy = static_cast<double>(static_cast<int64_t>(row) * depth) / sr;
-        return {static_cast<int>(fx + 0.5), static_cast<int>(-fx + 0.5), static_cast<int>(fy + 0.5),
-                static_cast<int>(-fy + 0.5)};
-    };
-    auto writeRun = [&](P* d, int from, int to, int di, int v, bool negative) {
-        for (int dj = from; dj < to; ++dj) {
-            const int u = negative ? -dj : dj;
-            const LensOffset o = offsetOf(v, u);
-            const int qx = scx + (negative ? o.xNeg : o.xPos);
-            const int qy = scy + (di < 0 ? o.yNeg : o.yPos);
-            P& out = d[cx + dj];
-            if (!src.Inside(qx, qy)) {
-                if (clear) out = 0;
-                continue;
-            }
-            const uint32_t p = src.Row<P>(qy)[qx];
-            if (px.Transparent(p)) {
-                if (clear) out = 0;
-                continue;
-            }
-            out = px.Copy(p);
+    // Destination columns cx + dj inside the destination.
+    const int64_t loWide = std::max<int64_t>(-r, -static_cast<int64_t>(cx));
+    const int64_t hiWide = std::min<int64_t>(r, static_cast<int64_t>(dst.width) - 1 - cx);
+    if (loWide > hiWide) return;
+    const int lo = static_cast<int>(loWide), hi = static_cast<int>(hiWide);
+    // Row distances v whose row below (cy + v) or above (cy − v) lies inside the destination.
+    const int64_t belowLo = std::max<int64_t>(0, -static_cast<int64_t>(cy));
+    const int64_t belowHi = std::min<int64_t>(r, static_cast<int64_t>(dst.height) - 1 - cy);
+    const int64_t aboveLo = std::max<int64_t>(1, static_cast<int64_t>(cy) - dst.height + 1);
+    const int64_t aboveHi = std::min<int64_t>(r, cy);
+    int64_t vLo = INT64_MAX, vHi = INT64_MIN;
+    if (belowLo <= belowHi) {
+        vLo = belowLo;
+        vHi = belowHi;
+    }
+    if (aboveLo <= aboveHi) {
+        vLo = std::min(vLo, aboveLo);
+        vHi = std::max(vHi, aboveHi);
+    }
+    if (vLo > vHi) return;
+
+    // Offsets four at a time where every product and R² is exact in a double and every quotient and
+    // source position stays in the range of an int.
+    const bool fast = bigR2 < (int64_t{1} << 53) && static_cast<int64_t>(r) * depth < (int64_t{1} << 30) &&
+                      std::abs(static_cast<int64_t>(scx)) < (int64_t{1} << 30) &&
+                      std::abs(static_cast<int64_t>(scy)) < (int64_t{1} << 30) && HasAvx2();
+    // At 32 bits a source pixel is one index into the source, when every index fits.
+    const ptrdiff_t pitchPx = src.pitch / static_cast<ptrdiff_t>(sizeof(P));
+    bool flat = false;
+    if constexpr (Px<M>::k32)
+        flat = px.key && src.width > 0 && src.height > 0 && src.pitch % static_cast<ptrdiff_t>(sizeof(P)) == 0 &&
+               pitchPx > 0 && static_cast<int64_t>(src.height - 1) * pitchPx + src.width <= (int64_t{1} << 30);
+    const int32_t rowScale = flat ? static_cast<int32_t>(pitchPx) : 1;
+    LensOffset o(static_cast<size_t>(hi - lo) + 1);
+    // A run of n pixels from column cx + dj of row py, its offsets from index i (backwards: down).
+    auto drawRun = [&](int py, int dj, int n, size_t i, const std::vector<int32_t>& cols,
+                       const std::vector<int32_t>& rows, bool backwards) {
+        if (n <= 0) return;
+        P* d = dst.Row<P>(py) + (cx + dj);
+        const int32_t* c = cols.data() + i;
+        const int32_t* w = rows.data() + i;
+        if constexpr (M == Mode::DD32) {
+            if (flat) return LensRowKeyed(src.Row<uint32_t>(0), c, w, d, n, px.colorKey, backwards);
+        } else if constexpr (M == Mode::D3D32) {
+            if (flat) return LensRowTexels(src.Row<uint32_t>(0), c, w, d, n, clear ? 0u : ~0u, backwards);
         }
+        LensRowAny<M>(px, src, c, w, d, n, clear, backwards ? -1 : 1);
     };
-    const int64_t rowLo = std::max<int64_t>(-r, -static_cast<int64_t>(cy));
-    const int64_t rowHi = std::min<int64_t>(r, static_cast<int64_t>(dst.height) - 1 - cy);
-    for (int64_t row = rowLo; row <= rowHi; ++row) {
-        const int di = static_cast<int>(row);
-        const int py = cy + di;
-        const int v = di < 0 ? -di : di;
-        P* d = dst.Row<P>(py);
+    for (int64_t vWide = vLo; vWide <= vHi; ++vWide) {
+        const int v = static_cast<int>(vWide);
+        const bool below = vWide >= belowLo && vWide <= belowHi;
+        const bool above = vWide >= aboveLo && vWide <= aboveHi;
+        if (!below && !above) continue;
         int m = static_cast<int>(std::sqrt(static_cast<double>(r2 - static_cast<int64_t>(v) * v)));
         while (static_cast<int64_t>(m) * m + static_cast<int64_t>(v) * v > r2) --m;
         while (static_cast<int64_t>(m + 1) * (m + 1) + static_cast<int64_t>(v) * v <= r2) ++m;
-        // Destination columns cx + dj inside the destination.
-        const int64_t loWide = std::max<int64_t>(-r, -static_cast<int64_t>(cx));
-        const int64_t hiWide = std::min<int64_t>(r, static_cast<int64_t>(dst.width) - 1 - cx);
-        if (loWide > hiWide) continue;
-        const int lo = static_cast<int>(loWide), hi = static_cast<int>(hiWide);
         if (clear) {
-            for (int dj = lo; dj <= std::min(hi, -m - 1); ++dj) d[cx + dj] = 0;
-            for (int dj = std::max(lo, m + 1); dj <= hi; ++dj) d[cx + dj] = 0;
+            for (const int py : {below ? cy + v : -1, above ? cy - v : -1}) {
+                if (py < 0) continue;
+                P* d = dst.Row<P>(py);
+                for (int dj = lo; dj <= std::min(hi, -m - 1); ++dj) d[cx + dj] = 0;
+                for (int dj = std::max(lo, m + 1); dj <= hi; ++dj) d[cx + dj] = 0;
+            }
         }
-        writeRun(d, std::max(lo, -m), std::min(hi + 1, 0), di, v, true);
-        writeRun(d, std::max(lo, 0), std::min(hi, m) + 1, di, v, false);
+        const int a = std::max(lo, -m), b = std::min(hi, m);
+        if (a > b) continue;
+        // Column distances u = |dj| met in the row.
+        const int uLo = a > 0 ? a : (b < 0 ? -b : 0), uHi = std::max(-a, b);
+        const int64_t rest = bigR2 - static_cast<int64_t>(v) * v;
+        const bool rim = static_cast<int64_t>(uHi) * uHi == rest;
+        const int count = uHi - uLo + 1 - (rim ? 1 : 0);
+        if (fast) {
+            LensOffsetsAvx2(rest, uLo, count, v, depth, o);
+        } else {
+            for (int k = 0; k < count; ++k) LensOffsetAt(rest, uLo + k, v, depth, o, static_cast<size_t>(k));
+        }
+        if (rim) LensOffsetAt(rest, uHi, v, depth, o, static_cast<size_t>(uHi - uLo));
+        const int nu = uHi - uLo + 1;
+        auto place = [&](std::vector<int32_t>& off, int base, int limit, int32_t scale) {
+            if (fast) LensPlace(off.data(), nu, base, limit, scale);
+            else LensPlaceWide(off.data(), nu, base, limit, scale);
+        };
+        const bool left = a < 0, right = b >= 0;
+        if (left) place(o.xNeg, scx, src.width, 1);
+        if (right) place(o.xPos, scx, src.width, 1);
+        if (below) place(o.yPos, scy, src.height, rowScale);
+        if (above) place(o.yNeg, scy, src.height, rowScale);
+        // Left half: dj from a up to −1 is u from −a down; right half: dj from max(a, 0) up to b.
+        const int nLeft = std::min(b, -1) - a + 1, rightFrom = std::max(a, 0);
+        const size_t iLeft = static_cast<size_t>(-a - uLo), iRight = static_cast<size_t>(rightFrom - uLo);
+        for (const bool lower : {true, false}) {
+            if (lower ? !below : !above) continue;
+            const int py = lower ? cy + v : cy - v;
+            const std::vector<int32_t>& rows = lower ? o.yPos : o.yNeg;
+            if (left) drawRun(py, a, nLeft, iLeft, o.xNeg, rows, true);
+            if (right) drawRun(py, rightFrom, b - rightFrom + 1, iRight, o.xPos, rows, false);
+        }
     }
 }
 
