@@ -1,6 +1,9 @@
 // Every pixel effect over a whole 640×480 screen at 32 bits, beside a memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -46,14 +49,42 @@ private:
     bool m_ok = false;
 };
 
+double NowNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// The fastest of many memcpy calls of one screen's bytes, in nanoseconds, taken once per program.
+double MemcpyNanos() {
+    static const double nanos = [] {
+        std::vector<uint8_t> a(kBytes, 1), b(kBytes, 2);
+        double best = 1e18;
+        for (int k = 0; k < 300; ++k) {
+            const double t0 = NowNanos();
+            std::memcpy(b.data(), a.data(), kBytes);
+            benchmark::DoNotOptimize(b.data());
+            benchmark::ClobberMemory();
+            best = std::min(best, NowNanos() - t0);
+        }
+        return best;
+    }();
+    return nanos;
+}
+
+// Besides the time, x_memcpy: how many memcpy calls of the same bytes one call of the effect costs.
 void Run(benchmark::State& state, int direct3D, bool renderTargets, const std::function<void(Screen&)>& effect) {
     Screen screen(direct3D, renderTargets);
     if (!screen.Ok()) {
         state.SkipWithError("display did not start");
         return;
     }
+    const double memcpyNanos = MemcpyNanos();
+    const double t0 = NowNanos();
     for (auto _ : state) effect(screen);
+    const double nanos = NowNanos() - t0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
+    if (state.iterations() > 0) state.counters["x_memcpy"] = nanos / static_cast<double>(state.iterations()) / memcpyNanos;
 }
 
 void BM_Memcpy(benchmark::State& state) {
