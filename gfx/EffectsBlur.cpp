@@ -12,7 +12,8 @@ namespace fx {
 namespace {
 
 // Sums are kept modulo 2^32: a window's sum is the difference of two prefixes and stays exact while the
-// window itself holds less than 2^32.
+// window itself holds less than 2^32. Without transparent pixels the count n is left out (null): it is
+// then the window's area.
 struct Channels {
     uint32_t* r;
     uint32_t* g;
@@ -21,7 +22,7 @@ struct Channels {
 };
 
 // A pixel is transparent when (p & mask) == value; a mask of 0 with a value of 1 never is.
-template <bool Enter, bool Leave>
+template <bool Enter, bool Leave, bool Count>
 inline __attribute__((always_inline)) void UpdateColumnsT(const uint32_t* __restrict in, const uint32_t* __restrict out,
                                                           uint32_t* __restrict r, uint32_t* __restrict g,
                                                           uint32_t* __restrict b, uint32_t* __restrict n, int count,
@@ -47,7 +48,7 @@ inline __attribute__((always_inline)) void UpdateColumnsT(const uint32_t* __rest
         r[k] += dr;
         g[k] += dg;
         b[k] += db;
-        n[k] += dn;
+        if constexpr (Count) n[k] += dn;
     }
 }
 
@@ -56,12 +57,25 @@ __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void UpdateC
                                                                                        const uint32_t* out, Channels c,
                                                                                        int count, uint32_t mask,
                                                                                        uint32_t value) {
-    if (in && out)
-        UpdateColumnsT<true, true>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
-    else if (in)
-        UpdateColumnsT<true, false>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
-    else if (out)
-        UpdateColumnsT<false, true>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
+    if (!c.n) {
+        if (in && out) UpdateColumnsT<true, true, false>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
+        else if (in) UpdateColumnsT<true, false, false>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
+        else if (out) UpdateColumnsT<false, true, false>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
+    } else if (in && out) {
+        UpdateColumnsT<true, true, true>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
+    } else if (in) {
+        UpdateColumnsT<true, false, true>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
+    } else if (out) {
+        UpdateColumnsT<false, true, true>(in, out, c.r, c.g, c.b, c.n, count, mask, value);
+    }
+}
+
+// Whether any of count pixels is transparent.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) bool AnyTransparent(const uint32_t* p, int count,
+                                                                                        uint32_t mask, uint32_t value) {
+    uint32_t any = 0;
+    for (int k = 0; k < count; ++k) any |= (p[k] & mask) == value;
+    return any != 0;
 }
 
 using Lanes = uint32_t __attribute__((vector_size(32)));
@@ -89,20 +103,22 @@ inline __attribute__((always_inline)) void ScanEight(const uint32_t* c, uint32_t
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void PrefixSums(const Channels& col,
                                                                                     const Channels& pre, int count) {
     Lanes tr = {}, tg = {}, tb = {}, tn = {};
-    pre.r[0] = pre.g[0] = pre.b[0] = pre.n[0] = 0;
+    pre.r[0] = pre.g[0] = pre.b[0] = 0;
+    const bool counted = col.n != nullptr;
+    if (counted) pre.n[0] = 0;
     int k = 0;
     for (; k + 8 <= count; k += 8) {
         ScanEight(col.r + k, pre.r + k + 1, tr);
         ScanEight(col.g + k, pre.g + k + 1, tg);
         ScanEight(col.b + k, pre.b + k + 1, tb);
-        ScanEight(col.n + k, pre.n + k + 1, tn);
+        if (counted) ScanEight(col.n + k, pre.n + k + 1, tn);
     }
     uint32_t r = tr[0], g = tg[0], b = tb[0], n = tn[0];
     for (; k < count; ++k) {
         pre.r[k + 1] = r += col.r[k];
         pre.g[k + 1] = g += col.g[k];
         pre.b[k + 1] = b += col.b[k];
-        pre.n[k + 1] = n += col.n[k];
+        if (counted) pre.n[k + 1] = n += col.n[k];
     }
 }
 
@@ -114,22 +130,26 @@ constexpr float kFloatHair = 1.0f + 1.0f / (1 << 21);
 constexpr double kDoubleHair = 1.0 + 1.0 / (1ull << 45);
 
 struct Row {
-    // Prefixes at the windows' left and right ends, the row's source and destination pixels.
+    // Prefixes at the windows' left and right ends, the row's source and destination pixels. Without
+    // counts (nl null) a window holds rows × area[k] pixels.
     const uint32_t *rl, *rh, *gl, *gh, *bl, *bh, *nl, *nh;
+    const uint32_t* area;
+    uint32_t rows;
     const uint32_t* s;
     uint32_t* d;
 };
 
-template <typename F>
+template <typename F, bool Count>
 inline __attribute__((always_inline)) void AverageT(const uint32_t* __restrict rl, const uint32_t* __restrict rh,
                                                     const uint32_t* __restrict gl, const uint32_t* __restrict gh,
                                                     const uint32_t* __restrict bl, const uint32_t* __restrict bh,
                                                     const uint32_t* __restrict nl, const uint32_t* __restrict nh,
+                                                    const uint32_t* __restrict area, uint32_t rows,
                                                     const uint32_t* __restrict s, uint32_t* __restrict d, int count,
                                                     uint32_t mask, uint32_t value, uint32_t keep, uint32_t set) {
     const F hair = sizeof(F) == 4 ? F(kFloatHair) : F(kDoubleHair);
     for (int k = 0; k < count; ++k) {
-        const int32_t n = static_cast<int32_t>(nh[k] - nl[k]);
+        const int32_t n = static_cast<int32_t>(Count ? nh[k] - nl[k] : rows * area[k]);
         const F inv = F(1) / F(n > 0 ? n : 1) * hair;
         const uint32_t r = static_cast<uint32_t>(static_cast<int32_t>(F(static_cast<int32_t>(rh[k] - rl[k])) * inv));
         const uint32_t g = static_cast<uint32_t>(static_cast<int32_t>(F(static_cast<int32_t>(gh[k] - gl[k])) * inv));
@@ -145,10 +165,18 @@ inline __attribute__((always_inline)) void AverageT(const uint32_t* __restrict r
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void Average(const Row& w, int count, bool inFloat,
                                                                                  uint32_t mask, uint32_t value,
                                                                                  uint32_t keep, uint32_t set) {
-    if (inFloat)
-        AverageT<float>(w.rl, w.rh, w.gl, w.gh, w.bl, w.bh, w.nl, w.nh, w.s, w.d, count, mask, value, keep, set);
-    else
-        AverageT<double>(w.rl, w.rh, w.gl, w.gh, w.bl, w.bh, w.nl, w.nh, w.s, w.d, count, mask, value, keep, set);
+#define PLAYER_AVERAGE(F, COUNT)                                                                              \
+    AverageT<F, COUNT>(w.rl, w.rh, w.gl, w.gh, w.bl, w.bh, w.nl, w.nh, w.area, w.rows, w.s, w.d, count, mask, value, \
+                       keep, set)
+    if (w.nl) {
+        if (inFloat) PLAYER_AVERAGE(float, true);
+        else PLAYER_AVERAGE(double, true);
+    } else if (inFloat) {
+        PLAYER_AVERAGE(float, false);
+    } else {
+        PLAYER_AVERAGE(double, false);
+    }
+#undef PLAYER_AVERAGE
 }
 
 }  // namespace
@@ -167,11 +195,22 @@ void Blur32(const View& dst, const View& src, int x, int y, int width, int heigh
     // ends at fixed offsets, with no cut at the edges.
     const int pad = static_cast<int>(std::min<int64_t>(hw, cols));
     const size_t span = static_cast<size_t>(cols) + 1 + 2 * static_cast<size_t>(pad);
-    std::vector<uint32_t> store(static_cast<size_t>(cols) * 4 + span * 4, 0);
-    const Channels col{store.data(), store.data() + cols, store.data() + 2 * cols, store.data() + 3 * cols};
-    uint32_t* p0 = store.data() + 4 * static_cast<size_t>(cols) + pad;
-    const Channels pre{p0, p0 + span, p0 + 2 * span, p0 + 3 * span};
     auto sourceRow = [&](int j) { return src.Row<const uint32_t>(sy + j) + sx + c0; };
+    // Counting pixels is needed only when some pixel any window reaches is transparent.
+    bool counted = false;
+    const int64_t reachTo = std::min<int64_t>(static_cast<int64_t>(c.j1) - 1 + hh, r1);
+    for (int64_t j = std::max<int64_t>(static_cast<int64_t>(c.j0) - hh, r0); j < reachTo && !counted; ++j)
+        counted = AnyTransparent(sourceRow(static_cast<int>(j)), cols, mask, value);
+    const int columns = c.i1 - c.i0;
+    std::vector<uint32_t> store(static_cast<size_t>(cols) * 4 + span * 4 + static_cast<size_t>(columns), 0);
+    const Channels col{store.data(), store.data() + cols, store.data() + 2 * cols,
+                       counted ? store.data() + 3 * cols : nullptr};
+    uint32_t* p0 = store.data() + 4 * static_cast<size_t>(cols) + pad;
+    const Channels pre{p0, p0 + span, p0 + 2 * span, counted ? p0 + 3 * span : nullptr};
+    uint32_t* area = store.data() + 4 * static_cast<size_t>(cols) + 4 * span;
+    for (int i = c.i0; i < c.i1; ++i)
+        area[i - c.i0] = static_cast<uint32_t>(std::min<int64_t>(static_cast<int64_t>(i) + hw, c1) -
+                                               std::max<int64_t>(static_cast<int64_t>(i) - hw, c0));
     const int64_t first = std::max<int64_t>(static_cast<int64_t>(c.j0) - hh, r0);
     const int64_t last = std::min<int64_t>(static_cast<int64_t>(c.j0) + hh, r1);
     for (int64_t j = first; j < last; ++j)
@@ -189,17 +228,17 @@ void Blur32(const View& dst, const View& src, int x, int y, int width, int heigh
                               out ? sourceRow(static_cast<int>(leave)) : nullptr, col, cols, mask, value);
         }
         PrefixSums(col, pre, cols);
-        for (uint32_t* channel : {pre.r, pre.g, pre.b, pre.n}) std::fill_n(channel + cols + 1, pad, channel[cols]);
-        const Row w{pre.r + lo,
-                    pre.r + hi,
-                    pre.g + lo,
-                    pre.g + hi,
-                    pre.b + lo,
-                    pre.b + hi,
-                    pre.n + lo,
-                    pre.n + hi,
-                    src.Row<const uint32_t>(sy + j) + sx + c.i0,
-                    dst.Row<uint32_t>(y + j) + x + c.i0};
+        for (uint32_t* channel : {pre.r, pre.g, pre.b, pre.n})
+            if (channel) std::fill_n(channel + cols + 1, pad, channel[cols]);
+        const int64_t rows = std::min<int64_t>(static_cast<int64_t>(j) + hh, r1) -
+                             std::max<int64_t>(static_cast<int64_t>(j) - hh, r0);
+        Row w{pre.r + lo, pre.r + hi, pre.g + lo, pre.g + hi, pre.b + lo, pre.b + hi, nullptr, nullptr, area,
+              static_cast<uint32_t>(std::max<int64_t>(rows, 0)), src.Row<const uint32_t>(sy + j) + sx + c.i0,
+              dst.Row<uint32_t>(y + j) + x + c.i0};
+        if (counted) {
+            w.nl = pre.n + lo;
+            w.nh = pre.n + hi;
+        }
         Average(w, c.i1 - c.i0, inFloat, mask, value, keep, set);
     }
 }
