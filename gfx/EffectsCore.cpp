@@ -235,12 +235,12 @@ inline __attribute__((always_inline)) void GatherRun(const Texel* __restrict bit
     for (int i = 0; i < count; ++i) out[i] = bits[index[i]];
 }
 
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 void GatherRun32(const uint32_t* bits, int pitch, const RowMap& m, int first, int count, int* index, uint32_t* out) {
     GatherRun(bits, pitch, m, first, count, index, out);
 }
 
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 void GatherRun16(const uint16_t* bits, int pitch, const RowMap& m, int first, int count, int* index, uint16_t* out) {
     GatherRun(bits, pitch, m, first, count, index, out);
 }

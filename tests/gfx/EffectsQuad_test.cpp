@@ -271,15 +271,22 @@ TEST(EffectsQuad, WholeScreenTurnMatchesThePlainRendition) {
     EffectDisplay display(kD3D32);
     ASSERT_TRUE(display.Started());
     QuadScene scene(640, 480, 640, 480, 32);
-    for (const bool blending : {false, true}) {
-        SetStage(kStages[0], blending);
-        scene.Reset();
-        float cx[4], cy[4];
-        RotatedCorners(320, 240, 640, 480, 320, 240, 30, cx, cy);
-        const std::vector<uint32_t> want =
-            Expected(scene.t.surface, scene.t.texture, cx, cy, 0, 0, 640, 480, kStages[0], blending);
-        DDRotateBlt(scene.dst.Sd(), 320, 240, 640, 480, 320, 240, 30, scene.src.Sd(), 0, 0, 1);
-        EXPECT_EQ(Raw(scene.t.surface), want) << "blend " << blending;
+    for (const bool opaque : {false, true}) {
+        if (opaque) {
+            std::vector<uint32_t> picture = Pixels(640 * 480, 5, 32);
+            for (uint32_t& p : picture) p |= 0xFF000000u;
+            scene.src.SetPixels(picture);
+        }
+        for (const bool blending : {false, true}) {
+            SetStage(kStages[0], blending);
+            scene.Reset();
+            float cx[4], cy[4];
+            RotatedCorners(320, 240, 640, 480, 320, 240, 30, cx, cy);
+            const std::vector<uint32_t> want =
+                Expected(scene.t.surface, scene.t.texture, cx, cy, 0, 0, 640, 480, kStages[0], blending);
+            DDRotateBlt(scene.dst.Sd(), 320, 240, 640, 480, 320, 240, 30, scene.src.Sd(), 0, 0, 1);
+            EXPECT_EQ(Raw(scene.t.surface), want) << "opaque " << opaque << " blend " << blending;
+        }
     }
 }
 
