@@ -241,6 +241,7 @@ TEST(EffectsQuad, MirroredAndSkewedQuadsMatchThePlainRendition) {
         {{10.5f, 40.5f, 10.5f, 40.5f}, {5.5f, 5.5f, 25.5f, 25.5f}, 0, 22, 21, -22},    // upside down
         {{-7.25f, 30.f, 5.f, 42.25f}, {3.f, 9.5f, 40.f, 46.5f}, 35, 20, -40, -30},     // skewed, wrapping back
         {{2.f, 61.f, -3.f, 56.f}, {-2.f, 1.f, 50.f, 53.f}, -11, -9, 70, 60},           // wider than the target
+        {{50.5f, 12.5f, 55.f, 17.f}, {2.f, 8.f, 40.f, 46.f}, 3, 2, 30, 20},            // corners flipped over
         {{20.f, 20.f, 20.f, 20.f}, {3.f, 3.f, 30.f, 30.f}, 0, 0, 10, 10},              // no area: nothing
         {{0.f, 64.f, 0.f, 64.f}, {0.f, 0.f, 48.f, 48.f}, 0, 0, 37 * 3, 23 * 2},        // tiled over the target
     };
