@@ -269,35 +269,69 @@ void LensOffsetAt(int64_t rest, int64_t u, int64_t v, int64_t depth, LensOffset&
     o.yNeg[k] = static_cast<int32_t>(-fb + 0.5);
 }
 
-// Four offsets at a time with the same roundings. Only where every product and R² is exact in a
-// double, every quotient stays below 2³¹ and no u lies on the rim.
-__attribute__((target("avx2"))) void LensOffsetsAvx2(int64_t rest, int u0, int n, int v, int depth, LensOffset& o) {
+// Four offsets at a time with the same roundings, from index at on. Only where every product and R²
+// is exact in a double, every quotient stays below 2³¹ and no u lies on the rim.
+__attribute__((target("avx2"))) void LensOffsetsAvx2(int64_t rest, int u0, int n, int v, int depth, LensOffset& o,
+                                                      size_t at = 0) {
     const __m256d vRest = _mm256_set1_pd(static_cast<double>(rest));
     const __m256d vDepth = _mm256_set1_pd(depth);
     const __m256d vAcross = _mm256_set1_pd(static_cast<double>(static_cast<int64_t>(v) * depth));
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d step = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    auto* xp = reinterpret_cast<__m128i*>(o.xPos.data() + at);
+    auto* xn = reinterpret_cast<__m128i*>(o.xNeg.data() + at);
+    auto* yp = reinterpret_cast<__m128i*>(o.yPos.data() + at);
+    auto* yn = reinterpret_cast<__m128i*>(o.yNeg.data() + at);
     int k = 0;
-    for (; k + 4 <= n; k += 4) {
+    for (; k + 4 <= n; k += 4, ++xp, ++xn, ++yp, ++yn) {
         const __m256d u = _mm256_add_pd(_mm256_set1_pd(u0 + k), step);
         const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(vRest, _mm256_mul_pd(u, u)));
         const __m256d fa = _mm256_div_pd(_mm256_mul_pd(u, vDepth), s);
         const __m256d fb = _mm256_div_pd(vAcross, s);
         // 0.5 − f is −f + 0.5 exactly.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o.xPos.data() + k), _mm256_cvttpd_epi32(_mm256_add_pd(fa, half)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o.xNeg.data() + k), _mm256_cvttpd_epi32(_mm256_sub_pd(half, fa)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o.yPos.data() + k), _mm256_cvttpd_epi32(_mm256_add_pd(fb, half)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o.yNeg.data() + k), _mm256_cvttpd_epi32(_mm256_sub_pd(half, fb)));
+        _mm_storeu_si128(xp, _mm256_cvttpd_epi32(_mm256_add_pd(fa, half)));
+        _mm_storeu_si128(xn, _mm256_cvttpd_epi32(_mm256_sub_pd(half, fa)));
+        _mm_storeu_si128(yp, _mm256_cvttpd_epi32(_mm256_add_pd(fb, half)));
+        _mm_storeu_si128(yn, _mm256_cvttpd_epi32(_mm256_sub_pd(half, fb)));
     }
-    for (; k < n; ++k) LensOffsetAt(rest, u0 + k, v, depth, o, static_cast<size_t>(k));
+    for (; k < n; ++k) LensOffsetAt(rest, u0 + k, v, depth, o, at + static_cast<size_t>(k));
 }
 
-bool HasAvx2() {
-    static const bool yes = [] {
+// Eight at a time, the rest as above.
+__attribute__((target("avx512f"))) void LensOffsetsAvx512(int64_t rest, int u0, int n, int v, int depth,
+                                                          LensOffset& o) {
+    const __m512d vRest = _mm512_set1_pd(static_cast<double>(rest));
+    const __m512d vDepth = _mm512_set1_pd(depth);
+    const __m512d vAcross = _mm512_set1_pd(static_cast<double>(static_cast<int64_t>(v) * depth));
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m512d step = _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0);
+    const __mmask8 all = 0xFF;  // the masked forms: the plain ones trip a false warning in the headers
+    auto* xp = reinterpret_cast<__m256i*>(o.xPos.data());
+    auto* xn = reinterpret_cast<__m256i*>(o.xNeg.data());
+    auto* yp = reinterpret_cast<__m256i*>(o.yPos.data());
+    auto* yn = reinterpret_cast<__m256i*>(o.yNeg.data());
+    int k = 0;
+    for (; k + 8 <= n; k += 8, ++xp, ++xn, ++yp, ++yn) {
+        const __m512d u = _mm512_add_pd(_mm512_set1_pd(u0 + k), step);
+        const __m512d s = _mm512_maskz_sqrt_pd(all, _mm512_sub_pd(vRest, _mm512_mul_pd(u, u)));
+        const __m512d fa = _mm512_div_pd(_mm512_mul_pd(u, vDepth), s);
+        const __m512d fb = _mm512_div_pd(vAcross, s);
+        _mm256_storeu_si256(xp, _mm512_maskz_cvttpd_epi32(all, _mm512_add_pd(fa, half)));
+        _mm256_storeu_si256(xn, _mm512_maskz_cvttpd_epi32(all, _mm512_sub_pd(half, fa)));
+        _mm256_storeu_si256(yp, _mm512_maskz_cvttpd_epi32(all, _mm512_add_pd(fb, half)));
+        _mm256_storeu_si256(yn, _mm512_maskz_cvttpd_epi32(all, _mm512_sub_pd(half, fb)));
+    }
+    LensOffsetsAvx2(rest, u0 + k, n - k, v, depth, o, static_cast<size_t>(k));
+}
+
+enum class Simd { None, Avx2, Avx512 };
+Simd SimdLevel() {
+    static const Simd level = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        if (__builtin_cpu_supports("avx512f")) return Simd::Avx512;
+        return __builtin_cpu_supports("avx2") ? Simd::Avx2 : Simd::None;
     }();
-    return yes;
+    return level;
 }
 
 // Source columns or rows from offsets, in place: base + offset when it lies in [0, limit), times
@@ -411,7 +445,7 @@ void LensLoop(const Px<M>& px, bool clearOutside, const View& dst, const View& s
     // source position stays in the range of an int.
     const bool fast = bigR2 < (int64_t{1} << 53) && static_cast<int64_t>(r) * depth < (int64_t{1} << 30) &&
                       std::abs(static_cast<int64_t>(scx)) < (int64_t{1} << 30) &&
-                      std::abs(static_cast<int64_t>(scy)) < (int64_t{1} << 30) && HasAvx2();
+                      std::abs(static_cast<int64_t>(scy)) < (int64_t{1} << 30) && SimdLevel() != Simd::None;
     // At 32 bits a source pixel is one index into the source, when every index fits.
     const ptrdiff_t pitchPx = src.pitch / static_cast<ptrdiff_t>(sizeof(P));
     bool flat = false;
@@ -445,9 +479,9 @@ void LensLoop(const Px<M>& px, bool clearOutside, const View& dst, const View& s
         if (clear) {
             for (const int py : {below ? cy + v : -1, above ? cy - v : -1}) {
                 if (py < 0) continue;
-                P* d = dst.Row<P>(py);
-                for (int dj = lo; dj <= std::min(hi, -m - 1); ++dj) d[cx + dj] = 0;
-                for (int dj = std::max(lo, m + 1); dj <= hi; ++dj) d[cx + dj] = 0;
+                P* d = dst.Row<P>(py) + cx;
+                if (lo <= -m - 1) std::fill(d + lo, d + std::min(hi, -m - 1) + 1, P{0});
+                if (m + 1 <= hi) std::fill(d + std::max(lo, m + 1), d + hi + 1, P{0});
             }
         }
         const int a = std::max(lo, -m), b = std::min(hi, m);
@@ -457,7 +491,9 @@ void LensLoop(const Px<M>& px, bool clearOutside, const View& dst, const View& s
         const int64_t rest = bigR2 - static_cast<int64_t>(v) * v;
         const bool rim = static_cast<int64_t>(uHi) * uHi == rest;
         const int count = uHi - uLo + 1 - (rim ? 1 : 0);
-        if (fast) {
+        if (fast && SimdLevel() == Simd::Avx512) {
+            LensOffsetsAvx512(rest, uLo, count, v, depth, o);
+        } else if (fast) {
             LensOffsetsAvx2(rest, uLo, count, v, depth, o);
         } else {
             for (int k = 0; k < count; ++k) LensOffsetAt(rest, uLo + k, v, depth, o, static_cast<size_t>(k));

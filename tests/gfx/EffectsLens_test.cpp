@@ -136,14 +136,15 @@ TEST(EffectsLensExact, MatchesTheDefinitionEverywhere) {
 }
 
 // Radius 72, depth 77 (R = 105) has 35 · 77 / 98 = 27.5 exactly at the offset (35, 14), where any
-// reciprocal or fused shortcut rounds to 27 instead of 28. The whole circle, strips of columns
-// 33-35 and 12-14 and of rows 33-35: offsets come in groups of four, the last few one by one.
+// reciprocal or fused shortcut rounds to 27 instead of 28. The whole circle and strips of columns
+// and rows, so that both quotients meet each width of step the offsets are computed in.
 TEST(EffectsLensExact, HalfwayQuotientsRoundUp) {
     struct Case {
         int dw, dh, cx, cy;
     };
     const Case kCases[] = {
-        {160, 160, 80, 80}, {3, 160, -33, 80}, {3, 160, -12, 80}, {160, 3, 80, -33}, {37, 160, -1, 80}};
+        {160, 160, 80, 80}, {3, 160, -33, 80}, {3, 160, -12, 80}, {12, 160, -3, 80}, {160, 3, 80, -33},
+        {37, 160, -1, 80}};
     std::mt19937 rng(5);
     for (const EffectMode& mode : {EffectMode{1, 32, 1, "D3D32"}, EffectMode{0, 32, 1, "DD32"}}) {
         EffectDisplay display(mode);
