@@ -416,7 +416,8 @@ template <Mode M>
 void LensLoop(const Px<M>& px, bool clearOutside, const View& dst, const View& src, int cx, int cy, int r, int depth,
               int scx, int scy) {
     using P = PixelOf<M>;
-    const int64_t bigR = static_cast<int64_t>(std::sqrt(static_cast<double>(depth) * depth + static_cast<double>(r) * r));
+    const int64_t bigR =
+        static_cast<int64_t>(std::sqrt(static_cast<double>(depth) * depth + static_cast<double>(r) * r));
     const int64_t bigR2 = bigR * bigR;
     const int64_t r2 = static_cast<int64_t>(r) * r;
     const bool clear = clearOutside && M == Mode::D3D32;
@@ -441,8 +442,8 @@ void LensLoop(const Px<M>& px, bool clearOutside, const View& dst, const View& s
     }
     if (vLo > vHi) return;
 
-    // Offsets four at a time where every product and R² is exact in a double and every quotient and
-    // source position stays in the range of an int.
+    // Offsets four or eight at a time where every product and R² is exact in a double and every
+    // quotient and source position stays in the range of an int.
     const bool fast = bigR2 < (int64_t{1} << 53) && static_cast<int64_t>(r) * depth < (int64_t{1} << 30) &&
                       std::abs(static_cast<int64_t>(scx)) < (int64_t{1} << 30) &&
                       std::abs(static_cast<int64_t>(scy)) < (int64_t{1} << 30) && SimdLevel() != Simd::None;
@@ -479,9 +480,9 @@ void LensLoop(const Px<M>& px, bool clearOutside, const View& dst, const View& s
         if (clear) {
             for (const int py : {below ? cy + v : -1, above ? cy - v : -1}) {
                 if (py < 0) continue;
-                P* d = dst.Row<P>(py) + cx;
-                if (lo <= -m - 1) std::fill(d + lo, d + std::min(hi, -m - 1) + 1, P{0});
-                if (m + 1 <= hi) std::fill(d + std::max(lo, m + 1), d + hi + 1, P{0});
+                P* d = dst.Row<P>(py);
+                if (lo <= -m - 1) std::fill(d + (cx + lo), d + (cx + std::min(hi, -m - 1) + 1), P{0});
+                if (m + 1 <= hi) std::fill(d + (cx + std::max(lo, m + 1)), d + (cx + hi + 1), P{0});
             }
         }
         const int a = std::max(lo, -m), b = std::min(hi, m);
@@ -511,7 +512,7 @@ void LensLoop(const Px<M>& px, bool clearOutside, const View& dst, const View& s
         if (above) place(o.yNeg, scy, src.height, rowScale);
         // Left half: dj from a up to −1 is u from −a down; right half: dj from max(a, 0) up to b.
         const int nLeft = std::min(b, -1) - a + 1, rightFrom = std::max(a, 0);
-        const size_t iLeft = static_cast<size_t>(-a - uLo), iRight = static_cast<size_t>(rightFrom - uLo);
+        const size_t iLeft = left ? static_cast<size_t>(-a - uLo) : 0, iRight = static_cast<size_t>(rightFrom - uLo);
         for (const bool lower : {true, false}) {
             if (lower ? !below : !above) continue;
             const int py = lower ? cy + v : cy - v;
