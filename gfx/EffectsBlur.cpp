@@ -131,52 +131,68 @@ constexpr double kDoubleHair = 1.0 + 1.0 / (1ull << 45);
 
 struct Row {
     // Prefixes at the windows' left and right ends, the row's source and destination pixels. Without
-    // counts (nl null) a window holds rows × area[k] pixels.
+    // counts (nl null) every pixel is drawn, and invF or invD holds each window's reciprocal.
     const uint32_t *rl, *rh, *gl, *gh, *bl, *bh, *nl, *nh;
-    const uint32_t* area;
-    uint32_t rows;
+    const float* invF;
+    const double* invD;
     const uint32_t* s;
     uint32_t* d;
 };
 
-template <typename F, bool Count>
-inline __attribute__((always_inline)) void AverageT(const uint32_t* __restrict rl, const uint32_t* __restrict rh,
-                                                    const uint32_t* __restrict gl, const uint32_t* __restrict gh,
-                                                    const uint32_t* __restrict bl, const uint32_t* __restrict bh,
-                                                    const uint32_t* __restrict nl, const uint32_t* __restrict nh,
-                                                    const uint32_t* __restrict area, uint32_t rows,
-                                                    const uint32_t* __restrict s, uint32_t* __restrict d, int count,
-                                                    uint32_t mask, uint32_t value, uint32_t keep, uint32_t set) {
-    const F hair = sizeof(F) == 4 ? F(kFloatHair) : F(kDoubleHair);
+template <typename F>
+inline F Hair() {
+    return sizeof(F) == 4 ? F(kFloatHair) : F(kDoubleHair);
+}
+
+template <typename F>
+inline __attribute__((always_inline)) uint32_t Quotient(uint32_t hi, uint32_t lo, F inv) {
+    return static_cast<uint32_t>(static_cast<int32_t>(F(static_cast<int32_t>(hi - lo)) * inv));
+}
+
+template <typename F>
+inline __attribute__((always_inline)) void AverageCounted(const Row& w, int count, uint32_t mask, uint32_t value,
+                                                          uint32_t keep, uint32_t set) {
+    const uint32_t *__restrict rl = w.rl, *__restrict rh = w.rh, *__restrict gl = w.gl, *__restrict gh = w.gh;
+    const uint32_t *__restrict bl = w.bl, *__restrict bh = w.bh, *__restrict nl = w.nl, *__restrict nh = w.nh;
+    const uint32_t* __restrict s = w.s;
+    uint32_t* __restrict d = w.d;
     for (int k = 0; k < count; ++k) {
-        const int32_t n = static_cast<int32_t>(Count ? nh[k] - nl[k] : rows * area[k]);
-        const F inv = F(1) / F(n > 0 ? n : 1) * hair;
-        const uint32_t r = static_cast<uint32_t>(static_cast<int32_t>(F(static_cast<int32_t>(rh[k] - rl[k])) * inv));
-        const uint32_t g = static_cast<uint32_t>(static_cast<int32_t>(F(static_cast<int32_t>(gh[k] - gl[k])) * inv));
-        const uint32_t b = static_cast<uint32_t>(static_cast<int32_t>(F(static_cast<int32_t>(bh[k] - bl[k])) * inv));
+        const int32_t n = static_cast<int32_t>(nh[k] - nl[k]);
+        const F inv = F(1) / F(n > 0 ? n : 1) * Hair<F>();
+        const uint32_t r = Quotient(rh[k], rl[k], inv), g = Quotient(gh[k], gl[k], inv), b = Quotient(bh[k], bl[k], inv);
         const uint32_t p = s[k], old = d[k];
         const uint32_t draw = 0u - (static_cast<uint32_t>(n > 0) & static_cast<uint32_t>((p & mask) != value));
         d[k] = (((old & keep) | set | r << 16 | g << 8 | b) & draw) | (old & ~draw);
     }
 }
 
+template <typename F>
+inline __attribute__((always_inline)) void AverageArea(const Row& w, const F* __restrict inv, int count, uint32_t keep,
+                                                       uint32_t set) {
+    const uint32_t *__restrict rl = w.rl, *__restrict rh = w.rh, *__restrict gl = w.gl, *__restrict gh = w.gh;
+    const uint32_t *__restrict bl = w.bl, *__restrict bh = w.bh;
+    uint32_t* __restrict d = w.d;
+    for (int k = 0; k < count; ++k) {
+        const uint32_t r = Quotient(rh[k], rl[k], inv[k]), g = Quotient(gh[k], gl[k], inv[k]),
+                       b = Quotient(bh[k], bl[k], inv[k]);
+        d[k] = (d[k] & keep) | set | r << 16 | g << 8 | b;
+    }
+}
+
 // Writes the window averages of count pixels; keep is the part of the destination pixel that stays, set the
 // bits every written pixel gets.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void Average(const Row& w, int count, bool inFloat,
-                                                                                 uint32_t mask, uint32_t value,
-                                                                                 uint32_t keep, uint32_t set) {
-#define PLAYER_AVERAGE(F, COUNT)                                                                              \
-    AverageT<F, COUNT>(w.rl, w.rh, w.gl, w.gh, w.bl, w.bh, w.nl, w.nh, w.area, w.rows, w.s, w.d, count, mask, value, \
-                       keep, set)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void Average(const Row& w, int count,
+                                                                                 bool inFloat, uint32_t mask,
+                                                                                 uint32_t value, uint32_t keep,
+                                                                                 uint32_t set) {
     if (w.nl) {
-        if (inFloat) PLAYER_AVERAGE(float, true);
-        else PLAYER_AVERAGE(double, true);
+        if (inFloat) AverageCounted<float>(w, count, mask, value, keep, set);
+        else AverageCounted<double>(w, count, mask, value, keep, set);
     } else if (inFloat) {
-        PLAYER_AVERAGE(float, false);
+        AverageArea<float>(w, w.invF, count, keep, set);
     } else {
-        PLAYER_AVERAGE(double, false);
+        AverageArea<double>(w, w.invD, count, keep, set);
     }
-#undef PLAYER_AVERAGE
 }
 
 }  // namespace
@@ -202,15 +218,19 @@ void Blur32(const View& dst, const View& src, int x, int y, int width, int heigh
     for (int64_t j = std::max<int64_t>(static_cast<int64_t>(c.j0) - hh, r0); j < reachTo && !counted; ++j)
         counted = AnyTransparent(sourceRow(static_cast<int>(j)), cols, mask, value);
     const int columns = c.i1 - c.i0;
-    std::vector<uint32_t> store(static_cast<size_t>(cols) * 4 + span * 4 + static_cast<size_t>(columns), 0);
+    std::vector<uint32_t> store(static_cast<size_t>(cols) * 4 + span * 4, 0);
     const Channels col{store.data(), store.data() + cols, store.data() + 2 * cols,
                        counted ? store.data() + 3 * cols : nullptr};
     uint32_t* p0 = store.data() + 4 * static_cast<size_t>(cols) + pad;
     const Channels pre{p0, p0 + span, p0 + 2 * span, counted ? p0 + 3 * span : nullptr};
-    uint32_t* area = store.data() + 4 * static_cast<size_t>(cols) + 4 * span;
+    // Without counts a window holds (its rows) × (its columns) pixels; the reciprocals change only with the rows.
+    std::vector<uint32_t> area(static_cast<size_t>(columns));
     for (int i = c.i0; i < c.i1; ++i)
-        area[i - c.i0] = static_cast<uint32_t>(std::min<int64_t>(static_cast<int64_t>(i) + hw, c1) -
-                                               std::max<int64_t>(static_cast<int64_t>(i) - hw, c0));
+        area[static_cast<size_t>(i - c.i0)] = static_cast<uint32_t>(
+            std::min<int64_t>(static_cast<int64_t>(i) + hw, c1) - std::max<int64_t>(static_cast<int64_t>(i) - hw, c0));
+    std::vector<float> invF;
+    std::vector<double> invD;
+    int64_t invRows = -1;
     const int64_t first = std::max<int64_t>(static_cast<int64_t>(c.j0) - hh, r0);
     const int64_t last = std::min<int64_t>(static_cast<int64_t>(c.j0) + hh, r1);
     for (int64_t j = first; j < last; ++j)
@@ -230,14 +250,29 @@ void Blur32(const View& dst, const View& src, int x, int y, int width, int heigh
         PrefixSums(col, pre, cols);
         for (uint32_t* channel : {pre.r, pre.g, pre.b, pre.n})
             if (channel) std::fill_n(channel + cols + 1, pad, channel[cols]);
-        const int64_t rows = std::min<int64_t>(static_cast<int64_t>(j) + hh, r1) -
-                             std::max<int64_t>(static_cast<int64_t>(j) - hh, r0);
-        Row w{pre.r + lo, pre.r + hi, pre.g + lo, pre.g + hi, pre.b + lo, pre.b + hi, nullptr, nullptr, area,
-              static_cast<uint32_t>(std::max<int64_t>(rows, 0)), src.Row<const uint32_t>(sy + j) + sx + c.i0,
-              dst.Row<uint32_t>(y + j) + x + c.i0};
+        Row w{pre.r + lo, pre.r + hi, pre.g + lo, pre.g + hi, pre.b + lo, pre.b + hi, nullptr, nullptr, nullptr,
+              nullptr, src.Row<const uint32_t>(sy + j) + sx + c.i0, dst.Row<uint32_t>(y + j) + x + c.i0};
         if (counted) {
             w.nl = pre.n + lo;
             w.nh = pre.n + hi;
+        } else {
+            const int64_t rows = std::min<int64_t>(static_cast<int64_t>(j) + hh, r1) -
+                                 std::max<int64_t>(static_cast<int64_t>(j) - hh, r0);
+            if (rows <= 0) continue;
+            if (rows != invRows) {
+                invRows = rows;
+                if (inFloat) {
+                    invF.resize(area.size());
+                    for (size_t k = 0; k < area.size(); ++k)
+                        invF[k] = 1.0f / static_cast<float>(rows * area[k]) * kFloatHair;
+                } else {
+                    invD.resize(area.size());
+                    for (size_t k = 0; k < area.size(); ++k)
+                        invD[k] = 1.0 / static_cast<double>(rows * area[k]) * kDoubleHair;
+                }
+            }
+            w.invF = invF.data();
+            w.invD = invD.data();
         }
         Average(w, c.i1 - c.i0, inFloat, mask, value, keep, set);
     }
