@@ -128,6 +128,7 @@ TEST(EffectsBlur, ThirtyTwoBitsOnBothBackEndsWithSmallAndLargeWindows) {
         {0, 0, 70, 64, 2, 2, 0, 0, DDEFFECT_COLORKEY},
         {-3, 2, 70, 64, 32, 32, 0, 0, 0},                    // up to 64 × 64 pixels a window
         {1, -2, 70, 64, 40, 40, 4, -3, DDEFFECT_COLORKEY},   // windows of more than 4096 pixels
+        {2, 1, 70, 64, 40, 40, -4, 3, 0},
         {0, 0, 68, 60, 200, 1, -6, 5, 0},                    // half width beyond the rectangle
         {5, 4, 9, 70, 3, 500, 2, 0, DDEFFECT_COLORKEY},
     };
