@@ -202,9 +202,7 @@ void Blur32(const View& dst, const View& src, int x, int y, int width, int heigh
     const Clip c = ClipBoth(x, y, width, height, dst, sx, sy, src);
     if (c.Empty()) return;
     // Columns c0..c1 and rows r0..r1 of the rectangle lie in the source; only they are summed.
-    int c0, c1, r0, r1;
-    CutRange(sx, width, src.width, &c0, &c1);
-    CutRange(sy, height, src.height, &r0, &r1);
+    const auto [c0, c1, r0, r1] = CutToSource(width, height, sx, sy, src);
     const int cols = c1 - c0;
     // A half width beyond the columns gives the same windows as one of exactly the columns. The prefixes are
     // padded by it on both sides (0 before, the row's total after), so that every pixel reads its window's
@@ -282,9 +280,7 @@ void MosaicAvg32(const View& dst, const View& src, int x, int y, int width, int 
                  uint32_t mask, uint32_t value, uint32_t keep, uint32_t set) {
     const Clip c = ClipBoth(x, y, width, height, dst, sx, sy, src);
     if (c.Empty()) return;
-    int c0, c1, r0, r1;
-    CutRange(sx, width, src.width, &c0, &c1);
-    CutRange(sy, height, src.height, &r0, &r1);
+    const auto [c0, c1, r0, r1] = CutToSource(width, height, sx, sy, src);
     const int64_t n = size;
     // A block counts every pixel of it inside the source, drawn or not: the sums run from the first
     // drawn block's left edge to the last one's right edge.

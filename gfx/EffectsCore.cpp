@@ -118,10 +118,20 @@ Locks::Locks(DDSURFACEDATA* dst, DDSURFACEDATA* src) {
     m_ok = this->dst.bits && this->src.bits;
 }
 
+namespace {
+// Cut of [0, extent) to the positions whose offset position lies in [0, limit).
 void CutRange(int offset, int extent, int limit, int* lo, int* hi) {
     *lo = static_cast<int>(std::max<int64_t>(0, -static_cast<int64_t>(offset)));
     *hi = static_cast<int>(std::min<int64_t>(extent, static_cast<int64_t>(limit) - offset));
     if (*hi < *lo) *hi = *lo;
+}
+}  // namespace
+
+InSource CutToSource(int width, int height, int sx, int sy, const View& src) {
+    InSource in;
+    CutRange(sx, width, src.width, &in.c0, &in.c1);
+    CutRange(sy, height, src.height, &in.r0, &in.r1);
+    return in;
 }
 
 Clip ClipBoth(int x, int y, int width, int height, const View& dst, int sx, int sy, const View& src) {

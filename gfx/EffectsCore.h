@@ -55,8 +55,12 @@ struct Clip {
     bool Empty() const { return i0 >= i1 || j0 >= j1; }
 };
 Clip ClipBoth(int x, int y, int width, int height, const View& dst, int sx, int sy, const View& src);
-// Cut of [0, extent) to the positions whose offset position lies in [0, limit).
-void CutRange(int offset, int extent, int limit, int* lo, int* hi);
+// The columns [c0, c1) and rows [r0, r1) of a width × height rectangle read at (sx, sy) that lie in
+// the source.
+struct InSource {
+    int c0, c1, r0, r1;
+};
+InSource CutToSource(int width, int height, int sx, int sy, const View& src);
 
 // Field positions of a 16-bit layout; alpha is the bit a written texel gets.
 struct Layout16 {

@@ -96,9 +96,7 @@ void BlurLoop(const Px<M>& px, const View& dst, const View& src, int x, int y, i
     using P = PixelOf<M>;
     const Clip c = ClipBoth(x, y, width, height, dst, sx, sy, src);
     if (c.Empty()) return;
-    int c0, c1, r0, r1;
-    CutRange(sx, width, src.width, &c0, &c1);
-    CutRange(sy, height, src.height, &r0, &r1);
+    const auto [c0, c1, r0, r1] = CutToSource(width, height, sx, sy, src);
     const int cols = c1 - c0;
     std::vector<int32_t> col(static_cast<size_t>(cols) * 4, 0);
     std::vector<int32_t> prefix(static_cast<size_t>(cols + 1) * 4, 0);

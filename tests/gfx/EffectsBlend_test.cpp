@@ -16,15 +16,9 @@ using testsupport::EffectDisplay;
 using testsupport::EffectMode;
 using testsupport::SurfaceKind;
 using testsupport::TestSurface;
+using namespace testsupport::modes;
 
 namespace {
-
-const EffectMode kD3D32{1, 32, 1, "D3D32"};
-const EffectMode kD3D16{1, 16, 1, "D3D16"};
-const EffectMode kDD8{0, 8, 1, "DD8"};
-const EffectMode kDD16{0, 16, 1, "DD16"};
-const EffectMode kDD24{0, 24, 1, "DD24"};
-const EffectMode kDD32{0, 32, 1, "DD32"};
 
 constexpr int kTintPal = 5;
 constexpr uint32_t kKey = 0x00FF00FF;

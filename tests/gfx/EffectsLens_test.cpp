@@ -15,6 +15,7 @@
 using testsupport::EffectDisplay;
 using testsupport::EffectMode;
 using testsupport::TestSurface;
+using namespace testsupport::modes;
 
 namespace {
 
@@ -89,8 +90,7 @@ Picture RandomPicture(std::mt19937& rng, const EffectMode& mode, int width, int 
 int Pick(std::mt19937& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
 TEST(EffectsLensExact, MatchesTheDefinitionEverywhere) {
-    const EffectMode kModes[] = {{1, 32, 1, "D3D32"}, {1, 16, 1, "D3D16"}, {0, 8, 1, "DD8"},
-                                 {0, 16, 1, "DD16"},  {0, 32, 1, "DD32"}};
+    const EffectMode kModes[] = {kD3D32, kD3D16, kDD8, kDD16, kDD32};
     std::mt19937 rng(20261214);
     for (const EffectMode& mode : kModes) {
         EffectDisplay display(mode);
@@ -146,7 +146,7 @@ TEST(EffectsLensExact, HalfwayQuotientsRoundUp) {
         {160, 160, 80, 80}, {3, 160, -33, 80}, {3, 160, -12, 80}, {12, 160, -3, 80}, {160, 3, 80, -33},
         {37, 160, -1, 80}};
     std::mt19937 rng(5);
-    for (const EffectMode& mode : {EffectMode{1, 32, 1, "D3D32"}, EffectMode{0, 32, 1, "DD32"}}) {
+    for (const EffectMode& mode : {kD3D32, kDD32}) {
         EffectDisplay display(mode);
         ASSERT_TRUE(display.Started()) << mode.szName;
         g_dwDDColorKey = 0x00FF00FFu;
@@ -168,8 +168,6 @@ TEST(EffectsLensExact, HalfwayQuotientsRoundUp) {
 // Radii and depths far beyond a screen, the centre placed so the rim crosses the surfaces: the
 // offsets grow past any surface and must neither wrap round nor land inside.
 TEST(EffectsLensExact, HugeRadiiAndDepths) {
-    const EffectMode kD3D32{1, 32, 1, "D3D32"};
-    const EffectMode kDD32{0, 32, 1, "DD32"};
     std::mt19937 rng(77);
     for (const EffectMode& mode : {kD3D32, kDD32}) {
         EffectDisplay display(mode);

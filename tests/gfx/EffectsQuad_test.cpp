@@ -19,11 +19,9 @@ using testsupport::EffectDisplay;
 using testsupport::EffectMode;
 using testsupport::SurfaceKind;
 using testsupport::TestSurface;
+using namespace testsupport::modes;
 
 namespace {
-
-const EffectMode kD3D32{1, 32, 1, "D3D32"};
-const EffectMode kD3D16{1, 16, 1, "D3D16"};
 
 struct Stage {
     int colorOp;

@@ -14,16 +14,9 @@ using testsupport::EffectDisplay;
 using testsupport::EffectMode;
 using testsupport::SurfaceKind;
 using testsupport::TestSurface;
+using namespace testsupport::modes;
 
 namespace {
-
-const EffectMode kD3D32{1, 32, 1, "D3D32"};
-const EffectMode kD3D16{1, 16, 1, "D3D16"};
-const EffectMode kD3D16Full{1, 16, 0, "D3D16 full screen"};
-const EffectMode kDD8{0, 8, 1, "DD8"};
-const EffectMode kDD16{0, 16, 1, "DD16"};
-const EffectMode kDD24{0, 24, 1, "DD24"};
-const EffectMode kDD32{0, 32, 1, "DD32"};
 
 constexpr uint32_t kKey32 = 0x00FF00FF;
 
@@ -35,6 +28,13 @@ std::vector<uint32_t> Pattern(int count, uint32_t seed, uint32_t mask, uint32_t 
         state = state * 1103515245u + 12345u;
         p = ((state >> 8) & mask) | opaque;
     }
+    return out;
+}
+
+// A 32-bit picture whose every nth pixel is transparent: alpha 0 in Direct3D, the colour key in DirectDraw.
+std::vector<uint32_t> Picture32(int count, uint32_t seed, size_t every, bool direct3D) {
+    std::vector<uint32_t> out = Pattern(count, seed, 0xFFFFFF, direct3D ? 0xFF000000u : 0);
+    for (size_t k = 0; k < out.size(); k += every) out[k] = direct3D ? out[k] & 0xFFFFFFu : kKey32;
     return out;
 }
 
@@ -135,8 +135,7 @@ TEST(EffectsBlur, ThirtyTwoBitsOnBothBackEndsWithSmallAndLargeWindows) {
     for (bool direct3D : {false, true}) {
         EffectDisplay display(direct3D ? kD3D32 : kDD32);
         g_dwDDColorKey = direct3D ? 0 : kKey32;
-        std::vector<uint32_t> src = Pattern(72 * 66, 11, 0xFFFFFF, direct3D ? 0xFF000000u : 0);
-        for (size_t k = 0; k < src.size(); k += 5) src[k] = direct3D ? src[k] & 0xFFFFFFu : kKey32;
+        const std::vector<uint32_t> src = Picture32(72 * 66, 11, 5, direct3D);
         const std::vector<uint32_t> before = Pattern(74 * 68, 13, 0xFFFFFFFF, 0);
         TestSurface s(72, 66, 0), d(74, 68, 0);
         s.SetPixels(src);
@@ -307,8 +306,7 @@ TEST(EffectsMosaicAvg, ThirtyTwoBitsAgainstTheDefinition) {
     for (bool direct3D : {false, true}) {
         EffectDisplay display(direct3D ? kD3D32 : kDD32);
         g_dwDDColorKey = direct3D ? 0 : kKey32;
-        std::vector<uint32_t> src = Pattern(40 * 30, 21, 0xFFFFFF, direct3D ? 0xFF000000u : 0);
-        for (size_t k = 0; k < src.size(); k += 3) src[k] = direct3D ? src[k] & 0xFFFFFFu : kKey32;
+        const std::vector<uint32_t> src = Picture32(40 * 30, 21, 3, direct3D);
         const std::vector<uint32_t> before = Pattern(38 * 28, 23, 0xFFFFFFFF, 0);
         TestSurface s(40, 30, 0), d(38, 28, 0);
         s.SetPixels(src);

@@ -16,6 +16,17 @@ struct EffectMode {
     const char* szName;
 };
 
+// The modes the effect tests run in (window mode unless named).
+namespace modes {
+inline const EffectMode kD3D32{1, 32, 1, "D3D32"};
+inline const EffectMode kD3D16{1, 16, 1, "D3D16"};
+inline const EffectMode kD3D16Full{1, 16, 0, "D3D16 full screen"};
+inline const EffectMode kDD8{0, 8, 1, "DD8"};
+inline const EffectMode kDD16{0, 16, 1, "DD16"};
+inline const EffectMode kDD24{0, 24, 1, "DD24"};
+inline const EffectMode kDD32{0, 32, 1, "DD32"};
+}  // namespace modes
+
 // Starts the display in the mode for the life of the object (global state reset at both ends).
 class EffectDisplay {
 public:
