@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <climits>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "gfx/Display.h"
@@ -76,8 +78,12 @@ void ReferenceBlur(const std::vector<uint32_t>& src, int sw, int sh, std::vector
             if (x + i < 0 || y + j < 0 || x + i >= dw || y + j >= dh || !inSrc(i, j)) continue;
             if (transparent(at(i, j))) continue;
             uint32_t r = 0, g = 0, b = 0, n = 0;
-            for (int jj = std::max(j - hh, 0); jj < std::min(j + hh, h); ++jj) {
-                for (int ii = std::max(i - hw, 0); ii < std::min(i + hw, w); ++ii) {
+            const int jLo = static_cast<int>(std::max<int64_t>(int64_t{j} - hh, 0));
+            const int jHi = static_cast<int>(std::min<int64_t>(int64_t{j} + hh, h));
+            const int iLo = static_cast<int>(std::max<int64_t>(int64_t{i} - hw, 0));
+            const int iHi = static_cast<int>(std::min<int64_t>(int64_t{i} + hw, w));
+            for (int jj = jLo; jj < jHi; ++jj) {
+                for (int ii = iLo; ii < iHi; ++ii) {
                     if (!inSrc(ii, jj) || transparent(at(ii, jj))) continue;
                     const uint32_t p = at(ii, jj);
                     r += (p >> 16) & 0xFF;
@@ -147,6 +153,33 @@ TEST(EffectsBlur, ThirtyTwoBitsOnBothBackEndsWithSmallAndLargeWindows) {
             DDBlurBlt(d.Sd(), c.x, c.y, c.w, c.h, c.hw, c.hh, s.Sd(), c.sx, c.sy, c.flags, nullptr);
             EXPECT_EQ(d.Pixels(), expected) << (direct3D ? "D3D32 " : "DD32 ") << c.x << "," << c.y << " window "
                                             << c.hw << "x" << c.hh;
+        }
+    }
+}
+
+// Random rectangles, offsets and windows (up to the int limit) on small surfaces.
+TEST(EffectsBlur, RandomCasesMatchTheDefinition) {
+    std::mt19937 rng(1214);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int kHalves[] = {1, 2, 3, 5, 9, 17, 1000000, INT_MAX};
+    for (bool direct3D : {false, true}) {
+        EffectDisplay display(direct3D ? kD3D32 : kDD32);
+        g_dwDDColorKey = direct3D ? 0 : kKey32;
+        TestSurface s(23, 17, 0), d(19, 21, 0);
+        for (int round = 0; round < 60; ++round) {
+            const std::vector<uint32_t> src = Picture32(23 * 17, static_cast<uint32_t>(round), round % 3 ? 7 : 100000,
+                                                        direct3D);
+            const std::vector<uint32_t> before = Pattern(19 * 21, static_cast<uint32_t>(round) + 99, 0xFFFFFFFF, 0);
+            s.SetPixels(src);
+            d.SetPixels(before);
+            const int x = pick(-8, 12), y = pick(-8, 12), w = pick(1, 30), h = pick(1, 30);
+            const int hw = kHalves[pick(0, 7)], hh = kHalves[pick(0, 7)], sx = pick(-10, 15), sy = pick(-10, 12);
+            const bool key = pick(0, 1) != 0;
+            std::vector<uint32_t> expected = before;
+            ReferenceBlur(src, 23, 17, expected, 19, 21, x, y, w, h, hw, hh, sx, sy, key, direct3D);
+            DDBlurBlt(d.Sd(), x, y, w, h, hw, hh, s.Sd(), sx, sy, key ? DDEFFECT_COLORKEY : 0, nullptr);
+            ASSERT_EQ(d.Pixels(), expected) << (direct3D ? "D3D32 " : "DD32 ") << x << "," << y << " " << w << "x" << h
+                                            << " window " << hw << "x" << hh << " source " << sx << "," << sy;
         }
     }
 }
@@ -269,11 +302,13 @@ std::vector<uint32_t> ReferenceMosaicAvg(const std::vector<uint32_t>& src, int s
     auto inSrc = [&](int i, int j) { return sx + i >= 0 && sy + j >= 0 && sx + i < sw && sy + j < sh; };
     auto at = [&](int i, int j) { return src[static_cast<size_t>(sy + j) * sw + sx + i]; };
     auto transparent = [&](uint32_t p) { return key && (direct3D ? (p >> 24) == 0 : p == kKey32); };
-    for (int bj = 0; bj < h; bj += n) {
-        for (int bi = 0; bi < w; bi += n) {
+    for (int64_t bj = 0; bj < h; bj += n) {
+        for (int64_t bi = 0; bi < w; bi += n) {
+            const int jHi = static_cast<int>(std::min<int64_t>(bj + n, h));
+            const int iHi = static_cast<int>(std::min<int64_t>(bi + n, w));
             uint32_t r = 0, g = 0, b = 0, count = 0;
-            for (int j = bj; j < std::min(bj + n, h); ++j)
-                for (int i = bi; i < std::min(bi + n, w); ++i) {
+            for (int j = static_cast<int>(bj); j < jHi; ++j)
+                for (int i = static_cast<int>(bi); i < iHi; ++i) {
                     if (!inSrc(i, j) || transparent(at(i, j))) continue;
                     r += (at(i, j) >> 16) & 0xFF;
                     g += (at(i, j) >> 8) & 0xFF;
@@ -281,8 +316,8 @@ std::vector<uint32_t> ReferenceMosaicAvg(const std::vector<uint32_t>& src, int s
                     ++count;
                 }
             if (count == 0) continue;
-            for (int j = bj; j < std::min(bj + n, h); ++j)
-                for (int i = bi; i < std::min(bi + n, w); ++i) {
+            for (int j = static_cast<int>(bj); j < jHi; ++j)
+                for (int i = static_cast<int>(bi); i < iHi; ++i) {
                     if (!inSrc(i, j) || x + i < 0 || y + j < 0 || x + i >= dw || y + j >= dh) continue;
                     uint32_t& out = dst[static_cast<size_t>(y + j) * dw + x + i];
                     out = (direct3D ? 0xFF000000u : out & 0xFF000000u) | (r / count) << 16 | (g / count) << 8 | b / count;
@@ -316,6 +351,30 @@ TEST(EffectsMosaicAvg, ThirtyTwoBitsAgainstTheDefinition) {
             EXPECT_EQ(d.Pixels(), ReferenceMosaicAvg(src, 40, 30, before, 38, 28, c.x, c.y, c.w, c.h, c.n, c.sx, c.sy,
                                                      c.flags != 0, direct3D))
                 << (direct3D ? "D3D32 " : "DD32 ") << c.x << "," << c.y << " block " << c.n;
+        }
+    }
+}
+
+TEST(EffectsMosaicAvg, RandomCasesMatchTheDefinition) {
+    std::mt19937 rng(4096);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int kSizes[] = {1, 2, 3, 4, 7, 8, 31, INT_MAX};
+    for (bool direct3D : {false, true}) {
+        EffectDisplay display(direct3D ? kD3D32 : kDD32);
+        g_dwDDColorKey = direct3D ? 0 : kKey32;
+        TestSurface s(23, 17, 0), d(19, 21, 0);
+        for (int round = 0; round < 60; ++round) {
+            const std::vector<uint32_t> src = Picture32(23 * 17, static_cast<uint32_t>(round), 4, direct3D);
+            const std::vector<uint32_t> before = Pattern(19 * 21, static_cast<uint32_t>(round) + 7, 0xFFFFFFFF, 0);
+            s.SetPixels(src);
+            d.SetPixels(before);
+            const int x = pick(-8, 12), y = pick(-8, 12), w = pick(1, 30), h = pick(1, 30);
+            const int n = kSizes[pick(0, 7)], sx = pick(-10, 15), sy = pick(-10, 12);
+            const bool key = pick(0, 1) != 0;
+            DDMosaicAvgBlt(d.Sd(), x, y, w, h, n, s.Sd(), sx, sy, key ? DDEFFECT_COLORKEY : 0, nullptr);
+            ASSERT_EQ(d.Pixels(), ReferenceMosaicAvg(src, 23, 17, before, 19, 21, x, y, w, h, n, sx, sy, key, direct3D))
+                << (direct3D ? "D3D32 " : "DD32 ") << x << "," << y << " " << w << "x" << h << " block " << n
+                << " source " << sx << "," << sy;
         }
     }
 }
