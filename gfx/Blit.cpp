@@ -309,12 +309,9 @@ void DTDrawRect(IDirect3DDevice9* device, IDirect3DTexture9* texture, int dx, in
         if (forward || backward) cols[0] = static_cast<int>(first);
         else
             for (int k = 0; k < n; ++k) cols[k] = Wrap(SampleAt(sx, x0 - dx + k, sw, dw), texW);
-        // A texture drawn onto itself is read through a copy of each row.
-        if (forward && tex == target) {
-            for (int k = 0; k < n; ++k) cols[k] = static_cast<int>(first) + k;
-            forward = false;
-        }
     }
+    // A texture drawn onto itself is read through a copy of each row.
+    const bool copyRow = forward && tex == target;
     const int dstBytes = D3DFormatBytes(td.Format);
     // Colour handed through, alpha modulated by a constant: folded into the blend.
     int alphaScale = -1;
@@ -342,7 +339,10 @@ void DTDrawRect(IDirect3DDevice9* device, IDirect3DTexture9* texture, int dx, in
             const int row = Wrap(SampleAt(sy, y - dy, sh, dh), texH);
             const uint16_t* src = reinterpret_cast<const uint16_t*>(tex->Bits() + static_cast<size_t>(row) * tex->Pitch());
             const uint16_t* t = src + cols[0];
-            if (!forward) {
+            if (copyRow) {
+                std::memcpy(texels, t, static_cast<size_t>(n) * 2);
+                t = reinterpret_cast<const uint16_t*>(texels);
+            } else if (!forward) {
                 uint16_t* tmp = reinterpret_cast<uint16_t*>(texels);
                 if (backward) {
                     for (int k = 0; k < n; ++k) tmp[k] = t[-k];
@@ -360,7 +360,9 @@ void DTDrawRect(IDirect3DDevice9* device, IDirect3DTexture9* texture, int dx, in
             const uint32_t* t = texels;
             if (texBytes == 4) {
                 const uint32_t* src = reinterpret_cast<const uint32_t*>(trow);
-                if (forward) {
+                if (copyRow) {
+                    std::memcpy(texels, src + cols[0], static_cast<size_t>(n) * 4);
+                } else if (forward) {
                     t = src + cols[0];
                 } else if (backward) {
                     const uint32_t* p = src + cols[0];
