@@ -2,7 +2,7 @@
 
 #include "app/AppWindow.h"
 #include "app/SystemIni.h"
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "platform/DialogUi.h"
 #include "res/Dialogs.h"
 #include "sysdata/Paths.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/base/Log.h"
-#include "app/base/StrUtil.h"
+#include "base/Log.h"
+#include "base/StrUtil.h"
 #include "platform/Window.h"
 #include "res/Dialogs.h"
 

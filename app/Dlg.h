@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/Wnd.h"
-#include "app/base/Checked.h"
+#include "base/Checked.h"
 #include "platform/DialogUi.h"
 #include "platform/Win.h"
 

@@ -5,10 +5,10 @@
 
 #include "app/Dlg.h"
 #include "app/SystemIni.h"
-#include "app/base/FileUtil.h"
-#include "app/base/Log.h"
-#include "app/base/StrFormat.h"
-#include "app/base/StrUtil.h"
+#include "base/FileUtil.h"
+#include "base/Log.h"
+#include "base/StrFormat.h"
+#include "base/StrUtil.h"
 #include "platform/DialogUi.h"
 #include "platform/Files.h"
 

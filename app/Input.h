@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/base/Checked.h"
+#include "base/Checked.h"
 
 // Direction word bits.
 constexpr uint16_t INPUT_LEFT = 1;

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 #include "platform/Keyboard.h"
 

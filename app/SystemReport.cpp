@@ -4,15 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/base/Log.h"
-#include "app/base/StrFormat.h"
+#include "base/Log.h"
+#include "base/StrFormat.h"
 #include "gfx/Display.h"
 #include "platform/SystemInfo.h"
 
 namespace {
 
 constexpr double kBytesPerMB = 1048576.0;
-constexpr int kDdiLevel = 9;
 
 struct UsageRow {
     const char* surfaceLabel;
@@ -72,7 +71,7 @@ void GetVideoMemoryMB(int* totalMB, int* freeMB) {
     if (freeMB) *freeMB = 0;
 }
 
-int GetDdiVersion() { return kDdiLevel; }
+int GetDdiVersion() { return platform::DIRECTX_LEVEL; }
 
 int WriteSystemReport() {
     if (!ReportOpen()) return 0;

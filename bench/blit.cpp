@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "app/base/Timing.h"
+#include "base/Timing.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"

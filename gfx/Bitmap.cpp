@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
 #include "gfx/PixelConvert.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Display.h"
 #include "gfx/PixelConvert.h"
 #include "gfx/SpriteBatch.h"

@@ -4,9 +4,8 @@
 
 #include <cstring>
 
-#include "app/SystemReport.h"
-#include "app/base/Log.h"
-#include "app/base/Timing.h"
+#include "base/Log.h"
+#include "base/Timing.h"
 #include "gfx/Palette.h"
 #include "gfx/Restore.h"
 #include "platform/MessageBox.h"
@@ -54,7 +53,7 @@ void SetName(DDSURFACEDATA* sd, const char* name) {
 }
 
 bool StartDirect3D() {
-    const int level = DTTestKnobs().nDirectXLevel ? DTTestKnobs().nDirectXLevel : GetDdiVersion();
+    const int level = DTTestKnobs().nDirectXLevel ? DTTestKnobs().nDirectXLevel : platform::DIRECTX_LEVEL;
     if (level < kDirectXLevelNeeded) {
         ReportLog("ビデオカードのドライバがDirectX9をサポートしていません！ %d", level);
         return false;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Effects.h"
 #include "gfx/EffectsCore.h"
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Blit.h"
 #include "gfx/Effects.h"
 #include "gfx/EffectsCore.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/base/Log.h"
-#include "app/base/StrFormat.h"
-#include "app/base/StrUtil.h"
+#include "base/Log.h"
+#include "base/StrFormat.h"
+#include "base/StrUtil.h"
 #include "gfx/Blit.h"
 #include "gfx/DirectDraw.h"
 #include "gfx/Display.h"

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "app/base/StrUtil.h"
+#include "base/StrUtil.h"
 #include "platform/Text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Display.h"
 #include "platform/Files.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Display.h"
 #include "gfx/Font.h"

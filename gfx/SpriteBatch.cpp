@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "app/base/Log.h"
-#include "app/base/Timing.h"
+#include "base/Log.h"
+#include "base/Timing.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "platform/Clock.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"

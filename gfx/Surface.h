@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/Checked.h"
+#include "base/Checked.h"
 #include "gfx/D3D9.h"
 
 struct SDL_Surface;

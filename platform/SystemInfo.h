@@ -56,6 +56,9 @@ struct VideoFacts {
 };
 VideoFacts GetVideoFacts();
 
+// The DirectX level the software texture device stands for: 9.
+constexpr int DIRECTX_LEVEL = 9;
+
 // Resident memory of this process in bytes (0 when unknown).
 uint64_t GetResidentBytes();
 

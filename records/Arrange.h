@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/base/Checked.h"
+#include "base/Checked.h"
 #include "records/CmdRecord.h"
 #include "records/LabelTables.h"
 

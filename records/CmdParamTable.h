@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/base/Checked.h"
+#include "base/Checked.h"
 
 struct CmdParamRow {
     std::string label;

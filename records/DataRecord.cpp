@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "app/base/Checked.h"
+#include "base/Checked.h"
 
 static_assert(std::endian::native == std::endian::little,
               "field blocks are the members' memory images and the files are little-endian");

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/base/Checked.h"
+#include "base/Checked.h"
 #include "records/CmdRecord.h"
 #include "records/DataRecord.h"
 

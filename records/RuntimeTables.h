@@ -2,8 +2,8 @@
 // in play is one copy: times become ticks (one per frame), hold flags are spread, a terminator ends
 // each pattern.
 #pragma once
-#include "app/base/Checked.h"
-#include "app/base/Helpers.h"
+#include "base/Checked.h"
+#include "base/Helpers.h"
 #include "records/Database.h"
 
 using AnimPatternTable = CheckedVector<CheckedVector<AnimFrame>>;

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "app/base/FileUtil.h"
-#include "app/base/Log.h"
-#include "app/base/Thread.h"
+#include "base/FileUtil.h"
+#include "base/Log.h"
+#include "base/Thread.h"
 #include "platform/Clock.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/base/FileUtil.h"
-#include "app/base/Log.h"
+#include "base/FileUtil.h"
+#include "base/Log.h"
 #include "records/PaletteEntry.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 
 const char* const PathTable[PATH_COUNT] = {

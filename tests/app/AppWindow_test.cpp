@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "app/App.h"
-#include "app/base/Log.h"
-#include "app/base/Thread.h"
+#include "base/Log.h"
+#include "base/Thread.h"
 #include "platform/Clock.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"

@@ -9,7 +9,7 @@
 #include "app/GameDialogs.h"
 #include "app/SceneManager.h"
 #include "app/SystemIni.h"
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "platform/DialogUi.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Dlg.h"
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "platform/WindowQueue.h"
 #include "res/Dialogs.h"
 

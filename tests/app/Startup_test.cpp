@@ -7,7 +7,7 @@
 #include "app/App.h"
 #include "app/AppWindow.h"
 #include "app/SystemIni.h"
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/D3D9.h"
 #include "gfx/Display.h"
 #include "gfx/Surface.h"

@@ -1,9 +1,9 @@
-#include "app/base/Checked.h"
+#include "base/Checked.h"
 
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "platform/WindowQueue.h"
 
 namespace {

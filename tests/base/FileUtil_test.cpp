@@ -1,4 +1,4 @@
-#include "app/base/FileUtil.h"
+#include "base/FileUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/base/Helpers.h"
+#include "base/Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "LogCapture.h"
-#include "app/base/Log.h"
-#include "app/base/Random.h"
+#include "base/Log.h"
+#include "base/Random.h"
 #include "platform/WindowQueue.h"
 
 namespace {

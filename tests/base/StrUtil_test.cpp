@@ -1,4 +1,4 @@
-#include "app/base/StrUtil.h"
+#include "base/StrUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/base/Thread.h"
+#include "base/Thread.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"

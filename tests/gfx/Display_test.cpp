@@ -2,7 +2,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "app/base/Timing.h"
+#include "base/Timing.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
 #include "platform/Presenter.h"

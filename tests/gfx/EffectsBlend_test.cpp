@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Display.h"
 #include "gfx/Effects.h"
 #include "gfx/Palette.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/base/Thread.h"
+#include "base/Thread.h"
 #include "platform/Threads.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "records/CmdParamTable.h"
 #include "support/FlowTestEnv.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 #include "records/IntPairRecord.h"
 #include "support/LogCapture.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "support/DatabaseFiles.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"

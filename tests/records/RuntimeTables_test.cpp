@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "records/Database.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "records/StageData.h"
 #include "tests/support/FlowTestEnv.h"
 #include "tests/support/StageBytes.h"

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <vector>
 
-#include "app/base/Log.h"
-#include "app/base/Thread.h"
+#include "base/Log.h"
+#include "base/Thread.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Threads.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Display.h"
 #include "gfx/Fill.h"
 #include "gfx/Palette.h"

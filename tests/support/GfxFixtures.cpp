@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
 #include "res/SampleBitmaps.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 
 LogCapture::LogCapture() {
     char tmpl[] = "/tmp/player_log_XXXXXX";

@@ -1,7 +1,7 @@
-#include "app/base/Checked.h"
+#include "base/Checked.h"
 
-#include "app/base/Log.h"
-#include "app/base/StrFormat.h"
+#include "base/Log.h"
+#include "base/StrFormat.h"
 
 void ReportBadIndex(char kind, int index, int size, int elementSize) {
     std::string message;

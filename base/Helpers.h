@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/base/Checked.h"
+#include "base/Checked.h"
 #include "platform/Win.h"
 
 // Sound-database entry k plays from slot k + 17, after the fixed system sounds.

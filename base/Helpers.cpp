@@ -1,9 +1,9 @@
-#include "app/base/Helpers.h"
+#include "base/Helpers.h"
 
 #include <algorithm>
 
-#include "app/base/Log.h"
-#include "app/base/Random.h"
+#include "base/Log.h"
+#include "base/Random.h"
 #include "platform/WindowQueue.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "app/base/FileUtil.h"
+#include "base/FileUtil.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "app/base/StrUtil.h"
+#include "base/StrUtil.h"
 #include "platform/Files.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "app/base/Log.h"
+#include "base/Log.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
-#include "app/base/StrFormat.h"
+#include "base/StrFormat.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowQueue.h"
 

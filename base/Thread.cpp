@@ -1,8 +1,8 @@
-#include "app/base/Thread.h"
+#include "base/Thread.h"
 
 #include <thread>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "platform/Clock.h"
 
 cThread thGame;

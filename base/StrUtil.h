@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/base/StrFormat.h"
+#include "base/StrFormat.h"
 
 // Code page 932 lead and trail bytes.
 inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }

@@ -1,4 +1,4 @@
-#include "app/base/Timing.h"
+#include "base/Timing.h"
 
 #include "platform/Clock.h"
 

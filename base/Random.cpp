@@ -1,4 +1,4 @@
-#include "app/base/Random.h"
+#include "base/Random.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "app/base/StrFormat.h"
+#include "base/StrFormat.h"
 
 #include <cstdio>
 #include <vector>
