@@ -79,6 +79,13 @@ void cInputState::LatchButtons(unsigned mask) {
     else m_wButtons &= static_cast<uint16_t>(~mask);
 }
 
+void cInputState::ResetAll() {
+    ClearHistory();
+    TrimEdgeLogs();
+    ResetDirection();
+    ClearButtons();
+}
+
 void cInputState::ResetDirection() {
     m_wDirection = 0;
     m_nDirectionCode = DIRECTION_NEUTRAL;

@@ -59,6 +59,8 @@ public:
     void LogEdges();
     void TrimEdgeLogs();
     void Reset();
+    // Every record of the controller back to rest: history, edge logs, direction, buttons.
+    void ResetAll();
     void CopyTo(cInputState& other) const;
     void CopyFrom(const cInputState& other);
 

@@ -22,11 +22,11 @@
 #include "platform/Keyboard.h"
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
+#include "scenes/ScenePlay.h"
 #include "sysdata/OptionData.h"
 #include "sysdata/SystemData.h"
 
 cSceneManager g_SceneManager;
-cScene* g_pScenePlay = nullptr;
 std::array<FlashColor, FLASH_COLORS> FlashColorTable{};
 
 namespace {
@@ -57,23 +57,11 @@ constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
 
 bool IsSceneKind(int kind) { return kind >= 0 && kind < SCENE_KINDS; }
 
-// A text thrown while a scene is built or run ends the game the fatal way; the frame goes on.
-template <typename F>
-void RunClosingOnThrow(F&& step) {
-    try {
-        step();
-    } catch (const char* text) {
-        DebugLogAndClose(g_hWnd, text ? text : "");
-    } catch (const std::string& text) {
-        DebugLogAndClose(g_hWnd, text.c_str());
-    } catch (const std::bad_alloc&) {
-        OutOfMemory();
-    } catch (const std::exception& e) {
-        DebugLogAndClose(g_hWnd, e.what());
-    }
-}
-
 }  // namespace
+
+void RegisterScenes() {
+    SetSceneFactory(SCENE_PLAY, [] { return std::make_unique<cScenePlay>(); });
+}
 
 void SetSceneFactory(int kind, SceneFactory factory) {
     if (IsSceneKind(kind)) g_sceneFactories[kind] = std::move(factory);
@@ -122,7 +110,7 @@ void cSceneManager::ChangeScene(int kind) {
         OutOfMemory();
         return;
     }
-    if (kind == SCENE_PLAY) g_pScenePlay = m_pScene[kind].get();
+    if (kind == SCENE_PLAY) g_pScenePlay = dynamic_cast<cScenePlay*>(m_pScene[kind].get());
 }
 
 void cSceneManager::Destroy() {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/Input.h"
-#include "app/Scene.h"
+#include "scenes/Scene.h"
 
 // Builds the scene object of one kind; may throw a text. The scenes register theirs at start-up.
 using SceneFactory = std::function<std::unique_ptr<cScene>()>;
@@ -49,8 +49,8 @@ private:
 
 extern cSceneManager g_SceneManager;
 
-// The stage-play scene object while one exists, else null.
-extern cScene* g_pScenePlay;
+// The scenes of the game, registered with the scene manager at start-up.
+void RegisterScenes();
 
 constexpr int FRAME_RATE_DEFAULT = 60;
 constexpr int FADE_SPEED_DEFAULT = 10;

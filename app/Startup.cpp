@@ -13,6 +13,8 @@
 #include "app/Dlg.h"
 #include "app/ScreenMode.h"
 #include "app/SystemIni.h"
+#include "scenes/ScenePlay.h"
+#include "sysdata/SaveData.h"
 #include "app/SystemReport.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Display.h"
@@ -195,6 +197,7 @@ bool StepTestPlayStage(int) {
 bool StepSceneDefaults(int) {
     g_SceneManager.m_nFrameRate = FRAME_RATE_DEFAULT;
     g_SceneManager.m_nFadeSpeed = FADE_SPEED_DEFAULT;
+    RegisterScenes();
     for (cInputState& state : InputStates) state.SetRepeat(KEY_REPEAT_DELAY, KEY_REPEAT_INTERVAL);
     return true;
 }
@@ -370,10 +373,25 @@ bool StepStartStage(int) {
         return true;
     }
     g_SystemIni.m_strFreeStage = name;
+    g_bStartedWithStage = 1;
+    if (g_SystemData.m_bFreeStageThenTitle && !g_bTestPlay) {
+        g_bStartStageThenTitle = 1;
+        g_SceneManager.m_bRanking = 0;
+    } else {
+        g_SceneManager.m_bRanking = 1;
+    }
     // The loader reports why a stage cannot be played; start-up adds nothing of its own.
-    if (!LoadStageFile(name, 1, &g_StageSettings, &g_HeroTemplate)) return false;
-    // waits for the scenes: g_bStartedWithStage, m_bRanking, the rest of LoadFreeStage (progress,
-    // lives and limits), the free play kind and mode, SCENE_PLAY with SCENE_TITLE to return to
+    if (!LoadFreeStage(name, 1)) return false;
+    g_SaveData.m_bNumbered = 0;
+    g_SceneManager.m_nPlayKind = 2;
+    g_SceneManager.m_nPlayMode = 3;
+    g_SceneManager.m_nScene = SCENE_PLAY;
+    g_SceneManager.m_nReturnScene = SCENE_TITLE;
+    return true;
+}
+
+bool StepProgressReset(int) {
+    g_SaveData.Reset(g_SystemData.m_nChallengeStages);
     return true;
 }
 
@@ -441,7 +459,7 @@ const std::vector<InitStep> kSteps = {
     {"30 sound buffers", nullptr, "sound: DS_CreateSoundTable with VolumeForSeStep"},
     {"31 data\\WorldMap.dat, data\\CommonPalette.cpal7", StepWorldMapAndPalette, nullptr},
     {"31 progress mark", StepProgressMark4, nullptr},
-    {"32 progress reset", nullptr, "system data: cSaveData::Reset"},
+    {"32 progress reset", StepProgressReset, nullptr},
     {"33 start stage", StepStartStage, nullptr},
 };
 

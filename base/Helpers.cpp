@@ -95,6 +95,13 @@ MenuCursorPos& cMenuCursor::Current() {
     return m_pCur ? *m_pCur : m_vStack[-1];
 }
 
+cMenuCursor g_MenuCursor;
+
+void cMenuCursor::Reset() {
+    m_vStack.assign(1, MenuCursorPos{});
+    Repoint();
+}
+
 void cMenuCursor::Push(int mode) {
     m_vStack.push_back(MenuCursorPos{});
     Repoint();

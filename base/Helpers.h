@@ -95,6 +95,9 @@ public:
     void MoveList(const uint16_t* keys, int axis, int& top, int origin, int step, int fixed, int visible,
                   int count, int paging, int wrap);
 
+    // Back to exactly one zeroed cursor.
+    void Reset();
+
     MenuCursorPos& Current();
     MenuCursorPos* Below() { return m_pBelow; }
     int Depth() const { return static_cast<int>(m_vStack.size()); }
@@ -106,6 +109,9 @@ private:
     MenuCursorPos* m_pBelow = nullptr;
     CheckedVector<MenuCursorPos> m_vStack;
 };
+
+// The one cursor of the menus and the play.
+extern cMenuCursor g_MenuCursor;
 
 // Asks the window thread to play sound slot n and waits until it has.
 void PlaySe(int n);

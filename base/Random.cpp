@@ -12,3 +12,5 @@ int Rand() {
     t_state = t_state * 214013u + 2531011u;
     return static_cast<int>((t_state >> 16) & 0x7FFF);
 }
+
+unsigned RandState() { return t_state; }

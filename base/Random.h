@@ -6,3 +6,5 @@ constexpr int RAND_MAX_GAME = 0x7FFF;
 
 void Srand(unsigned seed);
 int Rand();
+// The calling thread's generator state (what the next Rand starts from), for the play-state hash.
+unsigned RandState();

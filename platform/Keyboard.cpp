@@ -284,6 +284,11 @@ void InputScriptStep() {
     ++g_pollCount;
 }
 
+long long InputScriptFrame() {
+    std::lock_guard scriptLock(g_scriptMutex);
+    return g_pollCount - 1;
+}
+
 void SetKeyDownForTest(int vk, bool down) {
     if (vk <= 0 || vk >= KEY_TABLE_SIZE) return;
     std::lock_guard lock(g_writeMutex);

@@ -89,6 +89,9 @@ bool KeyboardTakeCloseRequest();
 // the environment names; without one it does nothing.
 void InputScriptStep();
 
+// The number of the input poll last made (its script frame); -1 before the first.
+long long InputScriptFrame();
+
 // Tests.
 void SetKeyDownForTest(int vk, bool down);
 // Installs a script from its text (as the file would hold it); false when a line was malformed

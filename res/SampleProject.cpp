@@ -172,6 +172,8 @@ bool WriteSampleProjectFiles(const std::string& folder) {
         return false;
     if (Keep(files[12])) return true;
     auto system = std::make_unique<cSystemData>();
+    // A player of the sample can pause it with Space.
+    system->m_bPauseEnabled = 1;
     return system->SaveToFile(files[12]) != 0;
 }
 

@@ -7,7 +7,7 @@
 #include "res/SampleBitmaps.h"
 #include "res/SampleProject.h"
 #include "sysdata/Paths.h"
-#include "sysdata/SystemData.h"
+#include "records/DataRecord.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -32,15 +32,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // A new project's system data; one the game already has stays.
     nDataVersion = DATA_VERSION;
-    if (!platform::ProjectPathExists(PathTable[PATH_SYSTEM_DAT])) {
-        cSystemData systemData;
-        if (!systemData.SaveToFile(PathTable[PATH_SYSTEM_DAT])) {
-            std::fprintf(stderr, "make_sample_game: cannot write %s\n", PathTable[PATH_SYSTEM_DAT]);
-            return 1;
-        }
-    }
     // Played in a window, without the drawing-mode question; a System.ini the game has stays.
     static const char kSystemIni[] = "Direct3D=1\r\nWindowMode=1\r\nExit\r\n";
     if (!platform::ProjectPathExists("System.ini") &&

@@ -16,6 +16,7 @@
 #include "gfx/Palette.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowQueue.h"
+#include "scenes/ScenePlay.h"
 #include "sysdata/SystemData.h"
 
 namespace {
@@ -36,6 +37,17 @@ public:
     int m_nFps = -1;
 };
 
+// The play's own object, so that the manager hands it out as the running play.
+class FakePlay : public cScenePlay {
+public:
+    FakePlay() { g_events.push_back("new 6"); }
+    ~FakePlay() override { g_events.push_back("delete 6"); }
+    int Update() override {
+        g_events.push_back("update 6");
+        return 1;
+    }
+};
+
 class SceneManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,7 +57,8 @@ protected:
         g_events.clear();
         InputStates = CheckedVector<cInputState>(1);
         for (int kind = 0; kind < SCENE_KINDS; ++kind) {
-            SetSceneFactory(kind, [kind] { return std::make_unique<FakeScene>(kind); });
+            if (kind == SCENE_PLAY) SetSceneFactory(kind, [] { return std::make_unique<FakePlay>(); });
+            else SetSceneFactory(kind, [kind] { return std::make_unique<FakeScene>(kind); });
         }
     }
     void TearDown() override {
@@ -107,7 +120,7 @@ TEST_F(SceneManagerTest, ThrownTextClosesTheGameAndTheFrameGoesOn) {
 TEST_F(SceneManagerTest, StagePlayReceivesTheFrameCounter) {
     manager.m_nScene = SCENE_PLAY;
     manager.Update();
-    auto* play = static_cast<FakeScene*>(g_pScenePlay);
+    cScenePlay* play = g_pScenePlay;
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->m_nFps, 0) << "nothing counted in the first second";
 }

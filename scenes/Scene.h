@@ -1,7 +1,14 @@
 // The scene interface: every screen of the game (title, world map, menus, stage play) is a scene
 // object that the scene manager creates when its kind becomes current and deletes when another
-// kind does.
+// kind does. A scene runs one function of its phase table per frame.
 #pragma once
+#include <exception>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/Log.h"
 
 constexpr int SCENE_TITLE = 0;
 constexpr int SCENE_WORLDMAP = 1;
@@ -34,4 +41,31 @@ public:
 
     int m_nPhase = -1;     // current phase; -1 until Enter has run
     int m_nPhaseStep = 0;  // a phase's own step; 0 when the phase is entered
+    // The scene's phase functions; the first fades in, the last leaves.
+    std::vector<std::function<void()>> m_pPhaseFuncs;
+
+protected:
+    // The shape every scene's Update shares: nothing while closing; Enter once (a thrown text
+    // closes the game); then the current phase's function.
+    void RunPhases();
 };
+
+// A text thrown while a scene is built or run ends the game the fatal way; the frame goes on.
+template <typename F>
+void RunClosingOnThrow(F&& step) {
+    try {
+        step();
+    } catch (const char* text) {
+        DebugLogAndClose(g_hWnd, text ? text : "");
+    } catch (const std::string& text) {
+        DebugLogAndClose(g_hWnd, text.c_str());
+    } catch (const std::bad_alloc&) {
+        OutOfMemory();
+    } catch (const std::exception& e) {
+        DebugLogAndClose(g_hWnd, e.what());
+    }
+}
+
+// One step of the screen's fade at the scene manager's fade speed; 1 when the fade has ended.
+int SceneFadeIn();
+int SceneFadeOut();

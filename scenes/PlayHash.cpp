@@ -1,0 +1,122 @@
+// The play-state hash that proves runs and replays reproduce, and the two environment seams of
+// scripted runs: PLAYER_SEED (the seed of every stage setup outside replay playback) and
+// PLAYER_STATE_HASH (a file with one line per play update).
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "app/Input.h"
+#include "base/Random.h"
+#include "platform/Clock.h"
+#include "platform/Keyboard.h"
+#include "scenes/ScenePlay.h"
+
+namespace {
+
+std::mutex g_seamMutex;
+bool g_bSeamsRead = false;
+bool g_bSeedSet = false;
+unsigned g_nSeed = 0;
+std::string g_strHashPath;
+FILE* g_pHashFile = nullptr;
+
+void ReadSeams() {
+    if (g_bSeamsRead) return;
+    g_bSeamsRead = true;
+    if (const char* seed = std::getenv("PLAYER_SEED"); seed && *seed) {
+        g_bSeedSet = true;
+        g_nSeed = static_cast<unsigned>(std::strtoul(seed, nullptr, 10));
+    }
+    if (const char* path = std::getenv("PLAYER_STATE_HASH"); path && *path) g_strHashPath = path;
+}
+
+// FNV-1a over the bytes of each value, in the order they are added.
+class cHasher {
+public:
+    template <typename T>
+    void Add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) m_nHash = (m_nHash ^ b) * 0x100000001B3ull;
+    }
+    uint64_t Value() const { return m_nHash; }
+
+private:
+    uint64_t m_nHash = 0xCBF29CE484222325ull;
+};
+
+void AddAxis(cHasher& h, const cScrollAxis& a) {
+    h.Add(a.m_dPos);
+    h.Add(a.m_bAtLimit);
+    h.Add(a.m_nMin);
+    h.Add(a.m_nMax);
+    h.Add(a.m_dAutoSpeed);
+    h.Add(a.m_bAutoScroll);
+}
+
+}  // namespace
+
+uint64_t cScenePlay::StateHash() const {
+    cHasher h;
+    h.Add(m_nPhase);
+    h.Add(m_nPhaseStep);
+    h.Add(m_nFrameCount);
+    h.Add(m_nSubStepIndex);
+    h.Add(m_nSubStepCount);
+    h.Add(m_nPlayFrames);
+    h.Add(m_nPlayTime);
+    h.Add(m_nTimeLeft);
+    h.Add(m_nStageEndRequest);
+    AddAxis(h, m_ScrollX);
+    AddAxis(h, m_ScrollY);
+    h.Add(RandState());
+    const cInputState& pad = InputStates[0];
+    h.Add(pad.m_wDirection);
+    h.Add(pad.m_wButtons);
+    h.Add(pad.m_nDirectionCode);
+    for (const InputHistoryEntry& e : pad.m_History) {
+        h.Add(e.nValue);
+        h.Add(e.nFrames);
+    }
+    return h.Value();
+}
+
+unsigned PlaySeed() {
+    std::lock_guard lock(g_seamMutex);
+    ReadSeams();
+    return g_bSeedSet ? g_nSeed : platform::TimeGetTime();
+}
+
+void WriteStateHashLine(const cScenePlay& play) {
+    std::lock_guard lock(g_seamMutex);
+    ReadSeams();
+    if (g_strHashPath.empty()) return;
+    if (!g_pHashFile) {
+        g_pHashFile = std::fopen(g_strHashPath.c_str(), "w");
+        if (!g_pHashFile) {
+            std::fprintf(stderr, "state hash: cannot write %s\n", g_strHashPath.c_str());
+            g_strHashPath.clear();
+            return;
+        }
+    }
+    std::fprintf(g_pHashFile, "%lld %d %016" PRIx64 "\n", platform::InputScriptFrame(), play.m_nPhase,
+                 play.StateHash());
+    std::fflush(g_pHashFile);
+}
+
+void SetPlaySeedForTest(int bSet, unsigned seed) {
+    std::lock_guard lock(g_seamMutex);
+    g_bSeamsRead = true;
+    g_bSeedSet = bSet != 0;
+    g_nSeed = seed;
+}
+
+void SetStateHashFileForTest(const std::string& path) {
+    std::lock_guard lock(g_seamMutex);
+    g_bSeamsRead = true;
+    if (g_pHashFile) std::fclose(g_pHashFile);
+    g_pHashFile = nullptr;
+    g_strHashPath = path;
+}

@@ -1,0 +1,23 @@
+#include "scenes/Scene.h"
+
+#include "gfx/Fade.h"
+#include "gfx/Palette.h"
+#include "app/SceneManager.h"
+
+void cScene::RunPhases() {
+    if (g_bClosing) return;
+    if (m_nPhase == -1) {
+        RunClosingOnThrow([this] { Enter(); });
+        m_nPhase = 0;
+        if (g_bClosing) return;
+    }
+    if (m_nPhase >= 0 && m_nPhase < static_cast<int>(m_pPhaseFuncs.size())) m_pPhaseFuncs[m_nPhase]();
+}
+
+int SceneFadeIn() {
+    return DDFadeIn(PaletteEntries, 0, 255, 0, 0, 0, g_SceneManager.m_nFadeSpeed, PaletteBackup, 0);
+}
+
+int SceneFadeOut() {
+    return DDFadeOut(PaletteEntries, 0, 255, 0, 0, 0, g_SceneManager.m_nFadeSpeed, PaletteBackup, 0);
+}

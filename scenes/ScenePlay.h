@@ -1,0 +1,212 @@
+// The stage-play scene: one running stage from its first frame to clear, miss, game over or quit.
+// Its one instance is also the running play that characters, commands and the window thread reach
+// through g_pScenePlay. Everything here runs on the game thread, or on the pause and ranking
+// threads while the game thread waits for them.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/Hero.h"
+#include "actors/PlacedObject.h"
+#include "actors/Shot.h"
+#include "actors/StageChara.h"
+#include "base/Checked.h"
+#include "scenes/Scene.h"
+#include "scenes/ScrollAxis.h"
+#include "sysdata/Cmd.h"
+#include "sysdata/SaveData.h"
+
+// Phases of the play scene.
+constexpr int PLAY_PHASE_FADE_IN = 0;
+constexpr int PLAY_PHASE_READY = 1;
+constexpr int PLAY_PHASE_PLAY = 2;
+constexpr int PLAY_PHASE_PAUSE = 3;
+constexpr int PLAY_PHASE_STAGE_END = 4;
+constexpr int PLAY_PHASE_MISS_PROMPT = 5;
+constexpr int PLAY_PHASE_GAME_OVER = 6;
+constexpr int PLAY_PHASE_LEAVE = 7;
+
+// Results of the operations of a sub-step: go on, the stage has ended, the hero dies.
+constexpr int STEP_GO_ON = 0;
+constexpr int STEP_STAGE_END = 1;
+constexpr int STEP_HERO_DEATH = 2;
+// The frame ends without a stage end or a death.
+constexpr int STEP_FRAME_ENDS = 3;
+
+constexpr int PLAY_SIDES = 8;
+constexpr int PLAY_LAYERS = 8;
+constexpr int PLAY_STAGE_VARS = 1000;
+constexpr int PLAY_ACTIVATION_GROUPS = 60;
+constexpr int PLAY_RANK_LISTS = 5;
+constexpr int PLAY_PAUSE_ENTRIES = 7;
+constexpr int TIME_LEFT_MAX = 999;
+constexpr int PLAY_TIME_MAX = 599999;
+constexpr int STAGE_END_COUNT = 200;
+// The data version a replay plays under until replays hand over their own.
+constexpr int PLAY_DATA_VERSION_DEFAULT = 1010;
+
+// Sound slots of the play.
+constexpr int SE_DECIDE = 1;
+constexpr int SE_CANCEL = 2;
+constexpr int SE_PAUSE = 4;
+constexpr int SE_HERO_DIES = 9;
+constexpr int SE_CHARA_DIES = 10;
+constexpr int SE_STAGE_CLEAR = 15;
+constexpr int SE_RANK_ENTRY = 17;
+
+// The lists own their objects; every other list of the play holds pointers into them.
+using CharaList = std::list<std::unique_ptr<cStageChara>>;
+using PlacedList = std::list<std::unique_ptr<cPlacedObject>>;
+using ShotList = std::list<std::unique_ptr<cShot>>;
+
+class cScenePlay : public cScene {
+public:
+    cScenePlay();
+    ~cScenePlay() override;
+
+    int Update() override;
+    void Enter() override;
+    void FadeIn() override;
+    void Leave() override;
+    void SetFrameCounter(int fps) override { m_nFps = fps; }
+
+    void PhaseReady();
+    void PhasePlay();
+    void PhasePause();
+    void PhaseStageEnd();
+    void PhaseMissPrompt();
+    void PhaseGameOver();
+
+    int CheckPauseKey();
+    int CountdownTime(int delta);
+    int ConsumeLife(cSaveData& progress);
+    void BeginStageEnd();
+    // Run when the dead hero's death display has ended: the next try, the prompt or game over.
+    void MissOrGameOver();
+    void StepReplayList(int bManual, int nStep);
+
+    // Stage setup and the per-sub-step reset.
+    void SetupStage(int bRestart, int bMusic);
+    void ResetStageState();
+    void ResetSubStep();
+    void LoadBackgrounds();
+    void BuildTileSheets();
+
+    // Drawing of the frame: the play form (which may take the miss) and the still form.
+    void DrawFrame(int still);
+    // The still frame without the bottom hint line.
+    void DrawFrameWithoutHint();
+    // Frames drawn since the scene was made.
+    int m_nFramesDrawn = 0;
+
+    // Operations of a sub-step; each returns a STEP_ code.
+    int DefeatChara(cStageChara* chara);
+    int ResolveDefeats();
+    void FollowRiddenChara(cChara* chara);
+    int CollideBlocksX(cChara* chara);
+    int CollideBlocksY(cChara* chara);
+    int CollideBlockCharas(cChara* chara);
+    int CollideBlocksXAgain(cChara* chara);
+    int CollideBlocksYAgain(cChara* chara);
+    int KeepInScreenX(cChara* chara);
+    int KeepInScreenY(cChara* chara);
+    int ApplyFloorEffect();
+    int RunFloorItem();
+    int ProcessHits();
+    int TouchItems();
+    void TallyScore();
+    int HandleReplayHotKeys();
+    void SaveReplayAtStageEnd();
+
+    // The passes of one sub-step k; non-zero ends the frame.
+    int RunSubStep(int k);
+    int CharaPass(bool blockCharas);
+    int HeroPass();
+    void ShotPass(int k);
+    void RemoveOutOfArea();
+    // A stage end or hero death reported by an operation of the sub-step, carried out.
+    int EndOfStep(int result);
+    void HeroDeath();
+    bool IsCrushed(const cChara& c) const;
+
+    // The hero driven by the play (hero 0), or null before setup.
+    cHero* Hero();
+    // Takes a stage character out of every list of the play and destroys it; the next node.
+    CharaList::iterator RemoveStageChara(CharaList::iterator node);
+    void RemoveShot(ShotList::iterator& node);
+    void ClearLists();
+
+    // The play-state hash over a fixed order (doubles by their bits), taken after the frame's draw.
+    uint64_t StateHash() const;
+
+    int m_nResumePhase = 0;
+    int m_nResumeStep = 0;
+    int m_nStageEndRequest = 0;
+    cScrollAxis m_ScrollX;
+    cScrollAxis m_ScrollY;
+    std::vector<cHero> m_Heroes;
+    CharaList m_Charas;
+    PlacedList m_Placed;
+    ShotList m_Shots;
+    std::array<std::list<cStageChara*>, PLAY_LAYERS> m_ZLayers;
+    std::array<std::list<cChara*>, PLAY_SIDES> m_SideCharas;
+    std::array<std::list<cShot*>, PLAY_SIDES> m_SideShots;
+    int m_nSubStepIndex = 0;
+    int m_nSubStepCount = 0;
+    int m_nTimeLeft = 0;
+    int m_bNoTimeLimit = 0;
+    int m_nPlayFrames = 0;
+    int m_nPlayTime = 0;
+    int m_nPhaseCounter = 0;
+    int m_nPhaseCounter2 = 0;
+    int m_bHoldButtons = 0;
+    int m_bCheckHp = 0;
+    int m_bRemoveOutChara = 0;
+    int m_bRemoveOutBlockChara = 0;
+    int m_bRemoveOutItem = 0;
+    int m_nFrameCount = 0;
+    int m_bAutoSaveRequested = 0;
+    int m_bRankQualified = 0;
+    CheckedVector<int> m_RankPos;
+    CheckedVector<int> m_RankScore;
+    std::string m_strRankName;
+    int m_bRanked = 0;
+    CheckedVector<cCmd> m_PauseMenu;
+    std::array<int, PLAY_STAGE_VARS> m_StageVars{};
+    int m_nNextCharaId = 0;
+    int m_nNextItemId = 0;
+    CheckedVector<int> m_HitSubSteps;
+    std::array<uint8_t, PLAY_ACTIVATION_GROUPS> m_ActivationGroups{};
+    int m_nRandSeed = 0;
+    // The data version of the replay being played; rules tied to the last file read follow it.
+    int m_nReplayDataVersion = PLAY_DATA_VERSION_DEFAULT;
+    int m_bReplayReadRequest = 0;
+    int m_nFps = 0;
+};
+
+// The running play while the stage-play scene exists, else null.
+extern cScenePlay* g_pScenePlay;
+
+// Advances the play time by one frame (1/100 s, at most 99:59.99).
+void CountPlayTime(cScenePlay& play);
+// Stage-clear bookkeeping; the next scene kind.
+int FinishStage(cScenePlay& play);
+// 1 when no stage file of that number can be named.
+int IsLastStage(cScenePlay& play, int stage);
+void EnterRanking(cScenePlay& play);
+// The path of numbered stage file n into out; 0 when none can be named.
+int BuildStageFileName(std::string& out, int n, int bQuiet);
+// Loads a stage for free play or as the start stage; 1 on success.
+int LoadFreeStage(const std::string& path, int bQuiet);
+
+// The seed every stage setup outside replay playback takes (PLAYER_SEED); the clock when unset.
+unsigned PlaySeed();
+// PLAYER_STATE_HASH: one line per play update, "FRAME PHASE HASH".
+void WriteStateHashLine(const cScenePlay& play);
+// Tests: forget the environment's seed and hash file, or set them.
+void SetPlaySeedForTest(int bSet, unsigned seed);
+void SetStateHashFileForTest(const std::string& path);
