@@ -577,6 +577,7 @@ int PlayerMain(int argc, char** argv) {
         return 2;
     }
     if (const char* frames = std::getenv("PLAYER_EXIT_AFTER_FRAMES")) g_exitAfterFrames = std::atoi(frames);
+    if (const char* unpaced = std::getenv("PLAYER_UNPACED")) SetUnpaced(std::atoi(unpaced) != 0);
     platform::InstallCloseSignal();
     return WinMain(launch.nCmdShow, launch.commandLine);
 }

@@ -86,7 +86,14 @@ int EveryNthCall(int mode, unsigned n) {
     return 0;
 }
 
+namespace {
+std::atomic<bool> g_bUnpaced{false};
+}
+
+void SetUnpaced(bool unpaced) { g_bUnpaced = unpaced; }
+
 bool LimitFrameRate(unsigned fps) {
+    if (g_bUnpaced) return true;
     uint32_t now = TimeGetTime();
     if (!g_limitStarted) {
         g_limitStarted = true;
@@ -99,6 +106,7 @@ bool LimitFrameRate(unsigned fps) {
 }
 
 bool PaceFrameD3D(unsigned fps, int, int) {
+    if (g_bUnpaced) return true;
     if (!g_bDirect3DPacing || fps == 0) return true;
     uint32_t now = TimeGetTime();
     if (!g_paceStarted) {

@@ -15,5 +15,9 @@ int EveryNthCall(int mode, unsigned n);
 bool LimitFrameRate(unsigned fps);
 bool PaceFrameD3D(unsigned fps, int a, int b);
 
+// Scripted runs (PLAYER_UNPACED) and tests: both pacers let every frame through at once. Nothing
+// that advances the play depends on pacing, so the frames are the same.
+void SetUnpaced(bool unpaced);
+
 // Tests: back to the state at load.
 void ResetTimingForTest();

@@ -1,8 +1,12 @@
 #include "res/SampleProject.h"
 
+#include "res/SampleBitmaps.h"
+
 #include <memory>
 
 #include "platform/Files.h"
+#include "records/DataRecord.h"
+#include "res/SampleBitmaps.h"
 #include "records/Database.h"
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
@@ -184,6 +188,25 @@ bool WriteSampleProject() {
     auto stage = std::make_unique<cStageData>();
     MakeSampleStage(*stage);
     return stage->SaveToFile(SAMPLE_STAGE_FILE) != 0;
+}
+
+std::string WriteSampleGame() {
+    for (const std::string& folder : SampleGameFolders()) {
+        if (!platform::IsProjectFolder(folder)) platform::CreateProjectFolder(folder);
+    }
+    std::vector<SampleFile> files = MakeSampleBitmaps();
+    files.push_back(MakeSampleBlendTable());
+    for (const SampleFile& f : files) {
+        if (!platform::WriteFileSafely(f.path, f.bytes.data(), f.bytes.size())) return f.path;
+    }
+    nDataVersion = DATA_VERSION;
+    // Played in a window, without the drawing-mode question; a System.ini the game has stays.
+    static const char kSystemIni[] = "Direct3D=1\r\nWindowMode=1\r\nExit\r\n";
+    if (!platform::ProjectPathExists("System.ini") &&
+        !platform::WriteFileSafely("System.ini", kSystemIni, sizeof kSystemIni - 1))
+        return "System.ini";
+    if (!WriteSampleProject()) return "data";
+    return "";
 }
 
 }  // namespace res

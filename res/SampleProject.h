@@ -31,6 +31,9 @@ void MakeSampleWorldMap(cWorldMapData& map);
 bool WriteSampleProjectFiles(const std::string& folder);
 // The game's default\ and data\ with every project file, and the sample stage under data\.
 bool WriteSampleProject();
+// The whole sample game in the current folder: folders, pictures, blend table, System.ini and the
+// project data; files the game already has stay. Empty, or the path that could not be written.
+std::string WriteSampleGame();
 // Project paths of the files WriteSampleProjectFiles writes under a folder.
 std::vector<std::string> SampleProjectFiles(const std::string& folder);
 

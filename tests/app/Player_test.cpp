@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "app/AppWindow.h"
@@ -32,7 +33,8 @@ struct PlayerRun {
 };
 
 PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const char* frames = "30",
-                    const std::string& inputScript = "", const std::string& frameDump = "") {
+                    const std::string& inputScript = "", const std::string& frameDump = "",
+                    const std::vector<std::pair<std::string, std::string>>& extraEnv = {}) {
     std::vector<std::string> all{"--game-dir", game.Path()};
     all.insert(all.end(), args.begin(), args.end());
     ChildProcess child;
@@ -41,6 +43,7 @@ PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const
                                                          {"PLAYER_EXIT_AFTER_FRAMES", frames}};
     if (!inputScript.empty()) env.push_back({"PLAYER_INPUT_SCRIPT", inputScript});
     if (!frameDump.empty()) env.push_back({"PLAYER_FRAME_DUMP", frameDump});
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     if (!child.Start(PlayerPath(), all, env, game / "stderr.txt")) {
         ADD_FAILURE() << "cannot start " << PlayerPath();
         return run;
@@ -233,6 +236,41 @@ TEST(Player, SecondStartAsksTheRunningCopyToCloseAndTakesOver) {
     EXPECT_EQ(first.Wait(&rest), 0);
     // It closed the normal way: the window was destroyed and the end was reported.
     EXPECT_EQ(rest, "testplay end 1\n");
+}
+
+TEST(Player, PausedAndQuitTestPlayLeavesTheSameHashesTwice) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    // Pause, continue with the first button, pause again, up to "quit" and choose it.
+    WriteTextFile(game / "input.txt",
+                  "40 down 32\n45 up 32\n60 down 90\n63 up 90\n"
+                  "80 down 32\n85 up 32\n100 down 38\n103 up 38\n110 down 90\n113 up 90\n");
+    std::string hashes[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string file = game / ("hash" + std::to_string(i) + ".txt");
+        PlayerRun run = RunPlayer(game, {"data\\lvd7\\stage1.lvd7_1010"}, "400", game / "input.txt", "",
+                                  {{"PLAYER_SEED", "77"}, {"PLAYER_STATE_HASH", file}, {"PLAYER_UNPACED", "1"}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "testplay start 1\ntestplay end 1\n");
+        // The game thread may run a few frames of the fade-out before the close reaches it: the
+        // play ends at the first line of the leave phase.
+        const std::string all = ReadTextFile(file);
+        const size_t leave = all.find(" 7 ");
+        ASSERT_NE(leave, std::string::npos) << all;
+        hashes[i] = all.substr(0, all.find('\n', leave) + 1);
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    std::vector<int> phases;
+    std::istringstream lines(hashes[0]);
+    long long frame = 0, lastFrame = -1;
+    int phase = 0;
+    std::string hash;
+    while (lines >> frame >> phase >> hash) {
+        if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+        lastFrame = frame;
+    }
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 2, 3, 2, 3, 7}));
+    EXPECT_LT(lastFrame, 150) << "closed by the quit, long before the frame limit";
 }
 
 }  // namespace

@@ -1,0 +1,421 @@
+#include "scenes/ScenePlay.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/AppWindow.h"
+#include "app/Input.h"
+#include "app/SceneManager.h"
+#include "base/Log.h"
+#include "platform/Keyboard.h"
+#include "platform/WindowQueue.h"
+#include "records/StageData.h"
+#include "sysdata/SaveData.h"
+#include "sysdata/SystemData.h"
+#include "sysdata/SystemDataDefaults.h"
+
+namespace {
+
+constexpr uint16_t OK = 1, CANCEL = 2;
+
+// The play scene over a stage of one sub-step and no time limit, its hero standing, the window
+// thread recording the sounds it is asked for.
+class PlayScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ResetWindowQueueForTest();
+        platform::InitWindowThread();
+        platform::SetWindowProc([this](uint32_t m, platform::WPARAM w, platform::LPARAM) -> platform::LRESULT {
+            if (m == WM_USER_PLAY_SE) sounds.push_back(static_cast<int>(w));
+            return 0;
+        });
+        g_hWnd = reinterpret_cast<HWND>(1);  // sounds are sent only while a main window exists
+        ResetSceneManagerForTest();
+        ResetAppForTest();
+        platform::ResetKeyboardForTest();
+        SetPlaySeedForTest(1, 5);
+        InputStates = CheckedVector<cInputState>(1);
+        SetSystemDataDefaults(g_SystemData);
+        g_SaveData.Reset(0);
+        g_SaveData.m_nLives = 3;
+        g_SceneManager.m_nPlayMode = 3;
+        g_SceneManager.m_nPlayKind = 2;
+        g_StageData.m_nHitLevel = 1;
+        g_StageData.m_bTimeLimit = 0;
+        g_StageData.m_bAutoEnd = 0;
+        g_StageData.m_bClearDisp = 1;
+        play = std::make_unique<cScenePlay>();
+        g_pScenePlay = play.get();
+        play->m_RankPos.assign(PLAY_RANK_LISTS, -1);
+        play->m_RankScore.assign(PLAY_RANK_LISTS, 0);
+        play->SetupStage(0, 0);
+        play->m_nPhase = PLAY_PHASE_PLAY;
+        sounds.clear();
+    }
+    void TearDown() override {
+        g_pScenePlay = nullptr;
+        play.reset();
+        g_hWnd = nullptr;
+        SetPlaySeedForTest(0, 0);
+        platform::ResetKeyboardForTest();
+        ResetAppForTest();
+        g_bClosing = 0;
+        platform::ResetWindowQueueForTest();
+    }
+
+    // One frame with the buttons and keys as given (the frame step polls nothing here).
+    void Frame(uint16_t buttons = 0, bool space = false) {
+        InputStates[0].m_wButtons = buttons;
+        platform::SetKeyDownForTest(platform::VK_SPACE, space);
+        play->Update();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    bool Played(int slot) const { return std::find(sounds.begin(), sounds.end(), slot) != sounds.end(); }
+    bool ClosePosted() {
+        bool posted = false;
+        platform::Msg msg;
+        while (platform::PeekWindowMessage(msg)) posted |= msg.message == WM_CLOSE;
+        return posted;
+    }
+
+    std::unique_ptr<cScenePlay> play;
+    std::vector<int> sounds;
+};
+
+TEST_F(PlayScene, ReadyShowsEachBannerFor79FramesUnlessTestPlayStartedWithTheStage) {
+    g_StageData.m_bStartDisp1 = 1;
+    g_StageData.m_bStartDisp2 = 1;
+    play->m_nPhase = PLAY_PHASE_READY;
+    Frames(158);
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_READY);
+    Frame();
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_PLAY);
+    EXPECT_EQ(play->m_nPhaseCounter, 0);
+
+    g_bTestPlay = 1;
+    g_bStartedWithStage = 1;
+    play->m_nPhase = PLAY_PHASE_READY;
+    Frame();
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_PLAY);
+}
+
+TEST_F(PlayScene, SpacePausesOnlyWhenThePauseIsEnabledOrAReplayPlays) {
+    Frame(0, true);
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_PLAY);
+    g_SceneManager.m_nPlayMode = 4;
+    Frame(0, true);
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_PAUSE);
+    g_SceneManager.m_nPlayMode = 3;
+    g_SystemData.m_bPauseEnabled = 1;
+    play->m_nPhase = PLAY_PHASE_PLAY;
+    play->m_nPhaseStep = 7;
+    sounds.clear();
+    Frame(0, true);
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_PAUSE);
+    EXPECT_EQ(play->m_nResumePhase, PLAY_PHASE_PLAY);
+    EXPECT_EQ(play->m_nResumeStep, 7);
+    EXPECT_EQ(play->m_nPhaseStep, 0);
+    EXPECT_EQ(sounds, std::vector<int>{SE_PAUSE});
+}
+
+TEST_F(PlayScene, PauseMenuContinueCancelRetryAndQuit) {
+    g_SystemData.m_bPauseEnabled = 1;
+    struct Case {
+        const char* what;
+        int row;          // cursor row chosen (free play: quit, continue, retry)
+        uint16_t button;
+        int startedWithStage;
+        int wantPhase;
+    };
+    const Case kCases[] = {
+        {"continue", 1, OK, 0, PLAY_PHASE_PLAY},
+        {"cancel", 2, CANCEL, 0, PLAY_PHASE_PLAY},
+        {"retry", 2, OK, 0, PLAY_PHASE_READY},
+        {"quit to the title", 0, OK, 0, PLAY_PHASE_LEAVE},
+        {"quit a start stage", 0, OK, 1, PLAY_PHASE_LEAVE},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        g_bStartedWithStage = c.startedWithStage;
+        play->m_nPhase = PLAY_PHASE_PLAY;
+        play->m_nPhaseStep = 0;
+        Frame(0, true);
+        ASSERT_EQ(play->m_nPhase, PLAY_PHASE_PAUSE);
+        Frame();  // the menu opens on "continue"
+        EXPECT_EQ(g_MenuCursor.Current().m_nY, 1);
+        g_MenuCursor.Current().m_nY = c.row;
+        InputStates[0].m_bLatch = 0;
+        g_SceneManager.m_nNextScene = SCENE_PLAY;
+        Frame(c.button);
+        EXPECT_EQ(play->m_nPhase, c.wantPhase);
+        if (c.wantPhase != PLAY_PHASE_LEAVE) EXPECT_EQ(play->m_bHoldButtons, 1);
+        if (c.row == 0) {
+            EXPECT_EQ(ClosePosted(), c.startedWithStage == 1);
+            EXPECT_EQ(g_SceneManager.m_nNextScene, c.startedWithStage ? SCENE_PLAY : SCENE_TITLE);
+        }
+        ClosePosted();
+    }
+}
+
+TEST_F(PlayScene, PauseMenuEntriesByPlayKind) {
+    struct Case {
+        int kind;
+        int retryStory, mapStory, cleared;
+        std::vector<int> enabled;  // the seven entries
+    };
+    const Case kCases[] = {
+        {0, 0, 0, 1, {1, 1, 0, 0, 0, 0, 0}},
+        {0, 1, 1, 0, {1, 1, 0, 0, 0, 0, 0}},
+        {0, 1, 1, 1, {1, 1, 1, 1, 0, 0, 0}},
+        {1, 0, 0, 0, {1, 1, 0, 0, 0, 0, 0}},
+        {2, 0, 0, 0, {1, 1, 1, 0, 0, 0, 0}},
+        // An empty replay list leaves next, previous and the list out.
+        {3, 0, 0, 0, {1, 1, 1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.kind);
+        g_SceneManager.m_nPlayKind = c.kind;
+        g_SystemData.m_bPauseRetryStory = c.retryStory;
+        g_SystemData.m_bPauseMapStory = c.mapStory;
+        g_SaveData.m_nStageNo = 4;
+        g_SaveData.m_vStageCleared[4] = c.cleared;
+        play->m_nPhase = PLAY_PHASE_PAUSE;
+        play->m_nPhaseStep = 0;
+        Frame();
+        std::vector<int> enabled;
+        for (int i = 0; i < PLAY_PAUSE_ENTRIES; ++i) enabled.push_back(play->m_PauseMenu[i].m_bEnable);
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(play->m_PauseMenu[0].m_strLabel, g_SystemData.m_vTexts[19]);
+    }
+}
+
+TEST_F(PlayScene, ButtonsHeldWhenThePauseMenuIsLeftDoNothingUntilReleased) {
+    g_SystemData.m_bPauseEnabled = 1;
+    Frame(0, true);
+    Frame();
+    InputStates[0].m_bLatch = 0;
+    Frame(OK);  // continue
+    ASSERT_EQ(play->m_nPhase, PLAY_PHASE_PLAY);
+    Frame(OK);
+    EXPECT_EQ(InputStates[0].m_wButtons, 0) << "still held from the menu";
+    EXPECT_EQ(play->m_bHoldButtons, 1);
+    Frame(0);
+    EXPECT_EQ(play->m_bHoldButtons, 0);
+    Frame(OK);
+    EXPECT_EQ(InputStates[0].m_wButtons, OK);
+}
+
+TEST_F(PlayScene, AFrameThatEndsEarlyIsNotDrawn) {
+    g_SystemData.m_bPauseEnabled = 1;
+    int drawn = play->m_nFramesDrawn;
+    Frame();
+    EXPECT_EQ(play->m_nFramesDrawn, ++drawn);
+    Frame(0, true);  // pause
+    EXPECT_EQ(play->m_nFramesDrawn, drawn);
+    Frame(CANCEL);
+    EXPECT_EQ(play->m_nFramesDrawn, drawn);
+    play->m_nStageEndRequest = 1;  // stage end from the hero pass
+    Frame();
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_STAGE_END);
+    EXPECT_EQ(play->m_nFramesDrawn, drawn);
+    EXPECT_TRUE(Played(SE_STAGE_CLEAR));
+    Frame();
+    EXPECT_EQ(play->m_nFramesDrawn, drawn + 1) << "the new phase draws the still frame";
+}
+
+TEST_F(PlayScene, StageEndTakesOkOnlyAfter200CountsAndEndsByItselfWhenAutomatic) {
+    play->m_nPhase = PLAY_PHASE_STAGE_END;
+    play->m_nPhaseStep = 0;
+    g_bStartedWithStage = 1;  // free play of a start stage: the same stage again
+    int frames = 0;
+    while (play->m_nPhaseCounter < STAGE_END_COUNT && frames < 100) {
+        Frame(OK);
+        InputStates[0].m_bLatch = 0;
+        ++frames;
+        ASSERT_EQ(play->m_nPhase, PLAY_PHASE_STAGE_END);
+    }
+    EXPECT_EQ(frames, 50) << "4 counts a frame with the clear banner";
+    Frame(OK);
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_LEAVE);
+    EXPECT_EQ(g_SceneManager.m_nNextScene, SCENE_PLAY);
+
+    g_StageData.m_bAutoEnd = 1;
+    g_StageData.m_bClearDisp = 0;
+    play->m_nPhase = PLAY_PHASE_STAGE_END;
+    play->m_nPhaseStep = 0;
+    Frame();
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_STAGE_END);
+    Frame();
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_LEAVE);
+
+    g_StageData.m_bAutoEnd = 0;
+    g_SystemData.m_bPauseEnabled = 1;
+    play->m_nPhase = PLAY_PHASE_STAGE_END;
+    Frame(0, true);
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_PAUSE);
+}
+
+TEST_F(PlayScene, MissPromptAndGameOver) {
+    play->m_nPhase = PLAY_PHASE_MISS_PROMPT;
+    play->m_nPhaseStep = 0;
+    Frame(OK);
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_READY) << "row 0: try again";
+    play->m_nPhase = PLAY_PHASE_MISS_PROMPT;
+    play->m_nPhaseStep = 0;
+    Frame();
+    g_MenuCursor.Current().m_nY = 1;
+    InputStates[0].m_bLatch = 0;
+    Frame(OK);
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_LEAVE);
+    EXPECT_EQ(g_SceneManager.m_nNextScene, SCENE_WORLDMAP);
+    EXPECT_EQ(g_SaveData.m_bBackToMap, 1);
+
+    g_SystemData.m_bPauseEnabled = 1;
+    play->m_nPhase = PLAY_PHASE_GAME_OVER;
+    Frame(0, true);
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_PAUSE);
+    play->m_nPhase = PLAY_PHASE_GAME_OVER;
+    InputStates[0].m_bLatch = 0;
+    Frame(OK);
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_LEAVE);
+    EXPECT_EQ(g_SceneManager.m_nNextScene, SCENE_TITLE);
+}
+
+TEST_F(PlayScene, MissLeadsByLivesModeAndPrompt) {
+    struct Case {
+        const char* what;
+        int playMode, playKind, lives, startedWithStage, missPrompt;
+        int wantPhase, wantLives;
+    };
+    const Case kCases[] = {
+        {"a life left", 3, 2, 3, 0, 0, PLAY_PHASE_READY, 2},
+        {"no life left", 3, 2, 0, 0, 0, PLAY_PHASE_GAME_OVER, 0},
+        {"unlimited lives", 3, 2, LIVES_UNLIMITED, 0, 0, PLAY_PHASE_READY, LIVES_UNLIMITED},
+        {"start stage", 3, 2, 0, 1, 0, PLAY_PHASE_READY, 0},
+        {"story with the prompt", 0, 0, 3, 0, 1, PLAY_PHASE_MISS_PROMPT, 2},
+        {"story without the prompt", 0, 0, 3, 0, 0, PLAY_PHASE_READY, 2},
+        {"free play ignores the prompt", 3, 2, 3, 0, 1, PLAY_PHASE_READY, 2},
+        {"replay playback", 4, 3, 0, 0, 1, PLAY_PHASE_READY, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        g_SceneManager.m_nPlayMode = c.playMode;
+        g_SceneManager.m_nPlayKind = c.playKind;
+        g_SaveData.m_nLives = c.lives;
+        g_bStartedWithStage = c.startedWithStage;
+        g_SystemData.m_bMissPrompt = c.missPrompt;
+        play->m_nPhase = PLAY_PHASE_PLAY;
+        play->MissOrGameOver();
+        EXPECT_EQ(play->m_nPhase, c.wantPhase);
+        EXPECT_EQ(g_SaveData.m_nLives, c.wantLives);
+    }
+}
+
+TEST_F(PlayScene, ConsumeLife) {
+    struct Case {
+        int lives, startedWithStage;
+        int want, wantLives;
+    };
+    const Case kCases[] = {{3, 0, 1, 2}, {1, 0, 1, 0}, {0, 0, 0, 0}, {-1, 0, 0, -1},
+                           {LIVES_UNLIMITED, 0, 1, LIVES_UNLIMITED}, {3, 1, 1, 3}, {0, 1, 1, 0}};
+    for (const Case& c : kCases) {
+        g_SaveData.m_nLives = c.lives;
+        g_bStartedWithStage = c.startedWithStage;
+        EXPECT_EQ(play->ConsumeLife(g_SaveData), c.want) << c.lives;
+        EXPECT_EQ(g_SaveData.m_nLives, c.wantLives) << c.lives;
+    }
+}
+
+TEST_F(PlayScene, CountdownTicksOncePer60PlayFramesFromTheLastSetupAndAPauseDoesNotRestartIt) {
+    g_StageData.m_bTimeLimit = 1;
+    g_StageData.m_nTimeLimit = 3;
+    g_SystemData.m_bPauseEnabled = 1;
+    play->SetupStage(1, 0);
+    EXPECT_EQ(play->m_nTimeLeft, 3);
+    EXPECT_EQ(play->m_bNoTimeLimit, 0);
+    Frames(30);
+    Frame(0, true);  // paused for 20 frames
+    Frames(20);
+    Frame(CANCEL);
+    ASSERT_EQ(play->m_nPhase, PLAY_PHASE_PLAY);
+    Frames(29);
+    EXPECT_EQ(play->m_nTimeLeft, 3);
+    Frame();
+    EXPECT_EQ(play->m_nTimeLeft, 2);
+
+    play->m_nTimeLeft = 1500;  // raised by a status operation: cut at the next tick
+    Frames(60);
+    EXPECT_EQ(play->m_nTimeLeft, 999);
+
+    play->m_nTimeLeft = 1;
+    sounds.clear();
+    Frames(60);
+    EXPECT_EQ(play->m_nTimeLeft, 0);
+    EXPECT_TRUE(play->Hero()->m_bDead);
+    EXPECT_EQ(sounds, std::vector<int>{SE_HERO_DIES});
+    Frames(60);
+    EXPECT_EQ(sounds, std::vector<int>{SE_HERO_DIES}) << "no second death";
+
+    g_StageData.m_bTimeLimit = 0;
+    play->SetupStage(1, 0);
+    EXPECT_EQ(play->m_nTimeLeft, 999);
+    Frames(120);
+    EXPECT_EQ(play->m_nTimeLeft, 999);
+}
+
+TEST_F(PlayScene, PlayTimeStopsAt599999) {
+    play->m_nPlayFrames = 60;
+    play->m_nPlayTime = 100;
+    CountPlayTime(*play);
+    EXPECT_EQ(play->m_nPlayTime, 101);  // 61 x 100 / 60
+    play->m_nPlayFrames = 359999;
+    play->m_nPlayTime = 599998;
+    CountPlayTime(*play);
+    EXPECT_EQ(play->m_nPlayTime, 599999);
+    CountPlayTime(*play);
+    EXPECT_EQ(play->m_nPlayTime, 599999);
+    EXPECT_EQ(play->m_nPlayFrames, 360000);
+}
+
+TEST_F(PlayScene, RemovalTakesACharacterOutOfEveryListThatHoldsIt) {
+    auto chara = std::make_unique<cStageChara>();
+    cStageChara* p = chara.get();
+    p->m_nLayer = 2;
+    p->m_nSide = 3;
+    play->m_Charas.push_back(std::move(chara));
+    play->m_Charas.push_back(std::make_unique<cStageChara>());
+    play->m_SideCharas[3].push_back(p);
+    play->m_ZLayers[5].push_back(p);  // moved to another layer after it was listed
+    auto next = play->RemoveStageChara(play->m_Charas.begin());
+    EXPECT_EQ(next, play->m_Charas.begin());
+    EXPECT_EQ(play->m_Charas.size(), 1u);
+    EXPECT_TRUE(play->m_SideCharas[3].empty());
+    EXPECT_TRUE(play->m_ZLayers[5].empty());
+}
+
+TEST_F(PlayScene, LifetimesRunOutWithoutDeathAndUnlimitedNeverAges) {
+    auto shortLived = std::make_unique<cStageChara>();
+    shortLived->m_nLife = 1;
+    auto forever = std::make_unique<cStageChara>();
+    forever->m_nLife = LIFE_UNLIMITED;
+    play->m_SideCharas[1].push_back(shortLived.get());
+    play->m_Charas.push_back(std::move(shortLived));
+    play->m_Charas.push_back(std::move(forever));
+    Frame();
+    EXPECT_EQ(play->m_Charas.size(), 2u);
+    Frame();
+    EXPECT_EQ(play->m_Charas.size(), 1u);
+    EXPECT_TRUE(play->m_SideCharas[1].empty());
+    EXPECT_TRUE(sounds.empty()) << "no death processing";
+    Frames(10);
+    EXPECT_EQ(play->m_Charas.front()->m_nLife, LIFE_UNLIMITED);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "PlayHarness.h"
+
+#include <fstream>
+
+#include "TestProject.h"
+#include "app/App.h"
+#include "app/AppWindow.h"
+#include "app/SceneManager.h"
+#include "base/Log.h"
+#include "base/Timing.h"
+#include "platform/Keyboard.h"
+#include "platform/Presenter.h"
+#include "platform/Window.h"
+#include "platform/WindowQueue.h"
+#include "res/SampleProject.h"
+#include "scenes/ScenePlay.h"
+
+namespace testsupport {
+
+namespace {
+constexpr const char* kHashFile = "state_hash.txt";
+constexpr const char* kStage = "data\\lvd7\\harness.lvd7_1010";
+}  // namespace
+
+PlayHarness::~PlayHarness() { Stop(); }
+
+bool PlayHarness::Start(unsigned seed, const std::function<void(cStageData&)>& change) {
+    Stop();
+    m_bCloseRequested = false;
+    m_Requests.clear();
+    m_pFolder = std::make_unique<ScratchFolder>();
+    if (!res::WriteSampleGame().empty() || !WriteTestStage(kStage, change)) return false;
+    m_pFolder->WriteFile("System.ini", std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") + kStage + "\r\nExit\r\n");
+    platform::ResetWindowQueueForTest();
+    platform::InitWindowThread();
+    ResetAppForTest();
+    SetPlaySeedForTest(1, seed);
+    SetUnpaced(true);
+    if (!platform::CreateMainWindow(100, 100, 640, 480)) return false;
+    platform::PresenterInit(platform::MainSdlWindow());
+    g_AppWindow.m_hWnd = MainWindowHandle();
+    m_bStarted = true;
+    if (!InitApplication(SW_SHOWNORMAL)) return false;
+    platform::SetWindowProc([this](uint32_t message, platform::WPARAM w, platform::LPARAM) -> platform::LRESULT {
+        if (message == WM_USER_PLAY_SE || message == WM_USER_BGM) m_Requests.push_back({message, w});
+        return 0;
+    });
+    return true;
+}
+
+std::vector<std::string> PlayHarness::Run(int frames, const std::string& script) {
+    platform::SetInputScriptForTest(script);
+    SetStateHashFileForTest(m_pFolder->Path() + "/" + kHashFile);
+    for (int i = 0; i < frames && !g_bClosing; ++i) {
+        g_SceneManager.Update();
+        platform::Msg msg;
+        while (platform::PeekWindowMessage(msg)) m_bCloseRequested |= msg.message == WM_CLOSE;
+        if (m_bCloseRequested) break;
+    }
+    SetStateHashFileForTest("");
+    std::vector<std::string> lines;
+    std::ifstream in(m_pFolder->Path() + "/" + kHashFile);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void PlayHarness::Stop() {
+    if (m_bStarted) {
+        ExitApplication();
+        platform::PresenterShutdown();
+        platform::DestroyMainWindow();
+        m_bStarted = false;
+    }
+    SetUnpaced(false);
+    SetPlaySeedForTest(0, 0);
+    platform::SetInputScriptForTest("");
+    platform::ResetKeyboardForTest();
+    g_bClosing = 0;
+    platform::ResetWindowQueueForTest();
+    m_pFolder.reset();
+}
+
+int FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return static_cast<int>(i);
+    }
+    return a.size() == b.size() ? -1 : static_cast<int>(n);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,50 @@
+// A stage of the test project played in this process, frame by frame without pacing, from a
+// frame-indexed input script through the real input path. The test's thread is the window thread,
+// so sound and music requests reach a recording window procedure at once instead of playing.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ScratchFolder.h"
+
+class cStageData;
+
+namespace testsupport {
+
+struct PlayRequest {
+    uint32_t nMessage;  // WM_USER_PLAY_SE or WM_USER_BGM
+    uintptr_t nParam;   // the slot
+};
+
+class PlayHarness {
+public:
+    PlayHarness() = default;
+    ~PlayHarness();
+    PlayHarness(const PlayHarness&) = delete;
+    PlayHarness& operator=(const PlayHarness&) = delete;
+
+    // Writes the sample game and the sample stage (changed by change) into a scratch folder and
+    // starts the player there with that stage as its start stage and seed as every setup's seed.
+    bool Start(unsigned seed, const std::function<void(cStageData&)>& change = {});
+    // Runs the frames with the input script ("FRAME down VK" lines), or until the game asks to
+    // close; the play's hash lines ("FRAME PHASE HASH"), one per play update.
+    std::vector<std::string> Run(int frames, const std::string& script);
+    // Ends the player and leaves the scratch folder.
+    void Stop();
+
+    std::vector<PlayRequest> m_Requests;
+    bool m_bCloseRequested = false;
+
+private:
+    std::unique_ptr<ScratchFolder> m_pFolder;
+    bool m_bStarted = false;
+};
+
+// The first line at which two hash sequences differ; -1 when they are equal.
+int FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b);
+
+}  // namespace testsupport
