@@ -1,5 +1,7 @@
 #include "platform/Threads.h"
 
+#include <SDL2/SDL.h>
+
 #include <map>
 #include <system_error>
 
@@ -116,6 +118,8 @@ bool StartThread(std::shared_ptr<ThreadControl> control, std::function<void()> f
             BindCurrentThread(control);
             fn();
             BindCurrentThread(nullptr);
+            // SDL keeps per-thread data (its error text) that only its own threads free at their end.
+            SDL_TLSCleanup();
         });
     } catch (const std::system_error&) {
         std::lock_guard lock(g_registryMutex);
