@@ -134,13 +134,6 @@ bool StepSystemDat(int) {
     return true;
 }
 
-// The System.ini reader's view of the system data's key list.
-std::vector<SystemIniEntry> SystemIniKeys() {
-    std::vector<SystemIniEntry> keys;
-    for (const cSystemIniEntry& e : g_SystemData.m_vIniKeys) keys.push_back({e.m_strKey, e.m_nValue, e.m_strValue});
-    return keys;
-}
-
 bool StepReplayOn(int) {
     if (g_SystemIni.m_bReplayOnGiven) ApplyReplayOnKey(g_SystemData, g_SystemIni.m_nReplayOn);
     return true;
@@ -167,7 +160,7 @@ bool StepStopwatch(int) {
 }
 
 bool StepSystemIni(int) {
-    const std::vector<SystemIniEntry> keys = SystemIniKeys();
+    const std::vector<SystemIniEntry>& keys = g_SystemData.m_vIniKeys;
     SetSystemIniDefaults(g_SystemIni, keys);
     if (!LoadSystemIni("System.ini", g_SystemIni, keys)) {
         ReportLogBox("System.ini の読み込みに失敗しました！");

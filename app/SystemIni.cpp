@@ -87,24 +87,14 @@ void Apply(const std::string& key, std::string value, cSystemIni& ini, const std
 
 }  // namespace
 
-const std::vector<SystemIniEntry>& DefaultSystemIniEntries() {
-    static const std::vector<SystemIniEntry> entries = {
-        {"Direct3D", 2, ""},      {"WindowMode", 0, ""},      {"Bpp", 0, ""},
-        {"VSync", 2, ""},         {"D3D_FontCache", 0, ""},   {"DD_FontCache", 1, ""},
-        {"DD_VideoStretch", 0, ""}, {"ShowFps", 1, ""},       {"FreeStage", 0, ""},
-        {"English", 0, ""},       {"Midi_DirectMusic", 1, ""},
-    };
-    return entries;
-}
-
 void SetSystemIniDefaults(cSystemIni& ini, const std::vector<SystemIniEntry>& keys) {
-    auto intDefault = [&](size_t i) { return i < keys.size() ? keys[i].m_nDefault : 0; };
+    auto intDefault = [&](size_t i) { return i < keys.size() ? keys[i].m_nValue : 0; };
     for (size_t i = 0; i < SYSINI_KEY_COUNT; ++i) {
         if (int* member = IntMember(ini, i)) *member = intDefault(i);
     }
     ini.m_strFreeStage.clear();
-    if (SYSINI_FREESTAGE < keys.size() && !keys[SYSINI_FREESTAGE].m_strDefault.empty()) {
-        const std::string& text = keys[SYSINI_FREESTAGE].m_strDefault;
+    if (SYSINI_FREESTAGE < keys.size() && !keys[SYSINI_FREESTAGE].m_strValue.empty()) {
+        const std::string& text = keys[SYSINI_FREESTAGE].m_strValue;
         ini.m_strFreeStage = text.substr(0, SYSINI_STAGE_BUFFER - 1);
     }
     for (const ReplayKey& replay : kReplayKeys) ini.*replay.given = 0;

@@ -6,12 +6,7 @@
 #include <string_view>
 #include <vector>
 
-// One key of the system data's key list: its name (compared case-sensitively) and its defaults.
-struct SystemIniEntry {
-    std::string m_strKey;
-    int m_nDefault = 0;
-    std::string m_strDefault;  // FreeStage only; taken when not empty
-};
+#include "sysdata/SystemIniEntry.h"
 
 // Positions in the key list.
 enum SystemIniKey {
@@ -26,7 +21,7 @@ enum SystemIniKey {
     SYSINI_FREESTAGE = 8,
     SYSINI_ENGLISH = 9,
     SYSINI_MIDI_DIRECTMUSIC = 10,
-    SYSINI_KEY_COUNT = 11,
+    SYSINI_KEY_COUNT = SYSTEM_INI_KEY_COUNT,
 };
 
 constexpr size_t SYSINI_STAGE_BUFFER = 260;  // FreeStage holds 2 to 259 characters
@@ -52,9 +47,6 @@ struct cSystemIni {
 };
 
 extern cSystemIni g_SystemIni;
-
-// The key list of a fresh system data: the player's defaults until the project's list is loaded.
-const std::vector<SystemIniEntry>& DefaultSystemIniEntries();
 
 void SetSystemIniDefaults(cSystemIni& ini, const std::vector<SystemIniEntry>& keys);
 // 1 read, 0 failed (cannot open, or no "Exit" line before the end).

@@ -9,20 +9,11 @@ cBlockData::cBlockData() {
     Init();
 }
 
-cBlockData::cBlockData(const cBlockData& source) : cDataRecord() { *this = source; }
+cBlockData::cBlockData(const cBlockData& source) : cPaletteEntry() { *this = source; }
 
 cBlockData& cBlockData::operator=(const cBlockData& source) {
     if (this == &source) return *this;
-    cDataRecord::operator=(source);
-    m_sPosX = source.m_sPosX;
-    m_sPosY = source.m_sPosY;
-    m_cInheritPalette = source.m_cInheritPalette;
-    m_sInheritNo = source.m_sInheritNo;
-    m_vInherit = source.m_vInherit;
-    m_strName = source.m_strName;
-    m_vCond = source.m_vCond;
-    m_cCondMode = source.m_cCondMode;
-    m_cCondOnce = source.m_cCondOnce;
+    cPaletteEntry::operator=(source);
     m_sGraphic = source.m_sGraphic;
     m_cGraphicKind = source.m_cGraphicKind;
     m_sGraphicColumn = source.m_sGraphicColumn;
@@ -42,11 +33,7 @@ cBlockData& cBlockData::operator=(const cBlockData& source) {
 
 void cBlockData::RegisterFields(uint32_t) {
     ClearFields();
-    AddField(&m_cInheritPalette);
-    AddField(&m_sInheritNo);
-    AddStringField(&m_strName);
-    AddField(&m_cCondMode);
-    AddField(&m_cCondOnce);
+    RegisterHead();
     AddField(&m_sGraphic);
     AddField(&m_cGraphicKind);
     AddField(&m_sGraphicColumn);
@@ -78,9 +65,7 @@ void MigrateShotGraphic(int8_t graphicKind, int16_t& graphic) {
 }
 
 int cBlockData::Load(FILE* fp) {
-    if (!cDataRecord::Load(fp) || !ReadI16(fp, m_sPosX) || !ReadI16(fp, m_sPosY) ||
-        !ReadInheritFlags(fp, m_vInherit) || !ReadCondVector(m_vCond, fp))
-        return 0;
+    if (!LoadHead(fp)) return 0;
     MigrateShotGraphic(m_cGraphicKind, m_sGraphic);
     Inherit();
     Validate();
@@ -89,17 +74,11 @@ int cBlockData::Load(FILE* fp) {
 
 int cBlockData::Save(FILE* fp) {
     Validate();
-    return cDataRecord::Save(fp) && WriteI16(fp, m_sPosX) && WriteI16(fp, m_sPosY) &&
-           WriteInheritFlags(fp, m_vInherit) && WriteList(fp, m_vCond);
+    return SaveHead(fp);
 }
 
 void cBlockData::Validate() {
-    if (cPalette* palette = PaletteByNumber(m_cInheritPalette)) {
-        if (EntryOutside(m_sInheritNo, palette->m_vBlock.size())) {
-            m_cInheritPalette = 0;
-            m_sInheritNo = 0;
-        }
-    }
+    ValidateInheritLink();
     if (m_sGraphic == 0) {
         // A block without a graphic is never solid.
         m_cHitKind = 0;
@@ -152,17 +131,6 @@ const BlockGroupCopy BlockInheritTable[BLOCK_INHERIT_GROUPS] = {
 
 }  // namespace
 
-void cBlockData::Inherit() {
-    if (m_sInheritNo == 0 || m_cInheritPalette == 0) return;
-    cPalette* palette = PaletteByNumber(m_cInheritPalette);
-    if (!palette) return;
-    if (EntryOutside(m_sInheritNo, palette->m_vBlock.size())) {
-        m_cInheritPalette = 0;
-        return;
-    }
-    // A copy: the base may be this very entry, or move when its list grows.
-    const cBlockData base = palette->m_vBlock[m_sInheritNo];
-    for (int i = 0; i < BLOCK_INHERIT_GROUPS && i < static_cast<int>(m_vInherit.size()); ++i) {
-        if (m_vInherit[i]) BlockInheritTable[i](*this, base);
-    }
-}
+void cBlockData::Inherit() { InheritGroups(BlockInheritTable); }
+
+CheckedVector<cBlockData>& cBlockData::PaletteList(cPalette& palette) { return palette.m_vBlock; }

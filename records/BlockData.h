@@ -19,8 +19,11 @@ enum BlockEffect : int8_t {
     BLOCK_EFFECT_MOVE_RIGHT = 5,
 };
 
-class cBlockData : public cDataRecord {
+class cBlockData : public cPaletteEntry<cBlockData> {
 public:
+    // The list of this kind of entry in a palette.
+    static CheckedVector<cBlockData>& PaletteList(cPalette& palette);
+
     cBlockData();
     cBlockData(const cBlockData& source);
     cBlockData& operator=(const cBlockData& source);
@@ -35,15 +38,6 @@ public:
     void ValidateItemLink();
     void Inherit();
 
-    int16_t m_sPosX = 0;
-    int16_t m_sPosY = 0;
-    int8_t m_cInheritPalette = 0;
-    int16_t m_sInheritNo = 0;
-    CheckedVector<uint8_t> m_vInherit;
-    std::string m_strName;
-    CheckedVector<cCond> m_vCond;
-    int8_t m_cCondMode = 0;
-    int8_t m_cCondOnce = 0;
     int16_t m_sGraphic = 0;
     int8_t m_cGraphicKind = 0;
     int16_t m_sGraphicColumn = 0;

@@ -46,21 +46,12 @@ cCharaTemplate::cCharaTemplate() {
     Init();
 }
 
-cCharaTemplate::cCharaTemplate(const cCharaTemplate& source) : cDataRecord() { *this = source; }
+cCharaTemplate::cCharaTemplate(const cCharaTemplate& source) : cPaletteEntry() { *this = source; }
 
 cCharaTemplate& cCharaTemplate::operator=(const cCharaTemplate& source) {
     if (this == &source) return *this;
-    cDataRecord::operator=(source);
-    m_sPosX = source.m_sPosX;
-    m_sPosY = source.m_sPosY;
+    cPaletteEntry::operator=(source);
     m_nHeldItem = source.m_nHeldItem;
-    m_cInheritPalette = source.m_cInheritPalette;
-    m_sInheritNo = source.m_sInheritNo;
-    m_vInherit = source.m_vInherit;
-    m_strName = source.m_strName;
-    m_vCond = source.m_vCond;
-    m_cCondMode = source.m_cCondMode;
-    m_cCondOnce = source.m_cCondOnce;
     m_cDirection = source.m_cDirection;
     m_cCloneCount = source.m_cCloneCount;
     m_sOffsetX = source.m_sOffsetX;
@@ -116,11 +107,7 @@ cCharaTemplate& cCharaTemplate::operator=(const cCharaTemplate& source) {
 
 void cCharaTemplate::RegisterFields(uint32_t v) {
     ClearFields();
-    AddField(&m_cInheritPalette);
-    AddField(&m_sInheritNo);
-    AddStringField(&m_strName);
-    AddField(&m_cCondMode);
-    AddField(&m_cCondOnce);
+    RegisterHead();
     AddField(&m_cDirection);
     AddField(&m_cCloneCount);
     AddField(&m_sOffsetX);
@@ -198,9 +185,7 @@ void cCharaTemplate::Init() {
 }
 
 int cCharaTemplate::Load(FILE* fp) {
-    if (!cDataRecord::Load(fp) || !ReadI16(fp, m_sPosX) || !ReadI16(fp, m_sPosY) || !ReadI32(fp, m_nHeldItem) ||
-        !ReadInheritFlags(fp, m_vInherit) || !ReadCondVector(m_vCond, fp) || !ReadTemplateFlows(m_vFlow, fp))
-        return 0;
+    if (!LoadHead(fp, &m_nHeldItem) || !ReadTemplateFlows(m_vFlow, fp)) return 0;
     if (!bKeepTestFlows) RemoveTestFlows(m_vFlow);
     const uint32_t v = nFileVersion;
     if (v < DATA_VERSION) {
@@ -231,17 +216,11 @@ int cCharaTemplate::Load(FILE* fp) {
 
 int cCharaTemplate::Save(FILE* fp) {
     Validate();
-    return cDataRecord::Save(fp) && WriteI16(fp, m_sPosX) && WriteI16(fp, m_sPosY) && WriteI32(fp, m_nHeldItem) &&
-           WriteInheritFlags(fp, m_vInherit) && WriteList(fp, m_vCond) && WriteList(fp, m_vFlow);
+    return SaveHead(fp, &m_nHeldItem) && WriteList(fp, m_vFlow);
 }
 
 void cCharaTemplate::Validate() {
-    if (cPalette* palette = PaletteByNumber(m_cInheritPalette)) {
-        if (EntryOutside(m_sInheritNo, palette->m_vChara.size())) {
-            m_cInheritPalette = 0;
-            m_sInheritNo = 0;
-        }
-    }
+    ValidateInheritLink();
     const cDatabase& db = g_Database;
     if (m_cGraphicKind == GRAPHIC_KIND_CHARA_BITMAP && EntryOutside(m_sGraphic, db.m_vBmpCharaExc.size()))
         m_sGraphic = 1;
@@ -325,16 +304,6 @@ const TemplateGroupCopy TemplateInheritTable[TEMPLATE_INHERIT_GROUPS] = {
 
 }  // namespace
 
-void cCharaTemplate::Inherit() {
-    if (m_sInheritNo == 0 || m_cInheritPalette == 0) return;
-    cPalette* palette = PaletteByNumber(m_cInheritPalette);
-    if (!palette) return;
-    if (EntryOutside(m_sInheritNo, palette->m_vChara.size())) {
-        m_cInheritPalette = 0;
-        return;
-    }
-    const cCharaTemplate base = palette->m_vChara[m_sInheritNo];
-    for (int i = 0; i < TEMPLATE_INHERIT_GROUPS && i < static_cast<int>(m_vInherit.size()); ++i) {
-        if (m_vInherit[i]) TemplateInheritTable[i](*this, base);
-    }
-}
+void cCharaTemplate::Inherit() { InheritGroups(TemplateInheritTable); }
+
+CheckedVector<cCharaTemplate>& cCharaTemplate::PaletteList(cPalette& palette) { return palette.m_vChara; }

@@ -16,8 +16,11 @@ constexpr int8_t GRAPHIC_KIND_CHARA_BITMAP = 4;
 // The key window of a flow that a template adds on its own.
 constexpr uint8_t DEFAULT_FLOW_KEY_GAP = 3;
 
-class cCharaTemplate : public cDataRecord {
+class cCharaTemplate : public cPaletteEntry<cCharaTemplate> {
 public:
+    // The list of this kind of entry in a palette.
+    static CheckedVector<cCharaTemplate>& PaletteList(cPalette& palette);
+
     cCharaTemplate();
     cCharaTemplate(const cCharaTemplate& source);
     cCharaTemplate& operator=(const cCharaTemplate& source);
@@ -35,18 +38,8 @@ public:
     double GroupOffsetX(int index, int facing) const;
     double GroupOffsetY(int index, int facing) const;
 
-    int16_t m_sPosX = 0;
-    int16_t m_sPosY = 0;
     int32_t m_nHeldItem = 0;         // placed-item number carried; -1 none
-    int8_t m_cInheritPalette = 0;
-    int16_t m_sInheritNo = 0;
-    CheckedVector<uint8_t> m_vInherit;
-    std::string m_strName;
-    CheckedVector<cCond> m_vCond;
     CheckedVector<cFlow> m_vFlow;
-
-    int8_t m_cCondMode = 0;
-    int8_t m_cCondOnce = 0;
     int8_t m_cDirection = 0;         // 0 left, 1 right
     int8_t m_cCloneCount = 0;
     int16_t m_sOffsetX = 0;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "actors/ItemCmdKinds.h"
 #include "records/Database.h"
 #include "records/Flow.h"
 #include "records/LabelTables.h"

@@ -10,20 +10,11 @@ cItemData::cItemData() {
     Init();
 }
 
-cItemData::cItemData(const cItemData& source) : cDataRecord() { *this = source; }
+cItemData::cItemData(const cItemData& source) : cPaletteEntry() { *this = source; }
 
 cItemData& cItemData::operator=(const cItemData& source) {
     if (this == &source) return *this;
-    cDataRecord::operator=(source);
-    m_sPosX = source.m_sPosX;
-    m_sPosY = source.m_sPosY;
-    m_cInheritPalette = source.m_cInheritPalette;
-    m_sInheritNo = source.m_sInheritNo;
-    m_vInherit = source.m_vInherit;
-    m_strName = source.m_strName;
-    m_vCond = source.m_vCond;
-    m_cCondMode = source.m_cCondMode;
-    m_cCondOnce = source.m_cCondOnce;
+    cPaletteEntry::operator=(source);
     m_sItemValueA = source.m_sItemValueA;
     m_sItemValueB = source.m_sItemValueB;
     m_sGraphic = source.m_sGraphic;
@@ -43,11 +34,7 @@ cItemData& cItemData::operator=(const cItemData& source) {
 
 void cItemData::RegisterFields(uint32_t) {
     ClearFields();
-    AddField(&m_cInheritPalette);
-    AddField(&m_sInheritNo);
-    AddStringField(&m_strName);
-    AddField(&m_cCondMode);
-    AddField(&m_cCondOnce);
+    RegisterHead();
     AddField(&m_sItemValueA);
     AddField(&m_sItemValueB);
     AddField(&m_sGraphic);
@@ -75,9 +62,7 @@ void cItemData::Init() {
 }
 
 int cItemData::Load(FILE* fp) {
-    if (!cDataRecord::Load(fp) || !ReadI16(fp, m_sPosX) || !ReadI16(fp, m_sPosY) ||
-        !ReadInheritFlags(fp, m_vInherit) || !ReadCondVector(m_vCond, fp) || !ReadCmdVector(m_vItemCmd, fp))
-        return 0;
+    if (!LoadHead(fp) || !ReadCmdVector(m_vItemCmd, fp)) return 0;
     MigrateShotGraphic(m_cGraphicKind, m_sGraphic);
     Inherit();
     Validate();
@@ -86,17 +71,11 @@ int cItemData::Load(FILE* fp) {
 
 int cItemData::Save(FILE* fp) {
     Validate();
-    return cDataRecord::Save(fp) && WriteI16(fp, m_sPosX) && WriteI16(fp, m_sPosY) &&
-           WriteInheritFlags(fp, m_vInherit) && WriteList(fp, m_vCond) && WriteList(fp, m_vItemCmd);
+    return SaveHead(fp) && WriteList(fp, m_vItemCmd);
 }
 
 void cItemData::Validate() {
-    if (cPalette* palette = PaletteByNumber(m_cInheritPalette)) {
-        if (EntryOutside(m_sInheritNo, palette->m_vItem.size())) {
-            m_cInheritPalette = 0;
-            m_sInheritNo = 0;
-        }
-    }
+    ValidateInheritLink();
     if (m_cSize <= 0) m_cSize = 1;
     if (EntryOutside(m_sSound, g_Database.m_vSound.size())) m_sSound = 0;
     for (cCmdRecord& cmd : m_vItemCmd) cmd.Validate();
@@ -139,16 +118,6 @@ const ItemGroupCopy ItemInheritTable[ITEM_INHERIT_GROUPS] = {
 
 }  // namespace
 
-void cItemData::Inherit() {
-    if (m_sInheritNo == 0 || m_cInheritPalette == 0) return;
-    cPalette* palette = PaletteByNumber(m_cInheritPalette);
-    if (!palette) return;
-    if (EntryOutside(m_sInheritNo, palette->m_vItem.size())) {
-        m_cInheritPalette = 0;
-        return;
-    }
-    const cItemData base = palette->m_vItem[m_sInheritNo];
-    for (int i = 0; i < ITEM_INHERIT_GROUPS && i < static_cast<int>(m_vInherit.size()); ++i) {
-        if (m_vInherit[i]) ItemInheritTable[i](*this, base);
-    }
-}
+void cItemData::Inherit() { InheritGroups(ItemInheritTable); }
+
+CheckedVector<cItemData>& cItemData::PaletteList(cPalette& palette) { return palette.m_vItem; }

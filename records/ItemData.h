@@ -9,8 +9,11 @@
 
 constexpr int ITEM_INHERIT_GROUPS = 13;
 
-class cItemData : public cDataRecord {
+class cItemData : public cPaletteEntry<cItemData> {
 public:
+    // The list of this kind of entry in a palette.
+    static CheckedVector<cItemData>& PaletteList(cPalette& palette);
+
     cItemData();
     cItemData(const cItemData& source);
     cItemData& operator=(const cItemData& source);
@@ -25,15 +28,6 @@ public:
     void FixCommands();
     void Inherit();
 
-    int16_t m_sPosX = 0;
-    int16_t m_sPosY = 0;
-    int8_t m_cInheritPalette = 0;
-    int16_t m_sInheritNo = 0;
-    CheckedVector<uint8_t> m_vInherit;
-    std::string m_strName;
-    CheckedVector<cCond> m_vCond;
-    int8_t m_cCondMode = 0;
-    int8_t m_cCondOnce = 0;
     int16_t m_sItemValueA = 0;
     int16_t m_sItemValueB = 0;
     int16_t m_sGraphic = 0;

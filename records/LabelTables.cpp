@@ -1,7 +1,5 @@
 #include "records/LabelTables.h"
 
-#include "actors/ItemCmdKinds.h"
-
 const LabelNum CmdKindTable[CMD_KIND_COUNT] = {
     {"", 0},
     {"ウエイト", 0},

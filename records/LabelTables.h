@@ -38,6 +38,9 @@ constexpr int CHARA_EFFECT_KINDS = 17;
 constexpr int SCR_EFFECT_KINDS = 14;
 
 extern const LabelNum CmdKindTable[CMD_KIND_COUNT];
+// The command kinds of the item-command family: row k is item kind k's text and its number of
+// integer parameters. Rows 2 and up repeat flow kinds 17 and up.
+extern const LabelNum ItemCmdKindTable[ITEM_CMD_KIND_COUNT];
 extern const char* const FlowTriggerNames[FLOW_TRIGGER_COUNT + 1];
 
 // Row EFFECT_PARAMS * kind + j: parameter j of that effect kind.

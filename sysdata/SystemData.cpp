@@ -95,8 +95,8 @@ cCmd MakeCmd(const char* label, int enable) {
     return c;
 }
 
-cSystemIniEntry IntKey(const char* key, int32_t value) {
-    cSystemIniEntry e;
+SystemIniEntry IntKey(const char* key, int32_t value) {
+    SystemIniEntry e;
     e.SetInt(key, value);
     return e;
 }

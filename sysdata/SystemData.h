@@ -26,7 +26,6 @@ constexpr int PLAY_KIND_COUNT = 4;
 constexpr int TITLE_MENU_COUNT = 7;
 constexpr int SAVE_MENU_COUNT = 4;
 constexpr int OPTION_MENU_COUNT = 10;
-constexpr int SYSTEM_INI_KEY_COUNT = 11;
 
 // Entries that start-up switches by System.ini.
 constexpr int TITLE_MENU_REPLAY = 4;
@@ -170,7 +169,7 @@ public:
     CheckedVector<std::string> m_vRankRegLabels;
     CheckedVector<std::string> m_vReplaySaveLabels;
     CheckedVector<std::string> m_vReplayOrderLabels;
-    CheckedVector<cSystemIniEntry> m_vIniKeys;
+    CheckedVector<SystemIniEntry> m_vIniKeys;
 
 private:
     void ApplyMigrations(uint32_t fileVersion);

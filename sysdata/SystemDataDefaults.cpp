@@ -198,14 +198,6 @@ void SetSystemDataDefaults(cSystemData& sd) {
     sd.m_vScreenBgm.assign(SCREEN_BGM_COUNT, 0);
     sd.m_vScreenBgmLoop.assign(SCREEN_BGM_COUNT, 1);
 
-    sd.m_vIniKeys.assign(SYSTEM_INI_KEY_COUNT, cSystemIniEntry());
-    const struct {
-        const char* key;
-        int32_t value;
-    } intKeys[] = {{"Direct3D", 2},      {"WindowMode", 0},      {"Bpp", 0},        {"VSync", 2},
-                   {"D3D_FontCache", 0}, {"DD_FontCache", 1},    {"DD_VideoStretch", 0}, {"ShowFps", 1}};
-    for (int i = 0; i < 8; ++i) sd.m_vIniKeys[i].SetInt(intKeys[i].key, intKeys[i].value);
-    sd.m_vIniKeys[8].SetText("FreeStage", "");
-    sd.m_vIniKeys[9].SetInt("English", 0);
-    sd.m_vIniKeys[10].SetInt("Midi_DirectMusic", 1);
+    const std::vector<SystemIniEntry>& iniKeys = DefaultSystemIniEntries();
+    sd.m_vIniKeys.assign(iniKeys.begin(), iniKeys.end());
 }

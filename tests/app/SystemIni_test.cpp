@@ -85,8 +85,8 @@ TEST(SystemIni, ReadsKeysByTheFileRules) {
 
 TEST(SystemIni, DefaultsComeFromTheKeyList) {
     std::vector<SystemIniEntry> keys = DefaultSystemIniEntries();
-    keys[SYSINI_WINDOWMODE].m_nDefault = 1;
-    keys[SYSINI_FREESTAGE].m_strDefault = "data\\lvd7\\first";
+    keys[SYSINI_WINDOWMODE].m_nValue = 1;
+    keys[SYSINI_FREESTAGE].m_strValue = "data\\lvd7\\first";
     keys[SYSINI_WINDOWMODE].m_strKey = "Window";  // the project may name its keys
     cSystemIni ini;
     ini.m_bReplayOnGiven = 1;

@@ -8,11 +8,11 @@
 #include "gfx/Display.h"
 #include "gfx/Effects.h"
 #include "gfx/Palette.h"
-#include "support/EffectSurfaces.h"
+#include "support/GfxFixtures.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
-using testsupport::EffectDisplay;
+using testsupport::DisplayRun;
 using testsupport::EffectMode;
 using testsupport::SurfaceKind;
 using testsupport::TestSurface;
@@ -30,7 +30,7 @@ struct PixelCase {
 
 // One source pixel over one destination pixel through a software blend (system-memory surfaces).
 uint32_t BlendOnePixel(const EffectMode& mode, uint32_t src, uint32_t dst, int flags) {
-    EffectDisplay display(mode);
+    DisplayRun display(mode);
     EXPECT_TRUE(display.Started()) << mode.szName;
     g_dwDDColorKey = kKey & (mode.nBpp == 8 ? 0xFF : mode.nBpp == 16 ? 0xFFFF : 0xFFFFFF);
     TestSurface s(4, 4, src), d(4, 4, dst);
@@ -75,7 +75,7 @@ TEST(EffectsBlend, ColourKeyRules) {
 
 TEST(EffectsBlend, RectanglePartlyOutsideTheSourceBlendsOnlyTheOverlap) {
     for (const EffectMode& mode : {kD3D32, kDD32}) {
-        EffectDisplay display(mode);
+        DisplayRun display(mode);
         const uint32_t half = mode.nDirect3D ? 0xFF7F7F7Fu : 0x7F7F7Fu;
         const uint32_t black = mode.nDirect3D ? 0xFF000000u : 0u;
         g_dwDDColorKey = kKey;
@@ -105,7 +105,7 @@ TEST(EffectsBlend, QuadOnRenderTargetFollowsTheAlpha) {
         {16, 128, 0x8000u | 15 << 10 | 15 << 5 | 15},
     };
     for (const Case& c : kCases) {
-        EffectDisplay display({1, c.bpp, 1, "quad"});
+        DisplayRun display({1, c.bpp, 1, "quad"});
         const uint32_t white = c.bpp == 32 ? 0xFFFFFFFFu : 0xFFFF, black = c.bpp == 32 ? 0xFF000000u : 0x8000;
         TestSurface s(4, 4, white, SurfaceKind::RenderTarget), d(4, 4, black, SurfaceKind::RenderTarget);
         DDBlendBlt(d.Sd(), 1, 1, 2, 2, s.Sd(), 0, 0, 0, BlendTable, c.alpha);
@@ -117,7 +117,7 @@ TEST(EffectsBlend, QuadOnRenderTargetFollowsTheAlpha) {
 }
 
 TEST(EffectsBlend, QuadReadsAMirroredAliasBackwards) {
-    EffectDisplay display(kD3D32);
+    DisplayRun display(kD3D32);
     TestSurface base(8, 1, 0xFF000000u, SurfaceKind::RenderTarget), d(8, 1, 0xFF000000u, SurfaceKind::RenderTarget);
     for (int x = 0; x < 8; ++x) base.Set(x, 0, 0xFF000000u | static_cast<uint32_t>(x * 16));
     DDSURFACEDATA alias{};
@@ -164,7 +164,7 @@ TEST(EffectsTint, WhiteTowardsBlackOnEveryDepth) {
         {kDD24, S, 2, 0x000000},
     };
     for (const TintCase& c : kCases) {
-        EffectDisplay display(c.mode);
+        DisplayRun display(c.mode);
         uint32_t white = testsupport::RawColour(255, 255, 255);
         if (c.mode.nBpp == 8) white = 200;
         if (c.mode.nBpp == 24) white = 0xFFFFFF;
@@ -178,7 +178,7 @@ TEST(EffectsTint, WhiteTowardsBlackOnEveryDepth) {
 
 TEST(EffectsTint, ColourChannelsAndKey) {
     {
-        EffectDisplay display(kDD32);
+        DisplayRun display(kDD32);
         PaletteBackup[kTintPal] = {255, 128, 0, 0};
         g_dwDDColorKey = kKey;
         TestSurface s(2, 1, 0x000000), d(2, 1, 0x111111);
@@ -189,7 +189,7 @@ TEST(EffectsTint, ColourChannelsAndKey) {
     }
     {
         // In 16-bit DirectDraw the palette holds the display's channel values.
-        EffectDisplay display(kDD16);
+        DisplayRun display(kDD16);
         PaletteBackup[kTintPal] = {31, 0, 0, 0};
         TestSurface s(1, 1, 0), d(1, 1, 0);
         DDTintBlt(d.Sd(), 0, 0, 1, 1, s.Sd(), 0, 0, 0, PaletteBackup, BlendTable, kTintPal, 1, nullptr);
@@ -197,7 +197,7 @@ TEST(EffectsTint, ColourChannelsAndKey) {
     }
     {
         // A palette number outside the palette tints nothing.
-        EffectDisplay display(kDD32);
+        DisplayRun display(kDD32);
         TestSurface s(1, 1, 0xFFFFFF), d(1, 1, 0);
         EXPECT_EQ(DDTintBlt(d.Sd(), 0, 0, 1, 1, s.Sd(), 0, 0, 0, PaletteBackup, BlendTable, 256, 1, nullptr), 1);
         EXPECT_EQ(DDTintBlt(d.Sd(), 0, 0, 1, 1, s.Sd(), 0, 0, 0, PaletteBackup, BlendTable, -1, 1, nullptr), 1);
@@ -212,7 +212,7 @@ TEST(EffectsTint, ThirtyTwoBitsEveryValueAndLevel) {
     const uint8_t kColour[3] = {200, 13, 77};
     auto channelAt = [](int v, int shift) { return shift == 16 ? v : shift == 8 ? 255 - v : (v * 7) & 255; };
     for (bool direct3D : {false, true}) {
-        EffectDisplay display(direct3D ? kD3D32 : kDD32);
+        DisplayRun display(direct3D ? kD3D32 : kDD32);
         g_dwDDColorKey = kKey;
         PaletteBackup[kTintPal] = {kColour[0], kColour[1], kColour[2], 0};
         std::vector<uint32_t> src(256), before(256);
@@ -265,7 +265,7 @@ TEST(EffectsChangeColor, LaysTheColouredScreenOverItself) {
         {128, 0xBF804040u},
     };
     for (const Case& c : kCases) {
-        EffectDisplay display(kD3D32);
+        DisplayRun display(kD3D32);
         TestSurface screen(6, 4, 0xFF808080u, SurfaceKind::RenderTarget);
         // The rectangle is not consulted: the whole surface is covered.
         EXPECT_EQ(DDChangeColor(screen.Sd(), 2, 2, 1, 1, c.alpha, 255, 0, 0), 1);
@@ -278,7 +278,7 @@ TEST(EffectsChangeColor, DirectDrawSaysItIsNotSupported) {
     testsupport::ScratchFolder folder;
     SetDebugLog(1, (folder.Path() + "/EC_Game.txt").c_str());
     {
-        EffectDisplay display(kDD32);
+        DisplayRun display(kDD32);
         TestSurface screen(2, 2, 0x808080);
         EXPECT_EQ(DDChangeColor(screen.Sd(), 0, 0, 2, 2, 0, 255, 0, 0), 1);
         EXPECT_EQ(screen.Get(1, 1), 0x808080u);

@@ -10,9 +10,9 @@
 #include "gfx/Display.h"
 #include "gfx/Effects.h"
 #include "gfx/Palette.h"
-#include "support/EffectSurfaces.h"
+#include "support/GfxFixtures.h"
 
-using testsupport::EffectDisplay;
+using testsupport::DisplayRun;
 using testsupport::EffectMode;
 using testsupport::TestSurface;
 using namespace testsupport::modes;
@@ -93,7 +93,7 @@ TEST(EffectsLensExact, MatchesTheDefinitionEverywhere) {
     const EffectMode kModes[] = {kD3D32, kD3D16, kDD8, kDD16, kDD32};
     std::mt19937 rng(20261214);
     for (const EffectMode& mode : kModes) {
-        EffectDisplay display(mode);
+        DisplayRun display(mode);
         ASSERT_TRUE(display.Started()) << mode.szName;
         for (int round = 0; round < 150; ++round) {
             Lens l{};
@@ -147,7 +147,7 @@ TEST(EffectsLensExact, HalfwayQuotientsRoundUp) {
         {37, 160, -1, 80}};
     std::mt19937 rng(5);
     for (const EffectMode& mode : {kD3D32, kDD32}) {
-        EffectDisplay display(mode);
+        DisplayRun display(mode);
         ASSERT_TRUE(display.Started()) << mode.szName;
         g_dwDDColorKey = 0x00FF00FFu;
         const Picture src = RandomPicture(rng, mode, 200, 200, false, 0x00FF00FFu);
@@ -170,7 +170,7 @@ TEST(EffectsLensExact, HalfwayQuotientsRoundUp) {
 TEST(EffectsLensExact, HugeRadiiAndDepths) {
     std::mt19937 rng(77);
     for (const EffectMode& mode : {kD3D32, kDD32}) {
-        EffectDisplay display(mode);
+        DisplayRun display(mode);
         ASSERT_TRUE(display.Started()) << mode.szName;
         for (int round = 0; round < 40; ++round) {
             Lens l{};

@@ -13,9 +13,9 @@
 #include "gfx/Effects.h"
 #include "gfx/EffectsCore.h"
 #include "gfx/PixelConvert.h"
-#include "support/EffectSurfaces.h"
+#include "support/GfxFixtures.h"
 
-using testsupport::EffectDisplay;
+using testsupport::DisplayRun;
 using testsupport::EffectMode;
 using testsupport::SurfaceKind;
 using testsupport::TestSurface;
@@ -205,7 +205,7 @@ TEST(EffectsQuad, RotationMatchesThePlainRendition) {
     };
     const int kAngles[] = {0, 90, 45, 30, -17, 200, 180, 271};
     for (const EffectMode& mode : {kD3D32, kD3D16}) {
-        EffectDisplay display(mode);
+        DisplayRun display(mode);
         ASSERT_TRUE(display.Started()) << mode.szName;
         QuadScene scene(37, 23, 64, 48, mode.nBpp);
         for (const Stage& stage : kStages)
@@ -244,7 +244,7 @@ TEST(EffectsQuad, MirroredAndSkewedQuadsMatchThePlainRendition) {
         {{0.f, 64.f, 0.f, 64.f}, {0.f, 0.f, 48.f, 48.f}, 0, 0, 37 * 3, 23 * 2},        // tiled over the target
     };
     for (const EffectMode& mode : {kD3D32, kD3D16}) {
-        EffectDisplay display(mode);
+        DisplayRun display(mode);
         ASSERT_TRUE(display.Started()) << mode.szName;
         QuadScene scene(37, 23, 64, 48, mode.nBpp);
         for (const Stage& stage : kStages)
@@ -267,7 +267,7 @@ TEST(EffectsQuad, MirroredAndSkewedQuadsMatchThePlainRendition) {
 }
 
 TEST(EffectsQuad, WholeScreenTurnMatchesThePlainRendition) {
-    EffectDisplay display(kD3D32);
+    DisplayRun display(kD3D32);
     ASSERT_TRUE(display.Started());
     QuadScene scene(640, 480, 640, 480, 32);
     for (const bool opaque : {false, true}) {

@@ -10,9 +10,9 @@
 #include "gfx/Display.h"
 #include "gfx/Effects.h"
 #include "gfx/Palette.h"
-#include "support/EffectSurfaces.h"
+#include "support/GfxFixtures.h"
 
-using testsupport::EffectDisplay;
+using testsupport::DisplayRun;
 using testsupport::EffectMode;
 using testsupport::SurfaceKind;
 using testsupport::TestSurface;
@@ -55,7 +55,7 @@ TEST(EffectsBlur, HalfWindowOneAveragesFourNeighbours) {
         {kDD16, 1 << 11 | 1 << 5, 2 << 11 | 3 << 5, 3 << 11 | 5 << 5, 5 << 11 | 8 << 5, 2 << 11 | 4 << 5},
     };
     for (const Case& c : kCases) {
-        EffectDisplay display(c.mode);
+        DisplayRun display(c.mode);
         TestSurface s(2, 2, 0), d(2, 2, 0);
         s.SetPixels({c.a, c.b, c.c, c.d});
         EXPECT_EQ(DDBlurBlt(d.Sd(), 0, 0, 2, 2, 1, 1, s.Sd(), 0, 0, 0, nullptr), 1);
@@ -111,7 +111,7 @@ TEST(EffectsBlur, RunningSumsGiveTheWindowAverageEvenOutsideTheSource) {
         {0, 0, 40, 30, 1, 9, 0, 0, DDEFFECT_COLORKEY},
     };
     for (const Case& c : kCases) {
-        EffectDisplay display(kDD32);
+        DisplayRun display(kDD32);
         g_dwDDColorKey = kKey32;
         std::vector<uint32_t> src = Pattern(40 * 30, 7, 0xFFFFFF, 0);
         for (size_t k = 0; k < src.size(); k += 7) src[k] = kKey32;
@@ -139,7 +139,7 @@ TEST(EffectsBlur, ThirtyTwoBitsOnBothBackEndsWithSmallAndLargeWindows) {
         {5, 4, 9, 70, 3, 500, 2, 0, DDEFFECT_COLORKEY},
     };
     for (bool direct3D : {false, true}) {
-        EffectDisplay display(direct3D ? kD3D32 : kDD32);
+        DisplayRun display(direct3D ? kD3D32 : kDD32);
         g_dwDDColorKey = direct3D ? 0 : kKey32;
         const std::vector<uint32_t> src = Picture32(72 * 66, 11, 5, direct3D);
         const std::vector<uint32_t> before = Pattern(74 * 68, 13, 0xFFFFFFFF, 0);
@@ -163,7 +163,7 @@ TEST(EffectsBlur, RandomCasesMatchTheDefinition) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const int kHalves[] = {1, 2, 3, 5, 9, 17, 1000000, INT_MAX};
     for (bool direct3D : {false, true}) {
-        EffectDisplay display(direct3D ? kD3D32 : kDD32);
+        DisplayRun display(direct3D ? kD3D32 : kDD32);
         g_dwDDColorKey = direct3D ? 0 : kKey32;
         TestSurface s(23, 17, 0), d(19, 21, 0);
         for (int round = 0; round < 60; ++round) {
@@ -186,7 +186,7 @@ TEST(EffectsBlur, RandomCasesMatchTheDefinition) {
 
 // Sums that divide exactly must not come out one short, whatever the number of pixels.
 TEST(EffectsBlur, EvenSumsDivideExactly) {
-    EffectDisplay display(kDD32);
+    DisplayRun display(kDD32);
     const uint32_t kColour = 0x00FF7F01u;
     for (int half : {1, 7, 32, 33, 60}) {
         TestSurface s(128, 128, kColour), d(128, 128, 0xAA000000u);
@@ -197,7 +197,7 @@ TEST(EffectsBlur, EvenSumsDivideExactly) {
 
 TEST(EffectsBlur, NothingDrawnWithoutAWindowOrOnEightAndTwentyFourBits) {
     for (const EffectMode& mode : {kDD32, kDD8, kDD24}) {
-        EffectDisplay display(mode);
+        DisplayRun display(mode);
         TestSurface s(4, 4, 0x11), d(4, 4, 0x22);
         s.Set(1, 1, 0x99);
         EXPECT_EQ(DDBlurBlt(d.Sd(), 0, 0, 4, 4, 0, 1, s.Sd(), 0, 0, 0, nullptr), 1);
@@ -213,7 +213,7 @@ TEST(EffectsBlur, NothingDrawnWithoutAWindowOrOnEightAndTwentyFourBits) {
 
 TEST(EffectsMosaic, BlockSizeOneCopiesAndEightShowsTopLeftPixels) {
     for (const EffectMode& mode : {kD3D32, kD3D16, kDD8, kDD16, kDD32}) {
-        EffectDisplay display(mode);
+        DisplayRun display(mode);
         const uint32_t mask = mode.nBpp == 8 ? 0xFF : mode.nBpp == 16 ? 0x7FFF : 0xFFFFFF;
         const uint32_t opaque = mode.nDirect3D ? (mode.nBpp == 32 ? 0xFF000000u : 0x8000u) : 0;
         const std::vector<uint32_t> pic = Pattern(640 * 480, 3, mask, opaque);
@@ -232,7 +232,7 @@ TEST(EffectsMosaic, BlockSizeOneCopiesAndEightShowsTopLeftPixels) {
 }
 
 TEST(EffectsMosaic, BoundsKeyAndBlockSize) {
-    EffectDisplay display(kDD32);
+    DisplayRun display(kDD32);
     g_dwDDColorKey = kKey32;
     TestSurface s(6, 6, 0), d(8, 8, 0x777777);
     const std::vector<uint32_t> pic = Pattern(36, 5, 0xFFFF, 0);
@@ -259,7 +259,7 @@ TEST(EffectsMosaic, BoundsKeyAndBlockSize) {
 }
 
 TEST(EffectsMosaic, FullScreenBackBufferTakesTheBackBufferLayout) {
-    EffectDisplay display(kD3D16Full);
+    DisplayRun display(kD3D16Full);
     ASSERT_EQ(BackBuffer.lpDT->desc.Format, D3DFMT_R5G6B5);
     TestSurface s(4, 4, 0x8000 | 1 << 10 | 3 << 5 | 2);
     DDMosaicBlt(&BackBuffer, 10, 10, 4, 4, 2, s.Sd(), 0, 0, 0, nullptr);
@@ -270,7 +270,7 @@ TEST(EffectsMosaic, FullScreenBackBufferTakesTheBackBufferLayout) {
 
 TEST(EffectsMosaicAvg, BlocksTakeTheAverageOfTheirOpaquePixels) {
     {
-        EffectDisplay display(kDD32);
+        DisplayRun display(kDD32);
         g_dwDDColorKey = kKey32;
         TestSurface s(4, 2, 0), d(4, 2, 0x010101);
         s.SetPixels({0x0A0000, 0x140000, kKey32, kKey32,  //
@@ -286,7 +286,7 @@ TEST(EffectsMosaicAvg, BlocksTakeTheAverageOfTheirOpaquePixels) {
         EXPECT_EQ(DDMosaicAvgBlt(d.Sd(), 0, 0, 4, 2, 0, s.Sd(), 0, 0, 0, nullptr), 1);
     }
     {
-        EffectDisplay display(kD3D16);
+        DisplayRun display(kD3D16);
         TestSurface s(2, 1, 0), d(2, 1, 0x8000);
         s.SetPixels({0x8000 | 3 << 10 | 1, 0x0000});
         DDMosaicAvgBlt(d.Sd(), 0, 0, 2, 1, 2, s.Sd(), 0, 0, DDEFFECT_COLORKEY, nullptr);
@@ -339,7 +339,7 @@ TEST(EffectsMosaicAvg, ThirtyTwoBitsAgainstTheDefinition) {
         {0, 0, 20, 20, 64, 10, 10, 0},              // one block larger than the rectangle
     };
     for (bool direct3D : {false, true}) {
-        EffectDisplay display(direct3D ? kD3D32 : kDD32);
+        DisplayRun display(direct3D ? kD3D32 : kDD32);
         g_dwDDColorKey = direct3D ? 0 : kKey32;
         const std::vector<uint32_t> src = Picture32(40 * 30, 21, 3, direct3D);
         const std::vector<uint32_t> before = Pattern(38 * 28, 23, 0xFFFFFFFF, 0);
@@ -360,7 +360,7 @@ TEST(EffectsMosaicAvg, RandomCasesMatchTheDefinition) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const int kSizes[] = {1, 2, 3, 4, 7, 8, 31, INT_MAX};
     for (bool direct3D : {false, true}) {
-        EffectDisplay display(direct3D ? kD3D32 : kDD32);
+        DisplayRun display(direct3D ? kD3D32 : kDD32);
         g_dwDDColorKey = direct3D ? 0 : kKey32;
         TestSurface s(23, 17, 0), d(19, 21, 0);
         for (int round = 0; round < 60; ++round) {
@@ -422,7 +422,7 @@ TEST(EffectsCircle, StripsOfTheWindow) {
 
 TEST(EffectsCircle, DrawsOnEveryDepthIncludingTwentyFourBits) {
     for (const EffectMode& mode : {kD3D32, kDD8, kDD16, kDD24, kDD32}) {
-        EffectDisplay display(mode);
+        DisplayRun display(mode);
         const uint32_t opaque = mode.nDirect3D ? 0xFF000000u : 0;
         TestSurface s(20, 20, opaque | 0x55), d(20, 20, opaque | 0x11);
         DDCircleBlt(d.Sd(), 10, 10, 20, 20, 3, 1, s.Sd(), 10, 10, 0);
@@ -436,7 +436,7 @@ TEST(EffectsCircle, DrawsOnEveryDepthIncludingTwentyFourBits) {
 // ---- lens ----
 
 TEST(EffectsLens, ReturnCodes) {
-    EffectDisplay display(kDD32);
+    DisplayRun display(kDD32);
     TestSurface s(16, 16, 0), d(16, 16, 0);
     struct Case {
         int radius, depth, result;
@@ -455,7 +455,7 @@ TEST(EffectsLens, ReturnCodes) {
 
 TEST(EffectsLens, DepthZeroShowsTheCentreExceptOnTheRim) {
     for (const EffectMode& mode : {kD3D32, kD3D16, kDD8, kDD16, kDD32}) {
-        EffectDisplay display(mode);
+        DisplayRun display(mode);
         const uint32_t mask = mode.nBpp == 8 ? 0xFF : mode.nBpp == 16 ? 0x7FFF : 0xFFFFFF;
         const uint32_t opaque = mode.nDirect3D ? (mode.nBpp == 32 ? 0xFF000000u : 0x8000u) : 0;
         g_dwDDColorKey = 0x1FFFFFF;  // matches no pixel
@@ -505,7 +505,7 @@ TEST(EffectsLens, MagnifiesAsTheSphereSaysNearEdges) {
     };
     const Case kCases[] = {{30, 30, 20, 12, 30, 30}, {5, 50, 25, 7, 58, 4}, {40, 2, 9, 8, 0, 20}};
     for (const Case& c : kCases) {
-        EffectDisplay display(kDD32);
+        DisplayRun display(kDD32);
         g_dwDDColorKey = kKey32;
         std::vector<uint32_t> pic = Pattern(60 * 60, 13, 0xFFFFFF, 0);
         pic[static_cast<size_t>(c.scy) * 60 + c.scx] = kKey32;
@@ -519,7 +519,7 @@ TEST(EffectsLens, MagnifiesAsTheSphereSaysNearEdges) {
 }
 
 TEST(EffectsLens, Direct3DClearsTheSquareOutsideTheCircle) {
-    EffectDisplay display(kD3D32);
+    DisplayRun display(kD3D32);
     TestSurface s(4, 4, 0xFF336699u), d(20, 20, 0xFF111111u);
     s.Set(0, 0, 0x00000000u);
     ASSERT_EQ(DDLensBlt(d.Sd(), 10, 10, 3, 1, s.Sd(), 1, 1, 0, 1, nullptr), 1);
@@ -564,7 +564,7 @@ std::vector<uint32_t> ReferenceRotate(const std::vector<uint32_t>& src, int sw, 
 
 TEST(EffectsRotate, ZeroNinetyAndFortyFiveDegrees) {
     {
-        EffectDisplay display(kDD32);
+        DisplayRun display(kDD32);
         const std::vector<uint32_t> pic = Pattern(5 * 4, 17, 0xFFFFFF, 0);
         TestSurface s(5, 4, 0), d(30, 30, 0);
         s.SetPixels(pic);
@@ -592,7 +592,7 @@ TEST(EffectsRotate, ZeroNinetyAndFortyFiveDegrees) {
         {kDD32, 0, 3000005, 12, 3000000, 4, 0, 0, DDEFFECT_COLORKEY},  // products beyond 32 bits
     };
     for (const Case& c : kCases) {
-        EffectDisplay display(c.mode);
+        DisplayRun display(c.mode);
         const uint32_t mask = c.mode.nBpp == 8 ? 0xFF : c.mode.nBpp == 16 ? 0xFFFF : 0xFFFFFFFF;
         const uint32_t key = c.mode.nDirect3D ? 0 : (c.mode.nBpp == 8 ? 7 : kKey32);
         g_dwDDColorKey = key;
@@ -610,7 +610,7 @@ TEST(EffectsRotate, ZeroNinetyAndFortyFiveDegrees) {
 }
 
 TEST(EffectsRotate, QuadOnRenderTargetTurnsClockwise) {
-    EffectDisplay display(kD3D32);
+    DisplayRun display(kD3D32);
     const std::vector<uint32_t> pic = Pattern(8 * 8, 29, 0xFFFFFF, 0xFF000000u);
     TestSurface s(8, 8, 0, SurfaceKind::RenderTarget), d(40, 40, 0xFF000000u, SurfaceKind::RenderTarget);
     s.SetPixels(pic);
@@ -633,7 +633,7 @@ TEST(EffectsRotate, QuadOnRenderTargetTurnsClockwise) {
 // ---- 24 bits ----
 
 TEST(EffectsDepth, TwentyFourBitDirectDrawSurfacesAreLeftAlone) {
-    EffectDisplay display(kDD24);
+    DisplayRun display(kDD24);
     TestSurface s(16, 16, 0xABCDEF), d(16, 16, 0x123456);
     s.Set(3, 3, 0x010203);
     EXPECT_EQ(DDBlendBlt50(d.Sd(), 0, 0, 16, 16, s.Sd(), 0, 0, 0, BlendTable), 1);

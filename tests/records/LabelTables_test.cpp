@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "actors/ItemCmdKinds.h"
-
 namespace {
 
 int PlainCount(const char* const* table) {

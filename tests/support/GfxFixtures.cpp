@@ -76,11 +76,109 @@ void ResetDisplayGlobals() {
     BuildSurfaceTable();
 }
 
-DisplayRun::DisplayRun(int useDirect3D, int bpp, int windowMode, int vsync) {
-    m_ok = DDInit(useDirect3D, nullptr, 640, 480, bpp, vsync, windowMode, 1, 60, vsync, SurfaceSlots, SurfaceTable,
+namespace {
+
+bool StartHeadless(int useDirect3D, int bpp, int windowMode, int vsync) {
+    return DDInit(useDirect3D, nullptr, 640, 480, bpp, vsync, windowMode, 1, 60, vsync, SurfaceSlots, SurfaceTable,
                   DD_SLOT_COUNT);
 }
 
+}  // namespace
+
+DisplayRun::DisplayRun(int useDirect3D, int bpp, int windowMode, int vsync)
+    : m_ok(StartHeadless(useDirect3D, bpp, windowMode, vsync)) {}
+
+DisplayRun::DisplayRun(const EffectMode& mode) {
+    ResetDisplayGlobals();
+    m_ok = StartHeadless(mode.nDirect3D, mode.nBpp, mode.nWindowMode, 0);
+}
+
 DisplayRun::~DisplayRun() { ResetDisplayGlobals(); }
+
+TestSurface::TestSurface(int width, int height, uint32_t fill, SurfaceKind kind, int colorKey) {
+    const int d3dMemory = kind == SurfaceKind::RenderTarget ? DTMEMORYTYPE_VIDEO_RT : DTMEMORYTYPE_SYSTEM;
+    const int ddMemory = kind == SurfaceKind::RenderTarget ? DDMEMORY_VIDEO : DDMEMORY_SYSTEM;
+    DDCreateSurface(&m_sd, width, height, colorKey, ddMemory, d3dMemory, 0, 0);
+    Fill(fill);
+}
+
+TestSurface::~TestSurface() { DDReleaseSurface(&m_sd); }
+
+namespace {
+
+uint32_t ReadPixel(const cSurfaceLock& lock, int x, int y) {
+    switch (lock.BytesPerPixel()) {
+    case 1: return lock.Row<uint8_t>(y)[x];
+    case 2: return lock.Row<uint16_t>(y)[x];
+    case 3: {
+        const uint8_t* p = lock.Row<uint8_t>(y) + 3 * x;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    }
+    default: return lock.Row<uint32_t>(y)[x];
+    }
+}
+
+void WritePixel(const cSurfaceLock& lock, int x, int y, uint32_t value) {
+    switch (lock.BytesPerPixel()) {
+    case 1: lock.Row<uint8_t>(y)[x] = static_cast<uint8_t>(value); break;
+    case 2: lock.Row<uint16_t>(y)[x] = static_cast<uint16_t>(value); break;
+    case 3: {
+        uint8_t* p = lock.Row<uint8_t>(y) + 3 * x;
+        p[0] = static_cast<uint8_t>(value);
+        p[1] = static_cast<uint8_t>(value >> 8);
+        p[2] = static_cast<uint8_t>(value >> 16);
+        break;
+    }
+    default: lock.Row<uint32_t>(y)[x] = value; break;
+    }
+}
+
+}  // namespace
+
+uint32_t TestSurface::Get(int x, int y) {
+    cSurfaceLock lock(&m_sd, g_nDDBpp);
+    return lock.IsLocked() ? ReadPixel(lock, x, y) : 0xDEADBEEFu;
+}
+
+void TestSurface::Set(int x, int y, uint32_t value) {
+    cSurfaceLock lock(&m_sd, g_nDDBpp);
+    if (lock.IsLocked()) WritePixel(lock, x, y, value);
+}
+
+void TestSurface::Fill(uint32_t value) {
+    SetPixels(std::vector<uint32_t>(static_cast<size_t>(Width()) * Height(), value));
+}
+
+std::vector<uint32_t> TestSurface::Pixels() {
+    std::vector<uint32_t> out;
+    cSurfaceLock lock(&m_sd, g_nDDBpp);
+    if (!lock.IsLocked()) return out;
+    for (int y = 0; y < Height(); ++y)
+        for (int x = 0; x < Width(); ++x) out.push_back(ReadPixel(lock, x, y));
+    return out;
+}
+
+void TestSurface::SetPixels(const std::vector<uint32_t>& pixels) {
+    cSurfaceLock lock(&m_sd, g_nDDBpp);
+    if (!lock.IsLocked()) return;
+    for (int y = 0; y < Height(); ++y)
+        for (int x = 0; x < Width(); ++x) WritePixel(lock, x, y, pixels[static_cast<size_t>(y) * Width() + x]);
+}
+
+uint32_t RawColour(uint8_t red, uint8_t green, uint8_t blue) {
+    if (lpDTCon) {
+        if (g_nDDBpp == 32) return 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+        return 0x8000u | uint32_t(red >> 3) << 10 | uint32_t(green >> 3) << 5 | uint32_t(blue >> 3);
+    }
+    const PIXELFORMAT& f = PixelFormat;
+    switch (g_nDDBpp) {
+    case 8: return red;
+    case 16:
+        return uint32_t(red * f.nRMax / 255) << f.nRShift | uint32_t(green * f.nGMax / 255) << f.nGShift |
+               uint32_t(blue * f.nBMax / 255) << f.nBShift;
+    default: return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+    }
+}
+
 
 }  // namespace testsupport

@@ -257,7 +257,7 @@ TEST_F(SystemDataTest, OldKeyListsGainTheirKeysInTodaysOrder) {
     cSystemData sd;
     ASSERT_EQ(Load(sd, f.Bytes()), 1);
     std::vector<std::pair<std::string, int>> keys;
-    for (const cSystemIniEntry& e : sd.m_vIniKeys) keys.push_back({e.m_strKey, e.m_nValue});
+    for (const SystemIniEntry& e : sd.m_vIniKeys) keys.push_back({e.m_strKey, e.m_nValue});
     EXPECT_EQ(keys, (std::vector<std::pair<std::string, int>>{
                         {"Direct3D", 1}, {"WindowMode", 0}, {"Bpp", 0}, {"VSync", 2}, {"D3D_FontCache", 0},
                         {"DD_FontCache", 1}, {"DD_VideoStretch", 0}, {"ShowFps", 1}, {"FreeStage", 0},
