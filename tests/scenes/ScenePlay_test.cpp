@@ -155,7 +155,9 @@ TEST_F(PlayScene, PauseMenuContinueCancelRetryAndQuit) {
         g_SceneManager.m_nNextScene = SCENE_PLAY;
         Frame(c.button);
         EXPECT_EQ(play->m_nPhase, c.wantPhase);
-        if (c.wantPhase != PLAY_PHASE_LEAVE) EXPECT_EQ(play->m_bHoldButtons, 1);
+        if (c.wantPhase != PLAY_PHASE_LEAVE) {
+            EXPECT_EQ(play->m_bHoldButtons, 1);
+        }
         if (c.row == 0) {
             EXPECT_EQ(ClosePosted(), c.startedWithStage == 1);
             EXPECT_EQ(g_SceneManager.m_nNextScene, c.startedWithStage ? SCENE_PLAY : SCENE_TITLE);
