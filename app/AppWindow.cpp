@@ -10,6 +10,8 @@
 #include "app/SystemIni.h"
 #include "base/Log.h"
 #include "base/Thread.h"
+#include "gfx/Display.h"
+#include "gfx/Palette.h"
 #include "gfx/Restore.h"
 #include "sysdata/Paths.h"
 #include "platform/Window.h"
@@ -42,6 +44,14 @@ int StepOf(const int (&table)[N], int step) {
     return table[std::clamp(step, 0, static_cast<int>(N) - 1)];
 }
 
+// The client rectangle in screen coordinates, as the window reports it now.
+void TakeClientRectangle() {
+    if (!platform::HasMainWindow()) return;
+    int x, y, width, height;
+    platform::GetMainWindowPos(x, y);
+    platform::GetMainClientSize(width, height);
+    g_rcDDClient = RECT{x, y, x + width, y + height};
+}
 
 }  // namespace
 
@@ -218,14 +228,17 @@ LRESULT cAppWindow::WndProc(HWND hWnd, uint32_t message, WPARAM wParam, LPARAM l
         if (g_bTestPlay) NotifyEditorEnd(1);
         platform::PostWindowMessage(WM_QUIT, 0, 0);
         return 0;
-    case WM_MOVE:
-        // waits for the display: the DirectDraw presentation rectangle g_rcDDClient
+    case WM_MOVE: TakeClientRectangle(); return 0;
+    case WM_SIZE:
+        UpdateStyle();
+        // A zoom that keeps the corner in place moves nothing, but the rectangle has a new size.
+        TakeClientRectangle();
         return 0;
-    case WM_SIZE: UpdateStyle(); return 0;
     case WM_PAINT: return 0;
     case WM_CLOSE: return OnClose(wParam);
     case WM_ACTIVATEAPP:
-        // waits for the display: a reactivated Direct3D full screen sends WM_USER_RESTORE_DEVICE
+        if (!g_bAppActive && wParam != 0 && lpDTCon && !g_nDDWindowMode)
+            platform::SendWindowMessage(WM_USER_RESTORE_DEVICE, 0, 0);
         g_bAppActive = static_cast<int>(wParam);
         return 0;
     case WM_GETMINMAXINFO: return 0;
@@ -260,9 +273,10 @@ LRESULT cAppWindow::WndProc(HWND hWnd, uint32_t message, WPARAM wParam, LPARAM l
         }
         return 0;
     case WM_PALETTECHANGED:
-    case WM_QUERYNEWPALETTE:
-        // waits for the display: the 8-bit palette is applied by the presenter
+        if (wParam == reinterpret_cast<WPARAM>(m_hWnd)) return 0;
+        DDSetPrimaryPalette();
         return 0;
+    case WM_QUERYNEWPALETTE: DDSetPrimaryPalette(); return 0;
     case WM_USER_NAME_ENTRY:
     case WM_USER_OPEN_STAGE_FILE:
     case WM_USER_OPEN_REPLAY_FILE:

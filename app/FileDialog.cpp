@@ -9,6 +9,8 @@
 #include "base/Log.h"
 #include "base/StrFormat.h"
 #include "base/StrUtil.h"
+#include "gfx/Display.h"
+#include "gfx/Palette.h"
 #include "platform/DialogUi.h"
 #include "platform/Files.h"
 
@@ -202,8 +204,30 @@ private:
     std::vector<Entry> m_vEntries;
 };
 
+// In 8-bit DirectDraw the dialog is shown with palette entry 0 black; the game's own colour comes
+// back when it closes, whatever the user chose.
+class cDialogPaletteEntry {
+public:
+    cDialogPaletteEntry() {
+        DDGuard guard(DDMutex());
+        if (!Applies()) return;
+        const PALETTEENTRY black{0, 0, 0, 0};
+        lpDDPalette->SetEntries(0, 1, &black);
+    }
+    ~cDialogPaletteEntry() {
+        DDGuard guard(DDMutex());
+        if (Applies()) lpDDPalette->SetEntries(0, 1, &PaletteBackup[0]);
+    }
+    cDialogPaletteEntry(const cDialogPaletteEntry&) = delete;
+    cDialogPaletteEntry& operator=(const cDialogPaletteEntry&) = delete;
+
+private:
+    static bool Applies() { return lpDDCon && lpDDPalette && g_nDDBpp == 8; }
+};
+
 int RunBrowser(bool save, std::string& path, const char* initialFolder, const char* title, const FileFilter& filter,
                const char* defaultExtension, const std::string& proposal) {
+    cDialogPaletteEntry paletteEntry;
     cFileBrowserDlg dlg(save, initialFolder ? initialFolder : "", title, filter, defaultExtension, proposal);
     int result = dlg.DoModal(0);
     if (result) path = dlg.m_strChosen;

@@ -8,6 +8,7 @@
 #include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/StrFormat.h"
+#include "gfx/Restore.h"
 #include "platform/DialogUi.h"
 #include "platform/Files.h"
 #include "res/Dialogs.h"
@@ -41,11 +42,14 @@ bool English() { return g_SystemIni.m_nEnglish != 0; }
 // The mouse cursor goes to a point given from the centre of the (centred) dialog.
 void CursorFromCentre(int dx, int dy) { platform::SetCursorInScreen(APP_CLIENT_WIDTH / 2 + dx, APP_CLIENT_HEIGHT / 2 + dy); }
 
+// The requester waits in its request while the display goes into dialog mode, and the game side
+// stays held until the display is back out of it.
 template <typename Fn>
 auto InDialogFrame(Fn fn) {
-    // waits for the display: DDSetDialogMode around the dialog
+    DDSetDialogMode(1);
     SuspendAllThreads();
     auto result = fn();
+    DDSetDialogMode(0);
     ResumeAllThreads();
     return result;
 }

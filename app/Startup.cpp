@@ -333,6 +333,8 @@ bool StepWindowPlacement(int) {
     } else {
         g_AppWindow.ZoomToMax();
     }
+    // The DirectDraw presentation rectangle follows the placed window.
+    if (lpDDCon) platform::SendWindowMessage(WM_MOVE, 0, 0);
     return true;
 }
 

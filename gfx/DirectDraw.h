@@ -46,9 +46,10 @@ public:
     int SetEntries(int first, int count, const PALETTEENTRY* entries);
     int GetEntries(int first, int count, PALETTEENTRY* entries) const;
     SDL_Palette* Sdl() const { return m_lpPalette; }
+    // Hands the entries to the surfaces' palette and to the presenter (again).
+    void Publish();
 
 private:
-    void Publish();
     PALETTEENTRY m_entries[256];
     SDL_Palette* m_lpPalette;
 };

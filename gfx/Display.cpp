@@ -8,6 +8,7 @@
 #include "base/Timing.h"
 #include "gfx/Palette.h"
 #include "gfx/Restore.h"
+#include "gfx/SpriteBatch.h"
 #include "platform/MessageBox.h"
 #include "platform/Presenter.h"
 #include "platform/SystemInfo.h"
@@ -327,6 +328,8 @@ bool DDInit(int useDirect3D, HWND hWnd, int width, int height, int bpp, int vsyn
 void DDEnd() {
     DDGuard guard(DDMutex());
     SetFullScreenMesBox(nullptr);
+    // A close in the middle of a frame leaves batches open; their blits name surfaces freed below.
+    DDDropSpriteBatches();
     if (lpDD) {
         ReleaseSlots();
         delete lpDDClipper;
@@ -413,5 +416,10 @@ void DDSubmitFrame(bool waitShown) {
     case 24: format = platform::FrameFormat::Bgr24; break;
     default: break;
     }
+    // Windowed, the frame goes onto the client rectangle the window last reported.
+    if (g_nDDWindowMode)
+        platform::PresenterSetTarget(g_rcDDClient.right - g_rcDDClient.left, g_rcDDClient.bottom - g_rcDDClient.top);
+    else
+        platform::PresenterSetTarget(0, 0);
     platform::PresenterSubmitFrame(format, s->w, s->h, s->pixels, s->pitch, waitShown);
 }

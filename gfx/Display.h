@@ -73,6 +73,8 @@ extern int g_bDDInit;
 extern IDirect3D9* lpD3D;
 extern IDirect3DDevice9* lpDevice;
 extern int g_nDDDesktopBpp;
+// The main window's client rectangle in screen coordinates; windowed DirectDraw frames are
+// stretched onto its size.
 extern RECT g_rcDDClient;
 
 extern DDSURFACEDATA BackBuffer;

@@ -343,3 +343,13 @@ bool DDLoadBlendTable(uint8_t* table, const char* path) {
     std::memcpy(table, read.get(), BLEND_TABLE_SIZE);
     return true;
 }
+
+int DDSetPrimaryPalette() {
+    DDGuard guard(DDMutex());
+    if (lpDTCon || !lpDD || !lpDDPalette || g_nDDBpp != 8) return 0;
+    if (!PrimarySD.lpDDS || !PrimarySD.lpDDS->lpSurface) return 0;
+    lpDD->SetPalette(lpDDPalette->Sdl());
+    SDL_SetSurfacePalette(PrimarySD.lpDDS->lpSurface, lpDDPalette->Sdl());
+    lpDDPalette->Publish();
+    return 1;
+}

@@ -32,3 +32,6 @@ void DDBlendPalette(PALETTEENTRY* dst, int first, int last, int factor, uint8_t 
 void DDRotatePalette(PALETTEENTRY* dst, int first, int last, int count, int direction, const PALETTEENTRY* src);
 bool DDBuildPaletteIndex(std::unique_ptr<uint8_t[]>* buffer, DDSURFACEDATA* sd);
 bool DDLoadBlendTable(uint8_t* table, const char* path);
+// DirectDraw at 8 bits: sets the display palette on the primary surface again, so the next frame
+// (and the last one, shown again) goes through it. 0 when there is no such palette.
+int DDSetPrimaryPalette();

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -24,6 +25,8 @@ struct Frame {
     int width = 0;
     int height = 0;
     int pitch = 0;
+    int targetWidth = 0;
+    int targetHeight = 0;
     std::vector<uint8_t> bytes;
     uint64_t serial = 0;
 };
@@ -43,6 +46,7 @@ uint64_t g_shown = 0;
 bool g_serving = false;
 uint32_t g_palette[256] = {};
 bool g_paletteDirty = false;
+int g_targetWidth = 0, g_targetHeight = 0;
 Config g_config;
 bool g_configDirty = false;
 std::atomic<bool> g_deviceLost{false};
@@ -133,7 +137,29 @@ void ApplyConfig(const Config& config) {
 void DrawCurrent() {
     SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_renderer);
-    if (g_texture) SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    if (!g_texture) return;
+    if (g_current.targetWidth <= 0 || g_current.targetHeight <= 0 || g_fullScreenApplied) {
+        SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+        return;
+    }
+    // The target is in window units; the renderer's output may have more pixels than that.
+    int windowW = 0, windowH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(g_window, &windowW, &windowH);
+    if (SDL_GetRendererOutputSize(g_renderer, &outW, &outH) != 0 || windowW <= 0 || windowH <= 0) return;
+    const SDL_Rect dst{0, 0, g_current.targetWidth * outW / windowW, g_current.targetHeight * outH / windowH};
+    SDL_RenderSetLogicalSize(g_renderer, 0, 0);
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, &dst);
+    // The dialogs draw over the frame in the frame's own units.
+    SDL_RenderSetLogicalSize(g_renderer, g_textureWidth, g_textureHeight);
+}
+
+// Window thread: takes a palette change (true when there was one).
+bool TakePalette() {
+    std::lock_guard lock(g_mutex);
+    if (!g_paletteDirty) return false;
+    std::memcpy(g_shownPalette, g_palette, sizeof g_palette);
+    g_paletteDirty = false;
+    return true;
 }
 
 void Show() {
@@ -183,7 +209,7 @@ void PresenterInit(SDL_Window* window) {
 }
 
 void PresenterServe() {
-    bool newFrame = false, newPalette = false, newConfig = false;
+    bool newFrame = false, newConfig = false;
     Config config;
     {
         std::lock_guard lock(g_mutex);
@@ -193,17 +219,13 @@ void PresenterServe() {
             g_hasPending = false;
             newFrame = true;
         }
-        if (g_paletteDirty) {
-            std::memcpy(g_shownPalette, g_palette, sizeof g_palette);
-            g_paletteDirty = false;
-            newPalette = true;
-        }
         if (g_configDirty) {
             config = g_config;
             g_configDirty = false;
             newConfig = true;
         }
     }
+    const bool newPalette = TakePalette();
     if (newConfig) ApplyConfig(config);
     const bool redraw = newFrame || (newPalette && g_current.format == FrameFormat::Indexed8 && g_current.width > 0);
     if (redraw) {
@@ -236,6 +258,7 @@ void PresenterShutdown() {
     g_current = Frame{};
     std::lock_guard lock(g_mutex);
     g_rendererName.clear();
+    g_targetWidth = g_targetHeight = 0;
 }
 
 void PresenterOnEvent(const SDL_Event* event) {
@@ -270,6 +293,8 @@ void PresenterSubmitFrame(FrameFormat format, int width, int height, const void*
     g_pending.width = width;
     g_pending.height = height;
     g_pending.pitch = pitch;
+    g_pending.targetWidth = g_targetWidth;
+    g_pending.targetHeight = g_targetHeight;
     g_pending.bytes.resize(static_cast<size_t>(pitch) * height);
     std::memcpy(g_pending.bytes.data(), pixels, g_pending.bytes.size());
     g_pending.serial = ++g_submitted;
@@ -280,6 +305,12 @@ void PresenterSetPalette(const uint32_t rgb[256]) {
     std::lock_guard lock(g_mutex);
     std::memcpy(g_palette, rgb, sizeof g_palette);
     g_paletteDirty = true;
+}
+
+void PresenterSetTarget(int width, int height) {
+    std::lock_guard lock(g_mutex);
+    g_targetWidth = std::max(width, 0);
+    g_targetHeight = std::max(height, 0);
 }
 
 bool PresenterTakeDeviceLoss() { return g_deviceLost.exchange(false); }
@@ -293,7 +324,13 @@ std::string PresenterRendererName() {
 SDL_Renderer* PresenterRenderer() { return g_renderer; }
 
 void PresenterDrawLastFrame() {
-    if (g_renderer) DrawCurrent();
+    if (!g_renderer) return;
+    // A palette set while a dialog is up shows in the frame under it.
+    if (TakePalette() && g_current.format == FrameFormat::Indexed8 && g_texture && g_current.width > 0) {
+        ConvertFrame(g_current, g_shownPalette, g_argb);
+        SDL_UpdateTexture(g_texture, nullptr, g_argb.data(), g_current.width * 4);
+    }
+    DrawCurrent();
 }
 
 uint64_t PresenterFramesShown() { return g_framesShown; }

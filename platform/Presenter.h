@@ -40,8 +40,13 @@ void PresenterConfigure(bool fullScreen, bool vsync);
 // shown the previous frame, but only while it still serves and the caller is not asked to quit.
 void PresenterSubmitFrame(FrameFormat format, int width, int height, const void* pixels, int pitch,
                           bool waitShown);
-// The 8-bit display palette as 0xRRGGBB entries; used for every 8-bit frame shown after this.
+// The 8-bit display palette as 0xRRGGBB entries; used for every 8-bit frame shown after this (and
+// for the frame under a dialog).
 void PresenterSetPalette(const uint32_t rgb[256]);
+// Windowed: the frames submitted after this are stretched onto a width x height rectangle at the
+// client area's top-left corner (the client rectangle the window last reported). 0 x 0, and full
+// screen: the frame is scaled into the whole window, keeping its shape.
+void PresenterSetTarget(int width, int height);
 
 // Reports (and clears) a device loss seen since the last call.
 bool PresenterTakeDeviceLoss();

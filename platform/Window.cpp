@@ -30,6 +30,8 @@ bool g_videoStarted = false;
 Uint32 g_wakeEvent = 0;
 // One wake event in SDL's queue is enough however many posts arrive before the pump runs.
 std::atomic<bool> g_wakePending{false};
+// The first show of a window reports it active, whatever the driver tells about focus later.
+bool g_activationReported = false;
 volatile sig_atomic_t g_termSignal = 0;
 int g_lockFd = -1;
 
@@ -87,9 +89,14 @@ void Translate(const SDL_Event& e) {
         if (!g_window || e.window.windowID != SDL_GetWindowID(g_window)) return;
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: PostWindowMessage(WM_CLOSE, 0, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: PostWindowMessage(WM_ACTIVATEAPP, 1, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            PostWindowMessage(WM_ACTIVATEAPP, 1, 0);
+            // As on Windows, a window about to take the focus may set its palette again.
+            PostWindowMessage(WM_QUERYNEWPALETTE, 0, 0);
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST: PostWindowMessage(WM_ACTIVATEAPP, 0, 0); break;
         case SDL_WINDOWEVENT_MOVED: PostWindowMessage(WM_MOVE, 0, MakeLParam(e.window.data1, e.window.data2)); break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: PostWindowMessage(WM_MOVE, 0, 0); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             WPARAM kind = IsMainWindowMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
             PostWindowMessage(WM_SIZE, kind, MakeLParam(e.window.data1, e.window.data2));
@@ -182,6 +189,7 @@ bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
     if (!EnsureVideo()) return false;
     g_window = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
     if (!g_window) return false;
+    g_activationReported = false;
     // SDL starts with text input on; an input method would then take the game's keys. The
     // dialogs turn it on while an edit box has the focus.
     SDL_StopTextInput();
@@ -228,8 +236,13 @@ void ShowMainWindow(ShowMode mode) {
     case ShowMode::kRestore: SDL_RestoreWindow(g_window); break;
     case ShowMode::kMinimized: SDL_MinimizeWindow(g_window); break;
     }
-    // Without a display nothing ever takes the focus, so the shown window counts as the active one.
-    if (mode != ShowMode::kMinimized && IsDummyVideo()) PostWindowMessage(WM_ACTIVATEAPP, 1, 0);
+    // Without a display, or under a window manager that keeps the focus elsewhere, no focus event
+    // may ever come: the game side would wait for activation for good. The first show counts as
+    // activation; focus events take over from there.
+    if (mode != ShowMode::kMinimized && !g_activationReported) {
+        g_activationReported = true;
+        PostWindowMessage(WM_ACTIVATEAPP, 1, 0);
+    }
 }
 
 void SetMainWindowResizable(bool resizable) {

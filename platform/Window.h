@@ -60,6 +60,8 @@ bool HasMainWindow();
 SDL_Window* MainSdlWindow();
 
 void SetMainWindowTitle(const std::string& titleSjis);
+// The first show that is not minimised posts WM_ACTIVATEAPP (wParam 1) whatever the driver; after
+// that, activation follows the focus events.
 void ShowMainWindow(ShowMode mode);
 void SetMainWindowResizable(bool resizable);
 // Screen position of the client area's top-left corner and the client size.

@@ -1,5 +1,6 @@
 #include "app/AppWindow.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,11 +9,14 @@
 #include "app/App.h"
 #include "base/Log.h"
 #include "base/Thread.h"
+#include "gfx/Display.h"
 #include "platform/Clock.h"
+#include "platform/Presenter.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
 #include "support/ChildProcess.h"
+#include "support/GfxFixtures.h"
 
 namespace {
 
@@ -178,6 +182,106 @@ TEST_F(MainWindowTest, ActivationFollowsTheDesktop) {
     EXPECT_EQ(g_bAppActive, 1);
     MainWndProc(WM_ACTIVATEAPP, 0, 0);
     EXPECT_EQ(g_bAppActive, 0);
+}
+
+// Runs the posted messages as the window thread's loop would.
+void DispatchPosted() {
+    platform::PumpWindowEvents();
+    platform::Msg msg;
+    while (platform::PeekWindowMessage(msg)) MainWndProc(msg.message, msg.wParam, msg.lParam);
+}
+
+TEST_F(MainWindowTest, ClientRectangleFollowsMovesAndZoom) {
+    ASSERT_TRUE(platform::CreateMainWindow(100, 100, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT));
+    g_nWindowMode = 1;
+    g_rcDDClient = RECT{0, 0, 640, 480};
+    MainWndProc(WM_MOVE, 0, 0);
+    EXPECT_EQ(g_rcDDClient.left, 100);
+    EXPECT_EQ(g_rcDDClient.top, 100);
+    EXPECT_EQ(g_rcDDClient.right, 740);
+    EXPECT_EQ(g_rcDDClient.bottom, 580);
+
+    // The desktop moved the window.
+    platform::SetMainWindowRect(300, 200, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT);
+    MainWndProc(WM_MOVE, 0, MakeLParam(300, 200));
+    EXPECT_EQ(g_rcDDClient.left, 300);
+    EXPECT_EQ(g_rcDDClient.bottom, 680);
+
+    // Zoom 2 from the system menu, then the right button back to the largest the desktop allows: the
+    // window's own size report brings the new size, wherever the placement put the corner.
+    for (bool menu : {true, false}) {
+        if (menu) MainWndProc(WM_SYSCOMMAND, 2, 0);
+        else MainWndProc(WM_RBUTTONDOWN, 0, 0);
+        DispatchPosted();
+        const int want = menu ? 2 : (3 <= g_AppWindow.MaxZoom() ? 3 : 1);
+        int x = 0, y = 0;
+        platform::GetMainWindowPos(x, y);
+        EXPECT_EQ(g_rcDDClient.left, x) << want;
+        EXPECT_EQ(g_rcDDClient.top, y) << want;
+        EXPECT_EQ(g_rcDDClient.right - g_rcDDClient.left, want * APP_CLIENT_WIDTH);
+        EXPECT_EQ(g_rcDDClient.bottom - g_rcDDClient.top, want * APP_CLIENT_HEIGHT);
+    }
+    platform::DestroyMainWindow();
+}
+
+TEST_F(MainWindowTest, ReactivatingAFullScreenDirect3DDisplayRestoresTheDeviceOnce) {
+    struct Case {
+        int direct3D, windowMode, restores;
+    };
+    const Case kCases[] = {{1, 0, 2}, {1, 1, 0}, {0, 0, 0}};
+    for (const Case& c : kCases) {
+        testsupport::GfxFolder gfx;
+        testsupport::DisplayRun run(c.direct3D, 32, c.windowMode);
+        ASSERT_TRUE(run.Started());
+        g_bAppActive = 0;
+        // Started, active again, switched away, back.
+        for (platform::WPARAM active : {1, 1, 0, 1}) MainWndProc(WM_ACTIVATEAPP, active, 0);
+        EXPECT_EQ(g_bAppActive, 1);
+        const std::string log = gfx.DebugLog();
+        int restores = 0;
+        for (size_t at = log.find("Restore In"); at != std::string::npos; at = log.find("Restore In", at + 1))
+            ++restores;
+        EXPECT_EQ(restores, c.restores) << c.direct3D << c.windowMode;
+    }
+}
+
+TEST_F(MainWindowTest, AnEightBitPaletteIsSetAgainWhenTheWindowAsks) {
+    testsupport::GfxFolder gfx;
+    testsupport::DisplayRun run(0, 8, 0);
+    ASSERT_TRUE(run.Started());
+    const PALETTEENTRY game{0x10, 0x20, 0x30, 0};
+    lpDDPalette->SetEntries(5, 1, &game);
+    SDL_FillRect(BackBuffer.lpDDS->lpSurface, nullptr, 5);
+    platform::PresenterInit(nullptr);
+    DDSubmitFrame(false);
+    platform::PresenterServe();
+    auto shown = [] {
+        std::vector<uint32_t> argb;
+        int w = 0, h = 0;
+        platform::PresenterServe();
+        return platform::PresenterLastFrame(argb, w, h) ? argb[0] : 0u;
+    };
+    ASSERT_EQ(shown(), 0xFF102030u);
+
+    struct Case {
+        uint32_t message;
+        platform::WPARAM wParam;
+        uint32_t after;
+    };
+    const Case kCases[] = {
+        {WM_QUERYNEWPALETTE, 0, 0xFF102030u},
+        {WM_PALETTECHANGED, reinterpret_cast<platform::WPARAM>(MainWindowHandle()), 0xFF000000u},  // our own change
+        {WM_PALETTECHANGED, 0, 0xFF102030u},
+    };
+    for (const Case& c : kCases) {
+        // Another program took the display's colours.
+        const uint32_t black[256] = {};
+        platform::PresenterSetPalette(black);
+        ASSERT_EQ(shown(), 0xFF000000u);
+        MainWndProc(c.message, c.wParam, 0);
+        EXPECT_EQ(shown(), c.after) << c.message;
+    }
+    platform::PresenterShutdown();
 }
 
 TEST(Zoom, LargestFactorAndPlacement) {

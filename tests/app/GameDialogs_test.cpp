@@ -3,6 +3,10 @@
 
 #include "DialogTestEnv.h"
 #include "app/AppWindow.h"
+#include "gfx/Display.h"
+#include "gfx/Palette.h"
+#include "gfx/Restore.h"
+#include "support/GfxFixtures.h"
 #include "sysdata/OptionData.h"
 
 namespace {
@@ -134,6 +138,62 @@ TEST_F(FileSelect, FailedWriteIsShownAndTheGameGoesOn) {
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_NE(m_boxes[0].find(U8(u8"失敗")), std::string::npos);
     EXPECT_EQ(g_bClosing, 0);
+}
+
+// In 8-bit DirectDraw the browser shows with palette entry 0 black, and the game's colour is back
+// afterwards, chosen or cancelled.
+TEST_F(FileSelect, EightBitPaletteEntryZeroIsBlackOnlyWhileTheBrowserIsUp) {
+    testsupport::DisplayRun run(0, 8, 0);
+    ASSERT_TRUE(run.Started());
+    m_folder.WriteFile("user_data/rcd7/r.rcd7_1010", "r");
+    PaletteBackup[0] = PALETTEENTRY{0x40, 0x50, 0x60, 0};
+    lpDDPalette->SetEntries(0, 1, &PaletteBackup[0]);
+    PALETTEENTRY during{1, 1, 1, 1};
+    platform::SetMessageBoxResponder([&](const std::string&, const std::string&, unsigned) {
+        lpDDPalette->GetEntries(0, 1, &during);
+        return IDOK;
+    });
+    g_GameDialogHooks.readReplayFile = [](const std::string&) { return true; };
+    // An empty name is refused with a box, then the dialog is cancelled; then a file is chosen.
+    for (const char* script : {"dialog\nkey Return\nkey Escape\n", "dialog\nopen r.rcd7_1010\n"}) {
+        Script(script);
+        RunFileSelectRequest(FILESEL_OPEN_REPLAY, 0);
+        PALETTEENTRY after{};
+        lpDDPalette->GetEntries(0, 1, &after);
+        EXPECT_EQ(after.peRed, 0x40) << script;
+        EXPECT_EQ(after.peBlue, 0x60) << script;
+    }
+    EXPECT_EQ(during.peRed | during.peGreen | during.peBlue | during.peFlags, 0);
+}
+
+using DialogFrame = DialogTest;
+
+// Full screen, the dialog mode shows in the cursor count: one up while a dialog is up, hidden again
+// after it. A switch without its pair would leave the count off for the next dialog.
+TEST_F(DialogFrame, EveryDialogRunsInsideOneDialogModeSwitch) {
+    testsupport::DisplayRun run(1, 32, 0);
+    ASSERT_TRUE(run.Started());
+    DDSetDialogMode(0);
+    const int hidden = DDCursorCountForTest();
+    std::vector<int> inside;
+    std::string name = "abc";
+    g_GameDialogHooks.playRankingName = [&] {
+        inside.push_back(DDCursorCountForTest());
+        return &name;
+    };
+    g_GameDialogHooks.makeReplayFileName = [&](const std::string&, int, std::string& out) {
+        inside.push_back(DDCursorCountForTest());
+        return out = "user_data\\rcd7\\r.rcd7_1010", true;
+    };
+    for (int round = 0; round < 2; ++round) {
+        Script("dialog\nkey Return\n");
+        RunNameEntryRequest();
+        EXPECT_EQ(DDCursorCountForTest(), hidden);
+        Script("dialog\nclick 1001\n");
+        RunReplaySaveRequest(0);
+        EXPECT_EQ(DDCursorCountForTest(), hidden);
+    }
+    EXPECT_EQ(inside, std::vector<int>(6, hidden + 1));  // name entry once, replay save twice a round
 }
 
 using ReplaySave = DialogTest;

@@ -196,4 +196,44 @@ TEST(DisplayStart, FramesReachThePresenterInTheirFormat) {
     platform::PresenterShutdown();
 }
 
+// Windowed DirectDraw frames go onto the client rectangle the window last reported; full screen
+// and Direct3D frames fill the window.
+TEST(DisplayStart, WindowedDirectDrawFramesAreStretchedOntoTheClientRectangle) {
+    GfxFolder folder;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("client", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    platform::PresenterInit(window);
+    struct Case {
+        RECT client;
+        uint32_t at200x100, at500x400;  // 0: black, 1: the frame's white
+    };
+    const Case kCases[] = {
+        {{0, 0, 640, 480}, 1, 1},
+        {{300, 200, 620, 440}, 1, 0},  // 320 x 240 wherever the desktop has the window
+        {{0, 0, 160, 120}, 0, 0},
+    };
+    {
+        DisplayRun run(0, 32);
+        ASSERT_TRUE(run.Started());
+        SDL_FillRect(BackBuffer.lpDDS->lpSurface, nullptr, 0xFFFFFF);
+        for (const Case& c : kCases) {
+            g_rcDDClient = c.client;
+            DDSubmitFrame(false);
+            platform::PresenterServe();
+            SDL_Surface* shown = SDL_GetWindowSurface(window);
+            ASSERT_NE(shown, nullptr);
+            auto white = [&](int x, int y) {
+                const uint32_t p = static_cast<const uint32_t*>(shown->pixels)[y * shown->pitch / 4 + x];
+                return (p & 0xFFFFFF) == 0xFFFFFF ? 1u : 0u;
+            };
+            EXPECT_EQ(white(200, 100), c.at200x100) << c.client.right;
+            EXPECT_EQ(white(500, 400), c.at500x400) << c.client.right;
+        }
+    }
+    platform::PresenterShutdown();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // resume, the batch limit, the virtual back buffer and the present.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,32 @@ TEST(SpriteBatch, NestingPauseAndTheBatchLimit) {
     EXPECT_EQ(log.find("DDBeginSpriteBatch", first + 1), std::string::npos);  // once, not per dropped batch
     DDFlushSpriteBatch();
     EXPECT_EQ(DDSpriteBatchCount(), DD_MAX_SPRITE_BATCHES - 1);
+}
+
+// A close in the middle of a frame: the scenes free their surfaces, then the display ends with
+// batches still open. A later display must not draw their blits.
+TEST(SpriteBatch, EndingTheDisplayDropsTheOpenBatches) {
+    BlitDisplay display(1, 32);
+    ASSERT_TRUE(display.Started());
+    auto sheet = std::make_unique<DDSURFACEDATA>();
+    ASSERT_TRUE(MakeSurface(sheet.get(), 2, 1, 0));
+    FillPixels(sheet.get(), 0xFFFF0000u);
+    DDBeginSpriteBatch(1);
+    DDBltFast(&BackBuffer, 0, 0, 2, 1, sheet.get(), 0, 0, 0);
+    DDBeginSpriteBatch(0);
+    DDBltFast(&BackBuffer, 2, 0, 2, 1, sheet.get(), 0, 0, 0);
+    ASSERT_EQ(DDSpriteBatchCount(), 2);
+    DDReleaseSurface(sheet.get());
+    sheet.reset();
+    DDEnd();
+    EXPECT_EQ(DDSpriteBatchCount(), 0);
+
+    ASSERT_TRUE(DDInit(1, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, SurfaceSlots, SurfaceTable, DD_SLOT_COUNT));
+    FillPixels(&BackBuffer, kGrey);
+    DDFlushSpriteBatch();
+    DDFlushSpriteBatch();
+    EXPECT_EQ(ReadPixel(&BackBuffer, 0, 0), kGrey);
+    EXPECT_EQ(ReadPixel(&BackBuffer, 3, 0), kGrey);
 }
 
 TEST(SpriteBatch, NothingInDirectDrawMode) {

@@ -79,6 +79,24 @@ TEST_F(PresenterTest, EightBitFramesShowThroughThePaletteOfTheMomentAndAreDumped
     SDL_FreeSurface(png);
 }
 
+TEST_F(PresenterTest, APaletteSetUnderADialogShowsInTheFrameBelowIt) {
+    platform::PresenterInit(m_window);
+    uint32_t palette[256] = {};
+    palette[3] = 0x102030;
+    platform::PresenterSetPalette(palette);
+    const std::vector<uint8_t> frame = IndexedFrame(3);
+    platform::PresenterSubmitFrame(platform::FrameFormat::Indexed8, 640, 480, frame.data(), 640, false);
+    platform::PresenterServe();
+    // The dialog's loop draws the last frame again instead of serving.
+    palette[3] = 0;
+    platform::PresenterSetPalette(palette);
+    platform::PresenterDrawLastFrame();
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::PresenterLastFrame(argb, w, h));
+    EXPECT_EQ(argb[0], 0xFF000000u);
+}
+
 TEST_F(PresenterTest, SixteenAndTwentyFourBitFramesConvert) {
     platform::PresenterInit(m_window);
     struct Case {

@@ -46,6 +46,7 @@ TEST_F(WindowPumpTest, SdlEventsBecomeWindowMessages) {
     Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     Push(WindowEvent(SDL_WINDOWEVENT_MOVED, 30, 40));
+    Push(WindowEvent(SDL_WINDOWEVENT_DISPLAY_CHANGED, 1));
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_2;
@@ -67,8 +68,10 @@ TEST_F(WindowPumpTest, SdlEventsBecomeWindowMessages) {
     const Expect kExpected[] = {
         {WM_CLOSE, 0, 0},
         {WM_ACTIVATEAPP, 1, 0},
+        {WM_QUERYNEWPALETTE, 0, 0},
         {WM_ACTIVATEAPP, 0, 0},
         {WM_MOVE, 0, MakeLParam(30, 40)},
+        {WM_MOVE, 0, 0},  // another monitor: the client rectangle is taken again
         {WM_SYSKEYDOWN, '2', 0},
     };
     for (const Expect& e : kExpected) {
@@ -80,6 +83,19 @@ TEST_F(WindowPumpTest, SdlEventsBecomeWindowMessages) {
     platform::Msg msg = Next();
     EXPECT_EQ(msg.message, WM_RBUTTONDOWN);
     EXPECT_EQ(msg.lParam, MakeLParam(12, 34));
+}
+
+TEST_F(WindowPumpTest, TheFirstShowReportsActivationOnce) {
+    platform::Msg msg;
+    while (platform::PeekWindowMessage(msg)) {
+    }
+    platform::ShowMainWindow(platform::ShowMode::kMinimized);
+    EXPECT_FALSE(platform::PeekWindowMessage(msg));  // a minimised window is not the active one
+    platform::ShowMainWindow(platform::ShowMode::kNormal);
+    platform::ShowMainWindow(platform::ShowMode::kNormal);
+    int activations = 0;
+    while (platform::PeekWindowMessage(msg)) activations += msg.message == WM_ACTIVATEAPP && msg.wParam == 1;
+    EXPECT_EQ(activations, 1);
 }
 
 TEST_F(WindowPumpTest, APostFromAnotherThreadWakesTheWait) {

@@ -14,7 +14,6 @@ namespace testsupport {
 namespace {
 
 void ResetGlobals() {
-    DDDropSpriteBatches();
     DDEnd();
     ResetDTTestKnobsForTest();
     std::memset(PaletteEntries, 0, sizeof PaletteEntries);
