@@ -129,6 +129,7 @@ cStageBg& cStageBg::operator=(const cStageBg& s) {
     m_strBitmap = s.m_strBitmap;
     m_dOffsetX = s.m_dOffsetX;
     m_dOffsetY = s.m_dOffsetY;
+    std::copy(std::begin(s.m_dRunScroll), std::end(s.m_dRunScroll), m_dRunScroll);
     return *this;
 }
 

@@ -50,6 +50,8 @@ public:
     std::string m_strBitmap;
     double m_dOffsetX = 0;
     double m_dOffsetY = 0;
+    // In memory only: the layer's four scroll values while a stage runs.
+    double m_dRunScroll[4] = {};
 
 private:
     int32_t m_nPlaceholder = 0;   // old layouts' unused words land here

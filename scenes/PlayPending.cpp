@@ -27,14 +27,15 @@ int ReplayListEmpty() { return 1; }
 int FindRankPos(int, int) { return -1; }
 void DrawRankingScreen(int, int, const CheckedVector<int>&) {}
 
+
 void DS_PlayOnKeys(uint16_t) {}
 void RequestStageBgm(int, int) {}
 
 void cScenePlay::DrawFrame(int) { ++m_nFramesDrawn; }
 void cScenePlay::DrawFrameWithoutHint() { ++m_nFramesDrawn; }
 void cScenePlay::ResetSubStep() {}
-void cScenePlay::LoadBackgrounds() {}
-void cScenePlay::BuildTileSheets() {}
+void cScenePlay::ClearPictures() {}
+void cScenePlay::ClearEffects() {}
 int cScenePlay::DefeatChara(cStageChara*) { return STEP_GO_ON; }
 int cScenePlay::ResolveDefeats() { return STEP_GO_ON; }
 void cScenePlay::FollowRiddenChara(cChara*) {}

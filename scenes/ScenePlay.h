@@ -15,6 +15,7 @@
 #include "actors/Shot.h"
 #include "actors/StageChara.h"
 #include "base/Checked.h"
+#include "scenes/MapCell.h"
 #include "scenes/Scene.h"
 #include "scenes/ScrollAxis.h"
 #include "sysdata/Cmd.h"
@@ -95,6 +96,12 @@ public:
     void ResetSubStep();
     void LoadBackgrounds();
     void BuildTileSheets();
+    // Setup's pieces: the live stage from the play copy, the map, the layer and side lists.
+    void RestoreLiveStage();
+    bool BuildMapCells();
+    void FillDrawLists();
+    void ClearPictures();
+    void ClearEffects();
 
     // Drawing of the frame: the play form (which may take the miss) and the still form.
     void DrawFrame(int still);
@@ -152,7 +159,7 @@ public:
     CharaList m_Charas;
     PlacedList m_Placed;
     ShotList m_Shots;
-    std::array<std::list<cStageChara*>, PLAY_LAYERS> m_ZLayers;
+    std::array<std::list<cChara*>, PLAY_LAYERS> m_ZLayers;
     std::array<std::list<cChara*>, PLAY_SIDES> m_SideCharas;
     std::array<std::list<cShot*>, PLAY_SIDES> m_SideShots;
     int m_nSubStepIndex = 0;
@@ -182,6 +189,8 @@ public:
     CheckedVector<int> m_HitSubSteps;
     std::array<uint8_t, PLAY_ACTIVATION_GROUPS> m_ActivationGroups{};
     int m_nRandSeed = 0;
+    // The running stage's map; only setup resizes it, so cell pointers stay valid during play.
+    CheckedVector<cMapCell> m_MapCells;
     // The data version of the replay being played; rules tied to the last file read follow it.
     int m_nReplayDataVersion = PLAY_DATA_VERSION_DEFAULT;
     int m_bReplayReadRequest = 0;
@@ -200,6 +209,8 @@ int IsLastStage(cScenePlay& play, int stage);
 void EnterRanking(cScenePlay& play);
 // The path of numbered stage file n into out; 0 when none can be named.
 int BuildStageFileName(std::string& out, int n, int bQuiet);
+// The sub-steps of a frame on which hit processing runs (1), for n sub-steps and h checks a frame.
+CheckedVector<int> HitSubStepMarks(int n, int h);
 // Loads a stage for free play or as the start stage; 1 on success.
 int LoadFreeStage(const std::string& path, int bQuiet);
 

@@ -1,12 +1,23 @@
 // Building the live stage of the play, and putting it back to its start for every retry, miss,
 // next replay or re-entry.
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+
 #include "app/App.h"
 #include "app/Input.h"
 #include "app/SceneManager.h"
 #include "base/FileUtil.h"
 #include "base/Random.h"
 #include "base/Timing.h"
+#include "gfx/Bitmap.h"
+#include "gfx/Blit.h"
+#include "gfx/Display.h"
+#include "gfx/Fill.h"
+#include "gfx/Palette.h"
 #include "gfx/SpriteBatch.h"
+#include "gfx/Surface.h"
 #include "records/CharaTemplate.h"
 #include "records/StageData.h"
 #include "records/StageLoad.h"
@@ -21,6 +32,23 @@ constexpr int PLAY_MODE_FREE_KIND = 2;
 constexpr int BLOCK = 32;
 
 bool IsReplayPlayback() { return g_SceneManager.m_nPlayMode == 4; }
+
+int AnySide(const cScreenOutArea& area) { return area.m_bLeft || area.m_bRight || area.m_bTop || area.m_bBottom; }
+
+// An 8-bit display starts every stage with the saved palette.
+void RestoreDisplayPalette() {
+    if (lpDTCon || !lpDDCon || g_nDDBpp != 8) return;
+    std::copy_n(PaletteBackup, DD_PALETTE_SIZE, PaletteEntries);
+    if (lpDDPalette) lpDDPalette->SetEntries(0, DD_PALETTE_SIZE, PaletteEntries);
+}
+
+// Sheets 2 and 3 are recomposed into the work sheets 64 and 65.
+constexpr int SLOT_BLOCK_SOURCE = 2;
+constexpr int SLOT_BLOCK_WORK = 64;
+constexpr int TILE_ROWS = 30;
+constexpr int TILE_PAIRS = 4;
+constexpr int SLOT_BACKGROUND = 56;
+constexpr int BACKGROUNDS = 8;
 
 }  // namespace
 
@@ -42,7 +70,6 @@ void cScenePlay::ResetStageState() {
 }
 
 void cScenePlay::SetupStage(int bRestart, int bMusic) {
-    (void)bRestart;
     cStageData& stage = g_StageData;
     cSaveData& sd = g_SaveData;
     m_bReplayReadRequest = 0;
@@ -52,6 +79,7 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     if (g_SceneManager.m_nPlayMode == 0 || g_SceneManager.m_nPlayMode == 1) sd.m_bInStage = 1;
     sd.m_nNextStageIndex = 0;
     sd.m_strNextStageFile.clear();
+    if (bRestart) RestoreLiveStage();
 
     m_nRandSeed = static_cast<int>(PlaySeed());
     Srand(static_cast<unsigned>(m_nRandSeed));
@@ -76,6 +104,8 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_ScrollY.SetAutoScroll(stage.m_nScrollModeY, stage.m_nAutoScrollY, stage.m_dSubSteps);
     m_ScrollY.SetLimits(stage.m_nTopLimit, stage.m_nBottomLimit, stage.m_bTopLimit, stage.m_bBottomLimit);
 
+    if (!BuildMapCells()) return;
+
     m_Heroes.assign(1, cHero());
     cHero& hero = m_Heroes.front();
     hero.m_nId = m_nNextCharaId++;
@@ -86,6 +116,13 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     hero.CalcScreenRect();
 
     m_StageVars.fill(0);
+    FillDrawLists();
+    m_bRemoveOutChara = AnySide(stage.m_ScreenOut[0]);
+    m_bRemoveOutBlockChara = AnySide(stage.m_ScreenOut[1]);
+    m_bRemoveOutItem = AnySide(stage.m_ScreenOut[2]);
+    ClearPictures();
+    ClearEffects();
+    m_HitSubSteps = HitSubStepMarks(stage.m_nSubSteps, stage.m_nHitChecks);
     m_nStageEndRequest = 0;
     m_nPhaseCounter = m_nPhaseCounter2 = 0;
     if (stage.m_bTimeLimit) {
@@ -106,10 +143,120 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     for (int i = 0; i < static_cast<int>(InputStates.size()); ++i) InputStates[i].ResetAll();
     g_MenuCursor.Reset();
     EveryNthCall(0, 60);
+    for (cStageBg& bg : stage.m_vBg) std::fill(std::begin(bg.m_dRunScroll), std::end(bg.m_dRunScroll), 0.0);
+    RestoreDisplayPalette();
     g_SceneManager.m_nFrameRate = stage.m_nFrameRate;
     hero.LinkOwner(nullptr);
     ResetSubStep();
     DDSetVirtualBackBuffer(0);
+}
+
+void cScenePlay::RestoreLiveStage() {
+    cStageData& live = g_StageData;
+    const cStageData& copy = g_StageSettings;
+    live.CopyFields(const_cast<cStageData&>(copy));
+    live.m_vBg = copy.m_vBg;
+    live.m_vVarName = copy.m_vVarName;
+    for (int i = 0; i < SCREEN_OUT_AREAS; ++i) live.m_ScreenOut[i] = copy.m_ScreenOut[i];
+    live.m_vRanking = copy.m_vRanking;
+    // A replay brings the hero of its own stage: the template loaded with another stage is not it.
+    if (g_SystemData.m_bStageOwnHero || IsReplayPlayback()) return;
+    const int hero = live.FindHero();
+    if (hero >= 0) live.m_vPlacedChara[hero] = g_HeroTemplate;
+}
+
+bool cScenePlay::BuildMapCells() {
+    // Computed wide: a damaged stage size must not wrap into a small table.
+    const int64_t count = static_cast<int64_t>(m_ScrollX.m_nCellsPow2) * m_ScrollY.m_nCells;
+    bool ok = count > 0 && count <= std::numeric_limits<int32_t>::max();
+    if (ok) {
+        try {
+            // Cells written while the stage ran (summons) go too: every try starts from the stage
+            // as it was loaded.
+            m_MapCells.clear();
+            m_MapCells.resize(static_cast<size_t>(count));
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        m_MapCells.clear();
+        ErrorBox("メモリ不足により、ステージの初期設定に失敗しました！");
+        RequestClose();
+        return false;
+    }
+    const int shift = m_ScrollX.m_nCellsShift;
+    for (const cBlockData& block : g_StageData.m_vPlacedBlock) {
+        const int64_t index = static_cast<int64_t>(block.m_sPosX + SCROLL_BORDER_CELLS) +
+                              (static_cast<int64_t>(block.m_sPosY + SCROLL_BORDER_CELLS) << shift);
+        if (index < 0 || index >= count) continue;
+        m_MapCells[static_cast<int>(index)] = block;
+    }
+    return true;
+}
+
+void cScenePlay::FillDrawLists() {
+    for (auto& layer : m_ZLayers) layer.clear();
+    for (auto& side : m_SideCharas) side.clear();
+    auto add = [this](cChara* c) {
+        m_ZLayers[static_cast<size_t>(std::clamp(c->m_nLayer, 0, PLAY_LAYERS - 1))].push_back(c);
+        m_SideCharas[static_cast<size_t>(std::clamp(c->m_nSide, 0, PLAY_SIDES - 1))].push_back(c);
+    };
+    for (cHero& hero : m_Heroes) add(&hero);
+    for (auto& chara : m_Charas) add(chara.get());
+}
+
+CheckedVector<int> HitSubStepMarks(int n, int h) {
+    CheckedVector<int> marks;
+    if (n <= 0) return marks;
+    // Checks beyond the sub-steps mark every one of them, as h = 0 does; so does a damaged count.
+    if (h < 0 || h > n) h = n;
+    if (h == 0) {
+        marks.assign(static_cast<size_t>(n), 1);
+        return marks;
+    }
+    marks.assign(static_cast<size_t>(n), 0);
+    const double step = static_cast<double>(n) / h;
+    double p = 0;
+    int set = 0;
+    do {
+        marks[static_cast<int>(p)] = 1;
+        ++set;
+        p += step;
+    } while (static_cast<int>(p) < n);
+    if (set < h) marks[n - 1] = 1;
+    return marks;
+}
+
+void cScenePlay::LoadBackgrounds() {
+    const CheckedVector<cStageBg>& layers = g_StageData.m_vBg;
+    for (int i = 0; i < BACKGROUNDS; ++i) {
+        DDSURFACEINFO& e = SurfaceTable[SLOT_BACKGROUND + i];
+        const bool picture = i < static_cast<int>(layers.size()) && !layers[i].m_bColourFill;
+        if (!picture) {
+            e.szFile[0] = 0;
+            continue;
+        }
+        std::snprintf(e.szFile, sizeof e.szFile, "%s", layers[i].m_strBitmap.c_str());
+        int larger = 0;
+        DDProbeBitmapSize(&larger, e.szFile, 640, 480);
+        if (!lpDTCon) e.nDDMemory = larger ? 1 : 0;
+    }
+}
+
+void cScenePlay::BuildTileSheets() {
+    for (int k = 0; k < 2; ++k) {
+        DDSURFACEDATA* work = &SurfaceSlots[SLOT_BLOCK_WORK + k];
+        DDSURFACEDATA* source = &SurfaceSlots[SLOT_BLOCK_SOURCE + k];
+        DDFillRect(work, 0, 0, work->nWidth, work->nHeight, 0);
+        for (int row = 0; row < TILE_ROWS; ++row) {
+            const int y = 8 + row * 32;
+            for (int d = 0; d < TILE_PAIRS; ++d) {
+                DDBltFast(work, 40 + 64 * d - 32, y, 16, 16, source, d * 32, row * 16, DDBLT_FLAG_KEY);
+                DDBltFast(work, 40 + 64 * d, y, 16, 16, source, 16 + 32 * d, row * 16, DDBLT_FLAG_KEY);
+            }
+        }
+    }
 }
 
 int LoadFreeStage(const std::string& path, int bQuiet) {

@@ -14,6 +14,7 @@
 #include "base/Log.h"
 #include "platform/Keyboard.h"
 #include "platform/WindowQueue.h"
+#include "records/CharaTemplate.h"
 #include "records/StageData.h"
 #include "sysdata/SaveData.h"
 #include "sysdata/SystemData.h"
@@ -339,7 +340,7 @@ TEST_F(PlayScene, CountdownTicksOncePer60PlayFramesFromTheLastSetupAndAPauseDoes
     g_StageData.m_bTimeLimit = 1;
     g_StageData.m_nTimeLimit = 3;
     g_SystemData.m_bPauseEnabled = 1;
-    play->SetupStage(1, 0);
+    play->SetupStage(0, 0);
     EXPECT_EQ(play->m_nTimeLeft, 3);
     EXPECT_EQ(play->m_bNoTimeLimit, 0);
     Frames(30);
@@ -366,7 +367,7 @@ TEST_F(PlayScene, CountdownTicksOncePer60PlayFramesFromTheLastSetupAndAPauseDoes
     EXPECT_EQ(sounds, std::vector<int>{SE_HERO_DIES}) << "no second death";
 
     g_StageData.m_bTimeLimit = 0;
-    play->SetupStage(1, 0);
+    play->SetupStage(0, 0);
     EXPECT_EQ(play->m_nTimeLeft, 999);
     Frames(120);
     EXPECT_EQ(play->m_nTimeLeft, 999);
@@ -418,6 +419,116 @@ TEST_F(PlayScene, LifetimesRunOutWithoutDeathAndUnlimitedNeverAges) {
     EXPECT_TRUE(sounds.empty()) << "no death processing";
     Frames(10);
     EXPECT_EQ(play->m_Charas.front()->m_nLife, LIFE_UNLIMITED);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HitSubSteps, MarksBySubStepsAndChecks) {
+    struct Case {
+        int n, h;
+        std::vector<int> want;
+    };
+    const Case kCases[] = {
+        {4, 4, {1, 1, 1, 1}},
+        {4, 1, {1, 0, 0, 0}},
+        {4, 3, {1, 1, 1, 0}},
+        {4, 0, {1, 1, 1, 1}},
+        {4, 9, {1, 1, 1, 1}},           // more checks than sub-steps: every one, once
+        {4, -3, {1, 1, 1, 1}},          // a damaged count ends at once
+        {4, 2147483647, {1, 1, 1, 1}},
+        {3, 2, {1, 1, 0}},              // steps of 1.5: whole parts 0 and 1
+        {1, 1, {1}},
+        {0, 3, {}},
+    };
+    for (const Case& c : kCases) {
+        const CheckedVector<int> marks = HitSubStepMarks(c.n, c.h);
+        EXPECT_EQ(std::vector<int>(marks.begin(), marks.end()), c.want) << c.n << " " << c.h;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayScene, RetryRestoresTheLiveStageAndItsMapFromThePlayCopy) {
+    g_StageSettings.m_nTimeLimit = 120;
+    g_StageSettings.m_bTimeLimit = 1;
+    g_StageSettings.m_nWidth = g_StageData.m_nWidth = 20;
+    g_StageSettings.m_nHeight = g_StageData.m_nHeight = 15;
+    g_StageData.m_vPlacedBlock.assign(1, cBlockData());
+    g_StageData.m_vPlacedBlock[0].m_sPosX = 3;
+    g_StageData.m_vPlacedBlock[0].m_sPosY = 4;
+    g_StageData.m_vPlacedBlock[0].m_cHitKind = 2;
+    play->SetupStage(0, 0);
+    const int shift = play->m_ScrollX.m_nCellsShift;
+    ASSERT_EQ(play->m_MapCells.size(), static_cast<size_t>((1 << shift) * 35));
+    cMapCell& cell = play->m_MapCells[(3 + 10) + ((4 + 10) << shift)];
+    EXPECT_EQ(cell.m_cHitKind, 2);
+
+    // Commands change the live stage and its map while it runs; a retry undoes both.
+    g_StageData.m_nTimeLimit = 5;
+    cell.m_cHitKind = 0;
+    cell.m_bCondPassed = 1;
+    play->m_MapCells[0].m_cHitKind = 2;
+    play->SetupStage(1, 0);
+    EXPECT_EQ(g_StageData.m_nTimeLimit, 120);
+    EXPECT_EQ(play->m_nTimeLeft, 120);
+    const cMapCell& again = play->m_MapCells[(3 + 10) + ((4 + 10) << shift)];
+    EXPECT_EQ(again.m_cHitKind, 2);
+    EXPECT_EQ(again.m_bCondPassed, 0);
+    EXPECT_EQ(play->m_MapCells[0].m_cHitKind, cBlockData().m_cHitKind) << "an unplaced cell is a new block";
+    g_StageData.m_vPlacedBlock.clear();
+}
+
+TEST_F(PlayScene, ADamagedStageSizeAbandonsSetupWithTheMessage) {
+    g_StageData.m_nWidth = 2000000000;
+    g_StageData.m_nHeight = 2000000000;
+    play->SetupStage(0, 0);
+    EXPECT_EQ(g_bClosing.load(), 1);
+    EXPECT_TRUE(play->m_MapCells.empty());
+    g_StageData.m_nWidth = g_StageData.m_nHeight = 0;
+}
+
+TEST_F(PlayScene, ReplayPlaybackKeepsTheHeroOfTheReplaysStage) {
+    g_StageData.m_vPlacedChara.assign(1, cCharaTemplate());
+    g_StageData.m_vPlacedChara[0].m_sGraphic = 7;
+    g_StageData.m_vPlacedChara[0].m_cOperator = OPERATOR_PLAYER;
+    g_HeroTemplate = g_StageData.m_vPlacedChara[0];
+    g_HeroTemplate.m_nMaxHp = 55;  // the hero of the stage loaded before
+    g_StageSettings.m_nWidth = g_StageSettings.m_nHeight = 0;
+    g_SceneManager.m_nPlayMode = 4;
+    play->RestoreLiveStage();
+    EXPECT_NE(g_StageData.m_vPlacedChara[0].m_nMaxHp, 55);
+    g_SceneManager.m_nPlayMode = 3;
+    play->RestoreLiveStage();
+    EXPECT_EQ(g_StageData.m_vPlacedChara[0].m_nMaxHp, 55);
+    g_SystemData.m_bStageOwnHero = 1;
+    g_StageData.m_vPlacedChara[0].m_nMaxHp = 9;
+    play->RestoreLiveStage();
+    EXPECT_EQ(g_StageData.m_vPlacedChara[0].m_nMaxHp, 9);
+    g_StageData.m_vPlacedChara.clear();
+}
+
+TEST_F(PlayScene, HeroThenCharactersFillTheLayerAndSideLists) {
+    for (int i = 0; i < 3; ++i) {
+        auto c = std::make_unique<cStageChara>();
+        c->m_nId = 10 + i;
+        c->m_nLayer = i == 1 ? 6 : 3;
+        c->m_nSide = i == 2 ? 1 : 2;
+        play->m_Charas.push_back(std::move(c));
+    }
+    play->Hero()->m_nLayer = 3;
+    play->Hero()->m_nSide = 0;
+    play->FillDrawLists();
+    std::vector<int> layer3, side2;
+    for (cChara* c : play->m_ZLayers[3]) layer3.push_back(c->m_nId);
+    for (cChara* c : play->m_SideCharas[2]) side2.push_back(c->m_nId);
+    EXPECT_EQ(layer3, (std::vector<int>{play->Hero()->m_nId, 10, 12}));
+    EXPECT_EQ(play->m_ZLayers[6].size(), 1u);
+    EXPECT_EQ(side2, (std::vector<int>{10, 11}));
+    EXPECT_EQ(play->m_SideCharas[0].front(), play->Hero());
 }
 
 }  // namespace
