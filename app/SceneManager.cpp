@@ -23,6 +23,7 @@
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
 #include "scenes/ScenePlay.h"
+#include "scenes/StageImages.h"
 #include "sysdata/OptionData.h"
 #include "sysdata/SystemData.h"
 
@@ -132,10 +133,10 @@ void cSceneManager::Present() {
     else DDSubmitFrame(!(g_bDDTimerPacing || fastStage));
 }
 
-// The scenes' own surface collections join this restore when the scenes exist.
 int cSceneManager::RestoreSurfaces() {
     if (lpDTCon || !PrimarySD.bLost) return 1;
-    return DDRestore() ? 1 : 0;
+    if (!DDRestore()) return 0;
+    return RestorePlayImages();
 }
 
 void cSceneManager::PollInput(CheckedVector<cInputState>& states) {

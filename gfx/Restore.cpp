@@ -142,6 +142,14 @@ bool DDRestore() {
     return true;
 }
 
+int DDRestoreDescriptor(DDSURFACEDATA* sd) {
+    DDGuard guard(DDMutex());
+    if (!sd || !sd->bLost || !sd->lpDDS || !sd->lpDDS->lpSurface) return 1;
+    if (!IsEmptyFile(sd->szFile) && !DDReloadBitmap(sd, g_nDDBpp)) return 0;
+    sd->bLost = 0;
+    return 1;
+}
+
 int DDSetDialogMode(int on) {
     if (g_nDDWindowMode) return 1;
     if (on) {

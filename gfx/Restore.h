@@ -2,10 +2,15 @@
 // message boxes that stay visible over a full-screen display.
 #pragma once
 
+struct DDSURFACEDATA;
+
 // Direct3D: 1 when the device works (again), 0 while it cannot be reset yet. DirectDraw: 1.
 int DDRestoreSurface();
 // DirectDraw, every frame: brings back lost surfaces and their pictures. Always true.
 bool DDRestore();
+// DirectDraw: brings back one lost descriptor of the scenes' own collections (its picture reloaded
+// from its file); 0 when the reload failed.
+int DDRestoreDescriptor(DDSURFACEDATA* sd);
 // Switches a full-screen display into (on) or out of the mode where message boxes show.
 int DDSetDialogMode(int on);
 // A message box over the game; 0 when the dialog mode could not be entered.

@@ -3,10 +3,6 @@
 #include "scenes/ScenePlay.h"
 
 void SelectObjectSheets() {}
-void LoadDedicatedBitmaps() {}
-void LoadSwordImages() {}
-void LoadEffectImages() {}
-void ReleasePlayImages() {}
 
 void RestoreProgress(int) {}
 void ResetFlaggedValues(int) {}

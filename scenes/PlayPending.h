@@ -10,10 +10,6 @@
 class cInputState;
 
 void SelectObjectSheets();
-void LoadDedicatedBitmaps();
-void LoadSwordImages();
-void LoadEffectImages();
-void ReleasePlayImages();
 
 // Progress helpers.
 void RestoreProgress(int bRetry);

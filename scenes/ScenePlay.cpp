@@ -21,6 +21,7 @@
 #include "records/StageData.h"
 #include "records/StageLoad.h"
 #include "scenes/PlayPending.h"
+#include "scenes/StageImages.h"
 #include "sysdata/OptionData.h"
 #include "sysdata/Paths.h"
 #include "sysdata/SaveData.h"
