@@ -1,7 +1,6 @@
 #include "gfx/Bitmap.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,13 +8,14 @@
 #include "base/Log.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
+#include "gfx/PictureFile.h"
 #include "gfx/PixelConvert.h"
 #include "platform/Files.h"
 
 bool cBitmapFile::Load(const char* projectPath) {
     if (!projectPath || !*projectPath) return false;
     const std::string real = platform::ResolveProjectPath(projectPath);
-    SDL_Surface* s = IMG_Load(real.c_str());
+    SDL_Surface* s = LoadPictureFile(real.c_str());
     if (!s) return false;
     nWidth = s->w;
     nHeight = s->h;

@@ -1,12 +1,12 @@
 #include "gfx/D3D9.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
+#include "gfx/PictureFile.h"
 #include "gfx/PixelConvert.h"
 #include "platform/Presenter.h"
 #include "platform/SystemInfo.h"
@@ -494,7 +494,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* path,
                                      IDirect3DTexture9** texture) {
     if (!device || !path || !texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    SDL_Surface* loaded = IMG_Load(path);
+    SDL_Surface* loaded = LoadPictureFile(path);
     if (!loaded) return D3DXERR_INVALIDDATA;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);

@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +112,47 @@ TempFolder::~TempFolder() {
     if (m_path.empty()) return;
     std::error_code error;
     std::filesystem::remove_all(m_path, error);
+}
+
+std::string RunUnderAddressSpaceLimit(uint64_t extraBytes, const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return "no fork";
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        std::string result;
+        unsigned long pages = 0;
+        FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%lu", &pages) != 1) result = "cannot read /proc/self/statm";
+        if (statm) std::fclose(statm);
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extraBytes;
+        const struct rlimit rl{limit, limit};
+        if (result.empty() && setrlimit(RLIMIT_AS, &rl) != 0) result = "cannot limit the address space";
+        if (result.empty()) result = body();
+        for (size_t done = 0; done < result.size();) {
+            ssize_t n = write(fds[1], result.data() + done, result.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    char chunk[256];
+    ssize_t n;
+    while ((n = read(fds[0], chunk, sizeof chunk)) > 0) result.append(chunk, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) result += "\nthe child ended by signal " + std::to_string(WTERMSIG(status));
+    else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        result += "\nthe child ended with status " + std::to_string(WEXITSTATUS(status));
+    return result;
 }
 
 void WriteTextFile(const std::string& path, const std::string& bytes) {

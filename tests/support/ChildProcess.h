@@ -1,6 +1,8 @@
 // Runs a program of the build as a child process: its standard output comes through a pipe (read
 // line by line or to the end), its standard error goes to a file.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,12 @@ public:
 private:
     std::string m_path;
 };
+
+// Runs body in a forked copy of this test program whose address space may grow by at most
+// extraBytes beyond its size at the fork, so that an allocation of gigabytes fails there instead of
+// taking the machine's memory. Returns what body returned (empty: passed), or how the copy ended
+// when it did not end normally.
+std::string RunUnderAddressSpaceLimit(uint64_t extraBytes, const std::function<std::string()>& body);
 
 void WriteTextFile(const std::string& path, const std::string& bytes);
 std::string ReadTextFile(const std::string& path);
