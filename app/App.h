@@ -41,6 +41,10 @@ cLaunch ParseCommandLine(const std::vector<std::string>& args);
 // The process: chooses the game folder, then runs the entry sequence. Returns the exit code.
 int PlayerMain(int argc, char** argv);
 
+// Exit status of a start that failed or a run that a fatal error ended; a normal close, one the
+// player asked for included, ends with 0.
+constexpr int APP_EXIT_FAILED = 1;
+
 int WinMain(int nCmdShow, const std::string& commandLine);
 bool InitApplication(int nCmdShow);
 void ExitApplication();

@@ -1,5 +1,14 @@
 #include "app/ScreenMode.h"
 
+#include <algorithm>
+
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+}  // namespace
+
 ScreenMode ResolveScreenMode(const ScreenModeInput& in) {
     ScreenMode out;
     out.windowMode = in.windowMode != 0 ? 1 : 0;
@@ -41,4 +50,13 @@ const char* ScreenModeErrorText(int error) {
     if (error == SCREENMODE_BAD_WINDOW_DEPTH)
         return "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！";
     return "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！";
+}
+
+void ClampWindowSize(int& width, int& height, int workWidth, int workHeight) {
+    int maxWidth = WINDOW_ZOOM_MAX * kScreenWidth;
+    int maxHeight = WINDOW_ZOOM_MAX * kScreenHeight;
+    if (workWidth > 0) maxWidth = std::min(maxWidth, workWidth);
+    if (workHeight > 0) maxHeight = std::min(maxHeight, workHeight);
+    width = std::min(width, maxWidth);
+    height = std::min(height, maxHeight);
 }

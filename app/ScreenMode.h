@@ -1,5 +1,6 @@
 // The screen mode start-up settles before the display starts: window or full screen, vertical
-// sync and colour depth, and whether the combination can run.
+// sync and colour depth, and whether the combination can run; and the window size it takes from
+// Window.dat afterwards.
 #pragma once
 
 struct ScreenModeInput {
@@ -26,3 +27,11 @@ ScreenMode ResolveScreenMode(const ScreenModeInput& in);
 
 // The texts of the two refusals.
 const char* ScreenModeErrorText(int error);
+
+// The largest zoom factor of the window (Alt with a digit).
+constexpr int WINDOW_ZOOM_MAX = 9;
+
+// A client size stored in Window.dat, brought into what zooming can give: at most
+// WINDOW_ZOOM_MAX x 640 by WINDOW_ZOOM_MAX x 480 and at most the desktop's usable area (0: not
+// known). Anything larger would ask the presenter for a frame of gigabytes.
+void ClampWindowSize(int& width, int& height, int workWidth, int workHeight);

@@ -70,6 +70,10 @@ constexpr unsigned KEY_REPEAT_INTERVAL = 6;  // frames
 
 int g_exitAfterFrames = 0;
 int g_nCmdShow = SW_SHOWNORMAL;
+// A start the user called off (the drawing-mode dialog) ends like a normal close.
+int g_bStartCancelled = 0;
+// The frame step could not go on (lost surfaces that cannot be restored): a fatal end.
+std::atomic<int> g_bFrameFailed{0};
 
 platform::ShowMode ShowModeOf(int nCmdShow) {
     return nCmdShow == SW_SHOWMAXIMIZED ? platform::ShowMode::kMaximized : platform::ShowMode::kNormal;
@@ -99,6 +103,9 @@ bool StepDataFolder(int) {
 
 bool StepStartupFolders(int) {
     CreateDataFolders();
+    // A save cut short by a kill leaves its temporary file beside the file it was to replace.
+    for (int folder : {PATH_USER_DATA, PATH_STORY_FOLDER, PATH_CHALLENGE_FOLDER, PATH_FREE_FOLDER, PATH_REPLAY_FOLDER})
+        platform::RemoveLeftoverTempFiles(PathTable[folder]);
     return true;
 }
 
@@ -169,7 +176,11 @@ bool StepSystemIni(int) {
     return true;
 }
 
-bool StepBootDialog(int) { return RunBootDialogStep(); }
+bool StepBootDialog(int) {
+    if (RunBootDialogStep()) return true;
+    g_bStartCancelled = 1;
+    return false;
+}
 
 bool StepTestPlayStage(int) {
     if (!g_bTestPlay) return true;
@@ -246,7 +257,9 @@ bool StepDisplayStart(int) {
         platform::ShowMainWindow(g_nWindowMode ? ShowModeOf(g_nCmdShow) : platform::ShowMode::kMaximized);
         ok = StartDisplay();
     }
-    if (!ok) DebugLogText("DDInit失敗");
+    // The display reports its causes to the report log only; without a box the start would end
+    // without a word.
+    if (!ok) ReportLogBox("DDInit失敗");
     return ok;
 }
 
@@ -259,21 +272,23 @@ bool StepTextureFailText(int) {
     return true;
 }
 
+// A palette file that cannot be taken ends the start; the debug log is off, so the line goes to
+// the report log too and the player is told which file it was.
+bool PaletteFailed(const char* line, const char* file) {
+    ReportLogDebug("%s", line);
+    ErrorBox("%s の読み込みに失敗しました！", file);
+    return false;
+}
+
 bool StepPalette(int) {
     // DirectDraw above 8 bits has no palette object: nothing to load.
     if (!lpDTCon && g_nDDBpp != 8) return true;
     const char* file = SurfaceTable[0].szFile;
-    if (!DDLoadPaletteFromFile(PaletteEntries, file, g_nWindowMode)) {
-        DebugLogText("DDLoadPaletteFromFile失敗");
-        return false;
-    }
+    if (!DDLoadPaletteFromFile(PaletteEntries, file, g_nWindowMode)) return PaletteFailed("DDLoadPaletteFromFile失敗", file);
     std::copy_n(PaletteEntries, DD_PALETTE_SIZE, PaletteBackup);
     const bool rgbTransmit = g_SystemData.m_nColorMode == 1;
     if (!rgbTransmit || g_nDDBpp == 16) {
-        if (!DDSetTransmit(file)) {
-            DebugLogText("DDSetTransmit失敗");
-            return false;
-        }
+        if (!DDSetTransmit(file)) return PaletteFailed("DDSetTransmit失敗", file);
         if (rgbTransmit) {
             // The game's own colour is the one the 16-bit loader keys pictures on.
             RGBTRIPLE rgb{};
@@ -319,6 +334,9 @@ bool StepBlendTable(int) {
 bool StepWindowPlacement(int) {
     if (g_SystemIni.m_nWindowMode == 0) return true;
     if (g_WindowSettings.LoadFromFile(PathTable[PATH_WINDOW_DAT])) {
+        const platform::Rect work = platform::WorkArea();
+        ClampWindowSize(g_WindowSettings.m_nWidth, g_WindowSettings.m_nHeight, work.right - work.left,
+                        work.bottom - work.top);
         g_AppWindow.MoveTo(g_WindowSettings.m_nLeft, g_WindowSettings.m_nTop);
         bool wholeMultiple = g_WindowSettings.m_nWidth > 0 && g_WindowSettings.m_nHeight > 0 &&
                              g_WindowSettings.m_nWidth % APP_CLIENT_WIDTH == 0 &&
@@ -362,7 +380,8 @@ bool StepStartStage(int) {
     if (g_SystemIni.m_strFreeStage.empty()) return true;
     std::string name = g_SystemIni.m_strFreeStage;
     FindVersionedFile(name, g_SystemIni.m_strFreeStage, ExtensionTable[EXT_STAGE], DATA_VERSION);
-    if (!platform::ProjectPathExists(name)) {
+    // A folder of that name (or a file that cannot be read) is no stage either.
+    if (!platform::IsReadableProjectFile(name)) {
         ReportLogDebug("「%s」の読み込みに失敗しました！", name.c_str());
         g_SystemIni.m_strFreeStage.clear();
         return true;
@@ -493,27 +512,28 @@ WPARAM RunMessageLoop() {
     }
 }
 
-bool AcquireSingleInstance() {
+enum class Instance { kOwn, kNoLock, kDeclined, kNotClosed };
+
+// Runs before the report log is opened: a start that does not get the lock must leave the running
+// copy's log as it is.
+Instance AcquireSingleInstance() {
     int holder = 0;
     platform::LockResult result = platform::AcquireInstanceLock(holder);
-    if (result == platform::LockResult::kAcquired) return true;
-    if (result == platform::LockResult::kFailed) {
-        // A read-only game folder: the player runs, but cannot keep a second copy out.
-        ReportLog("Lock Err");
-        return true;
-    }
+    if (result == platform::LockResult::kAcquired) return Instance::kOwn;
+    // A read-only game folder: the player runs, but cannot keep a second copy out.
+    if (result == platform::LockResult::kFailed) return Instance::kNoLock;
     int answer = ShowMesBox(
         "既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you like to restart the game?",
         "二重起動", MB_YESNO);
-    if (answer != IDYES) return false;
+    if (answer != IDYES) return Instance::kDeclined;
     // The running copy closes the normal way and saves; it is never killed. A copy that let go of
     // the lock meanwhile has no one left to ask.
     bool asked = holder == 0 || platform::AskInstanceToClose(holder);
     if (!asked || !platform::WaitInstanceLock(kInstanceCloseWaitMs)) {
         ShowMesBox("プログラムの終了に失敗しました。", "二重起動", MB_OK);
-        return false;
+        return Instance::kNotClosed;
     }
-    return true;
+    return Instance::kOwn;
 }
 
 bool IsOption(const std::string& arg, const char* name) { return arg == name; }
@@ -641,6 +661,7 @@ unsigned GameLoop(void*) {
             continue;
         }
         if (!FrameStep()) {
+            g_bFrameFailed = 1;
             platform::PostWindowMessage(WM_CLOSE, 0, 0);
             return 1;
         }
@@ -651,10 +672,22 @@ unsigned GameLoop(void*) {
 
 int WinMain(int nCmdShow, const std::string& commandLine) {
     SetDebugLog(0, "EC_Game.txt");
+    platform::InitWindowThread();
+    platform::SetWindowProc(MainWndProc);
+    const Instance instance = AcquireSingleInstance();
+    if (instance == Instance::kDeclined || instance == Instance::kNotClosed) {
+        platform::ReleaseInstanceLock();
+        return instance == Instance::kDeclined ? 0 : APP_EXIT_FAILED;
+    }
+
     std::string reportPath = "Report_Game.txt";
-    if (!MakeFullPath(reportPath) || !OpenReportLog(platform::ResolveProjectPath(reportPath).c_str())) return 0;
+    if (!MakeFullPath(reportPath) || !OpenReportLog(platform::ResolveProjectPath(reportPath).c_str())) {
+        platform::ReleaseInstanceLock();
+        return APP_EXIT_FAILED;
+    }
     ReportLog("App : ver %s", APP_VERSION_TEXT);
     WriteSystemReport();
+    if (instance == Instance::kNoLock) ReportLog("Lock Err");
 
     if (nCmdShow == SW_SHOW) {
         g_bTestPlay = 1;
@@ -663,19 +696,12 @@ int WinMain(int nCmdShow, const std::string& commandLine) {
         g_bTestPlay = 0;
     }
 
-    platform::InitWindowThread();
-    platform::SetWindowProc(MainWndProc);
-    if (!AcquireSingleInstance()) {
-        platform::ReleaseInstanceLock();
-        return 0;
-    }
-
     g_AppWindow.Setup(APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT, 100, 100, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT,
                       APP_WINDOW_STYLE, 0, 0, 0, 0, 0);
     if (!platform::CreateMainWindow(APP_WINDOW_X, APP_WINDOW_Y, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT)) {
         ErrorBoxText("ウインドウが生成出来ません！");
         platform::ReleaseInstanceLock();
-        return 0;
+        return APP_EXIT_FAILED;
     }
     platform::PresenterInit(platform::MainSdlWindow());
     g_AppWindow.m_hWnd = MainWindowHandle();
@@ -693,7 +719,7 @@ int WinMain(int nCmdShow, const std::string& commandLine) {
         g_hWnd = nullptr;
         platform::DestroyMainWindow();
         platform::ReleaseInstanceLock();
-        return 0;
+        return g_bStartCancelled ? 0 : APP_EXIT_FAILED;
     }
 
     g_bStarted = 1;
@@ -701,7 +727,7 @@ int WinMain(int nCmdShow, const std::string& commandLine) {
     WPARAM quitCode = RunMessageLoop();
     ExitApplication();
     platform::ReleaseInstanceLock();
-    return static_cast<int>(quitCode);
+    return g_bClosing || g_bFrameFailed ? APP_EXIT_FAILED : static_cast<int>(quitCode);
 }
 
 void ResetAppForTest() {
@@ -715,4 +741,6 @@ void ResetAppForTest() {
     g_bDDTimerPacing = 0;
     g_exitAfterFrames = 0;
     g_nCmdShow = SW_SHOWNORMAL;
+    g_bStartCancelled = 0;
+    g_bFrameFailed = 0;
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -253,6 +254,31 @@ struct TempFileGuard {
 
 std::atomic<unsigned> g_tempCounter{0};
 
+// The safe writer's temporary name: ".<target name>.tmp<process id>_<counter>".
+constexpr std::string_view kTempMark = ".tmp";
+
+std::string TempNameFor(const std::string& stem) {
+    return "." + stem + std::string(kTempMark) + std::to_string(getpid()) + "_" + std::to_string(g_tempCounter.fetch_add(1));
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// True for a name the safe writer makes, with the id of the process that made it.
+bool IsTempName(std::string_view name, long& pid) {
+    if (name.size() < 2 || name[0] != '.') return false;
+    size_t underscore = name.rfind('_');
+    size_t mark = name.rfind(kTempMark, underscore);
+    if (underscore == std::string_view::npos || mark == std::string_view::npos || mark < 2) return false;
+    std::string_view pidText = name.substr(mark + kTempMark.size(), underscore - mark - kTempMark.size());
+    if (!AllDigits(pidText) || !AllDigits(name.substr(underscore + 1))) return false;
+    pid = std::stol(std::string(pidText));
+    return pid > 0;
+}
+
+bool ProcessIsAlive(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
 }  // namespace
 
 std::string ResolveProjectPath(std::string_view sjisPath) {
@@ -472,8 +498,7 @@ bool WriteFileSafely(std::string_view sjisPath, const std::function<bool(FILE*)>
     TempFileGuard guard;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        guard.path = JoinReal(folder, "." + stem + ".tmp" + std::to_string(getpid()) + "_" +
-                                          std::to_string(g_tempCounter.fetch_add(1)));
+        guard.path = JoinReal(folder, TempNameFor(stem));
         fd = open(guard.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -508,6 +533,49 @@ bool WriteFileSafely(std::string_view sjisPath, const std::function<bool(FILE*)>
 
 bool WriteFileSafely(std::string_view sjisPath, const void* data, size_t size) {
     return WriteFileSafely(sjisPath, [&](FILE* f) { return size == 0 || std::fwrite(data, 1, size, f) == size; });
+}
+
+int RemoveLeftoverTempFiles(std::string_view sjisFolder) {
+    std::string real = ResolveProjectPath(sjisFolder);
+    DIR* dir = opendir(SysPath(real));
+    if (!dir) return 0;
+    int fd = dirfd(dir);
+    std::vector<std::string> leftovers;
+    while (dirent* e = readdir(dir)) {
+        long pid = 0;
+        struct stat st;
+        // A copy that is still running may be writing this very file.
+        if (!IsTempName(e->d_name, pid) || pid == getpid() || ProcessIsAlive(pid)) continue;
+        if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) leftovers.push_back(e->d_name);
+    }
+    int removed = 0;
+    for (const std::string& name : leftovers)
+        if (unlinkat(fd, name.c_str(), 0) == 0) ++removed;
+    closedir(dir);
+    if (removed > 0) Cache().Forget(real);
+    return removed;
+}
+
+bool IsReadableProjectFile(std::string_view sjisPath) {
+    std::string real = ResolveProjectPath(sjisPath);
+    if (real.empty()) return false;
+    int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return ok;
+}
+
+bool SyncFileToDisk(FILE* f) { return f && std::fflush(f) == 0 && fsync(fileno(f)) == 0; }
+
+bool SyncProjectFolder(std::string_view sjisFolder) {
+    std::string real = ResolveProjectPath(sjisFolder);
+    int fd = open(SysPath(real), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
 }
 
 bool RealNameToSjis(std::string_view utf8Name, std::string& sjisOut) {

@@ -25,6 +25,7 @@ FILE* OpenProjectFile(std::string_view sjisPath, const char* mode);
 
 bool ProjectPathExists(std::string_view sjisPath);   // file or folder
 bool IsProjectFolder(std::string_view sjisPath);     // an existing folder
+bool IsReadableProjectFile(std::string_view sjisPath);  // a file (not a folder) this process may read
 
 // One level, like CreateDirectoryA: false if it exists or cannot be made.
 bool CreateProjectFolder(std::string_view sjisPath);
@@ -78,6 +79,14 @@ bool GetCurrentProjectFolder(std::string& sjisOut);
 bool WriteFileSafely(std::string_view sjisPath, const std::function<bool(FILE*)>& write);
 // The same for a ready buffer.
 bool WriteFileSafely(std::string_view sjisPath, const void* data, size_t size);
+// Removes the temporary files that the safe writer left in a folder when its process was killed
+// between writing and renaming: its own name pattern only, regular files only, and never one of
+// a process that still runs. Returns how many went.
+int RemoveLeftoverTempFiles(std::string_view sjisFolder);
+
+// Forces what was written to a file, or a folder's entries, onto the disk.
+bool SyncFileToDisk(FILE* f);
+bool SyncProjectFolder(std::string_view sjisFolder);
 
 // Reverse conversion for listings shown to the player: a real UTF-8 name -> Shift-JIS (CP932)
 // bytes; false when the name has no CP932 form.

@@ -128,7 +128,8 @@ bool CopyOneFile(const std::string& from, const std::string& to) {
         }
     }
     std::fclose(in);
-    if (std::fflush(out) != 0) ok = false;
+    // The copy is trusted from the next start on: its bytes must be on the disk before its name is.
+    if (!platform::SyncFileToDisk(out)) ok = false;
     if (std::fclose(out) != 0) ok = false;
     ++g_nFilesCopied;
     return ok;
@@ -149,7 +150,7 @@ bool CopyFolderContents(const std::string& from, const std::string& to, int dept
             return false;
         }
     }
-    return true;
+    return platform::SyncProjectFolder(to);
 }
 
 // A copy that never finished (the player was stopped during it) is not project data.
@@ -178,6 +179,8 @@ int CheckDataFolder(HWND) {
         platform::DeleteProjectFolderTree(DATA_COPY_FOLDER);
         return 0;
     }
+    // The new name itself lives in the game folder.
+    platform::SyncProjectFolder("");
     return 1;
 }
 

@@ -1,6 +1,10 @@
 // The built player, run headless in a temporary game folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -10,6 +14,7 @@
 #include "platform/Window.h"
 #include "records/DataRecord.h"
 #include "support/ChildProcess.h"
+#include "support/PictureBytes.h"
 
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
@@ -172,32 +177,121 @@ TEST(Player, WindowPlacementIsKeptInWindowDat) {
     }
 }
 
-TEST(Player, FailedStartEndsWithItsMessage) {
+// The largest resident memory of any child process waited for so far, in bytes.
+uint64_t LargestChildResident() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST(Player, HugeStoredWindowSizesAreBroughtIntoTheZoomRange) {
+    nDataVersion = DATA_VERSION;
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    PlayerRun usual = RunPlayer(game, {});
+    ASSERT_EQ(usual.exitCode, 0) << usual.err;
+    const uint64_t usualResident = LargestChildResident();
+
+    const platform::Rect work = platform::WorkArea();
+    const int zoom = MaxZoomFor(work.right, work.bottom);
+    struct Case {
+        int windowMode, width, height;
+        int savedWidth, savedHeight;
+    };
+    const Case kCases[] = {
+        // Mode 1: the clamped size is no whole multiple, so the largest zoom that fits is taken.
+        {1, 100000, 100000, zoom * 640, zoom * 480},
+        {1, 64000, 48000, zoom * 640, zoom * 480},
+        {2, 100000, 100000, std::min(work.right - work.left, 5760), std::min(work.bottom - work.top, 4320)},
+        {2, 64000, 48000, std::min(work.right - work.left, 5760), std::min(work.bottom - work.top, 4320)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " in window mode " +
+                     std::to_string(c.windowMode));
+        WriteTextFile(game / "System.ini", "Direct3D=1\nWindowMode=" + std::to_string(c.windowMode) + "\nExit\n");
+        cWindowSettings stored;
+        stored.m_nLeft = 10;
+        stored.m_nTop = 10;
+        stored.m_nWidth = c.width;
+        stored.m_nHeight = c.height;
+        ASSERT_EQ(stored.SaveToFile(game / "user_data/Window.dat"), 1);
+        PlayerRun run = RunPlayer(game, {});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        cWindowSettings saved;
+        ASSERT_EQ(saved.LoadFromFile(game / "user_data/Window.dat"), 1);
+        EXPECT_EQ(saved.m_nWidth, c.savedWidth);
+        EXPECT_EQ(saved.m_nHeight, c.savedHeight);
+    }
+    EXPECT_LT(LargestChildResident(), usualResident + (64ull << 20));
+}
+
+TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
     struct Case {
         const char* name;
         bool dataFolder;
         const char* systemIni;
+        bool damagedPalette;
         const char* reportText;  // expected in the report log (Shift-JIS)
+        std::string boxText;     // expected in the error box (UTF-8)
+        bool startFails;
     };
     const Case kCases[] = {
-        {"no data folder", false, "Exit\n", "「data」フォルダの作成に失敗…"},
-        {"System.ini without Exit", true, "WindowMode=1\n", "System.ini の読み込みに失敗しました！"},
-        {"window depth not the desktop's", true, "WindowMode=1\nBpp=16\nExit\n", nullptr},
+        {"no data folder", false, "Exit\n", false, "「data」フォルダの作成に失敗…", "", true},
+        {"System.ini without Exit: the game goes on", true, "WindowMode=1\n", false,
+         "System.ini の読み込みに失敗しました！", "", false},
+        {"window depth not the desktop's", true, "WindowMode=1\nBpp=16\nExit\n", false, nullptr, "", true},
+        {"damaged palette file", true, "Direct3D=1\nWindowMode=1\nExit\n", true, "DDLoadPaletteFromFile失敗",
+         Utf8(u8"bmp\\plt\\Palette.bmp の読み込みに失敗しました！"), true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TempFolder game;
         if (c.dataFolder) MakeGameFolder(game, c.systemIni);
         else WriteTextFile(game / "System.ini", c.systemIni);
+        if (c.damagedPalette) {
+            // Three bytes of the picture's width and height inverted.
+            const std::string palette = game / "bmp/plt/Palette.bmp";
+            WriteTextFile(palette, testsupport::FlipBytes(ReadTextFile(palette), {19, 23, 25}));
+        }
         PlayerRun run = RunPlayer(game, {});
-        EXPECT_EQ(run.exitCode, 0);
+        if (c.startFails) {
+            EXPECT_NE(run.exitCode, 0);
+        } else {
+            EXPECT_EQ(run.exitCode, 0);
+        }
         std::string report = ReadTextFile(game / "Report_Game.txt");
         EXPECT_TRUE(StartsWith(report, "App : ver 1010\r\n"));
         if (c.reportText) {
             EXPECT_NE(report.find(c.reportText), std::string::npos) << report;
         }
         // Headless boxes go to standard error with the caption.
-        EXPECT_NE(run.err.find(Utf8(u8"[エラー]")), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(Utf8(u8"[エラー] ") + c.boxText), std::string::npos) << run.err;
+    }
+}
+
+TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
+    struct Case {
+        const char* name;
+        const char* systemIni;
+        std::vector<std::string> args;
+        const char* reportText;
+    };
+    const Case kCases[] = {
+        {"FreeStage", "WindowMode=1\nFreeStage=data\\lvd7\nExit\n", {}, "「data\\lvd7」の読み込みに失敗しました！"},
+        {"test play", "WindowMode=1\nExit\n", {"data/lvd7"}, "「data/lvd7」の読み込みに失敗しました！"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        MakeGameFolder(game, c.systemIni);
+        PlayerRun run = RunPlayer(game, c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        if (!c.args.empty()) {
+            EXPECT_EQ(run.out, "testplay start 1\ntestplay end 1\n");
+        }
+        const std::string report = ReadTextFile(game / "Report_Game.txt");
+        EXPECT_NE(report.find(c.reportText), std::string::npos) << report;
+        EXPECT_EQ(run.err, "");
     }
 }
 
@@ -271,6 +365,35 @@ TEST(Player, PausedAndQuitTestPlayLeavesTheSameHashesTwice) {
     }
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 2, 3, 2, 3, 7}));
     EXPECT_LT(lastFrame, 150) << "closed by the quit, long before the frame limit";
+}
+
+TEST(Player, ASecondStartWithoutTheLockLeavesTheRunningCopysReportLog) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    ChildProcess first;
+    ASSERT_TRUE(first.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
+                            {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "first.txt"));
+    std::string line;
+    ASSERT_TRUE(first.ReadLine(line));
+    EXPECT_EQ(line, "testplay start 1");
+    // Stopped, the first copy can neither close nor let go of its lock.
+    ASSERT_EQ(kill(first.Pid(), SIGSTOP), 0);
+    const std::string log = game / "Report_Game.txt";
+    const std::string report = ReadTextFile(log);
+    const auto written = std::filesystem::last_write_time(log);
+
+    // Asked headless, the second start says yes, waits in vain for the first copy, and gives up.
+    PlayerRun second = RunPlayer(game, {});
+    EXPECT_NE(second.exitCode, 0);
+    EXPECT_NE(second.err.find(Utf8(u8"プログラムの終了に失敗しました。")), std::string::npos) << second.err;
+    EXPECT_EQ(ReadTextFile(log), report);
+    EXPECT_EQ(std::filesystem::last_write_time(log), written);
+
+    // Going on, the first copy finds the close request and closes the normal way.
+    ASSERT_EQ(kill(first.Pid(), SIGCONT), 0);
+    std::string rest;
+    EXPECT_EQ(first.Wait(&rest), 0);
+    EXPECT_EQ(rest, "testplay end 1\n");
 }
 
 }  // namespace

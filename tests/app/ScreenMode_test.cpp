@@ -41,4 +41,27 @@ TEST(ScreenMode, ResolvesDepthSyncAndRefusals) {
     }
 }
 
+TEST(WindowSize, StoredSizesAreBroughtIntoTheZoomRange) {
+    struct Case {
+        const char* name;
+        int width, height, workWidth, workHeight;
+        int expectWidth, expectHeight;
+    };
+    const Case kCases[] = {
+        {"a size that fits stays", 1280, 960, 1920, 1040, 1280, 960},
+        {"100,000 x 100,000 on a full-HD desktop", 100000, 100000, 1920, 1040, 1920, 1040},
+        {"64,000 x 48,000, a whole multiple", 64000, 48000, 1920, 1040, 1920, 1040},
+        {"a wall of screens still stops at zoom 9", 64000, 48000, 20000, 10000, 5760, 4320},
+        {"no known work area: zoom 9", 100000, 100000, 0, 0, 5760, 4320},
+        {"small sizes are the player's own", 300, 200, 1920, 1040, 300, 200},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        int width = c.width, height = c.height;
+        ClampWindowSize(width, height, c.workWidth, c.workHeight);
+        EXPECT_EQ(width, c.expectWidth);
+        EXPECT_EQ(height, c.expectHeight);
+    }
+}
+
 }  // namespace

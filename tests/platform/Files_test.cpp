@@ -4,11 +4,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/ScratchFolder.h"
 
@@ -183,6 +186,66 @@ TEST(SafeWriter, ReadOnlyFolderLeavesThePreviousFile) {
     ASSERT_EQ(chmod((game.Path() + "/ro").c_str(), 0555), 0);
     EXPECT_FALSE(platform::WriteFileSafely("ro\\save.dat", "new", 3));
     EXPECT_EQ(game.ReadFile("ro/Save.dat"), "old");
+}
+
+// A copy of this program that saves over the file and is killed after writing, before the rename.
+void SaveKilledBeforeTheRename(const char* path) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        platform::WriteFileSafely(path, [](FILE* f) {
+            std::fputs("new and never renamed", f);
+            std::fflush(f);
+            kill(getpid(), SIGKILL);
+            return true;
+        });
+        _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+}
+
+TEST(SafeWriter, LeftoversOfKilledWritersAreRemovedAndNothingElse) {
+    ScratchFolder game;
+    game.WriteFile("Save.dat", "old");
+    std::vector<std::string> leftovers;
+    for (int i = 0; i < 3; ++i) SaveKilledBeforeTheRename("save.dat");
+    for (const auto& e : std::filesystem::directory_iterator(game.Path()))
+        if (e.path().filename() != "Save.dat") leftovers.push_back(e.path().filename().string());
+    ASSERT_EQ(leftovers.size(), 3u);
+    // The id of a process that has ended.
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string own = std::to_string(getpid()), dead = std::to_string(gone);
+    const std::vector<std::string> kept = {
+        ".Save.dat.tmp",                       // no process id
+        "Save.dat.tmp" + dead + "_1",          // no leading dot
+        ".Save.dat.tmp" + dead + "_x",         // no counter
+        ".Save.dat.tmp" + own + "_99",         // this process may be writing it
+        ".Save.dat.tmp1_7",                    // a process that runs
+        ".Save.dat.bak" + dead + "_1",         // another mark
+    };
+    for (const std::string& name : kept) game.WriteFile(name, "keep");
+    game.MakeFolder(".Folder.tmp" + dead + "_0");
+
+    EXPECT_EQ(platform::RemoveLeftoverTempFiles(""), 3);
+    EXPECT_EQ(game.ReadFile("Save.dat"), "old");
+    for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(game.Path() + "/" + name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(game.ReadFile(name), "keep") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(game.Path() + "/.Folder.tmp" + dead + "_0"));
+    EXPECT_EQ(platform::RemoveLeftoverTempFiles("no such folder"), 0);
+}
+
+TEST(ProjectFiles, OnlyAFileThatCanBeReadIsReadable) {
+    ScratchFolder game;
+    game.WriteFile("stage.lvd7_1010", "s");
+    game.MakeFolder("folder.lvd7_1010");
+    EXPECT_TRUE(platform::IsReadableProjectFile("STAGE.lvd7_1010"));
+    EXPECT_FALSE(platform::IsReadableProjectFile("folder.lvd7_1010"));
+    EXPECT_FALSE(platform::IsReadableProjectFile("missing.lvd7_1010"));
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod((game.Path() + "/stage.lvd7_1010").c_str(), 0200), 0);
+        EXPECT_FALSE(platform::IsReadableProjectFile("stage.lvd7_1010"));
+    }
 }
 
 TEST(FolderTree, DeletesWithoutFollowingLinks) {

@@ -1,10 +1,15 @@
 // The player's start-up with the project's system data: the data folder made from the factory
 // copy, data\System.dat, and the settings files saved at exit. The built player runs headless.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "support/ChildProcess.h"
 #include "support/RecordBytes.h"
@@ -91,7 +96,7 @@ TEST(StartupWithSystemData, CopyThatFailsHalfWayLeavesNoDataFolder) {
     fs::create_symlink(game / "nowhere", game / "default/zz_broken.dat");
     WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
     PlayerRun run = RunPlayer(game);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.report.find(kDataFailure), std::string::npos) << run.report;
     EXPECT_FALSE(fs::exists(game / "data"));
     EXPECT_FALSE(fs::exists(game / "data_copying"));
@@ -105,9 +110,51 @@ TEST(StartupWithSystemData, DamagedSystemDataEndsTheStart) {
     WriteTextFile(game / "data/System.dat", bytes.substr(0, bytes.size() - 3));
     WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
     PlayerRun run = RunPlayer(game);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.report.find("data\\System.dat の読み込みに失敗…"), std::string::npos) << run.report;
     EXPECT_FALSE(fs::exists(game / "user_data/Replay.dat"));
+}
+
+// Names the safe writer gives its temporary files, anywhere under the folder.
+std::vector<std::string> WriterTempFiles(const std::string& folder) {
+    static const std::regex kTempName(R"(\..+\.tmp[0-9]+_[0-9]+)");
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (std::regex_match(e.path().filename().string(), kTempName)) found.push_back(e.path().string());
+    return found;
+}
+
+TEST(StartupWithSystemData, SavesCutShortByKillsLeaveNoTemporaryFilesAfterTheNextStart) {
+    TempFolder game;
+    MakeSampleGame(game);
+    WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
+    ASSERT_EQ(RunPlayer(game).exitCode, 0);
+    const std::vector<std::string> saved = {"user_data/Replay.dat", "user_data/Free.dat", "user_data/Window.dat"};
+    std::vector<std::string> whole;
+    for (const std::string& file : saved) whole.push_back(ReadTextFile(game / file));
+
+    // Asked to close and killed at once, again and again.
+    for (int i = 0; i < 10; ++i) {
+        ChildProcess player;
+        ASSERT_TRUE(player.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
+                                 {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "err.txt"));
+        std::string line;
+        ASSERT_TRUE(player.ReadLine(line));
+        kill(player.Pid(), SIGTERM);
+        kill(player.Pid(), SIGKILL);
+        player.Wait();
+    }
+    // What a kill between a save's write and its rename leaves, made by a process that has ended.
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    for (const char* folder : {"user_data/", "user_data/rcd7/", "user_data/free/"})
+        WriteTextFile(game / (folder + std::string(".Replay.dat.tmp") + std::to_string(gone) + "_3"), "half");
+
+    PlayerRun next = RunPlayer(game);
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(WriterTempFiles(game / "user_data"), std::vector<std::string>{});
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(ReadTextFile(game / saved[i]), whole[i]) << saved[i];
 }
 
 }  // namespace
