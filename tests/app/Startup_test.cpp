@@ -3,17 +3,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/App.h"
 #include "app/AppWindow.h"
 #include "app/SystemIni.h"
 #include "base/Log.h"
 #include "gfx/D3D9.h"
+#include "gfx/DirectDraw.h"
 #include "gfx/Display.h"
 #include "gfx/Surface.h"
 #include "platform/Presenter.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
+#include "platform/MessageBox.h"
 #include "support/ChildProcess.h"
 
 namespace {
@@ -66,27 +69,48 @@ TEST(InitApplication, AFatalErrorRaisedInAStepEndsStartUp) {
     platform::ResetWindowQueueForTest();
 }
 
-TEST(InitApplication, DirectDrawTakesOverWhenDirect3DCannotStart) {
-    using testsupport::ChildProcess;
-    using testsupport::TempFolder;
-    TempFolder game;
-    const char* build = std::getenv("PLAYER_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
-    const std::string tools = std::string(build) + "/tools";
-    ChildProcess tool;
-    ASSERT_TRUE(tool.Start(tools + "/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
-    ASSERT_EQ(tool.Wait(), 0);
-    testsupport::WriteTextFile(game / "System.ini", "Direct3D=1\nWindowMode=1\nExit\n");
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(game.Path());
+// The sample game as the current folder, with its report log and a headless main window, for a
+// start-up in this process; everything is put back afterwards.
+class SampleGameStart {
+public:
+    explicit SampleGameStart(const char* systemIni) : m_before(std::filesystem::current_path()) {
+        using testsupport::ChildProcess;
+        const char* build = std::getenv("PLAYER_BUILD_DIR");
+        EXPECT_NE(build, nullptr);
+        ChildProcess tool;
+        EXPECT_TRUE(tool.Start(std::string(build ? build : ".") + "/tools/make_sample_game", {m_game.Path()}, {},
+                               m_game / "tool.txt"));
+        EXPECT_EQ(tool.Wait(), 0);
+        testsupport::WriteTextFile(m_game / "System.ini", systemIni);
+        std::filesystem::current_path(m_game.Path());
+        OpenReportLog((m_game / "Report_Game.txt").c_str());
+        platform::ResetWindowQueueForTest();
+        platform::InitWindowThread();
+        ResetAppForTest();
+        EXPECT_TRUE(platform::CreateMainWindow(100, 100, 640, 480));
+        platform::PresenterInit(platform::MainSdlWindow());
+        g_AppWindow.m_hWnd = MainWindowHandle();
+    }
+    ~SampleGameStart() {
+        ExitApplication();
+        platform::DestroyMainWindow();
+        ResetDTTestKnobsForTest();
+        g_nDDFailStepForTest = 0;
+        platform::SetMessageBoxResponder(nullptr);
+        g_bClosing = 0;
+        platform::ResetWindowQueueForTest();
+        std::filesystem::current_path(m_before);
+    }
+    std::string Report() const { return testsupport::ReadTextFile(m_game / "Report_Game.txt"); }
 
-    platform::ResetWindowQueueForTest();
-    platform::InitWindowThread();
-    ResetAppForTest();
+private:
+    testsupport::TempFolder m_game;
+    std::filesystem::path m_before;
+};
+
+TEST(InitApplication, DirectDrawTakesOverWhenDirect3DCannotStart) {
+    SampleGameStart start("Direct3D=1\nWindowMode=1\nExit\n");
     DTTestKnobs().bFailCreate9 = true;
-    ASSERT_TRUE(platform::CreateMainWindow(100, 100, 640, 480));
-    platform::PresenterInit(platform::MainSdlWindow());
-    g_AppWindow.m_hWnd = MainWindowHandle();
 
     EXPECT_TRUE(InitApplication(SW_SHOWNORMAL));
     EXPECT_EQ(g_SystemIni.m_nDirect3D, 0);
@@ -101,11 +125,21 @@ TEST(InitApplication, DirectDrawTakesOverWhenDirect3DCannotStart) {
 
     ExitApplication();
     EXPECT_EQ(lpDDCon, nullptr);
-    platform::DestroyMainWindow();
-    ResetDTTestKnobsForTest();
-    g_bClosing = 0;
-    platform::ResetWindowQueueForTest();
-    std::filesystem::current_path(before);
+}
+
+TEST(InitApplication, ADisplayThatCannotStartIsReportedAndShown) {
+    SampleGameStart start("Direct3D=1\nWindowMode=1\nExit\n");
+    DTTestKnobs().bFailCreate9 = true;
+    g_nDDFailStepForTest = CREATEEX_ERR;
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxResponder([&](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+
+    EXPECT_FALSE(InitApplication(SW_SHOWNORMAL));
+    EXPECT_NE(start.Report().find("DirectDrawCreateEx Err\r\nDDInit失敗\r\n"), std::string::npos) << start.Report();
+    EXPECT_EQ(boxes, std::vector<std::string>{"DDInit失敗"});
 }
 
 }  // namespace
