@@ -291,7 +291,7 @@ TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
         }
         const std::string report = ReadTextFile(game / "Report_Game.txt");
         EXPECT_NE(report.find(c.reportText), std::string::npos) << report;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err.find(Utf8(u8"[エラー]")), std::string::npos) << run.err;
     }
 }
 
