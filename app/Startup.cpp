@@ -284,7 +284,8 @@ bool StepPalette(int) {
     // DirectDraw above 8 bits has no palette object: nothing to load.
     if (!lpDTCon && g_nDDBpp != 8) return true;
     const char* file = SurfaceTable[0].szFile;
-    if (!DDLoadPaletteFromFile(PaletteEntries, file, g_nWindowMode)) return PaletteFailed("DDLoadPaletteFromFile失敗", file);
+    if (!DDLoadPaletteFromFile(PaletteEntries, file, g_nWindowMode))
+        return PaletteFailed("DDLoadPaletteFromFile失敗", file);
     std::copy_n(PaletteEntries, DD_PALETTE_SIZE, PaletteBackup);
     const bool rgbTransmit = g_SystemData.m_nColorMode == 1;
     if (!rgbTransmit || g_nDDBpp == 16) {

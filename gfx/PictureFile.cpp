@@ -152,7 +152,8 @@ bool ReadTga(const cFileBytes& file, cPictureHeader& out) {
     const bool runs = imageType >= 9 && imageType <= 11;
     if (colorMapType > 1 || (!stored && !runs) || mapped != (colorMapType == 1)) return false;
     if (!SideOk(width) || !SideOk(height)) return false;
-    const uint64_t dataStart = sizeof h + idLength + (colorMapType ? colorMapLength * ((colorMapEntryBits + 7) / 8) : 0);
+    const uint64_t colorMapBytes = colorMapType ? colorMapLength * ((colorMapEntryBits + 7) / 8) : 0;
+    const uint64_t dataStart = sizeof h + idLength + colorMapBytes;
     const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     const uint64_t held = file.After(dataStart);
     if (stored ? pixels * pixelBytes > held : pixels > held * kTgaRunPixelsPerByte) return false;

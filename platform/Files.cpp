@@ -258,7 +258,8 @@ std::atomic<unsigned> g_tempCounter{0};
 constexpr std::string_view kTempMark = ".tmp";
 
 std::string TempNameFor(const std::string& stem) {
-    return "." + stem + std::string(kTempMark) + std::to_string(getpid()) + "_" + std::to_string(g_tempCounter.fetch_add(1));
+    return "." + stem + std::string(kTempMark) + std::to_string(getpid()) + "_" +
+           std::to_string(g_tempCounter.fetch_add(1));
 }
 
 bool AllDigits(std::string_view text) {
@@ -546,7 +547,8 @@ int RemoveLeftoverTempFiles(std::string_view sjisFolder) {
         struct stat st;
         // A copy that is still running may be writing this very file.
         if (!IsTempName(e->d_name, pid) || pid == getpid() || ProcessIsAlive(pid)) continue;
-        if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) leftovers.push_back(e->d_name);
+        if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            leftovers.push_back(e->d_name);
     }
     int removed = 0;
     for (const std::string& name : leftovers)
