@@ -89,13 +89,15 @@ int LoadStageFile(const std::string& path, int versioned, cStageData* settings, 
     {
         HeldMessages held;
         thLoad.Start(LoadStageThreadProc, nullptr);
-        while (thLoad.IsRunning()) {
+        // The queue is read at least once, so a quit that came before a quick read still ends it.
+        for (;;) {
             if (held.Pump()) {
                 DebugLogText("msg.message == WM_QUIT");
                 // The loader is not cut off: it ends its read, and the quit stays queued.
                 thLoad.Exit();
                 return 0;
             }
+            if (!thLoad.IsRunning()) break;
             held.Wait();
         }
         thLoad.Exit();

@@ -16,6 +16,7 @@
 #include "gfx/Font.h"
 #include "gfx/Surface.h"
 #include "platform/Keyboard.h"
+#include "platform/Threads.h"
 #include "platform/WindowQueue.h"
 #include "records/CharaTemplate.h"
 #include "records/StageData.h"
@@ -454,7 +455,8 @@ void cScenePlay::Leave() {
     if (g_bStartStageThenTitle) g_SceneManager.m_nNextScene = SCENE_TITLE;
     if ((g_SceneManager.m_nPlayMode == PLAY_MODE_FREE && !g_SaveData.m_nNextStageIndex) || g_bStartedWithStage) {
         g_SaveData.m_nNextStageIndex = 0;
-        if (!LoadFreeStage(g_StageData.m_strPath, 1)) RequestClose();
+        // A load cut short because the game is being closed is no failure of the stage.
+        if (!LoadFreeStage(g_StageData.m_strPath, 1) && !platform::QuitRequested()) RequestClose();
     } else if (IsStoryMode()) {
         g_SaveData.m_bInStage = 0;
     }
