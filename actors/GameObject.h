@@ -7,11 +7,15 @@
 // the edges, the hit boxes and the edge columns and rows.
 #pragma once
 #include <cstdint>
+#include <list>
+#include <memory>
 
 #include "base/Helpers.h"
 
+class cChara;
 class cCmdRun;
 class cScreenOutArea;
+class cStageChara;
 
 constexpr int32_t LIFE_UNLIMITED = 2147483647;
 
@@ -83,6 +87,9 @@ public:
     void AimPoint(double* x, double* y, const cCmdRun& run) const;
     int ScreenCentreX() const { return m_rcScreen[0] + (m_nBoxW >> 1); }
     int ScreenCentreY() const { return m_rcScreen[1] + (m_nBoxH >> 1); }
+    // The nearest character to the screen centre, as FindNearestToPoint.
+    cChara* FindNearestToMe(const std::list<std::unique_ptr<cStageChara>>& list) const;
+    cChara* FindNearestToMe(const std::list<cChara*>& list) const;
 
     int32_t m_nId = 0;
     int32_t m_nLife = 0;
