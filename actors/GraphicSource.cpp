@@ -5,9 +5,9 @@
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "records/Database.h"
+#include "scenes/StageImages.h"
 #include "sysdata/SystemData.h"
 
-CheckedVector<DDSURFACEDATA> g_DbCharaSurfaces;
 DDSURFACEDATA* g_pMarkSheet = nullptr;
 DDSURFACEDATA* g_pCaptureSheet = nullptr;
 DDSURFACEDATA* g_pWorkSheet = nullptr;
@@ -137,10 +137,10 @@ void MakeGraphicSource(cGraphicSource& out, int mode, int kind, int n, int f, co
     case GRAPHIC_DATABASE: {
         const int base = 4 * n - 4 + (mode == SOURCE_FACING ? dir : 0);
         const int otherBase = mode == SOURCE_FACING ? base + (dir ? -1 : 1) : base;
-        out.m_pNormal = &g_DbCharaSurfaces[base];
-        out.m_pNormalCopy = &g_DbCharaSurfaces[base + 2];
-        out.m_pOther = &g_DbCharaSurfaces[otherBase];
-        out.m_pOtherCopy = &g_DbCharaSurfaces[otherBase + 2];
+        out.m_pNormal = &g_vDedicatedSurfaces[base];
+        out.m_pNormalCopy = &g_vDedicatedSurfaces[base + 2];
+        out.m_pOther = &g_vDedicatedSurfaces[otherBase];
+        out.m_pOtherCopy = &g_vDedicatedSurfaces[otherBase + 2];
         const int c = mode == SOURCE_FACING ? f + e : f;
         const DbCell cell = DbCellAt(g_Database.m_vBmpCharaExc[n], out.m_pNormal->nWidth, c);
         out.m_bAnimated = cell.animated;
@@ -186,7 +186,7 @@ void DrawObjectGraphic(DDSURFACEDATA* target, int x, int y, int kind, int n, int
         sy = (n % WORK_CELLS_PER_COLUMN) * CELL;
         break;
     case GRAPHIC_DATABASE: {
-        src = &g_DbCharaSurfaces[4 * n - 4 + 2];
+        src = &g_vDedicatedSurfaces[4 * n - 4 + 2];
         const DbCell cell = DbCellAt(g_Database.m_vBmpCharaExc[n], src->nWidth, f);
         sx = cell.x;
         sy = cell.y;

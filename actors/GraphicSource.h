@@ -31,9 +31,6 @@ struct cGraphicSource {
     int32_t m_nY = 0;
 };
 
-// The surfaces of the character-bitmap database: four per entry n from 4n - 4 (normal, mirrored,
-// then the system-memory copies of both), loaded per stage.
-extern CheckedVector<DDSURFACEDATA> g_DbCharaSurfaces;
 // The sheets the drawing of marks and captures uses, chosen at stage-play entry.
 extern DDSURFACEDATA* g_pMarkSheet;
 extern DDSURFACEDATA* g_pCaptureSheet;

@@ -8,6 +8,7 @@
 #include "app/SystemIni.h"
 #include "gfx/Display.h"
 #include "records/Database.h"
+#include "scenes/StageImages.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
         }
         g_SystemIni.m_nDDVideoStretch = m_savedStretch;
         g_Database.m_vBmpCharaExc = m_savedEntries;
-        g_DbCharaSurfaces.clear();
+        g_vDedicatedSurfaces.clear();
         std::copy(std::begin(m_savedSlots), std::end(m_savedSlots), std::begin(SurfaceSlots));
         ActorTest::TearDown();
     }
@@ -44,8 +45,8 @@ protected:
         if (static_cast<int>(g_Database.m_vBmpCharaExc.size()) <= n) g_Database.m_vBmpCharaExc.resize(n + 1);
         g_Database.m_vBmpCharaExc[n].m_nWide = animated;
         g_Database.m_vBmpCharaExc[n].m_nWidthBlocks = s;
-        if (static_cast<int>(g_DbCharaSurfaces.size()) < 4 * n) g_DbCharaSurfaces.resize(4 * n);
-        for (int i = 4 * n - 4; i < 4 * n; ++i) g_DbCharaSurfaces[i].nWidth = width;
+        if (static_cast<int>(g_vDedicatedSurfaces.size()) < 4 * n) g_vDedicatedSurfaces.resize(4 * n);
+        for (int i = 4 * n - 4; i < 4 * n; ++i) g_vDedicatedSurfaces[i].nWidth = width;
     }
 
     DDSURFACEDATA m_savedSlots[DD_SLOT_COUNT];
@@ -125,9 +126,9 @@ TEST_F(GraphicSourceTest, DatabaseGraphicsCutTheirCellsWithoutDividingByZero) {
         EXPECT_EQ(g.m_nX, c.x);
         EXPECT_EQ(g.m_nY, c.y);
         const int base = c.mode == SOURCE_FACING ? 5 : 4;
-        EXPECT_EQ(g.m_pNormal, &g_DbCharaSurfaces[base]);
-        EXPECT_EQ(g.m_pNormalCopy, &g_DbCharaSurfaces[base + 2]);
-        EXPECT_EQ(g.m_pOther, &g_DbCharaSurfaces[4]);   // facing right: the left-facing picture
+        EXPECT_EQ(g.m_pNormal, &g_vDedicatedSurfaces[base]);
+        EXPECT_EQ(g.m_pNormalCopy, &g_vDedicatedSurfaces[base + 2]);
+        EXPECT_EQ(g.m_pOther, &g_vDedicatedSurfaces[4]);   // facing right: the left-facing picture
         DrawObjectGraphic(&BackBuffer, 0, 0, GRAPHIC_DATABASE, 2, c.f);
     }
     EXPECT_EQ(g_bClosing, 0);
