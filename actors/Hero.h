@@ -1,7 +1,25 @@
-// The hero: the character driven by controller input.
+// The hero: the character driven by controller input. Held by value in the play's heroes vector,
+// which is sized once per setup and never reallocated while anything points at a hero.
 #pragma once
+#include <cstdint>
+#include <list>
 
 #include "actors/Chara.h"
+#include "base/Checked.h"
+#include "records/CmdRecord.h"
+
+class cInputState;
+
+// One box drawn over the hero: kind 0 collision, 1 body, 2 item, 3 attack; style 0 none, 1 filled,
+// 2 outline.
+struct cBoxDisplay {
+    int32_t m_nKind = 0;
+    int32_t m_nStyle = 0;
+    int32_t m_nColour = 0;
+    int32_t m_nX = 0, m_nY = 0;     // screen, filled when drawn
+    int32_t m_nWidth = 0, m_nHeight = 0;
+    int32_t m_nBlink = 0;           // 0-31
+};
 
 class cHero : public cChara {
 public:
@@ -9,4 +27,25 @@ public:
     void SavePrevFootState();
     // Squeezed between blocks: non-zero while the stop timer still holds the hero (it survives).
     int HoldIfStopped();
+
+    cInputState* m_pInput = nullptr;
+    int32_t m_nJumpSteps = 0;
+    int32_t m_bJumpReady = 0;
+    int32_t m_bNoJump = 0;
+    double m_dFloorRate = 0;
+    int32_t m_bJumpTried = 0;
+    int32_t m_nPrevDir = 0;
+    int32_t m_bRectSaved = 0;
+    double m_dSavedX = 0, m_dSavedY = 0, m_dSavedRight = 0, m_dSavedBottom = 0;
+    int32_t m_bRestoreRect = 0;
+    std::list<int32_t> m_lstTouched;            // ids of placed items still touched
+    int32_t m_nFloorKind = 0;
+    double m_dFloorValue = 0;
+    int32_t m_nFloorSteps = 0;
+    int32_t m_nFloorItemSteps = 0;
+    int32_t m_nBehaviourSteps = 0;
+    cHitBox m_ItemBox;
+    CheckedVector<cBoxDisplay> m_vBoxDisplay = CheckedVector<cBoxDisplay>(4);
+    CheckedVector<cCmdRecord> m_vQueuedItemCmds;
+    std::list<int32_t> m_lstSpare;              // kept with the hero; nothing uses it
 };

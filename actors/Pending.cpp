@@ -1,14 +1,13 @@
 // Actor operations that the play frame already calls while their behaviour is still to come: each
 // changes nothing and reports "go on".
+#include "actors/CharaEffectInst.h"
+#include "actors/CmdExec.h"
+#include "actors/FlowRun.h"
 #include "actors/Hero.h"
 #include "actors/Shot.h"
 #include "actors/StageChara.h"
 
-void cGameObject::UpdateScreenRect() {}
-void cGameObject::CalcScreenRect() {}
-void cGameObject::ApplyGravity() {}
-int cGameObject::IsOutOfActiveArea(const cScreenOutArea&) const { return 0; }
-int cGameObject::IsInView() const { return 0; }
+int cGameObject::TouchesBlockAtCorners() const { return 0; }
 
 void cChara::FireTrigger(int) {}
 int cChara::Die() {
@@ -26,8 +25,13 @@ void cChara::ResetFlowTriggerFlags() {}
 void cChara::UnlinkAll() {}
 int cChara::IsCrushedX() const { return 0; }
 int cChara::IsCrushedY() const { return 0; }
-void cChara::LinkOwner(cChara*) {}
 void cChara::SetStartPattern() {}
+void cChara::RemoveAnimes(int) {}
+void cChara::BuildAnimeCues(cFlowRun&) {}
+
+void cFlowRun::Stop(cChara*) {}
+void MoveSpeedFromTime(cCmdRun&, cChara&) {}
+void cCharaEffectInst::Start(int, int8_t, uint8_t) {}
 
 void cHero::SavePrevFacing() {}
 void cHero::SavePrevFootState() {}

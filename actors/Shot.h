@@ -1,7 +1,10 @@
-// A shot or sword of the running stage.
+// A shot or sword of the running stage, with its own copy of its shot definition.
 #pragma once
+#include <cstdint>
+#include <list>
 
 #include "actors/GameObject.h"
+#include "records/EdShot.h"
 
 class cChara;
 
@@ -20,5 +23,28 @@ public:
     // 1 when the shot may be removed outside its screen-out area.
     int IsRemovableOutside() const { return 1; }
 
-    cChara* m_pShooter = nullptr;
+    int32_t m_nOwnerId = 0;
+    int32_t m_bIsShot = 0;          // 1 shot, 0 sword
+    int32_t m_nRangeSteps = 0;
+    int32_t m_nLifeSteps = 0;
+    int32_t m_nStepCount = 0;
+    int32_t m_nSwordFrame = 0;
+    double m_dAccel = 0;
+    double m_dAimSpeed = 0;
+    double m_dVX = 0, m_dVY = 0;
+    int32_t m_bAccel = 0;
+    int32_t m_nTurnStep = 0;
+    int32_t m_nHomingEnd = 0;
+    int32_t m_bMoveDone = 0;
+    double m_dWavePhase = 0;
+    double m_dWaveSin = 0, m_dWaveCos = 0;
+    double m_dHitLeft = 0, m_dHitTop = 0, m_dHitRight = 0, m_dHitBottom = 0;
+    int32_t m_nHitOffsetX = 0, m_nHitOffsetY = 0, m_nHitWidth = 0, m_nHitHeight = 0;
+    int32_t m_nBaseHitOffsetX = 0, m_nBaseHitOffsetY = 0, m_nBaseHitWidth = 0, m_nBaseHitHeight = 0;
+    std::list<cChara*> m_lstHitCharas;
+    cEdShot m_Def;
+    cChara* m_pTarget = nullptr;
+    cChara* m_pOwner = nullptr;
+    int32_t m_bOwnerTriggers = 0;
+    uint8_t m_nAttackNo = 0;
 };

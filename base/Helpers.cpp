@@ -1,6 +1,7 @@
 #include "base/Helpers.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/Log.h"
 #include "base/Random.h"
@@ -18,6 +19,12 @@ int RandRange(int a, int b) {
     // 64 bits: the widest ranges would overflow or make a zero divisor in int.
     int64_t span = static_cast<int64_t>(high) - low + 1;
     return static_cast<int>(low + Rand() % span);
+}
+
+int32_t DoubleToInt(double v) {
+    // Written as a range test so that NaN fails it too.
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
 
 int RectOverlaps(const cHitRect& a, const cHitRect& b) {

@@ -205,7 +205,7 @@ int cScenePlay::CharaPass(bool blockCharas) {
             continue;
         }
         c.FireTrigger(TRIGGER_ALWAYS);
-        if (c.Act()) {
+        if (c.Act(0)) {
             if (!blockCharas && c.m_bKillRequest) {
                 it = RemoveStageChara(it);
                 continue;
@@ -264,7 +264,7 @@ bool cScenePlay::IsCrushed(const cChara& c) const {
 int cScenePlay::HeroPass() {
     cHero& h = *Hero();
     h.FireTrigger(TRIGGER_ALWAYS);
-    if (h.Act()) return STEP_HERO_DEATH;
+    if (h.Act(0)) return STEP_HERO_DEATH;
     if (m_nStageEndRequest == 1) {
         BeginStageEnd();
         m_nPhase = PLAY_PHASE_STAGE_END;
@@ -325,7 +325,7 @@ void cScenePlay::ShotPass(int k) {
         s.StepY();
         s.StepX();
         if (k == 1 && s.IsRemovableOutside()) {
-            const bool byHero = s.m_pShooter && s.m_pShooter->m_nKind == KIND_HERO;
+            const bool byHero = s.m_nKind == KIND_HERO;
             const cScreenOutArea& area = g_StageData.m_ScreenOut[byHero ? SCREEN_OUT_HERO_SHOT : SCREEN_OUT_SHOT];
             if (s.IsOutOfActiveArea(area)) {
                 RemoveShot(it);

@@ -47,6 +47,36 @@ private:
     uint64_t m_nHash = 0xCBF29CE484222325ull;
 };
 
+int IdOf(const cChara* c) { return c ? c->m_nId : -1; }
+
+void AddChara(cHasher& h, const cChara& c) {
+    h.Add(c.m_nId);
+    h.Add(c.m_dX);
+    h.Add(c.m_dY);
+    h.Add(c.m_dRight);
+    h.Add(c.m_dBottom);
+    h.Add(c.m_dSpeedX);
+    h.Add(c.m_dSpeedY);
+    h.Add(c.m_dAccelX);
+    h.Add(c.m_dAccelY);
+    h.Add(c.m_dBrake);
+    h.Add(c.m_dImpactX);
+    h.Add(c.m_dImpactY);
+    h.Add(c.m_nHp);
+    h.Add(c.m_nSp);
+    h.Add(c.m_bDead);
+    h.Add(c.m_bFalling);
+    h.Add(c.m_bJumpState);
+    h.Add(c.m_bJumpRise);
+    h.Add(c.m_bJumpCommand);
+    h.Add(static_cast<int32_t>(c.m_vTargets.size()));
+    for (const cChara* t : c.m_vTargets) h.Add(IdOf(t));
+    h.Add(IdOf(c.m_pOwner));
+    h.Add(c.m_sCloneValue);
+    h.Add(static_cast<int32_t>(c.m_vVars.size()));
+    for (int32_t v : c.m_vVars) h.Add(v);
+}
+
 void AddAxis(cHasher& h, const cScrollAxis& a) {
     h.Add(a.m_dPos);
     h.Add(a.m_bAtLimit);
@@ -80,6 +110,8 @@ uint64_t cScenePlay::StateHash() const {
         h.Add(e.nValue);
         h.Add(e.nFrames);
     }
+    for (const cHero& hero : m_Heroes) AddChara(h, hero);
+    for (const auto& c : m_Charas) AddChara(h, *c);
     return h.Value();
 }
 

@@ -2,8 +2,6 @@
 
 #include "scenes/ScenePlay.h"
 
-void SelectObjectSheets() {}
-
 void RestoreProgress(int) {}
 void ResetFlaggedValues(int) {}
 void StoreCarriedState() {}
@@ -22,7 +20,6 @@ int ReplayListEmpty() { return 1; }
 
 int FindRankPos(int, int) { return -1; }
 void DrawRankingScreen(int, int, const CheckedVector<int>&) {}
-
 
 void DS_PlayOnKeys(uint16_t) {}
 void RequestStageBgm(int, int) {}

@@ -9,8 +9,6 @@
 
 class cInputState;
 
-void SelectObjectSheets();
-
 // Progress helpers.
 void RestoreProgress(int bRetry);
 void ResetFlaggedValues(int bOnClear);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actors/GraphicSource.h"
 #include "app/App.h"
 #include "app/Input.h"
 #include "app/SceneManager.h"

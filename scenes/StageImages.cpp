@@ -65,7 +65,7 @@ void LoadDedicatedBitmaps() {
         const int cell = 32 * (e.m_nWidthBlocks < 1 ? 1 : e.m_nWidthBlocks);
         for (int k = 0; k < 4; ++k) {
             const SurfaceKind& kind = kSheetKinds[k];
-            Load(&g_vDedicatedSurfaces[4 * i + k], e.m_strFile, kind.ddMemory, kind.mirrored ? cell : 0,
+            Load(&g_vDedicatedSurfaces[4 * i - 4 + k], e.m_strFile, kind.ddMemory, kind.mirrored ? cell : 0,
                  "専用bmp %s 読み込み失敗！");
         }
     }

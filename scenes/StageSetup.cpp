@@ -199,7 +199,7 @@ void cScenePlay::FillDrawLists() {
     for (auto& layer : m_ZLayers) layer.clear();
     for (auto& side : m_SideCharas) side.clear();
     auto add = [this](cChara* c) {
-        m_ZLayers[static_cast<size_t>(std::clamp(c->m_nLayer, 0, PLAY_LAYERS - 1))].push_back(c);
+        m_ZLayers[static_cast<size_t>(std::clamp<int>(c->m_Def.m_cZ, 0, PLAY_LAYERS - 1))].push_back(c);
         m_SideCharas[static_cast<size_t>(std::clamp(c->m_nSide, 0, PLAY_SIDES - 1))].push_back(c);
     };
     for (cHero& hero : m_Heroes) add(&hero);

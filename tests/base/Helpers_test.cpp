@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <vector>
 
 #include "LogCapture.h"
@@ -41,6 +42,27 @@ TEST(RandRange, ClosedRangeInEitherOrder) {
     EXPECT_EQ(RandRange(INT_MAX, -1), -1 + r2);
     EXPECT_EQ(RandRange(4, 4), 4);
     EXPECT_EQ(Rand(), r4);
+}
+
+TEST(DoubleToInt, TruncatesTowardZeroAndGivesIntMinOutsideInt) {
+    struct Case {
+        double v;
+        int32_t want;
+    };
+    const Case kCases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {-0.0, 0},
+        {2147483647.9, 2147483647},
+        {-2147483648.9, INT32_MIN},
+        {2147483648.0, INT32_MIN},
+        {-2147483649.0, INT32_MIN},
+        {1e300, INT32_MIN},
+        {std::numeric_limits<double>::infinity(), INT32_MIN},
+        {-std::numeric_limits<double>::infinity(), INT32_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(DoubleToInt(c.v), c.want) << c.v;
 }
 
 TEST(HitRects, OverlapIncludesEdges) {

@@ -390,7 +390,7 @@ TEST_F(PlayScene, PlayTimeStopsAt599999) {
 TEST_F(PlayScene, RemovalTakesACharacterOutOfEveryListThatHoldsIt) {
     auto chara = std::make_unique<cStageChara>();
     cStageChara* p = chara.get();
-    p->m_nLayer = 2;
+    p->m_Def.m_cZ = 2;
     p->m_nSide = 3;
     play->m_Charas.push_back(std::move(chara));
     play->m_Charas.push_back(std::make_unique<cStageChara>());
@@ -515,11 +515,11 @@ TEST_F(PlayScene, HeroThenCharactersFillTheLayerAndSideLists) {
     for (int i = 0; i < 3; ++i) {
         auto c = std::make_unique<cStageChara>();
         c->m_nId = 10 + i;
-        c->m_nLayer = i == 1 ? 6 : 3;
+        c->m_Def.m_cZ = i == 1 ? 6 : 3;
         c->m_nSide = i == 2 ? 1 : 2;
         play->m_Charas.push_back(std::move(c));
     }
-    play->Hero()->m_nLayer = 3;
+    play->Hero()->m_Def.m_cZ = 3;
     play->Hero()->m_nSide = 0;
     play->FillDrawLists();
     std::vector<int> layer3, side2;

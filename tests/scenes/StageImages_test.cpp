@@ -52,7 +52,7 @@ TEST_F(StageImages, SetsAreSizedFromTheDatabaseAndAMissingPictureIsReported) {
     EXPECT_EQ(g_vEffectSurfaces[2].nWidth, 64);
     EXPECT_NE(g_vEffectSurfaces[3].lpDDS, nullptr) << "the system copy";
     ASSERT_EQ(g_vDedicatedSurfaces.size(), 8u);
-    for (int k = 4; k < 8; ++k) EXPECT_NE(g_vDedicatedSurfaces[k].lpDDS, nullptr) << k;
+    for (int k = 0; k < 4; ++k) EXPECT_NE(g_vDedicatedSurfaces[k].lpDDS, nullptr) << k;
     EXPECT_TRUE(g_vSwordSurfaces.empty());
     EXPECT_NE(folder.ReportLog().find("エフェクト bmp\\effect\\missing.bmp 読み込み失敗！"), std::string::npos)
         << folder.ReportLog();
