@@ -13,6 +13,7 @@
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
 #include "gfx/Restore.h"
+#include "sound/Bgm.h"
 #include "sysdata/Paths.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
@@ -27,7 +28,6 @@ std::atomic<int> g_bDlgDone{0};
 std::atomic<int> g_bDlgOk{0};
 std::atomic<int> g_bNameEntryDone{0};
 std::atomic<int> g_bReplaySaveDone{0};
-std::atomic<int> g_nStageBgm{0};
 std::atomic<int> g_bZoomMenuBuilt{0};
 std::atomic<int> g_nReplaySaveWhich{0};
 std::atomic<int> g_bPlayCloseRequested{0};
@@ -170,7 +170,7 @@ LRESULT cAppWindow::OnClose(WPARAM wParam) {
         return 0;
     }
     DebugLog("WM_CLOSE 成功！");
-    // waits for sound: cBgm::Stop
+    g_Bgm.Stop();
     // From here on a game-side thread that sends to this window gets 0 at once instead of waiting
     // for a window thread that is busy ending it.
     platform::SetWindowClosing();
@@ -201,12 +201,7 @@ void cAppWindow::OnRequest(uint32_t message, WPARAM wParam, LPARAM lParam) {
         g_bReplaySaveDone = 1;
         break;
     case WM_USER_PLAY_SE:
-        // waits for sound: DS_Play of SoundTable[wParam] (checked index)
-        break;
-    case WM_USER_BGM:
-        // waits for sound and the system data: PlayBgmByIndex and cBgm::Play or cBgm::Stop
-        if (wParam == 6) g_nStageBgm = static_cast<int>(lParam);
-        break;
+    case WM_USER_BGM: OnSoundRequest(message, wParam, lParam); break;
     case WM_USER_RESTORE_DEVICE: DDRestoreSurface(); break;
     default: break;
     }
@@ -309,7 +304,6 @@ void ResetAppWindowForTest() {
     g_bDlgOk = 0;
     g_bNameEntryDone = 0;
     g_bReplaySaveDone = 0;
-    g_nStageBgm = 0;
     g_bZoomMenuBuilt = 0;
     g_nReplaySaveWhich = 0;
     g_bPlayCloseRequested = 0;

@@ -27,7 +27,6 @@ extern std::atomic<int> g_bDlgDone;
 extern std::atomic<int> g_bDlgOk;
 extern std::atomic<int> g_bNameEntryDone;
 extern std::atomic<int> g_bReplaySaveDone;
-extern std::atomic<int> g_nStageBgm;
 extern std::atomic<int> g_bZoomMenuBuilt;
 extern std::atomic<int> g_nReplaySaveWhich;
 // The play's close request, once the player has confirmed quitting: later close requests of the
@@ -68,6 +67,8 @@ public:
     void SetZoom(int zoom);
     void ZoomToMax();
     void DestroyWindow();
+    // Registers the music of a Bgm.dat entry in a music slot at the options' music volume.
+    void PlayBgmByIndex(int slot, int record);
 
     int m_bFirstMessage = 0;
     int m_bCreated = 0;
@@ -75,6 +76,8 @@ public:
 private:
     platform::LRESULT OnClose(platform::WPARAM wParam);
     void OnRequest(uint32_t message, platform::WPARAM wParam, platform::LPARAM lParam);
+    // WM_USER_PLAY_SE and WM_USER_BGM.
+    void OnSoundRequest(uint32_t message, platform::WPARAM wParam, platform::LPARAM lParam);
 };
 
 extern cAppWindow g_AppWindow;

@@ -167,7 +167,7 @@ void RequestBgm(int number, uint8_t loop, int slot, int force) {
     if (!force && number && loop && number == m.m_nLastBgm && m.m_nLastBgmLoop) return;
     m.m_nLastBgm = number;
     m.m_nLastBgmLoop = loop;
-    platform::SendWindowMessage(WM_USER_BGM, static_cast<platform::WPARAM>(slot), 0);
+    platform::SendWindowMessage(WM_USER_BGM, static_cast<platform::WPARAM>(slot), force ? 1 : 0);
 }
 
 int LoadHbtPalette(int n) {

@@ -14,6 +14,8 @@
 #include "app/ScreenMode.h"
 #include "app/SystemIni.h"
 #include "scenes/ScenePlay.h"
+#include "sound/Bgm.h"
+#include "sound/SoundEffects.h"
 #include "sysdata/SaveData.h"
 #include "app/SystemReport.h"
 #include "gfx/Bitmap.h"
@@ -434,6 +436,42 @@ bool StepFonts(int) {
     return true;
 }
 
+// The mixer knows its decoders only once the device is open: the device comes before the music.
+bool StepSoundDevice(int) {
+    if (DS_Init(g_hWnd, 22050, 8, 1)) return true;
+    DebugLogText("DS_Init失敗！");
+    ReportLog("DSInit Err");
+    return true;
+}
+
+bool StepSoundNames(int) {
+    SoundNameList.clear();
+    for (int i = 0; i < SYSTEM_SOUND_COUNT; ++i) {
+        SoundNameEntry entry;
+        if (static_cast<size_t>(i) < g_SystemData.m_vSystemSounds.size()) entry.strFile = g_SystemData.m_vSystemSounds[i];
+        SoundNameList.push_back(entry);
+    }
+    // Database sound k plays in slot k + 17: entry 0 (no sound) has no slot of its own.
+    for (size_t k = 1; k < g_Database.m_vSound.size(); ++k) {
+        SoundNameEntry entry;
+        entry.strFile = g_Database.m_vSound[static_cast<int>(k)].m_strFile;
+        SoundNameList.push_back(entry);
+    }
+    return true;
+}
+
+bool StepSoundTable(int) {
+    DS_CreateSoundTable(SoundTable, SoundNameList, VolumeForSeStep(g_OptionData.m_nSeVolume));
+    return true;
+}
+
+bool StepMusic(int) {
+    // Full screen has no DirectMusic.
+    const int directMusic = g_nWindowMode == 0 ? 0 : g_SystemIni.m_nMidiDirectMusic;
+    g_Bgm.Init(BGM_CHANNELS, BgmOggTable, BgmMidiTable, BGM_SLOTS, directMusic);
+    return true;
+}
+
 bool StepProgressMark3(int) { return DebugLogText("3"), true; }
 bool StepProgressMark4(int) { return DebugLogText("4"), true; }
 
@@ -468,10 +506,10 @@ const std::vector<InitStep> kSteps = {
     {"24 Free.dat, Replay.dat, Option.dat", StepSettingsFiles, nullptr},
     {"25 replay keys", StepReplayKeys, nullptr},
     {"26 8-bit blend table", StepBlendTable, nullptr},
-    {"27 music", nullptr, "sound: cBgm::Init"},
-    {"28 sound tables", nullptr, "sound and records: SoundTable, SoundNameList"},
-    {"29 sound effects", nullptr, "sound: DS_Init (22050 Hz, 8 bits, mono)"},
-    {"30 sound buffers", nullptr, "sound: DS_CreateSoundTable with VolumeForSeStep"},
+    {"27 sound effects: DS_Init (22050 Hz, 8 bits, mono)", StepSoundDevice, nullptr},
+    {"28 sound name list", StepSoundNames, nullptr},
+    {"29 sound table: DS_CreateSoundTable with VolumeForSeStep", StepSoundTable, nullptr},
+    {"30 music: cBgm::Init and the title music", StepMusic, nullptr},
     {"31 data\\WorldMap.dat, data\\CommonPalette.cpal7", StepWorldMapAndPalette, nullptr},
     {"31 progress mark", StepProgressMark4, nullptr},
     {"32 progress reset", StepProgressReset, nullptr},
@@ -637,7 +675,8 @@ void ExitApplication() {
         g_ReplaySettings.SaveToFile(PathTable[PATH_REPLAY_DAT]);
         g_FreeSettings.SaveToFile(PathTable[PATH_FREE_DAT]);
     }
-    // waits for sound: DS_Release, cBgm::Release
+    g_Bgm.Release();
+    DS_Release();
     g_SceneManager.Destroy();
     for (cFont& font : Fonts) font.Release();
     for (DDSURFACEDATA& sheet : DigitSheets) DDReleaseSD(&sheet);

@@ -21,9 +21,6 @@ int ReplayListEmpty() { return 1; }
 int FindRankPos(int, int) { return -1; }
 void DrawRankingScreen(int, int, const CheckedVector<int>&) {}
 
-void DS_PlayOnKeys(uint16_t) {}
-void RequestStageBgm(int, int) {}
-
 void cScenePlay::DrawFrame(int) { ++m_nFramesDrawn; }
 void cScenePlay::DrawFrameWithoutHint() { ++m_nFramesDrawn; }
 void cScenePlay::ResetSubStep() {}

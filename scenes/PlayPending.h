@@ -1,5 +1,5 @@
 // Calls of the play into work that is still to come: stage images, progress helpers, replays,
-// rankings, drawing and sound. Each stands where the play makes it and does nothing (or reports
+// rankings and drawing. Each stands where the play makes it and does nothing (or reports
 // "nothing happened") until its behaviour is built.
 #pragma once
 #include <cstdint>
@@ -30,8 +30,3 @@ int ReplayListEmpty();
 // Rankings: the position of value in list i of the loaded ranking set, -1 when it does not enter.
 int FindRankPos(int list, int value);
 void DrawRankingScreen(int x, int y, const CheckedVector<int>& positions);
-
-// Sound: the cursor sound when the direction word moves a menu cursor.
-void DS_PlayOnKeys(uint16_t keys);
-// Asks the window thread for the stage music of a Bgm.dat entry.
-void RequestStageBgm(int number, int loop);

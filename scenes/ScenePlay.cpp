@@ -24,6 +24,7 @@
 #include "records/StageLoad.h"
 #include "scenes/PlayPending.h"
 #include "scenes/StageImages.h"
+#include "sound/SoundEffects.h"
 #include "sysdata/OptionData.h"
 #include "sysdata/Paths.h"
 #include "sysdata/SaveData.h"
@@ -246,7 +247,7 @@ void cScenePlay::PhasePause() {
     const int left = CmdMenuLeft(MENU_CENTRE_X, m_PauseMenu);
     const int rows = cCmd::CountEnabled(m_PauseMenu);
     g_MenuCursor.MoveGrid(&pad.m_wDirection, left, MENU_TOP_Y, 0, MENU_ROW, 1, rows);
-    DS_PlayOnKeys(pad.m_wDirection);
+    DS_PlayOnKeys(pad.m_wDirection, DS_KEYS_UP_DOWN, SE_CURSOR);
     if (pad.m_wButtons & BUTTON_OK) {
         switch (cCmd::GetCmdNum(cursor.m_nY, m_PauseMenu)) {
         case ENTRY_QUIT:
@@ -387,7 +388,7 @@ void cScenePlay::PhaseMissPrompt() {
     UpdateKeyRepeat(pad);
     const int left = MenuTextLeft(MENU_CENTRE_X, TEXT_MISS_RETRY, 2, 1);
     g_MenuCursor.MoveGrid(&pad.m_wDirection, left, MENU_TOP_Y, 0, MENU_ROW, 1, 2);
-    DS_PlayOnKeys(pad.m_wDirection);
+    DS_PlayOnKeys(pad.m_wDirection, DS_KEYS_UP_DOWN, SE_CURSOR);
     if (pad.m_wButtons & BUTTON_OK) {
         PlaySe(SE_DECIDE);
         if (cursor.m_nY == 0) {

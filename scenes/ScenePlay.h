@@ -51,6 +51,7 @@ constexpr int STAGE_END_COUNT = 200;
 constexpr int PLAY_DATA_VERSION_DEFAULT = 1010;
 
 // Sound slots of the play.
+constexpr int SE_CURSOR = 0;
 constexpr int SE_DECIDE = 1;
 constexpr int SE_CANCEL = 2;
 constexpr int SE_PAUSE = 4;

@@ -22,6 +22,7 @@
 #include "records/StageData.h"
 #include "records/StageLoad.h"
 #include "scenes/PlayPending.h"
+#include "sound/Bgm.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
 #include "sysdata/SystemData.h"
