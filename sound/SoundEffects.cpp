@@ -93,6 +93,9 @@ SoundEntry* TableSlot(int slot) {
 
 }  // namespace
 
+// The samples belong to the entry: the chunk only borrows them.
+void SoundChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+
 double DS_VolumeGain(int volume) {
     if (volume <= DS_VOLUME_MIN) return 0.0;
     return std::pow(10.0, std::min(volume, DS_VOLUME_MAX) / 2000.0);
@@ -180,9 +183,7 @@ void DS_ReleaseSound(SoundEntry& entry) {
     for (const SoundBuffer& buffer : entry.vBuffers) {
         if (g_bOn && buffer.nChannel >= 0) Mix_HaltChannel(buffer.nChannel);
     }
-    // The samples are ours: the chunk only borrows them.
-    if (entry.pChunk) Mix_FreeChunk(entry.pChunk);
-    entry.pChunk = nullptr;
+    entry.pChunk.reset();
     entry.vSamples.clear();
     entry.vBuffers.clear();
     entry.nBuffers = 0;
@@ -203,7 +204,7 @@ int DS_CreateBuffer(SoundEntry& entry, const std::string& name) {
         return 0;
     }
     entry.vSamples = std::move(samples);  // the buffer moves, its address stays
-    entry.pChunk = chunk;
+    entry.pChunk.reset(chunk);
     return 1;
 }
 
@@ -217,7 +218,7 @@ void DS_Play(SoundEntry* entry, int flags) {
     const int channel = entry->vBuffers[static_cast<size_t>(entry->nNext)].nChannel;
     Mix_HaltChannel(channel);
     // Flags 0 plays once; the looping flag of a buffer plays for ever.
-    Mix_PlayChannel(channel, entry->pChunk, (flags & 1) ? -1 : 0);
+    Mix_PlayChannel(channel, entry->pChunk.get(), (flags & 1) ? -1 : 0);
     entry->nNext = (entry->nNext + 1) % static_cast<int>(entry->vBuffers.size());
 }
 

@@ -6,6 +6,7 @@
 // audio device opens, every operation returns at once and the game runs silent.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,17 @@ struct SoundBuffer {
     int nVolume = 0;
 };
 
+struct SoundChunkFree {
+    void operator()(Mix_Chunk* chunk) const;
+};
+
 // One slot of the table: the file it was loaded from, its buffers, and the buffer the next play uses.
 struct SoundEntry {
     std::string strName;
     std::vector<SoundBuffer> vBuffers;
     int nBuffers = 0;
     int nNext = 0;
-    Mix_Chunk* pChunk = nullptr;       // shared by the slot's buffers
+    std::unique_ptr<Mix_Chunk, SoundChunkFree> pChunk;  // shared by the slot's buffers
     std::vector<uint8_t> vSamples;     // the chunk's samples, in the mixer's format
 };
 

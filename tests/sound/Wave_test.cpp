@@ -41,7 +41,7 @@ TEST_F(SoundDeviceTest, AcceptedWaveFilesBecomeChunksOfTheirFrames) {
         SCOPED_TRACE(c.what);
         SoundEntry entry;
         ASSERT_EQ(DS_CreateSound(entry, Write("se.wav", c.file), 1, 0), 1);
-        ASSERT_NE(entry.pChunk, nullptr);
+        ASSERT_NE(entry.pChunk.get(), nullptr);
         EXPECT_EQ(entry.pChunk->alen, c.frames * 4);
         DS_ReleaseSound(entry);
     }
@@ -75,7 +75,7 @@ TEST_F(SoundDeviceTest, RefusedWaveFilesReportWhy) {
         const std::string path = Write("bad.wav", c.file);
         SoundEntry entry;
         EXPECT_EQ(DS_CreateSound(entry, path, 1, 0), 0);
-        EXPECT_EQ(entry.pChunk, nullptr);
+        EXPECT_EQ(entry.pChunk.get(), nullptr);
         const std::string general = path + " の読み込みに失敗しました！\r\n";
         EXPECT_EQ(caseLog.Contents(), (c.firstLine.empty() ? "" : path + c.firstLine) + general);
         // A slot without buffers plays nothing.

@@ -1,0 +1,41 @@
+// The player as a whole: start-up opens the sound, the close stops the music, and the trace that
+// the environment names shows it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/ChildProcess.h"
+
+namespace {
+
+using namespace testsupport;
+
+std::string BuildDir() {
+    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
+}
+
+TEST(SoundInThePlayer, TheCloseStopsTheMusicAndTheTraceSaysWhen) {
+    TempFolder game;
+    ChildProcess tool;
+    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
+    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
+    WriteTextFile(game / "System.ini", "WindowMode=1\r\nExit\r\n");
+    ChildProcess player;
+    ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path()},
+                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
+                              {"PLAYER_EXIT_AFTER_FRAMES", "10"}, {"PLAYER_SOUND_TRACE", game / "trace.txt"}},
+                             game / "stderr.txt"));
+    EXPECT_EQ(player.Wait(), 0) << ReadTextFile(game / "stderr.txt");
+    const std::string trace = ReadTextFile(game / "trace.txt");
+    // The game thread may poll a frame or two more while the window thread closes.
+    const size_t space = trace.find(' ');
+    ASSERT_NE(space, std::string::npos) << trace;
+    EXPECT_GE(std::atoi(trace.substr(0, space).c_str()), 9);
+    EXPECT_EQ(trace.substr(space), " bgm stop\n");
+    EXPECT_EQ(ReadTextFile(game / "Report_Game.txt").find("DSInit Err"), std::string::npos);
+}
+
+}  // namespace
