@@ -32,9 +32,6 @@ std::atomic<int> g_bZoomMenuBuilt{0};
 std::atomic<int> g_nReplaySaveWhich{0};
 std::atomic<int> g_bPlayCloseRequested{0};
 
-cWindowSettings g_WindowSettings;
-cAppWindow g_AppWindow;
-
 namespace {
 
 char g_mainWindowToken;

@@ -11,8 +11,6 @@ using platform::LPARAM;
 using platform::LRESULT;
 using platform::WPARAM;
 
-cWndGroup g_WndGroup;
-
 namespace {
 
 bool g_bHooked = false;

@@ -6,8 +6,6 @@
 #include "platform/Joystick.h"
 #include "platform/Keyboard.h"
 
-CheckedVector<cInputState> InputStates(1);
-
 namespace {
 
 constexpr uint16_t HORIZONTAL_BITS = INPUT_LEFT | INPUT_RIGHT;

@@ -54,7 +54,6 @@ using platform::LPARAM;
 using platform::WPARAM;
 
 std::atomic<int> g_bTestPlay{0};
-std::string g_strCommandLine;
 std::atomic<int> g_bStarted{0};
 std::atomic<int> g_bStartedWithStage{0};
 std::atomic<int> g_bStartStageThenTitle{0};

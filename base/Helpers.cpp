@@ -102,8 +102,6 @@ MenuCursorPos& cMenuCursor::Current() {
     return m_pCur ? *m_pCur : m_vStack[-1];
 }
 
-cMenuCursor g_MenuCursor;
-
 void cMenuCursor::Reset() {
     m_vStack.assign(1, MenuCursorPos{});
     Repoint();

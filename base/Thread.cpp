@@ -5,11 +5,6 @@
 #include "base/Log.h"
 #include "platform/Clock.h"
 
-cThread thGame;
-cThread thPause;
-cThread thRanking;
-cThread thLoad;
-
 namespace {
 std::atomic<bool> g_failNextStart{false};
 }

@@ -15,12 +15,6 @@
 #include "gfx/Palette.h"
 #include "gfx/SpriteBatch.h"
 
-FONTTABLE FontTable[FONT_COUNT];
-cFont Fonts[FONT_COUNT];
-std::list<cFont*> FontList;
-DDSURFACEDATA DigitSheets[FONT_COUNT];
-DDSURFACEINFO DigitSheetInfo[FONT_COUNT];
-
 namespace {
 
 constexpr uint32_t kSpriteFlags = D3DXSPRITE_ALPHABLEND | D3DXSPRITE_SORT_TEXTURE;  // 48
@@ -99,12 +93,6 @@ void BuildFontTable() {
     }
     for (DDSURFACEINFO& info : DigitSheetInfo) info.Set("", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
-
-namespace {
-struct FontTableInit {
-    FontTableInit() { BuildFontTable(); }
-} g_fontTableInit;
-}  // namespace
 
 int LineLength(const char* text) {
     int n = 0;

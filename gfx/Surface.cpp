@@ -11,10 +11,6 @@
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
 
-DDSURFACEDATA SurfaceSlots[DD_SLOT_COUNT];
-DDSURFACEINFO SurfaceTable[DD_SLOT_COUNT];
-std::vector<DDSURFACEDATA*> RestoreList;
-
 namespace {
 
 void CopyName(char* dst, const char* src) {
@@ -23,10 +19,6 @@ void CopyName(char* dst, const char* src) {
     std::memmove(dst, src, n);
     dst[n] = '\0';
 }
-
-struct SurfaceTableBuilder {
-    SurfaceTableBuilder() { BuildSurfaceTable(); }
-} g_buildTable;
 
 // The fatal texture path: the start-up's message, then the player closes.
 bool FailTextureFatally() {

@@ -28,6 +28,20 @@ struct FILETIME {
     uint32_t dwHighDateTime = 0;
 };
 
+// A calendar date and time, local unless said otherwise; day of week 0 = Sunday. Saves keep it as
+// its 16-byte memory image.
+struct SYSTEMTIME {
+    uint16_t wYear = 0;
+    uint16_t wMonth = 0;
+    uint16_t wDayOfWeek = 0;
+    uint16_t wDay = 0;
+    uint16_t wHour = 0;
+    uint16_t wMinute = 0;
+    uint16_t wSecond = 0;
+    uint16_t wMilliseconds = 0;
+};
+static_assert(sizeof(SYSTEMTIME) == 16, "saves store the date as its memory image");
+
 // Window handle stand-in: an opaque token; the player has one main window.
 struct WindowHandle;
 using HWND = WindowHandle*;

@@ -10,13 +10,13 @@ uint32_t nFileVersion = 0;
 int bFileTooNew = 0;
 int bStripCR = 0;
 
+cPalette g_CommonPalette;
 cDatabase g_Database;
 
 AnimPatternTable AnimeTable;
 AnimPatternTable EffectTable;
 
-cWorldMapData g_WorldMapData;
-cPalette g_CommonPalette;
 cStageData g_StageData;
 cStageData g_StageSettings;
 cCharaTemplate g_HeroTemplate;
+cWorldMapData g_WorldMapData;

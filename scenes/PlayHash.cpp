@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Keyboard.h"
 #include "scenes/ScenePlay.h"
+#include "sysdata/SaveData.h"
 
 namespace {
 
@@ -112,6 +113,12 @@ uint64_t cScenePlay::StateHash() const {
     }
     for (const cHero& hero : m_Heroes) AddChara(h, hero);
     for (const auto& c : m_Charas) AddChara(h, *c);
+    // The progress the play changes: retries and carried values put these back.
+    const cSaveData& sd = g_SaveData;
+    h.Add(sd.m_nLives);
+    h.Add(sd.m_nScore);
+    h.Add(sd.m_nStageScore);
+    for (int32_t v : sd.m_vVariables) h.Add(v);
     return h.Value();
 }
 

@@ -1,16 +1,13 @@
 #include "scenes/PlayPending.h"
 
+#include "actors/Hero.h"
 #include "scenes/ScenePlay.h"
 
-void RestoreProgress(int) {}
-void ResetFlaggedValues(int) {}
-void StoreCarriedState() {}
-void SaveStorySlot(int) {}
-void RecordStageResult() {}
-void NextRun() {}
-void SetStageName(const std::string&) {}
-void ClearPlayTotals() {}
-void SnapshotProgress() {}
+void HeroCharaEffect(const cHero& hero, int& effect, int& paramA, int& paramB) {
+    effect = hero.m_Def.m_sStartCharaEffect;
+    paramA = hero.m_Def.m_cStartEffectParamA;
+    paramB = hero.m_Def.m_cStartEffectParamB;
+}
 
 int ReplayPlayFrame(cInputState&) { return 0; }
 void ReplayRecordFrame(const cInputState&) {}

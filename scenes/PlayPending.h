@@ -1,4 +1,4 @@
-// Calls of the play into work that is still to come: stage images, progress helpers, replays,
+// Calls of the play into work that is still to come: the hero's running effect, replays,
 // rankings and drawing. Each stands where the play makes it and does nothing (or reports
 // "nothing happened") until its behaviour is built.
 #pragma once
@@ -7,18 +7,12 @@
 
 #include "base/Checked.h"
 
+class cHero;
 class cInputState;
 
-// Progress helpers.
-void RestoreProgress(int bRetry);
-void ResetFlaggedValues(int bOnClear);
-void StoreCarriedState();
-void SaveStorySlot(int slot);
-void RecordStageResult();
-void NextRun();
-void SetStageName(const std::string& path);
-void ClearPlayTotals();
-void SnapshotProgress();
+// The character effect now running on the hero, which the carry-over stores, comes with the effect
+// instances; until then the one its definition starts with stands in.
+void HeroCharaEffect(const cHero& hero, int& effect, int& paramA, int& paramB);
 
 // Replays: 1 when the recording has ended.
 int ReplayPlayFrame(cInputState& pad);

@@ -28,6 +28,7 @@
 #include "sysdata/OptionData.h"
 #include "sysdata/Paths.h"
 #include "sysdata/SaveData.h"
+#include "sysdata/SaveSlots.h"
 #include "sysdata/SystemData.h"
 
 cScenePlay* g_pScenePlay = nullptr;
@@ -80,6 +81,11 @@ bool ChallengeAlreadyCleared() {
     const int i = g_SaveData.m_nStageNo - 1;
     if (i < 0 || i >= static_cast<int>(g_SaveData.m_vChallenge.size())) return false;
     return g_SaveData.m_vChallenge[i].m_nFirst != 0;
+}
+
+// The progress as the stage started; the partial form follows the project's switch for the play.
+void RestoreProgressForRetry(int bFull) {
+    g_SaveData.RestoreProgress(bFull, g_SceneManager.m_nPlayKind, g_bStartedWithStage);
 }
 
 }  // namespace
@@ -272,7 +278,7 @@ void cScenePlay::PhasePause() {
             PlaySe(SE_DECIDE);
             m_bHoldButtons = 1;
             SaveReplayAtStageEnd();
-            RestoreProgress(1);
+            RestoreProgressForRetry(1);
             SetupStage(1, 0);
             m_nPhase = PLAY_PHASE_READY;
             m_nPhaseStep = 0;
@@ -281,7 +287,7 @@ void cScenePlay::PhasePause() {
             PlaySe(SE_DECIDE);
             m_bHoldButtons = 1;
             SaveReplayAtStageEnd();
-            RestoreProgress(0);
+            RestoreProgressForRetry(0);
             g_SaveData.m_bBackToMap = 1;
             g_SceneManager.m_nNextScene = SCENE_WORLDMAP;
             m_nPhaseStep = 0;
@@ -440,8 +446,8 @@ void cScenePlay::MissOrGameOver() {
         m_nPhase = PLAY_PHASE_GAME_OVER;
         return;
     }
-    if (g_StageData.m_bCarryOut) ResetFlaggedValues(0);
-    RestoreProgress(0);
+    if (g_StageData.m_bCarryOut) g_SaveData.ResetFlaggedValues();
+    RestoreProgressForRetry(0);
     if (g_SceneManager.m_nPlayKind == PLAY_KIND_STORY && g_SystemData.m_bMissPrompt) {
         m_nPhaseStep = 0;
         m_nPhase = PLAY_PHASE_MISS_PROMPT;
@@ -469,9 +475,16 @@ void cScenePlay::Leave() {
 }
 
 int FinishStage(cScenePlay& play) {
-    (void)play;
-    if (g_StageData.m_bCarryOut) StoreCarriedState();
     cSaveData& sd = g_SaveData;
+    if (g_StageData.m_bCarryOut) {
+        for (size_t i = 0; i < play.m_Heroes.size(); ++i) {
+            const cHero& hero = play.m_Heroes[i];
+            int effect = 0, paramA = 0, paramB = 0;
+            HeroCharaEffect(hero, effect, paramA, paramB);
+            sd.StoreCarriedState(static_cast<int>(i), hero.m_Def, hero.m_nHp, hero.m_nSp, effect, paramA,
+                                 paramB, play.m_nTimeLeft, sd.m_nLives, sd.m_nBgm);
+        }
+    }
     const int kept = sd.m_nStageIndex;
     std::string name;
     auto nextStageLoads = [&] {
@@ -487,15 +500,8 @@ int FinishStage(cScenePlay& play) {
             return SCENE_PLAY;
         }
         if (!sd.m_vChallenge.empty()) {
-            cIntPairRecord& entry = sd.m_vChallenge[sd.m_nStageNo - 1];
-            entry.m_nFirst = 1;
-            if (entry.m_nSecond < sd.m_nScore) {
-                sd.m_nResultTotal += sd.m_nScore - entry.m_nSecond;
-                entry.m_nSecond = sd.m_nScore;
-            }
-            if (sd.m_nStageNo >= sd.m_nChallengeOpen)
-                sd.m_nChallengeOpen = std::min(sd.m_nStageNo + 1, static_cast<int>(g_SystemData.m_nChallengeStages));
-            sd.SaveToFile(PathTable[PATH_CHALLENGE_DAT]);
+            sd.RecordChallengeClear(sd.m_nStageNo);
+            SaveChallenge();
         }
         sd.m_nStageIndex = kept;
         return SCENE_STAGESELECT;
@@ -524,10 +530,11 @@ int FinishStage(cScenePlay& play) {
         }
         if (sd.m_nStageNo >= 0 && sd.m_nStageNo < static_cast<int>(sd.m_vStageCleared.size()))
             sd.m_vStageCleared[sd.m_nStageNo] = 1;
-        RecordStageResult();
+        sd.RecordStageResult(sd.m_strStageBase, sd.m_strResultName, sd.m_nVariation, sd.m_nVariationVar,
+                             sd.m_nVariationValue, sd.m_nScore);
         int next = SCENE_WORLDMAP;
         if (sd.m_nAfterClear == 1) {
-            NextRun();
+            sd.NextRun();
         } else if (sd.m_nAfterClear == 2) {
             g_MenuCursor.Current().m_nY = g_SceneManager.m_nPlayMode;
             next = SCENE_TITLE;
@@ -557,7 +564,10 @@ int BuildStageFileName(std::string& out, int n, int bQuiet) {
         RemoveExtension(base);
         name = base + "." + ExtensionTable[EXT_STAGE];
     } else {
-        name = sd.m_strStageBase + "-" + std::to_string(n) + "." + ExtensionTable[EXT_STAGE];
+        // The base name ends in the '.' that ranking and replay names take their extension after.
+        std::string base = sd.m_strStageBase;
+        if (!base.empty() && base.back() == '.') base.pop_back();
+        name = base + "-" + std::to_string(n) + "." + ExtensionTable[EXT_STAGE];
     }
     std::string found;
     if (FindVersionedFile(found, name, ExtensionTable[EXT_STAGE], DATA_VERSION)) {

@@ -85,6 +85,11 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_nRandSeed = static_cast<int>(PlaySeed());
     Srand(static_cast<unsigned>(m_nRandSeed));
 
+    if (stage.m_bCarryIn) {
+        const int heroTemplate = stage.FindHero();
+        if (heroTemplate >= 0) sd.ApplyCarriedState(0, stage.m_vPlacedChara[heroTemplate]);
+    }
+
     if (IsReplayPlayback()) {
         RequestStageBgm(stage.m_nBgm, stage.m_nBgmOption);
     } else if (bMusic) {
@@ -110,6 +115,7 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_Heroes.assign(1, cHero());
     cHero& hero = m_Heroes.front();
     hero.m_nId = m_nNextCharaId++;
+    if (stage.m_bCarryIn) sd.GetCarriedValues(0, hero.m_nHp, hero.m_nSp);
     m_ScrollX.m_dPos = hero.m_dX - 320 + hero.m_nWidth / 2;
     m_ScrollX.Clamp(0);
     m_ScrollY.m_dPos = hero.m_dY - 240 + hero.m_nHeight / 2;
@@ -139,8 +145,8 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_nSubStepIndex = 0;
     m_nSubStepCount = 0;
     sd.m_nStageScore = 0;
-    if (IsReplayPlayback() || (g_bTestPlay && g_bStartedWithStage)) ClearPlayTotals();
-    SnapshotProgress();
+    if (IsReplayPlayback() || (g_bTestPlay && g_bStartedWithStage)) sd.ClearPlayTotals();
+    sd.SnapshotProgress();
     for (int i = 0; i < static_cast<int>(InputStates.size()); ++i) InputStates[i].ResetAll();
     g_MenuCursor.Reset();
     EveryNthCall(0, 60);
@@ -274,6 +280,6 @@ int LoadFreeStage(const std::string& path, int bQuiet) {
     }
     std::string relative = path;
     MakeRelativePath(relative);
-    SetStageName(relative);
+    sd.SetStageName(relative, 0, 0, 0);
     return 1;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/Checked.h"
+#include "platform/Win.h"
 #include "records/CharaTemplate.h"
 #include "records/DataRecord.h"
 #include "records/IntPairRecord.h"
@@ -19,19 +20,6 @@ constexpr int STORY_SLOT_COUNT = 99;
 constexpr int STAGE_CLEARED_COUNT = 1000;
 // Game variables 0-1000.
 constexpr int GAME_VARIABLE_COUNT = 1001;
-
-// The moment a story slot was saved, in local time; 16 bytes in the file, in this order.
-struct SavedTime {
-    uint16_t wYear = 0;
-    uint16_t wMonth = 0;
-    uint16_t wDayOfWeek = 0;
-    uint16_t wDay = 0;
-    uint16_t wHour = 0;
-    uint16_t wMinute = 0;
-    uint16_t wSecond = 0;
-    uint16_t wMilliseconds = 0;
-};
-static_assert(sizeof(SavedTime) == 16, "the saved time is stored as its memory image");
 
 // The best result of one stage (or stage variation); looked up by m_strName.
 class cStageResult : public cDataRecord {
@@ -73,7 +61,7 @@ public:
     void RegisterFields(uint32_t version) override;
 
     int32_t m_bExists = 0;
-    SavedTime m_stSaved;
+    SYSTEMTIME m_stSaved;
 };
 
 class cSaveData : public cDataRecord {
@@ -92,6 +80,47 @@ public:
     void Reset(int challengeStages);
     // Brings the map position inside the world map and the challenge list to the project's count.
     void PrepareSave();
+
+    // The stage being started: its base name (cut before "-1" of a numbered series, else after the
+    // last '.'), the result name with the variation suffix, and the series flag.
+    void SetStageName(const std::string& file, int variation, int variationVar, int variationValue);
+
+    // Keeps the better of the stored and the given value under name; the total follows.
+    void RecordStageResult(const std::string& stageFile, const std::string& name, int variation, int variationVar,
+                           int variationValue, int value);
+    // The best value stored under name; 0 when there is none.
+    int FindStageResult(const std::string& name) const;
+    // The total of the results whose stage the world map still holds.
+    void RecomputeTotal();
+    // Challenge stage `stage` (1-based) cleared with m_nScore: its entry, the best-score total and
+    // the next stage opened. Writing Challenge.dat is the caller's (SaveChallenge).
+    void RecordChallengeClear(int stage);
+
+    // Stage setup keeps what a retry puts back.
+    void SnapshotProgress();
+    // bFull: variables, score and lives. Otherwise (retry after a miss) the score, and the
+    // variables when the project restores them for the play kind; a play started directly with a
+    // stage file follows the project's switch for that.
+    void RestoreProgress(int bFull, int playKind, int bStartedWithStage);
+
+    // At a stage clear: hero `hero`'s values of every group the project carries over.
+    void StoreCarriedState(int hero, const cCharaTemplate& live, int hp, int sp, int charaEffect, int effectParamA,
+                           int effectParamB, int timeLeft, int lives, int bgm);
+    // At stage setup: the held values onto the hero's definition, and time, lives and music into
+    // the play (g_StageData and this progress). Nothing without a stored entry for the hero.
+    void ApplyCarriedState(int hero, cCharaTemplate& definition);
+    // HP and SP carried for the hero; each is left alone unless its group holds a value.
+    void GetCarriedValues(int hero, int& hp, int& sp) const;
+    // After a miss: the groups the project resets on a miss no longer hold their values.
+    void ResetFlaggedValues();
+
+    // A new run after the last stage: every world-map stage open again, the cursor at the start.
+    void NextRun();
+    // Moves m_nRankKind by steps over the ranking lists enabled for the play kind (0: onto the
+    // nearest enabled one).
+    void StepEnabledChoice(int playKind, int steps);
+    // The five play totals of the rankings; the result total stays.
+    void ClearPlayTotals();
 
     int32_t m_bCarryStored = 0;
     int32_t m_nMapX = 0;
@@ -138,7 +167,7 @@ public:
     int32_t m_nStartDir = 0;
     int32_t m_bClearFlag = 0;
 
-    SavedTime m_stSaved;
+    SYSTEMTIME m_stSaved;
     CheckedVector<int32_t> m_vCarryHeld;        // per carry-over group: 1 while it holds a value
     CheckedVector<cCarriedChara> m_vCarried;    // per hero
     CheckedVector<cStageResult> m_vResults;
@@ -149,10 +178,16 @@ public:
 
 private:
     void ApplyMigrations(uint32_t fileVersion);
+    // Values the play uses as indexes, brought into range after a load.
+    void BringIntoRange();
 
     // Files before the after-clear action kept another value in its place: read and dropped.
     int32_t m_nDroppedAfterClear = 0;
 };
+
+// With a non-zero flag: "_c", the variable number in three digits, "_" and the value go before a
+// final '.' (or at the end). With 0 the name stays.
+void BuildVariationName(std::string& name, int variation, int variationVar, int variationValue);
 
 // Construction order: current progress, then the stage-start copies of the current and the
 // previous play.

@@ -104,7 +104,11 @@ std::string SaveFile::Bytes() const {
     }
     for (uint16_t word : saved) b.U8(static_cast<uint8_t>(word & 0xFF)).U8(static_cast<uint8_t>(word >> 8));
     if (m_version >= 501) IntList(b, carryHeld);
-    b.I32(0);  // carried heroes
+    b.I32(static_cast<int32_t>(carried.size()));
+    for (const SaveFileCarried& c : carried) {
+        b.I32(5).I32(c.hp).I32(c.sp).I32(c.time).I32(c.lives).I32(c.bgm).I32(0);
+        b.Append(stagebytes::CharaEntry(m_version, c.chara, stagebytes::Head(c.name)));
+    }
     b.I32(static_cast<int32_t>(results.size()));
     for (const SaveFileResult& r : results) {
         const bool named = m_version >= 759;

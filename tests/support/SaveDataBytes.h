@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "StageBytes.h"
 #include "sysdata/SaveData.h"
 
 // One integer of the record body in file order: the version from which files hold it and the
@@ -29,6 +30,14 @@ struct SaveFileString {
 };
 extern const std::vector<SaveFileString> SaveFileStrings;
 
+// One carried hero: its five values, then the embedded character definition as a file of the
+// progress file's version holds it (members by number as stagebytes::CharaEntry takes them).
+struct SaveFileCarried {
+    int32_t hp = 0, sp = 0, time = 0, lives = 0, bgm = 0;
+    stagebytes::Members chara;
+    std::string name;
+};
+
 struct SaveFileResult {
     std::string stageFile;
     std::string name;  // from 759, with the three variation values
@@ -47,7 +56,7 @@ public:
     // year, month, day of week, day, hour, minute, second, milliseconds
     std::array<uint16_t, 8> saved{};
     std::vector<int32_t> carryHeld;  // from 501
-    // Carried heroes are left out: their bodies are whole character definitions.
+    std::vector<SaveFileCarried> carried;
     std::vector<SaveFileResult> results;
     std::vector<std::pair<int32_t, int32_t>> challenge;  // cleared flag, best score
     std::vector<int32_t> stageCleared;
