@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -103,16 +104,39 @@ TEST(StartupWithSystemData, CopyThatFailsHalfWayLeavesNoDataFolder) {
     EXPECT_TRUE(fs::exists(game / "default/System.dat"));
 }
 
+// Every file under a folder with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadTextFile(entry.path());
+    }
+    return files;
+}
+
 TEST(StartupWithSystemData, DamagedSystemDataEndsTheStart) {
     TempFolder game;
     MakeSampleGame(game);
     std::string bytes = NewProjectSystemDat();
     WriteTextFile(game / "data/System.dat", bytes.substr(0, bytes.size() - 3));
     WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
+    // The player's own files from an earlier run: none of them may change.
+    fs::create_directories(game / "user_data/story");
+    fs::create_directories(game / "user_data/challenge");
+    for (const char* file : {"user_data/story/Story01.dat", "user_data/story/Story99.dat",
+                             "user_data/challenge/Challenge.dat", "user_data/Option.dat", "user_data/Free.dat"})
+        WriteTextFile(game / file, std::string("kept ") + file);
+    const auto before = FolderContents(game / "user_data");
+
+    // Every global of the player is built, then destroyed at exit: under the sanitizers any fault
+    // there is a report on standard error.
     PlayerRun run = RunPlayer(game);
+    // A failed start ends with a failing status of its own; a sanitizer report would show here.
     EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
     EXPECT_NE(run.report.find("data\\System.dat の読み込みに失敗…"), std::string::npos) << run.report;
     EXPECT_FALSE(fs::exists(game / "user_data/Replay.dat"));
+    EXPECT_EQ(FolderContents(game / "user_data"), before);
 }
 
 // Names the safe writer gives its temporary files, anywhere under the folder.
