@@ -86,8 +86,10 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     Srand(static_cast<unsigned>(m_nRandSeed));
 
     if (stage.m_bCarryIn) {
+        // Time, lives and music are carried in even by a stage that names no hero.
         const int heroTemplate = stage.FindHero();
-        if (heroTemplate >= 0) sd.ApplyCarriedState(0, stage.m_vPlacedChara[heroTemplate]);
+        cCharaTemplate noHero;
+        sd.ApplyCarriedState(0, heroTemplate >= 0 ? stage.m_vPlacedChara[heroTemplate] : noHero);
     }
 
     if (IsReplayPlayback()) {

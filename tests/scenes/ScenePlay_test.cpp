@@ -16,6 +16,7 @@
 #include "platform/WindowQueue.h"
 #include "records/CharaTemplate.h"
 #include "records/StageData.h"
+#include "support/ScratchFolder.h"
 #include "sysdata/SaveData.h"
 #include "sysdata/SystemData.h"
 #include "sysdata/SystemDataDefaults.h"
@@ -529,6 +530,98 @@ TEST_F(PlayScene, HeroThenCharactersFillTheLayerAndSideLists) {
     EXPECT_EQ(play->m_ZLayers[6].size(), 1u);
     EXPECT_EQ(side2, (std::vector<int>{10, 11}));
     EXPECT_EQ(play->m_SideCharas[0].front(), play->Hero());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayScene, StageClearKeepsResultsChallengesAndCarriedState) {
+    testsupport::ScratchFolder folder;
+    folder.MakeFolder("user_data/challenge");
+    const int32_t timeLimit = g_StageData.m_nTimeLimit;
+    g_SystemData.m_vCarryGroups.assign(25, 0);
+    g_SystemData.m_vCarryGroups[11] = g_SystemData.m_vCarryGroups[22] = 1;
+    g_StageData.m_bCarryOut = 1;
+
+    // A story stage: its result, its clear flag and what the hero carries on.
+    g_SceneManager.m_nPlayMode = 0;
+    g_SceneManager.m_nPlayKind = 0;
+    g_SaveData.SetStageName("data\\lvd7\\森.lvd7_1010", 0, 0, 0);
+    g_SaveData.m_nStageNo = 3;
+    g_SaveData.m_nScore = 500;
+    play->m_Heroes[0].m_nHp = 7;
+    play->m_nTimeLeft = 42;
+    EXPECT_EQ(FinishStage(*play), SCENE_WORLDMAP);
+    EXPECT_EQ(g_SaveData.m_vStageCleared[3], 1);
+    EXPECT_EQ(g_SaveData.FindStageResult("data\\lvd7\\森."), 500);
+    EXPECT_EQ(g_SaveData.m_nResultTotal, 500);
+    EXPECT_EQ(g_SaveData.m_bCarryStored, 1);
+
+    // The next stage takes them in.
+    g_StageData.m_bCarryOut = 0;
+    g_StageData.m_bCarryIn = 1;
+    g_StageData.m_bTimeLimit = 1;
+    play->SetupStage(0, 0);
+    EXPECT_EQ(play->m_Heroes[0].m_nHp, 7);
+    EXPECT_EQ(play->m_nTimeLeft, 42);
+
+    // A challenge stage: the best score, the next stage opened and Challenge.dat written.
+    g_SceneManager.m_nPlayMode = 2;
+    g_SceneManager.m_nPlayKind = 1;
+    g_SystemData.m_nChallengeStages = 5;
+    g_SaveData.Reset(5);
+    g_SaveData.m_nStageNo = 3;
+    g_SaveData.m_nChallengeOpen = 3;
+    g_SaveData.m_nScore = 700;
+    EXPECT_EQ(FinishStage(*play), SCENE_STAGESELECT);
+    EXPECT_EQ(g_SaveData.m_nChallengeOpen, 4);
+    EXPECT_EQ(g_SaveData.m_vChallenge[2].m_nFirst, 1);
+    EXPECT_EQ(g_SaveData.m_vChallenge[2].m_nSecond, 700);
+    EXPECT_NE(folder.ReadFile("user_data/challenge/Challenge.dat"), "<missing>");
+
+    g_StageData.m_bCarryIn = 0;
+    g_StageData.m_bTimeLimit = 0;
+    g_StageData.m_nTimeLimit = timeLimit;
+}
+
+TEST_F(PlayScene, TheNextStageOfASeriesIsFoundFromTheStageName) {
+    testsupport::ScratchFolder folder;
+    folder.WriteFile("data/lvd7/base-2.lvd7_1010", "stage");
+    g_SaveData.SetStageName("data\\lvd7\\base-1.lvd7_1010", 0, 0, 0);
+    ASSERT_EQ(g_SaveData.m_strStageBase, "data\\lvd7\\base.");
+    g_SaveData.m_nNextStageIndex = 2;
+    std::string name;
+    EXPECT_EQ(BuildStageFileName(name, 2, 0), 1);
+    EXPECT_EQ(name, "data\\lvd7\\base-2.lvd7_1010");
+    EXPECT_EQ(BuildStageFileName(name, 3, 0), 0);
+    g_SaveData.m_nNextStageIndex = 0;
+}
+
+TEST_F(PlayScene, AMissPutsTheProgressBackAsTheProjectSays) {
+    g_SceneManager.m_nPlayMode = 0;
+    g_SceneManager.m_nPlayKind = 0;
+    g_SystemData.m_bMissPrompt = 0;
+    g_SystemData.m_vCarryResetOnMiss.assign(25, 0);
+    g_SystemData.m_vCarryResetOnMiss[11] = 1;
+    for (int restore : {0, 1}) {
+        SCOPED_TRACE(restore);
+        g_StageData.m_bCarryOut = 1;  // the setup after a miss takes the stage back from its play copy
+        g_SystemData.m_bRetryRestoreStory = restore;
+        g_SaveData.m_vCarryHeld.assign(25, 1);
+        g_SaveData.m_vVariables[5] = 1;
+        g_SaveData.m_nScore = 10;
+        play->SetupStage(0, 0);
+        g_SaveData.m_vVariables[5] = 2;
+        g_SaveData.m_nScore = 99;
+        play->MissOrGameOver();
+        EXPECT_EQ(play->m_nPhase, PLAY_PHASE_READY);
+        EXPECT_EQ(g_SaveData.m_nScore, 10);
+        EXPECT_EQ(g_SaveData.m_vVariables[5], restore ? 1 : 2);
+        EXPECT_EQ(g_SaveData.m_vCarryHeld[11], 0);
+        EXPECT_EQ(g_SaveData.m_vCarryHeld[12], 1);
+    }
+    g_StageData.m_bCarryOut = 0;
 }
 
 }  // namespace
