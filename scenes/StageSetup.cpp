@@ -117,6 +117,7 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_Heroes.assign(1, cHero());
     cHero& hero = m_Heroes.front();
     hero.m_nId = m_nNextCharaId++;
+    // Carried HP and SP replace what the hero's set-up gave it.
     if (stage.m_bCarryIn) sd.GetCarriedValues(0, hero.m_nHp, hero.m_nSp);
     m_ScrollX.m_dPos = hero.m_dX - 320 + hero.m_nWidth / 2;
     m_ScrollX.Clamp(0);
