@@ -22,6 +22,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
+#include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"
 #include "scenes/StageImages.h"
 #include "sysdata/OptionData.h"
@@ -62,6 +63,7 @@ bool IsSceneKind(int kind) { return kind >= 0 && kind < SCENE_KINDS; }
 
 void RegisterScenes() {
     SetSceneFactory(SCENE_PLAY, [] { return std::make_unique<cScenePlay>(); });
+    InstallPlayDialogHooks();
 }
 
 void SetSceneFactory(int kind, SceneFactory factory) {

@@ -77,6 +77,20 @@ int CheckStageTrailer(const std::string& path) {
     return 1;
 }
 
+void CopyPlaySettings(cStageData& settings, cStageData& stage) {
+    settings.CopyFields(stage);
+    settings.m_vBg = stage.m_vBg;
+    settings.m_vVarName = stage.m_vVarName;
+    for (int i = 0; i < SCREEN_OUT_AREAS; ++i) settings.m_ScreenOut[i] = stage.m_ScreenOut[i];
+    settings.m_vRanking = stage.m_vRanking;
+    settings.m_Palette.m_vBlock.clear();
+    settings.m_Palette.m_vChara.clear();
+    settings.m_Palette.m_vItem.clear();
+    settings.m_vPlacedBlock.clear();
+    settings.m_vPlacedChara.clear();
+    settings.m_vPlacedItem.clear();
+}
+
 int LoadStageFile(const std::string& path, int versioned, cStageData* settings, cCharaTemplate* hero) {
     g_StageData.m_bVersioned = versioned;
     std::string stagePath = path;
@@ -111,19 +125,7 @@ int LoadStageFile(const std::string& path, int versioned, cStageData* settings, 
         RequestClose();
         return 0;
     }
-    if (settings) {
-        settings->CopyFields(g_StageData);
-        settings->m_vBg = g_StageData.m_vBg;
-        settings->m_vVarName = g_StageData.m_vVarName;
-        for (int i = 0; i < SCREEN_OUT_AREAS; ++i) settings->m_ScreenOut[i] = g_StageData.m_ScreenOut[i];
-        settings->m_vRanking = g_StageData.m_vRanking;
-        settings->m_Palette.m_vBlock.clear();
-        settings->m_Palette.m_vChara.clear();
-        settings->m_Palette.m_vItem.clear();
-        settings->m_vPlacedBlock.clear();
-        settings->m_vPlacedChara.clear();
-        settings->m_vPlacedItem.clear();
-    }
+    if (settings) CopyPlaySettings(*settings, g_StageData);
     if (hero) *hero = g_StageData.m_vPlacedChara[g_StageData.FindHero()];
     return 1;
 }

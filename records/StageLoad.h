@@ -14,3 +14,6 @@ int LoadStageFile(const std::string& path, int versioned, cStageData* settings, 
 unsigned LoadStageThreadProc(void*);
 // 0 when the file is damaged (reported, and the program closes), else 1.
 int CheckStageTrailer(const std::string& path);
+// The play copy takes the stage's fields, backgrounds, variable names, screen-out areas and ranking
+// switches; its definition lists are emptied.
+void CopyPlaySettings(cStageData& settings, cStageData& stage);

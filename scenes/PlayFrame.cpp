@@ -11,6 +11,8 @@
 #include "platform/WindowQueue.h"
 #include "records/StageData.h"
 #include "scenes/PlayPending.h"
+#include "scenes/Ranking.h"
+#include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
 #include "sysdata/SystemData.h"
@@ -75,7 +77,7 @@ void cScenePlay::PhasePlay() {
     if (g_SceneManager.m_nPlayMode == 4) {
         pad.ResetDirection();
         pad.ClearButtons();
-        if (ReplayPlayFrame(pad)) {
+        if (g_CurReplay.PlayFrame(pad)) {
             StepReplayList(0, 0);
             SetupStage(1, 1);
             m_nPhase = PLAY_PHASE_READY;
@@ -89,7 +91,7 @@ void cScenePlay::PhasePlay() {
         else if (m_bHoldButtons) pad.m_wButtons = 0;
         pad.RecordHistory();
         pad.LogEdges();
-        if (g_SystemData.m_bReplayOn) ReplayRecordFrame(pad);
+        if (g_SystemData.m_bReplayOn) g_CurReplay.RecordFrame(pad);
     }
 
     CountPlayTime(*this);
@@ -358,7 +360,7 @@ void cScenePlay::RemoveOutOfArea() {
 
 void cScenePlay::BeginStageEnd() {
     PlaySe(SE_STAGE_CLEAR);
-    if (g_SaveData.m_bClearFlag) MarkReplayCleared();
+    if (g_SaveData.m_bClearFlag) g_CurReplay.m_bCleared = 1;
     TallyScore();
     m_bRanked = 0;
     m_bRankQualified = 0;
@@ -372,8 +374,9 @@ void cScenePlay::BeginStageEnd() {
     if (g_bTestPlay) return;
     const cRankConfig& config = g_SystemData.m_vRankConfigs[g_SceneManager.m_nPlayKind];
     for (int i = 0; i < PLAY_RANK_LISTS; ++i) {
-        if (!config.m_vLists[i] || !g_StageData.m_vRanking[i]) continue;
-        m_RankPos[i] = FindRankPos(i, m_RankScore[i]);
+        // A stage started directly ranks every list it has, whatever the play kind enables.
+        if (!g_StageData.m_vRanking[i] || !(config.m_vLists[i] || g_bStartedWithStage)) continue;
+        m_RankPos[i] = FindRankPos(g_RankSet.m_vRankLists[i], m_RankScore[i]);
         if (m_RankPos[i] != -1) m_bRankQualified = 1;
     }
 }

@@ -102,6 +102,8 @@ uint64_t cScenePlay::StateHash() const {
     h.Add(m_nStageEndRequest);
     AddAxis(h, m_ScrollX);
     AddAxis(h, m_ScrollY);
+    h.Add(m_nRandSeed);
+    h.Add(m_nReplayDataVersion);
     h.Add(RandState());
     const cInputState& pad = InputStates[0];
     h.Add(pad.m_wDirection);

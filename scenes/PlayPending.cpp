@@ -9,14 +9,7 @@ void HeroCharaEffect(const cHero& hero, int& effect, int& paramA, int& paramB) {
     paramB = hero.m_Def.m_cStartEffectParamB;
 }
 
-int ReplayPlayFrame(cInputState&) { return 0; }
-void ReplayRecordFrame(const cInputState&) {}
-void ClearReplayRecords() {}
-void MarkReplayCleared() {}
-int ReplayListEmpty() { return 1; }
-
-int FindRankPos(int, int) { return -1; }
-void DrawRankingScreen(int, int, const CheckedVector<int>&) {}
+unsigned RankingLoopThreadProc(void*) { return 0; }
 
 void cScenePlay::DrawFrame(int) { ++m_nFramesDrawn; }
 void cScenePlay::DrawFrameWithoutHint() { ++m_nFramesDrawn; }
@@ -38,7 +31,4 @@ int cScenePlay::RunFloorItem() { return STEP_GO_ON; }
 int cScenePlay::ProcessHits() { return STEP_GO_ON; }
 int cScenePlay::TouchItems() { return STEP_GO_ON; }
 void cScenePlay::TallyScore() {}
-int cScenePlay::HandleReplayHotKeys() { return 0; }
-void cScenePlay::SaveReplayAtStageEnd() {}
-void cScenePlay::StepReplayList(int, int) {}
-void EnterRanking(cScenePlay&) {}
+

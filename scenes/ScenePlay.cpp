@@ -23,6 +23,8 @@
 #include "records/StageData.h"
 #include "records/StageLoad.h"
 #include "scenes/PlayPending.h"
+#include "scenes/Ranking.h"
+#include "scenes/Replay.h"
 #include "scenes/StageImages.h"
 #include "sound/SoundEffects.h"
 #include "sysdata/OptionData.h"
@@ -56,8 +58,6 @@ constexpr int PLAY_KIND_STORY = 0, PLAY_KIND_CHALLENGE = 1, PLAY_KIND_FREE = 2, 
 constexpr int kStageSlots[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
                                42, 43, 44, 46, 47, 50, 52, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65};
-// The background slots of each stage.
-constexpr int kPerStageSlots[] = {56, 57, 58, 59, 60, 61, 62, 63};
 
 bool IsStoryMode() { return g_SceneManager.m_nPlayMode == PLAY_MODE_NEW || g_SceneManager.m_nPlayMode == PLAY_MODE_CONTINUE; }
 bool IsReplayPlayback() { return g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY; }
@@ -138,7 +138,7 @@ void cScenePlay::Enter() {
             ResetStageState();
             ConsumeLife(g_SaveData);
         }
-    } else if (!ReloadSlots(kPerStageSlots, static_cast<int>(std::size(kPerStageSlots)))) {
+    } else if (!ReloadSlots(PLAY_PER_STAGE_SLOTS, PLAY_PER_STAGE_SLOT_COUNT)) {
         return;
     }
     SetupStage(fromItself ? 1 : 0, 1);
@@ -237,7 +237,7 @@ void cScenePlay::PhasePause() {
         break;
     case PLAY_KIND_REPLAY:
         disable(ENTRY_MAP, ENTRY_MAP);
-        if (ReplayListEmpty()) disable(ENTRY_NEXT_REPLAY, ENTRY_REPLAY_LIST);
+        if (g_vReplayList.empty()) disable(ENTRY_NEXT_REPLAY, ENTRY_REPLAY_LIST);
         break;
     default:
         break;
@@ -379,7 +379,7 @@ void cScenePlay::PhaseStageEnd() {
         m_nPhaseCounter = STAGE_END_COUNT;
     }
     if (m_nPhaseCounter >= STAGE_END_COUNT && g_SceneManager.m_bRanking && !autoEnd)
-        DrawRankingScreen(336, 224, m_RankPos);
+        DrawRankingScreen(&BackBuffer, 336, 224, m_RankPos);
 }
 
 void cScenePlay::PhaseMissPrompt() {

@@ -50,10 +50,15 @@ constexpr int STAGE_END_COUNT = 200;
 // The data version a replay plays under until replays hand over their own.
 constexpr int PLAY_DATA_VERSION_DEFAULT = 1010;
 
+// The surface slots of each stage's own pictures (its backgrounds).
+constexpr int PLAY_PER_STAGE_SLOTS[] = {56, 57, 58, 59, 60, 61, 62, 63};
+constexpr int PLAY_PER_STAGE_SLOT_COUNT = 8;
+
 // Sound slots of the play.
 constexpr int SE_CURSOR = 0;
 constexpr int SE_DECIDE = 1;
 constexpr int SE_CANCEL = 2;
+constexpr int SE_REFUSED = 3;
 constexpr int SE_PAUSE = 4;
 constexpr int SE_HERO_DIES = 9;
 constexpr int SE_CHARA_DIES = 10;
@@ -127,8 +132,11 @@ public:
     int ProcessHits();
     int TouchItems();
     void TallyScore();
+    // F1 saves the current play, F2 the previous one, through the window thread's dialog; 1 when
+    // a dialog was shown this frame.
     int HandleReplayHotKeys();
-    void SaveReplayAtStageEnd();
+    // The automatic save at the stage's end, on quitting and after a miss; 1 when a file was written.
+    int SaveReplayAtStageEnd();
 
     // The passes of one sub-step k; non-zero ends the frame.
     int RunSubStep(int k);
@@ -195,6 +203,12 @@ public:
     // The data version of the replay being played; rules tied to the last file read follow it.
     int m_nReplayDataVersion = PLAY_DATA_VERSION_DEFAULT;
     int m_bReplayReadRequest = 0;
+    // The replay list chose a file that the next setup reads (the stage path names it).
+    int m_bReplayReadPending = 0;
+    // This stage play's replay was saved automatically.
+    int m_bReplaySaved = 0;
+    // Frames until a hot key with nothing to save may sound its buzzer again.
+    int m_nHotKeyCooldown = 0;
     int m_nFps = 0;
 };
 

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 #include "app/App.h"
 #include "app/Input.h"
 #include "app/SceneManager.h"
 #include "base/FileUtil.h"
+#include "base/Log.h"
 #include "base/Random.h"
 #include "base/Timing.h"
 #include "gfx/Bitmap.h"
@@ -22,6 +24,8 @@
 #include "records/StageData.h"
 #include "records/StageLoad.h"
 #include "scenes/PlayPending.h"
+#include "scenes/Ranking.h"
+#include "scenes/Replay.h"
 #include "sound/Bgm.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
@@ -68,6 +72,9 @@ void cScenePlay::ResetStageState() {
     m_bRanked = 0;
     if (!IsReplayPlayback()) ClearReplayRecords();
     if (g_bStartedWithStage) sd.m_nStageIndex = 1;
+    if (g_SceneManager.m_bRanking)
+        LoadRankFile(g_RankSet, g_SceneManager.m_nPlayKind, sd.m_strStageBase, sd.m_nVariation, sd.m_nVariationVar,
+                     sd.m_nVariationValue);
 }
 
 void cScenePlay::SetupStage(int bRestart, int bMusic) {
@@ -80,9 +87,40 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     if (g_SceneManager.m_nPlayMode == 0 || g_SceneManager.m_nPlayMode == 1) sd.m_bInStage = 1;
     sd.m_nNextStageIndex = 0;
     sd.m_strNextStageFile.clear();
-    if (bRestart) RestoreLiveStage();
+    if (bRestart && IsReplayPlayback() && m_bReplayReadPending) {
+        // The replay list chose another file: its stage replaces the loaded one.
+        m_bReplayReadPending = 0;
+        if (ReadReplayFile(g_CurReplay, std::string(stage.m_strPath), stage, g_StageSettings, sd)) {
+            LoadBackgrounds();
+            if (!DDReloadSurfaces(SurfaceSlots, PLAY_PER_STAGE_SLOTS, PLAY_PER_STAGE_SLOT_COUNT)) RequestClose();
+        } else {
+            RequestClose();
+        }
+    } else if (bRestart) {
+        // The same replay again: its recording, seed and progress start over.
+        if (IsReplayPlayback()) {
+            auto scratch = std::make_unique<cStageData>();
+            if (!ReadReplayFile(g_CurReplay, std::string(stage.m_strPath), *scratch, g_StageSettings, sd))
+                RequestClose();
+        }
+        RestoreLiveStage();
+    }
 
-    m_nRandSeed = static_cast<int>(PlaySeed());
+    if (IsReplayPlayback()) {
+        m_nRandSeed = g_CurReplay.m_nSeed;
+        g_CurReplay.Rewind();
+        m_nReplayDataVersion = static_cast<int>(ReplayFileVersion());
+    } else {
+        m_nRandSeed = static_cast<int>(PlaySeed());
+        if (g_SystemData.m_bReplayOn) {
+            g_PrevReplayProgress = g_CurReplayProgress;
+            g_CurReplayProgress = sd;
+            g_PrevReplay.Assign(g_CurReplay);
+            g_CurReplay.Clear();
+            g_CurReplay.m_nSeed = m_nRandSeed;
+        }
+    }
+    m_bReplaySaved = 0;
     Srand(static_cast<unsigned>(m_nRandSeed));
 
     if (stage.m_bCarryIn) {

@@ -48,7 +48,8 @@ bool PlayHarness::Start(unsigned seed, const std::function<void(cStageData&)>& c
     return true;
 }
 
-std::vector<std::string> PlayHarness::Run(int frames, const std::string& script) {
+std::vector<std::string> PlayHarness::Run(int frames, const std::string& script,
+                                          const std::function<void()>& afterFrame) {
     platform::SetInputScriptForTest(script);
     SetStateHashFileForTest(m_pFolder->Path() + "/" + kHashFile);
     for (int i = 0; i < frames && !g_bClosing; ++i) {
@@ -56,6 +57,7 @@ std::vector<std::string> PlayHarness::Run(int frames, const std::string& script)
         platform::Msg msg;
         while (platform::PeekWindowMessage(msg)) m_bCloseRequested |= msg.message == WM_CLOSE;
         if (m_bCloseRequested) break;
+        if (afterFrame) afterFrame();
     }
     SetStateHashFileForTest("");
     std::vector<std::string> lines;

@@ -31,8 +31,12 @@ public:
     // starts the player there with that stage as its start stage and seed as every setup's seed.
     bool Start(unsigned seed, const std::function<void(cStageData&)>& change = {});
     // Runs the frames with the input script ("FRAME down VK" lines), or until the game asks to
-    // close; the play's hash lines ("FRAME PHASE HASH"), one per play update.
-    std::vector<std::string> Run(int frames, const std::string& script);
+    // close; the play's hash lines ("FRAME PHASE HASH"), one per play update. afterFrame, when
+    // given, runs after every frame.
+    std::vector<std::string> Run(int frames, const std::string& script,
+                                 const std::function<void()>& afterFrame = {});
+    // The game folder while the player runs.
+    const ScratchFolder& Folder() const { return *m_pFolder; }
     // Ends the player and leaves the scratch folder.
     void Stop();
 
