@@ -1,0 +1,278 @@
+// Ranking files, paths, positions and insertion, and the registration of a cleared play.
+#include "scenes/Ranking.h"
+
+#include <gtest/gtest.h>
+
+#include "PlayTestEnv.h"
+#include "RecordBytes.h"
+
+namespace {
+
+struct Row {
+    int32_t valid = 0, score = 0;
+    std::string name;
+};
+struct List {
+    int32_t order = 0;
+    std::vector<Row> rows;
+};
+
+// A ranking file as the version holds it: the set's empty body, the lists, each with its order and
+// its rows.
+std::string RankFile(uint32_t version, const std::vector<List>& lists) {
+    RecordBytes b;
+    b.U32(version).I32(0).I32(0).I32(static_cast<int32_t>(lists.size()));
+    for (const List& list : lists) {
+        b.I32(1).I32(list.order).I32(0).I32(static_cast<int32_t>(list.rows.size()));
+        for (const Row& row : list.rows) b.I32(2).I32(row.valid).I32(row.score).I32(1).Str(row.name);
+    }
+    return b.Bytes();
+}
+
+// Five full lists in their usual orders, every row named and valid but the last of list 4.
+std::vector<List> FullLists() {
+    std::vector<List> lists;
+    for (int l = 0; l < RANK_LISTS; ++l) {
+        List list{l == 2 ? RANK_LOWER_WINS : RANK_HIGHER_WINS, {}};
+        for (int r = 0; r < RANK_ROWS; ++r) list.rows.push_back({1, (l + 1) * 1000 - r * 10, "n" + std::to_string(r)});
+        lists.push_back(list);
+    }
+    lists[4].rows[19] = Row{0, 0, ""};
+    return lists;
+}
+
+void ExpectFiveListsOfTwenty(const cRankSet& set) {
+    ASSERT_EQ(set.m_vRankLists.size(), static_cast<size_t>(RANK_LISTS));
+    for (const cRankList& list : set.m_vRankLists) EXPECT_EQ(list.m_vEntries.size(), static_cast<size_t>(RANK_ROWS));
+}
+
+class RankingTest : public PlayTest {
+protected:
+    void SetUp() override {
+        PlayTest::SetUp();
+        g_SaveData.m_strStageBase = "data\\lvd7\\stage1.";
+    }
+    // Writes the free-play ranking file of the stage and loads it into the global set.
+    int LoadFree(const std::string& bytes) {
+        m_folder.WriteFile("user_data/free/stage1.rkg", bytes);
+        return LoadRankFile(g_RankSet, 2, g_SaveData.m_strStageBase, 0, 0, 0);
+    }
+};
+
+TEST_F(RankingTest, AFullFileLoadsAndIsWrittenBackByteForByte) {
+    const std::string bytes = RankFile(DATA_VERSION, FullLists());
+    ASSERT_EQ(LoadFree(bytes), 1);
+    ExpectFiveListsOfTwenty(g_RankSet);
+    EXPECT_EQ(g_RankSet.m_vRankLists[2].m_nOrder, RANK_LOWER_WINS);
+    EXPECT_EQ(g_RankSet.m_vRankLists[3].m_vEntries[5].m_nScore, 3950);
+    EXPECT_EQ(g_RankSet.m_vRankLists[3].m_vEntries[5].m_strName, "n5");
+    EXPECT_EQ(g_RankSet.m_vRankLists[4].m_vEntries[19].m_bValid, 0);
+
+    m_folder.WriteFile("user_data/free/stage1.rkg", "");
+    ASSERT_EQ(SaveRankFile(g_RankSet, 2, g_SaveData.m_strStageBase, 0, 0, 0), 1);
+    EXPECT_EQ(m_folder.ReadFile("user_data/free/stage1.rkg"), bytes);
+}
+
+TEST_F(RankingTest, AnOldFileOfThreeListsGetsTheOtherTwoWithHigherWinning) {
+    std::vector<List> three = {{0, {{1, 5, "a"}}}, {0, {}}, {0, {}}};
+    ASSERT_EQ(LoadFree(RankFile(RANK_OLD_LAYOUT_VERSION, three)), 1);
+    ExpectFiveListsOfTwenty(g_RankSet);
+    EXPECT_EQ(g_RankSet.m_vRankLists[0].m_vEntries[0].m_nScore, 5);
+    const int32_t orders[] = {0, 0, 0, 1, 1};
+    for (int i = 0; i < RANK_LISTS; ++i) EXPECT_EQ(g_RankSet.m_vRankLists[i].m_nOrder, orders[i]) << i;
+
+    // A later file keeps the orders it stores.
+    std::vector<List> five(5, List{0, {}});
+    ASSERT_EQ(LoadFree(RankFile(RANK_OLD_LAYOUT_VERSION + 1, five)), 1);
+    EXPECT_EQ(g_RankSet.m_vRankLists[4].m_nOrder, 0);
+}
+
+TEST_F(RankingTest, DamagedFilesGiveFiveListsOfTwentyAndTheStagePlays) {
+    std::vector<List> seven = FullLists();
+    seven[1].rows.resize(7);
+    std::vector<List> seven_lists = FullLists();
+    seven_lists.resize(7, List{1, {}});
+    const std::string full = RankFile(DATA_VERSION, FullLists());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int loaded;
+    };
+    std::vector<Case> cases = {
+        {"two lists", RankFile(DATA_VERSION, {FullLists()[0], FullLists()[1]}), 1},
+        {"seven rows", RankFile(DATA_VERSION, seven), 1},
+        {"seven lists", RankFile(DATA_VERSION, seven_lists), 1},
+        {"a huge list count", RecordBytes().U32(DATA_VERSION).I32(0).I32(0).I32(0x7FFFFFFF).Bytes(), 0},
+        {"a huge row count", RecordBytes().U32(DATA_VERSION).I32(0).I32(0).I32(1).I32(1).I32(0).I32(0).I32(0x7FFFFFFF).Bytes(), 0},
+        {"a huge name", RecordBytes().U32(DATA_VERSION).I32(0).I32(0).I32(1).I32(1).I32(0).I32(0).I32(1).I32(2).I32(1).I32(9).I32(1).I32(0x7FFFFFFF).Bytes(), 0},
+        {"negative counts", RecordBytes().U32(DATA_VERSION).I32(0).I32(0).I32(1).I32(1).I32(0).I32(0).I32(-5).Bytes(), 1},
+        {"more fields than a row has", RecordBytes().U32(DATA_VERSION).I32(0).I32(0).I32(1).I32(1).I32(0).I32(0).I32(1).I32(3).I32(1).I32(2).I32(3).I32(0).Bytes(), 0},
+    };
+    // Cut anywhere after its version word, the set is refused.
+    for (size_t cut = 4; cut < full.size(); ++cut) {
+        FilePtr fp = MemoryFile(full.substr(4, cut - 4));
+        nFileVersion = DATA_VERSION;
+        cRankSet set;
+        ASSERT_EQ(set.Load(fp.get()), 0) << cut;
+    }
+    cases.push_back({"cut in a row", full.substr(0, full.size() / 2), 0});
+    g_SceneManager.m_nPlayKind = 2;
+    g_SceneManager.m_bRanking = 1;
+    g_OptionData.m_nRankEntryMode = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_folder.WriteFile("user_data/free/stage1.rkg", c.bytes);
+        play->ResetStageState();
+        ExpectFiveListsOfTwenty(g_RankSet);
+        if (!c.loaded) {
+            for (const cRankList& list : g_RankSet.m_vRankLists) EXPECT_EQ(list.m_vEntries[0].m_bValid, 0);
+        }
+        // The stage ends, ranks and registers with what was loaded.
+        g_SaveData.m_nScore = 123456;
+        play->BeginStageEnd();
+        EnterRanking(*play);
+        EXPECT_EQ(g_bClosing, 0);
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_EQ(g_RankSet.m_vRankLists[2].m_nOrder, RANK_LOWER_WINS) << "a missing list is as a new set has it";
+}
+
+TEST(RankPositions, ValuesBeatingRowsTiesBelowAndAFullListUnchanged) {
+    auto listOf = [](int32_t order, std::vector<int32_t> scores) {
+        cRankList list;
+        list.m_nOrder = order;
+        for (size_t i = 0; i < scores.size(); ++i) {
+            list.m_vEntries[static_cast<int>(i)].m_bValid = 1;
+            list.m_vEntries[static_cast<int>(i)].m_nScore = scores[i];
+        }
+        return list;
+    };
+    const cRankList higher = listOf(RANK_HIGHER_WINS, {100, 80, 80, 50});
+    const cRankList lower = listOf(RANK_LOWER_WINS, {1000, 2000});
+    const cRankList fullHigh = listOf(RANK_HIGHER_WINS, std::vector<int32_t>(RANK_ROWS, 100));
+    const cRankList fullLow = listOf(RANK_LOWER_WINS, std::vector<int32_t>(RANK_ROWS, 1000));
+    struct Case {
+        const char* what;
+        const cRankList& list;
+        int value, want;
+    };
+    const Case kCases[] = {
+        {"between rows", higher, 90, 1},
+        {"equal to two rows: below both", higher, 80, 3},
+        {"below every row: the first empty one", higher, 10, 4},
+        {"on top", higher, 101, 0},
+        {"a clear time equal to the best", lower, 1000, 1},
+        {"a better clear time", lower, 999, 0},
+        {"a worse clear time", lower, 3000, 2},
+        {"a full list, equal", fullHigh, 100, -1},
+        {"a full list, worse", fullLow, 1001, -1},
+        {"a full list, better", fullLow, 999, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindRankPos(c.list, c.value), c.want);
+        cRankList list = c.list;
+        InsertRankEntry(list, "me", c.value);
+        ASSERT_EQ(list.m_vEntries.size(), static_cast<size_t>(RANK_ROWS));
+        for (int i = 0; i < RANK_ROWS; ++i) {
+            const int from = c.want == -1 || i < c.want ? i : i - 1;
+            if (i == c.want) {
+                EXPECT_EQ(list.m_vEntries[i].m_strName, "me");
+                EXPECT_EQ(list.m_vEntries[i].m_nScore, c.value);
+                EXPECT_EQ(list.m_vEntries[i].m_bValid, 1);
+            } else {
+                EXPECT_EQ(list.m_vEntries[i].m_nScore, c.list.m_vEntries[from].m_nScore) << i;
+                EXPECT_EQ(list.m_vEntries[i].m_bValid, c.list.m_vEntries[from].m_bValid) << i;
+            }
+        }
+    }
+}
+
+TEST(RankPath, FolderByPlayKindStageNameWithoutItsFolderAndTheStoryVariation) {
+    struct Case {
+        int kind;
+        const char* stage;
+        int variation, value;
+        const char* want;  // null: no ranking file
+    };
+    const Case kCases[] = {
+        {0, "data\\lvd7\\stage.", 1, 1, "user_data\\story\\stage_c001_1.rkg"},
+        {0, "data\\lvd7\\sub\\stage.", 1, 2, "user_data\\story\\stage_c001_2.rkg"},
+        {0, "stage.", 0, 2, "user_data\\story\\stage.rkg"},
+        {1, "data\\lvd7\\stage.", 1, 1, "user_data\\challenge\\stage.rkg"},
+        {2, "data\\lvd7\\stage.", 1, 1, "user_data\\free\\stage.rkg"},
+        {3, "data\\lvd7\\stage.", 0, 0, nullptr},
+        {-1, "stage.", 0, 0, nullptr},
+    };
+    for (const Case& c : kCases) {
+        std::string path = "old";
+        EXPECT_EQ(BuildRankFilePath(path, c.kind, c.stage, c.variation, 1, c.value), c.want ? 1 : 0) << c.stage;
+        EXPECT_EQ(path, c.want ? c.want : "") << c.kind;
+    }
+    cRankSet set;
+    set.m_vRankLists[0].m_vEntries[0].m_bValid = 1;
+    EXPECT_EQ(LoadRankFile(set, 3, "stage.", 0, 0, 0), 0);
+    EXPECT_EQ(set.m_vRankLists[0].m_vEntries[0].m_bValid, 0) << "a play kind without rankings gives the empty set";
+    EXPECT_EQ(SaveRankFile(set, 3, "stage.", 0, 0, 0), 0);
+}
+
+TEST_F(RankingTest, RegistrationOncePerClearUnderTheFixedOrTheTypedName) {
+    g_SceneManager.m_nPlayKind = 2;
+    g_SceneManager.m_bRanking = 1;
+    g_OptionData.m_strFixedName = "fix";
+    g_SaveData.m_strRankName = "old";
+    struct Case {
+        int mode;
+        const char* wantName;
+        bool dialog;
+    };
+    const Case kCases[] = {{1, "fix", false}, {3, "fix", false}, {0, "NEW", true}, {2, "NEW", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.mode);
+        g_RankSet.Reset();
+        g_OptionData.m_nRankEntryMode = c.mode;
+        play->m_bRanked = 0;
+        play->m_bRankQualified = 1;
+        play->m_RankPos.assign(PLAY_RANK_LISTS, -1);
+        play->m_RankPos[1] = 0;
+        play->m_RankScore.assign(PLAY_RANK_LISTS, 77);
+        requests.clear();
+        EnterRanking(*play);
+        EnterRanking(*play);
+        EXPECT_EQ(play->m_bRanked, 1);
+        EXPECT_EQ(Sounds(), std::vector<int>{SE_RANK_ENTRY});
+        const cRankEntry& row = g_RankSet.m_vRankLists[1].m_vEntries[0];
+        EXPECT_EQ(row.m_strName, c.wantName);
+        EXPECT_EQ(row.m_nScore, 77);
+        EXPECT_EQ(g_RankSet.m_vRankLists[0].m_vEntries[0].m_bValid, 0);
+        EXPECT_EQ(g_SaveData.m_strRankName, c.dialog ? "NEW" : "old");
+        cRankSet saved;
+        ASSERT_EQ(LoadRankFile(saved, 2, g_SaveData.m_strStageBase, 0, 0, 0), 1);
+        EXPECT_EQ(saved.m_vRankLists[1].m_vEntries[0].m_strName, c.wantName);
+        g_SaveData.m_strRankName = "old";
+    }
+
+    play->m_bRanked = 0;
+    play->m_bRankQualified = 0;
+    requests.clear();
+    EnterRanking(*play);
+    EXPECT_TRUE(requests.empty()) << "a play that reached no list registers nothing";
+}
+
+TEST_F(RankingTest, AStageStartedDirectlyRanksEveryListItHasWhateverThePlayKindEnables) {
+    g_SceneManager.m_nPlayKind = 2;
+    g_SceneManager.m_bRanking = 1;
+    for (uint8_t& on : g_SystemData.m_vRankConfigs[2].m_vLists) on = 0;
+    g_StageData.m_vRanking.assign(RANK_LISTS, 1);
+    g_StageData.m_vRanking[4] = 0;
+    g_SaveData.m_nScore = 10;
+    for (int direct : {0, 1}) {
+        g_bStartedWithStage = direct;
+        play->BeginStageEnd();
+        const std::vector<int> want = direct ? std::vector<int>{0, 0, 0, 0, -1} : std::vector<int>(5, -1);
+        EXPECT_EQ(std::vector<int>(play->m_RankPos.begin(), play->m_RankPos.end()), want) << direct;
+        EXPECT_EQ(play->m_bRankQualified, direct);
+    }
+}
+
+}  // namespace
