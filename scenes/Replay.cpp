@@ -36,6 +36,7 @@ CheckedVector<cReplayListEntry> g_vReplayList;
 namespace {
 
 constexpr int NAME_MODE_STAGE_NAME = 1;
+constexpr int VK_F2 = platform::VK_F1 + 1;
 constexpr int MAX_NAME_NUMBER = 999;
 
 uint32_t g_nReplayFileVersion = DATA_VERSION;
@@ -326,6 +327,8 @@ int cScenePlay::SaveReplayAtStageEnd() {
     std::string path;
     MakeReplayFileName(path, g_StageData.m_strPath, g_CurReplay.m_bCleared);
     if (WriteReplayFile(g_CurReplay, path, g_StageData, g_StageSettings, g_CurReplayProgress)) return 1;
+    // A closing program writes no data file; there is nothing to tell.
+    if (g_bClosing) return 0;
     // The stage's clear and its bookkeeping still follow: only this replay is lost.
     ReportLog("「%s」の保存に失敗しました！", path.c_str());
     ErrorBox("リプレイファイルの保存に失敗しました！\n%s", path.c_str());
@@ -341,7 +344,7 @@ int cScenePlay::HandleReplayHotKeys() {
     if (platform::IsKeyDown(platform::VK_F1)) {
         which = 0;
         savable = allowed && !g_CurReplay.m_vKeys0.empty();
-    } else if (platform::IsKeyDown(platform::VK_F1 + 1)) {
+    } else if (platform::IsKeyDown(VK_F2)) {
         which = 1;
         savable = allowed && !g_PrevReplay.m_vKeys0.empty();
     } else {

@@ -47,7 +47,7 @@ constexpr int PLAY_PAUSE_ENTRIES = 7;
 constexpr int TIME_LEFT_MAX = 999;
 constexpr int PLAY_TIME_MAX = 599999;
 constexpr int STAGE_END_COUNT = 200;
-// The data version a replay plays under until replays hand over their own.
+// The data version a replay plays under before any replay file was read.
 constexpr int PLAY_DATA_VERSION_DEFAULT = 1010;
 
 // The surface slots of each stage's own pictures (its backgrounds).
