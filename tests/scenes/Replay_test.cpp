@@ -17,7 +17,7 @@
 #include "StageBytes.h"
 #include "app/DialogTestEnv.h"
 #include "app/GameDialogs.h"
-#include "scenes/PlayPending.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -319,8 +319,8 @@ class ReplayNameTest : public PlayTest {
 protected:
     void SetUp() override {
         PlayTest::SetUp();
-        SetLocalTimeForTest([] {
-            SavedTime t;
+        platform::SetLocalTimeForTest([] {
+            SYSTEMTIME t;
             t.wYear = 2024;
             t.wMonth = 3;
             t.wDay = 5;
@@ -332,7 +332,7 @@ protected:
         ASSERT_TRUE(platform::GetCurrentProjectFolder(m_game));
     }
     void TearDown() override {
-        SetLocalTimeForTest(nullptr);
+        platform::SetLocalTimeForTest(nullptr);
         PlayTest::TearDown();
     }
     std::string Name(const std::string& stagePath, int cleared) {

@@ -313,6 +313,8 @@ TEST_F(PlayScene, MissLeadsByLivesModeAndPrompt) {
         g_SceneManager.m_nPlayMode = c.playMode;
         g_SceneManager.m_nPlayKind = c.playKind;
         g_SaveData.m_nLives = c.lives;
+        // A replay that plays again puts the progress back whole, lives included.
+        g_SaveData.m_nLivesSnapshot = c.lives;
         g_bStartedWithStage = c.startedWithStage;
         g_SystemData.m_bMissPrompt = c.missPrompt;
         play->m_nPhase = PLAY_PHASE_PLAY;
