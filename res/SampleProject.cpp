@@ -191,6 +191,13 @@ bool WriteSampleProjectFiles(const std::string& folder) {
         return false;
     if (Keep(files[12])) return true;
     auto system = std::make_unique<cSystemData>();
+    // The system data clears music numbers beyond the game's Bgm list when it is saved: the list
+    // it checks against is the global one, so it holds the sample's list meanwhile.
+    struct BgmListInPlace {
+        CheckedVector<cDbBgm> saved = g_Database.m_vBgm;
+        ~BgmListInPlace() { g_Database.m_vBgm = saved; }
+    } bgmInPlace;
+    g_Database.m_vBgm = db.m_vBgm;
     // A player of the sample can pause it with Space.
     system->m_bPauseEnabled = 1;
     const std::vector<std::string> systemSounds = SampleSystemSoundFiles();

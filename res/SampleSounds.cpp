@@ -83,10 +83,11 @@ void Render(std::vector<float>& buffer, const Tone& t, int rate) {
     }
 }
 
+// Every sound reaches the same peak, so none is lost under the others.
 std::vector<int16_t> ToPcm16(const std::vector<float>& buffer, double peak) {
     double top = 1e-9;
     for (float s : buffer) top = std::max(top, static_cast<double>(std::fabs(s)));
-    const double gain = std::min(1.0, peak / top);
+    const double gain = peak / top;
     std::vector<int16_t> pcm(buffer.size());
     for (size_t i = 0; i < buffer.size(); ++i)
         pcm[i] = static_cast<int16_t>(std::lround(std::clamp(buffer[i] * gain, -1.0, 1.0) * 32767.0));
@@ -165,7 +166,7 @@ SampleFile EncodeSound(const SoundEffect& s) {
     WaveSound wave;
     wave.sampleRate = SOUND_RATE;
     wave.channels = 1;
-    wave.samples = ToPcm16(buffer, 0.8);
+    wave.samples = ToPcm16(buffer, 0.7);
     return SampleFile{s.file, EncodeWave(wave)};
 }
 
