@@ -41,19 +41,25 @@ void ArrowRight(BmpImage& img, int x, int y, int w, int h, uint8_t c) {
 void MapWalker(BmpImage& img, int x, int y, int facing, int frame) {
     BmpImage c = Blank(CELL, CELL, KEY);
     const uint8_t shirt = Rgb(1, 2, 5), cap = Rgb(0, 1, 3), skin = Rgb(5, 4, 3);
-    const int step = frame ? 2 : -2;
     if (facing < 2) {
-        Fill(c, 11, 24 + (frame ? 0 : 2), 4, 6, cap);
-        Fill(c, 17, 24 + (frame ? 2 : 0), 4, 6, cap);
-        Fill(c, 9, 14, 14, 11, shirt);
+        // Seen from the front or the back: one leg lifted, then the other.
+        Fill(c, 11, 23, 4, frame ? 5 : 7, cap);
+        Fill(c, 17, 23, 4, frame ? 7 : 5, cap);
+        Fill(c, 9, 14, 14, 10, shirt);
         Disc(c, 16, 9, 7, facing == 0 ? skin : cap);
         Oval(c, 9, 1, 15, 7, cap);
     } else {
-        Fill(c, 13 + step, 24, 5, 7, cap);
-        Fill(c, 14 - step, 24, 5, 7, cap);
-        Fill(c, 10, 14, 12, 11, shirt);
+        // From the side: legs apart, then together.
+        if (frame) {
+            Fill(c, 13, 23, 6, 7, cap);
+        } else {
+            Fill(c, 9, 23, 4, 7, cap);
+            Fill(c, 19, 23, 4, 7, cap);
+        }
+        Fill(c, 10, 14, 12, 10, shirt);
         Disc(c, 16, 9, 7, skin);
         Oval(c, 9, 1, 15, 7, cap);
+        Fill(c, 5, 5, 7, 2, cap);  // the cap's peak shows the way
     }
     OutlineShape(c, 0, 0, CELL, CELL, BLACK);
     if (facing == 0) {
@@ -61,7 +67,6 @@ void MapWalker(BmpImage& img, int x, int y, int facing, int frame) {
         Fill(c, 18, 9, 2, 3, BLACK);
     } else if (facing >= 2) {
         Fill(c, 11, 9, 2, 3, BLACK);
-        Fill(c, 9, 5, 7, 2, cap);  // the cap's peak shows the way
     }
     // The sheet's figure looks left: the right-facing walker is its mirror image.
     if (facing == 3) {
