@@ -5,6 +5,12 @@
 #include <set>
 
 #include "res/SampleSounds.h"
+#include "sound/GgsPlayer.h"
+#include "sound/OggPlayer.h"
+#include "sound/SmfFile.h"
+#include "sound/SoundEffects.h"
+#include "sound/Wave.h"
+#include "support/ChildProcess.h"
 #include "support/SoundFileReader.h"
 
 namespace {
@@ -144,6 +150,50 @@ TEST(SampleSounds, MusicIsALoopingOggTitleAndMultiTrackMidiFiles) {
         EXPECT_GT(s.notes, 20);
         EXPECT_EQ(s.unbalanced, 0);      // no note hangs over the loop point
     }
+}
+
+TEST(SampleSounds, ThePlayersOwnReadersTakeEveryWaveAndMidiFile) {
+    for (const res::SampleFile& f : res::MakeSampleSounds()) {
+        SCOPED_TRACE(f.path);
+        if (EndsWith(f.path, ".wav")) {
+            WaveData wave;
+            ASSERT_EQ(ParseWave(f.bytes.data(), f.bytes.size(), wave), WAVE_OK);
+            EXPECT_EQ(wave.format.wFormatTag, WAVE_FORMAT_PCM);
+            EXPECT_EQ(wave.format.wBitsPerSample, 16);
+            EXPECT_FALSE(wave.data.empty());
+        } else if (EndsWith(f.path, ".mid")) {
+            // The built-in player merges the tracks into one image of its own.
+            cSmfFile smf;
+            const std::vector<uint8_t> image = smf.CheckHeader(f.bytes.data(), f.bytes.size());
+            EXPECT_GT(image.size(), 22u + 100u);
+        }
+    }
+}
+
+TEST(SampleSounds, TheMixerPlaysTheTitleOggAndEveryMidiFile) {
+    ASSERT_EQ(DS_Init(nullptr, 22050, 8, 1), 1);
+    testsupport::TempFolder folder;
+    cOggPlayer ogg;
+    ASSERT_EQ(ogg.Load(), 1);
+    ASSERT_EQ(ogg.SetChannels(1), 1);
+    cGgsPlayer midi;
+    ASSERT_EQ(midi.Open(0), 1);
+    for (const res::SampleFile& f : res::MakeSampleSounds()) {
+        SCOPED_TRACE(f.path);
+        const std::string path = folder / f.path.substr(f.path.find('\\') + 1);
+        testsupport::WriteTextFile(path, std::string(f.bytes.begin(), f.bytes.end()));
+        if (EndsWith(f.path, ".ogg")) {
+            const BgmOggEntry entry{path, 100};
+            EXPECT_EQ(ogg.Play(0, &entry, 1, 100), 1);
+            ogg.Stop();
+        } else if (EndsWith(f.path, ".mid")) {
+            EXPECT_EQ(midi.Play(0, path, 1, 100), 1);
+            midi.Stop(0);
+        }
+    }
+    midi.Close();
+    ogg.Release();
+    DS_Release();
 }
 
 }  // namespace
