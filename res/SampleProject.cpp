@@ -1,13 +1,13 @@
 #include "res/SampleProject.h"
 
-#include "res/SampleBitmaps.h"
-
+#include <cstdlib>
 #include <memory>
 
 #include "platform/Files.h"
 #include "records/DataRecord.h"
-#include "res/SampleBitmaps.h"
 #include "records/Database.h"
+#include "res/SampleBitmaps.h"
+#include "res/SampleSounds.h"
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
 #include "sysdata/SystemData.h"
@@ -22,6 +22,10 @@ const char* const kDatabaseFiles[] = {"AnimeSet.dat", "Anime.dat", "Bmp_CharaExc
 
 // A file the game already has stays.
 bool Keep(const std::string& path) { return platform::ProjectPathExists(path); }
+
+// What the writer owns in the game folder besides the version stamp; a new version replaces it.
+const char* const kWriterFolders[] = {"data", "default", "bmp", "wave", "bgm"};
+constexpr const char* SYSTEM_INI = "System.ini";
 
 template <typename T>
 bool WriteDbList(const std::string& path, CheckedVector<T>& list) {
@@ -162,6 +166,17 @@ bool WriteSampleProjectFiles(const std::string& folder) {
     }
     std::vector<std::string> files = SampleProjectFiles(folder);
     cDatabase db;
+    const std::vector<SampleNamedFile> sounds = SampleDatabaseSounds(), music = SampleMusicList();
+    db.m_vSound.assign(sounds.size(), cDbSound());
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        db.m_vSound[i].m_strName = sounds[i].name;
+        db.m_vSound[i].m_strFile = sounds[i].file;
+    }
+    db.m_vBgm.assign(music.size(), cDbBgm());
+    for (size_t i = 0; i < music.size(); ++i) {
+        db.m_vBgm[i].m_strName = music[i].name;
+        db.m_vBgm[i].m_strFile = music[i].file;
+    }
     bool ok = WriteDbList(files[0], db.m_vAnimeSet) && WriteDbList(files[1], db.m_vAnime) &&
               WriteDbList(files[2], db.m_vBmpCharaExc) && WriteDbList(files[3], db.m_vSwordType) &&
               WriteDbList(files[4], db.m_vEffect) && WriteDbList(files[5], db.m_vCharaEffect) &&
@@ -176,8 +191,20 @@ bool WriteSampleProjectFiles(const std::string& folder) {
         return false;
     if (Keep(files[12])) return true;
     auto system = std::make_unique<cSystemData>();
+    // The system data clears music numbers beyond the game's Bgm list when it is saved: the list
+    // it checks against is the global one, so it holds the sample's list meanwhile.
+    struct BgmListInPlace {
+        CheckedVector<cDbBgm> saved = g_Database.m_vBgm;
+        ~BgmListInPlace() { g_Database.m_vBgm = saved; }
+    } bgmInPlace;
+    g_Database.m_vBgm = db.m_vBgm;
     // A player of the sample can pause it with Space.
     system->m_bPauseEnabled = 1;
+    const std::vector<std::string> systemSounds = SampleSystemSoundFiles();
+    system->m_vSystemSounds.assign(systemSounds.begin(), systemSounds.end());
+    const std::vector<int32_t> screenMusic = SampleScreenMusic();
+    system->m_vScreenBgm.assign(screenMusic.begin(), screenMusic.end());
+    system->m_vScreenBgmLoop.assign(screenMusic.size(), 1);
     return system->SaveToFile(files[12]) != 0;
 }
 
@@ -190,22 +217,44 @@ bool WriteSampleProject() {
     return stage->SaveToFile(SAMPLE_STAGE_FILE) != 0;
 }
 
+int ReadSampleGameVersion() {
+    FILE* fp = platform::OpenProjectFile(SAMPLE_VERSION_FILE, "rb");
+    if (!fp) return 0;
+    char text[16] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, fp);
+    std::fclose(fp);
+    return n > 0 ? std::atoi(text) : 0;
+}
+
 std::string WriteSampleGame() {
+    if (ReadSampleGameVersion() == SAMPLE_GAME_VERSION && platform::IsProjectFolder("data")) return "";
+    // Another writer's sample, or none: the stamp goes first, so a folder left half-written is
+    // never taken for a current one. The player's saves under user_data\ stay.
+    auto gone = [](const char* path, bool folder) {
+        if (!platform::ProjectPathExists(path)) return true;
+        return folder ? platform::DeleteProjectFolderTree(path) : platform::DeleteProjectFile(path);
+    };
+    if (!gone(SAMPLE_VERSION_FILE, false)) return SAMPLE_VERSION_FILE;
+    for (const char* folder : kWriterFolders)
+        if (!gone(folder, true)) return folder;
+    if (!gone(SYSTEM_INI, false)) return SYSTEM_INI;
+
     for (const std::string& folder : SampleGameFolders()) {
         if (!platform::IsProjectFolder(folder)) platform::CreateProjectFolder(folder);
     }
     std::vector<SampleFile> files = MakeSampleBitmaps();
     files.push_back(MakeSampleBlendTable());
+    for (SampleFile& f : MakeSampleSounds()) files.push_back(std::move(f));
     for (const SampleFile& f : files) {
         if (!platform::WriteFileSafely(f.path, f.bytes.data(), f.bytes.size())) return f.path;
     }
     nDataVersion = DATA_VERSION;
-    // Played in a window, without the drawing-mode question; a System.ini the game has stays.
+    // Played in a window, without the drawing-mode question.
     static const char kSystemIni[] = "Direct3D=1\r\nWindowMode=1\r\nExit\r\n";
-    if (!platform::ProjectPathExists("System.ini") &&
-        !platform::WriteFileSafely("System.ini", kSystemIni, sizeof kSystemIni - 1))
-        return "System.ini";
+    if (!platform::WriteFileSafely(SYSTEM_INI, kSystemIni, sizeof kSystemIni - 1)) return SYSTEM_INI;
     if (!WriteSampleProject()) return "data";
+    const std::string stamp = std::to_string(SAMPLE_GAME_VERSION) + "\r\n";
+    if (!platform::WriteFileSafely(SAMPLE_VERSION_FILE, stamp.data(), stamp.size())) return SAMPLE_VERSION_FILE;
     return "";
 }
 

@@ -31,8 +31,18 @@ void MakeSampleWorldMap(cWorldMapData& map);
 bool WriteSampleProjectFiles(const std::string& folder);
 // The game's default\ and data\ with every project file, and the sample stage under data\.
 bool WriteSampleProject();
-// The whole sample game in the current folder: folders, pictures, blend table, System.ini and the
-// project data; files the game already has stay. Empty, or the path that could not be written.
+// The writer's version, stamped into the game folder it makes. Raise it with every change of what
+// the writer writes: scripts/play then replaces the sample it made before.
+constexpr int SAMPLE_GAME_VERSION = 2;
+constexpr const char* SAMPLE_VERSION_FILE = "SampleGame.ver";
+
+// The version stamped into the current folder; 0 when it has none.
+int ReadSampleGameVersion();
+// The whole sample game in the current folder: folders, pictures, blend table, sounds and music,
+// System.ini, the project data and the version stamp. A folder that this version made is left as
+// it is; from any other (an older sample, or none) the writer first removes everything it writes
+// (data\, default\, bmp\, wave\, bgm\, System.ini) and then writes it anew. user_data\, where the
+// player keeps its saves, is never touched. Empty, or the path that could not be written.
 std::string WriteSampleGame();
 // Project paths of the files WriteSampleProjectFiles writes under a folder.
 std::vector<std::string> SampleProjectFiles(const std::string& folder);

@@ -1,5 +1,8 @@
-// make_sample_game GAME_DIR: makes the sample game's folder tree, pictures and project data
-// (default\ and data\ with the database, common palette, world map, system data and a stage).
+// make_sample_game GAME_DIR: makes the sample game's folder tree, pictures, sounds, music and
+// project data (default\ and data\ with the database, common palette, world map, system data and
+// stages). A folder that an older version of this tool made (or any folder without its version
+// stamp) gets everything the tool writes replaced; the saves under user_data\ stay. A folder made
+// by this version is left as it is.
 #include <cstdio>
 #include <filesystem>
 
@@ -17,10 +20,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sample_game: cannot use %s: %s\n", argv[1], ec.message().c_str());
         return 1;
     }
+    const int before = res::ReadSampleGameVersion();
     const std::string failed = res::WriteSampleGame();
     if (!failed.empty()) {
         std::fprintf(stderr, "make_sample_game: cannot write %s\n", failed.c_str());
         return 1;
     }
+    if (before != res::SAMPLE_GAME_VERSION)
+        std::printf("make_sample_game: wrote the sample game (version %d) in %s\n", res::SAMPLE_GAME_VERSION, argv[1]);
     return 0;
 }

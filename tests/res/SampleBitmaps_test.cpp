@@ -1,0 +1,221 @@
+// The sample pictures have a picture in every cell the game reads, at the place it reads it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "gfx/Surface.h"
+#include "res/SampleBitmaps.h"
+
+namespace {
+
+constexpr uint8_t KEY = 0;            // the transparent palette number
+constexpr uint8_t CUBE_MAGENTA = 16 + 36 * 5 + 5;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> palette;
+    std::vector<uint8_t> pixels;  // top row first
+    uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+uint32_t LE(const std::vector<uint8_t>& b, size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + i];
+    return v;
+}
+
+// An 8-bit bottom-up Windows bitmap.
+Picture Decode(const std::vector<uint8_t>& b) {
+    Picture p;
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || LE(b, 28, 2) != 8) return p;
+    p.width = static_cast<int>(LE(b, 18, 4));
+    p.height = static_cast<int>(LE(b, 22, 4));
+    const uint32_t colours = LE(b, 46, 4), offset = LE(b, 10, 4);
+    for (uint32_t i = 0; i < colours; ++i) p.palette.push_back(LE(b, 54 + 4 * i, 4) & 0xFFFFFF);
+    const size_t row = (static_cast<size_t>(p.width) + 3) / 4 * 4;
+    if (offset + row * p.height > b.size()) return Picture{};
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) p.pixels.push_back(b[offset + (p.height - 1 - y) * row + x]);
+    return p;
+}
+
+std::map<std::string, Picture> Pictures() {
+    std::map<std::string, Picture> pictures;
+    for (const res::SampleFile& f : res::MakeSampleBitmaps()) pictures[f.path] = Decode(f.bytes);
+    return pictures;
+}
+
+// Dots of the box that are not transparent, and the colours used.
+struct BoxCount {
+    int drawn = 0;
+    std::set<uint8_t> colours;
+};
+BoxCount Count(const Picture& p, int x, int y, int w, int h) {
+    BoxCount c;
+    for (int yy = y; yy < y + h && yy < p.height; ++yy)
+        for (int xx = x; xx < x + w && xx < p.width; ++xx) {
+            c.drawn += p.At(xx, yy) != KEY;
+            c.colours.insert(p.At(xx, yy));
+        }
+    return c;
+}
+
+TEST(SampleBitmaps, EveryPictureIsEightBitWithTheSampleColoursAndNothingInTheKeysOwnColour) {
+    const auto pictures = Pictures();
+    // Every picture the surface table loads, but the stage's own backgrounds.
+    for (int slot = 0; slot < DD_SLOT_COUNT; ++slot) {
+        const std::string file = SurfaceTable[slot].szFile;
+        if (file.empty() || file == "E" || file.rfind("bmp\\", 0) != 0) continue;
+        EXPECT_EQ(pictures.count(file), 1u) << slot << " " << file;
+    }
+    for (const auto& [path, p] : pictures) {
+        SCOPED_TRACE(path);
+        ASSERT_GT(p.width, 0);
+        ASSERT_EQ(p.palette.size(), 256u);
+        EXPECT_EQ(p.palette[KEY], 0xFF00FFu);
+        EXPECT_EQ(p.palette[CUBE_MAGENTA], 0xFF00FFu);
+        // On a display deeper than 8 bits the key is a colour: a dot drawn in it would vanish.
+        EXPECT_EQ(Count(p, 0, 0, p.width, p.height).colours.count(CUBE_MAGENTA), 0u);
+    }
+}
+
+TEST(SampleBitmaps, ScreensAndSystemSheetsHaveTheirSizesAndCells) {
+    const auto pictures = Pictures();
+    struct Size {
+        const char* path;
+        int width, height;
+    };
+    const Size kSizes[] = {
+        {"bmp\\Title.bmp", 640, 480},       {"bmp\\Loading.bmp", 640, 480},
+        {"bmp\\Window.bmp", 640, 480},      // boxes are drawn from its top-left part at their own size
+        {"bmp\\WorldBack.bmp", 640, 480},   {"bmp\\StatusWindow.bmp", 640, 20},
+        {"bmp\\GameMode.bmp", 192, 7 * 32},  // a row per title menu entry
+        {"bmp\\Word.bmp", 320, 192},        {"bmp\\Accessory.bmp", 128, 224},
+        {"bmp\\WorldMapChip.bmp", 160, 160}, {"bmp\\WorldEvent.bmp", 64, 8 * 32},
+        {"bmp\\Symbol.bmp", 26 * 16, 16},
+    };
+    for (const Size& s : kSizes) {
+        SCOPED_TRACE(s.path);
+        const Picture& p = pictures.at(s.path);
+        EXPECT_EQ(p.width, s.width);
+        EXPECT_EQ(p.height, s.height);
+    }
+    // Full-screen pictures and bars are opaque and more than one colour.
+    for (const char* path : {"bmp\\Title.bmp", "bmp\\Loading.bmp", "bmp\\Window.bmp", "bmp\\WorldBack.bmp",
+                             "bmp\\StatusWindow.bmp"}) {
+        const Picture& p = pictures.at(path);
+        const BoxCount c = Count(p, 0, 0, p.width, p.height);
+        EXPECT_EQ(c.drawn, p.width * p.height) << path;
+        EXPECT_GT(c.colours.size(), 1u) << path;
+    }
+
+    struct Cell {
+        const char* path;
+        int x, y, w, h;
+        const char* what;
+    };
+    std::vector<Cell> cells = {
+        {"bmp\\Word.bmp", 0, 0, 128, 32, "stage banner"},       {"bmp\\Word.bmp", 0, 32, 128, 32, "replay banner"},
+        {"bmp\\Word.bmp", 0, 64, 128, 32, "clear banner"},      {"bmp\\Word.bmp", 0, 96, 144, 32, "game-over banner"},
+        {"bmp\\Word.bmp", 160, 0, 80, 32, "ready banner"},
+        {"bmp\\Accessory.bmp", 0, 0, 32, 32, "menu cursor"},    {"bmp\\Accessory.bmp", 64, 0, 16, 16, "list cursor"},
+        {"bmp\\Accessory.bmp", 80, 0, 16, 16, "remembered row"}, {"bmp\\Accessory.bmp", 96, 0, 32, 32, "cleared badge"},
+        {"bmp\\Accessory.bmp", 64, 16, 16, 16, "scroll thumb"}, {"bmp\\Accessory.bmp", 80, 16, 16, 16, "scroll track"},
+        {"bmp\\Accessory.bmp", 0, 48, 16, 16, "map lives icon"}, {"bmp\\Accessory.bmp", 16, 48, 16, 16, "ranking marker"},
+    };
+    for (int d = 0; d < 10; ++d) {
+        cells.push_back({"bmp\\Word.bmp", 32 * d, 128, 32, 32, "stage digit"});
+        cells.push_back({"bmp\\Word.bmp", 32 * d, 160, 32, 32, "time digit"});
+    }
+    for (int i = 0; i < 5; ++i) cells.push_back({"bmp\\Accessory.bmp", 16 * i, 32, 16, 16, "status icon"});
+    for (int i = 0; i < 8; ++i) cells.push_back({"bmp\\Accessory.bmp", i % 4 * 32, 64 + i / 4 * 32, 32, 32, "map walker"});
+    for (int x : {0, 64}) {
+        for (int y : {128, 144, 160}) cells.push_back({"bmp\\Accessory.bmp", x, y, 50, 16, "status gauge"});
+        // The characters' gauges: background, fill, low fill, gain and loss, 2 dots each, full width.
+        for (int y = 208; y < 218; y += 2) cells.push_back({"bmp\\Accessory.bmp", x, y, 50, 2, "character gauge"});
+    }
+    for (int i = 0; i < 7; ++i) cells.push_back({"bmp\\GameMode.bmp", 0, 32 * i, 192, 32, "title menu label"});
+    for (int i = 0; i < 8; ++i)
+        for (int x : {0, 32}) cells.push_back({"bmp\\WorldEvent.bmp", x, 32 * i, 32, 32, "map icon"});
+    for (int i = 0; i < 26; ++i) cells.push_back({"bmp\\Symbol.bmp", 16 * i, 0, 16, 16, "symbol"});
+    for (const Cell& c : cells) {
+        const BoxCount n = Count(pictures.at(c.path), c.x, c.y, c.w, c.h);
+        EXPECT_GT(n.drawn, c.w * c.h / 20) << c.what << " at " << c.x << "," << c.y;
+        if (std::string(c.what) == "character gauge") {
+            EXPECT_EQ(n.drawn, c.w * c.h) << c.what << " at " << c.y;
+        }
+    }
+    // Terrain chips cover their whole cell.
+    const Picture& chips = pictures.at("bmp\\WorldMapChip.bmp");
+    for (int n = 0; n < res::SAMPLE_CHIP_KINDS; ++n)
+        EXPECT_EQ(Count(chips, n % 5 * 32, n / 5 * 32, 32, 32).drawn, 32 * 32) << "chip " << n;
+    // The two digit rows show ten different digits.
+    const Picture& word = pictures.at("bmp\\Word.bmp");
+    std::set<std::vector<uint8_t>> digits;
+    for (int d = 0; d < 10; ++d) {
+        std::vector<uint8_t> cell;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) cell.push_back(word.At(32 * d + x, 128 + y));
+        digits.insert(cell);
+    }
+    EXPECT_EQ(digits.size(), 10u);
+}
+
+TEST(SampleBitmaps, SpriteSheetsHaveAPictureInEveryCellTheyNumber) {
+    const auto pictures = Pictures();
+    struct Sheet {
+        std::string path;
+        int cell;        // dots
+        int perColumn;   // cells a column
+        int frames;      // cells side by side for one number
+        int count;       // numbers drawn
+    };
+    std::vector<Sheet> sheets = {
+        {"bmp\\Block.bmp", 32, 15, 1, 2 * res::SAMPLE_BLOCK_KINDS},
+        {"bmp\\Item.bmp", 32, 15, 2, 30},
+        {"bmp\\Item_Mini.bmp", 16, 15, 2, 30},
+        {"bmp\\Shot.bmp", 16, 30, 2, 60},
+        {"bmp\\Mark.bmp", 32, 15, 1, res::SAMPLE_MARK_COUNT},
+    };
+    for (int s = 0; s < res::SAMPLE_CHARA_SHEETS; ++s)
+        sheets.push_back({"bmp\\Character" + std::to_string(s + 1) + ".bmp", 32, 15, res::SAMPLE_CHARA_COLUMNS, 15});
+    for (const Sheet& s : sheets) {
+        SCOPED_TRACE(s.path);
+        const Picture& p = pictures.at(s.path);
+        // Wide enough for every column it numbers, and a mirror cell width that divides it.
+        EXPECT_EQ(p.height, s.perColumn * s.cell);
+        EXPECT_GE(p.width, (s.count + s.perColumn - 1) / s.perColumn * s.frames * s.cell);
+        EXPECT_EQ(p.width % s.cell, 0);
+        for (int n = 0; n < s.count; ++n)
+            for (int f = 0; f < s.frames; ++f) {
+                const int x = (n / s.perColumn * s.frames + f) * s.cell, y = n % s.perColumn * s.cell;
+                EXPECT_GT(Count(p, x, y, s.cell, s.cell).drawn, s.cell * s.cell / 40) << n << " frame " << f;
+            }
+    }
+    // The figures face left on the sheet: the hero's eye lies in the left half of its cell.
+    const Picture& heroes = pictures.at("bmp\\Character1.bmp");
+    const int row = res::SampleCharaGraphic(res::SAMPLE_LOOK_HERO, 0) * 32;
+    int leftEye = 0, rightEye = 0;
+    for (int y = row + 9; y < row + 12; ++y)      // the eye's rows, inside the outline of the head
+        for (int x = 10; x < 21; ++x)
+            if (heroes.At(x, y) == 1) (x < 15 ? leftEye : rightEye) += 1;
+    EXPECT_GT(leftEye, rightEye);
+}
+
+TEST(SampleBitmaps, CharacterGraphicNumbersOfTheSampleDataShowTheirLooks) {
+    // The sample stage's hero, its enemy and the common palette's slime.
+    EXPECT_EQ(res::SampleCharaGraphic(res::SAMPLE_LOOK_HERO, 0), 1);
+    EXPECT_EQ(res::SampleCharaGraphic(res::SAMPLE_LOOK_WALKER, 1), 16);
+    EXPECT_EQ(res::SampleCharaGraphic(res::SAMPLE_LOOK_SLIME, 2), 30);
+    std::set<int> numbers;
+    for (int sheet = 0; sheet < res::SAMPLE_CHARA_SHEETS; ++sheet)
+        for (int look = 0; look < res::SAMPLE_LOOK_KINDS; ++look) {
+            const int n = res::SampleCharaGraphic(look, sheet);
+            EXPECT_EQ(n / 15, sheet);
+            numbers.insert(n);
+        }
+    EXPECT_EQ(numbers.size(), static_cast<size_t>(res::SAMPLE_CHARA_SHEETS * res::SAMPLE_LOOK_KINDS));
+}
+
+}  // namespace
