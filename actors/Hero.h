@@ -23,6 +23,12 @@ struct cBoxDisplay {
 
 class cHero : public cChara {
 public:
+    // The camera follows the hero.
+    int AdjustX() override;
+    int AdjustY() override;
+
+    // Set-up at the start of a stage from the stage's hero definition, centred on (ox, oy).
+    void InitAtStageStart(int id, const cCharaTemplate* def, double ox, double oy);
     void SavePrevFacing();
     void SavePrevFootState();
     // Squeezed between blocks: non-zero while the stop timer still holds the hero (it survives).

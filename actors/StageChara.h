@@ -1,13 +1,32 @@
 // A placed or summoned character of the stage, carrying the item it drops.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "actors/Chara.h"
 #include "actors/PlacedObject.h"
 
+// The activation groups of the stage characters: one flag each, cleared every sub-step.
+constexpr int STAGE_ACTIVATION_GROUPS = 60;
+using ActivationFlags = std::array<uint8_t, STAGE_ACTIVATION_GROUPS>;
+
 class cStageChara : public cChara {
 public:
     cPlacedObject* GetDropItem() override { return &m_DropItem; }
+    // The whole map.
+    int AdjustX() override;
+    int AdjustY() override;
+
+    // Set-up from a definition with the item it carries (none: null), centred on (x, y) as its
+    // creation point, with clone value k and its owner; the flows are built last.
+    void InitFromTemplate(int id, const cCharaTemplate* def, const cPlacedObject* item, double x, double y,
+                          int16_t k, cChara* owner);
+    // Onto cell (col, row) of the stage.
+    void SetBlockPosition(int col, int row);
+    // The range test of this sub-step; in range, the character's activation group is marked.
+    int ActivateIfVisible(ActivationFlags& groups);
+    // 1 when the character acts in this sub-step.
+    int TryActivate(ActivationFlags& groups);
 
     int32_t m_bInRange = 0;
     cPlacedObject m_DropItem;

@@ -79,6 +79,33 @@ T Placed(const T& def, int x, int y) {
     return placed;
 }
 
+// A block shown while stage variable var holds value.
+cBlockData ConditionalBlock(const char* name, int16_t graphic, int16_t var, int32_t value) {
+    cBlockData b = Block(name, graphic, 1);
+    cCond c;
+    c.m_nKind = 2;
+    c.m_nLeftVar = var;
+    c.m_nConst = value;
+    b.m_vCond.assign(1, c);
+    return b;
+}
+
+// A summon command of kind (block, character or item summon) for entry number of the stage
+// palette, lasting time tenths of a second.
+cCmdRecord Summon(int kind, int16_t number, int16_t time) {
+    cCmdRecord c;
+    c.m_nKind = static_cast<uint8_t>(kind);
+    c.m_nTimeBase = time;
+    NewEdShot(c.m_pShot);
+    cEdShot& shot = *c.m_pShot;
+    shot.m_nCount = 1;
+    shot.m_nPalette = 1;
+    shot.m_nPaletteEntry = number;
+    shot.m_nOffsetY = -32;
+    c.Validate();
+    return c;
+}
+
 }  // namespace
 
 void MakeSamplePalette(cPalette& palette) {
@@ -124,6 +151,71 @@ void MakeSampleStage(cStageData& stage) {
         stage.m_vPlacedChara.back().m_nHeldItem = -1;
     }
     for (int x : {9, 10, 25, 26}) stage.m_vPlacedItem.push_back(Placed(p.m_vItem[1], x, 8));
+}
+
+void MakeSampleStage2(cStageData& stage) {
+    constexpr int kWidth = 48, kHeight = 15, kGround = kHeight - 1;
+    stage.Init();
+    stage.m_strName = "ふたつめの丘";
+    stage.m_nWidth = kWidth;
+    stage.m_nHeight = kHeight;
+    stage.m_nRightLimit = kWidth - 1;
+    stage.m_nBottomLimit = kHeight - 1;
+    stage.m_bTimeLimit = 1;
+    stage.m_nTimeLimit = 150;
+    stage.m_vVarName.assign(STAGE_VAR_NAMES, cVarName());
+
+    cPalette& p = stage.m_Palette;
+    p.m_vBlock.assign(1, cBlockData());
+    p.m_vChara.assign(1, cCharaTemplate());
+    p.m_vItem.assign(1, cItemData());
+    p.m_vBlock.push_back(Block("地面", 1, 1));                       // 1
+    p.m_vBlock.push_back(ConditionalBlock("閉じた扉", 5, 0, 0));     // 2: while S0 = 0
+    p.m_vBlock.push_back(ConditionalBlock("開いた橋", 2, 0, 1));     // 3: once S0 = 1
+    p.m_vBlock.push_back(Block("召喚の足場", 2, 1));                 // 4
+    p.m_vChara.push_back(Chara("主人公", 1, OPERATOR_PLAYER, 10));   // 1
+    p.m_vChara.push_back(Chara("こうもり", 18, OPERATOR_COMPUTER, 1));  // 2
+    p.m_vChara.push_back(Chara("宝持ち", 16, OPERATOR_COMPUTER, 3));   // 3
+    p.m_vChara.push_back(Chara("召喚士", 20, OPERATOR_COMPUTER, 5));   // 4
+    p.m_vChara.push_back(Chara("しもべ", 16, OPERATOR_COMPUTER, 1));   // 5
+    p.m_vItem.push_back(Item("コイン", 1, 0));                        // 1
+    p.m_vItem.push_back(Item("宝石", 3, 0));                          // 2
+
+    // Three bats flying in a row to the left of the first, the way they face.
+    cCharaTemplate& bats = p.m_vChara[2];
+    bats.m_cFlying = 1;
+    bats.m_cDirection = 1;
+    bats.m_cCloneCount = 2;
+    bats.m_sOffsetStepX = 40;
+    bats.m_cMirrorOffsetX = 1;
+    // Every few seconds the summoner calls a servant, puts a coin above itself and toggles a
+    // stepping block above that.
+    cFlow summons;
+    summons.m_vCmd.push_back(Summon(CMD_SUMMON_CHARA, 5, 30));
+    summons.m_vCmd.push_back(Summon(CMD_SUMMON_ITEM, 1, 30));
+    summons.m_vCmd.push_back(Summon(CMD_SUMMON_BLOCK, 4, 30));
+    summons.m_vCmd[0].m_pShot->m_bLifetime = 1;
+    summons.m_vCmd[0].m_pShot->m_nLifetime = 100;
+    summons.m_vCmd[1].m_pShot->m_bLifetime = 1;
+    summons.m_vCmd[1].m_pShot->m_nLifetime = 50;
+    summons.m_vCmd[2].m_pShot->m_nOffsetY = -96;
+    summons.m_vCmd[2].m_pShot->m_nBlockMode = 2;
+    p.m_vChara[4].m_vFlow.assign(1, summons);
+
+    for (int x = 0; x < kWidth; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[1], 1, x, kGround));
+    for (int y = kGround - 3; y < kGround; ++y) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[2], 2, 20, y));
+    for (int x = 28; x < 32; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[3], 3, x, 9));
+
+    auto place = [&](int number, int x, int y, int32_t item) {
+        stage.m_vPlacedChara.push_back(Placed(p.m_vChara[number], x, y));
+        stage.m_vPlacedChara.back().m_nHeldItem = item;
+    };
+    place(1, 2, kGround - 1, -1);
+    place(2, 16, 6, -1);
+    place(3, 12, kGround - 1, 0);   // carries the jewel, placed item 0
+    place(4, 36, kGround - 1, -1);
+    stage.m_vPlacedItem.push_back(Placed(p.m_vItem[2], 12, kGround - 1));
+    for (int x : {6, 7, 8}) stage.m_vPlacedItem.push_back(Placed(p.m_vItem[1], x, 10));
 }
 
 void MakeSampleWorldMap(cWorldMapData& map) {
@@ -211,10 +303,15 @@ bool WriteSampleProjectFiles(const std::string& folder) {
 bool WriteSampleProject() {
     if (!WriteSampleProjectFiles("default\\") || !WriteSampleProjectFiles("data\\")) return false;
     if (!platform::IsProjectFolder("data\\lvd7")) platform::CreateProjectFolder("data\\lvd7");
-    if (Keep(SAMPLE_STAGE_FILE)) return true;
     auto stage = std::make_unique<cStageData>();
-    MakeSampleStage(*stage);
-    return stage->SaveToFile(SAMPLE_STAGE_FILE) != 0;
+    if (!Keep(SAMPLE_STAGE_FILE)) {
+        MakeSampleStage(*stage);
+        if (!stage->SaveToFile(SAMPLE_STAGE_FILE)) return false;
+    }
+    if (Keep(SAMPLE_STAGE2_FILE)) return true;
+    auto second = std::make_unique<cStageData>();
+    MakeSampleStage2(*second);
+    return second->SaveToFile(SAMPLE_STAGE2_FILE) != 0;
 }
 
 int ReadSampleGameVersion() {

@@ -15,6 +15,11 @@ namespace res {
 // the file written for it.
 constexpr const char* SAMPLE_STAGE_NAME = "data\\lvd7\\stage1.lvd7";
 constexpr const char* SAMPLE_STAGE_FILE = "data\\lvd7\\stage1.lvd7_1010";
+// A second stage that shows what stage setup builds: a group with mirrored offsets, a character
+// carrying an item, blocks that appear on conditions, a time limit, and characters that summon a
+// character, an item and a block.
+constexpr const char* SAMPLE_STAGE2_NAME = "data\\lvd7\\stage2.lvd7";
+constexpr const char* SAMPLE_STAGE2_FILE = "data\\lvd7\\stage2.lvd7_1010";
 
 // Placed objects of the sample stage.
 constexpr int SAMPLE_STAGE_WIDTH = 40;
@@ -24,12 +29,13 @@ constexpr int SAMPLE_HERO_Y = 12;
 
 void MakeSamplePalette(cPalette& palette);
 void MakeSampleStage(cStageData& stage);
+void MakeSampleStage2(cStageData& stage);
 void MakeSampleWorldMap(cWorldMapData& map);
 
 // Writes the project files under folder ("data\\" or "default\\", with its subfolders made); files
 // the game already has stay. False when a file could not be written.
 bool WriteSampleProjectFiles(const std::string& folder);
-// The game's default\ and data\ with every project file, and the sample stage under data\.
+// The game's default\ and data\ with every project file, and the sample stages under data\.
 bool WriteSampleProject();
 // The writer's version, stamped into the game folder it makes. Raise it with every change of what
 // the writer writes: scripts/play then replaces the sample it made before.

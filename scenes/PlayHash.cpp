@@ -78,6 +78,12 @@ void AddChara(cHasher& h, const cChara& c) {
     for (int32_t v : c.m_vVars) h.Add(v);
 }
 
+// The ids of a side or layer list in their order.
+void AddOrder(cHasher& h, const std::list<cChara*>& list) {
+    h.Add(static_cast<int32_t>(list.size()));
+    for (const cChara* c : list) h.Add(c->m_nId);
+}
+
 void AddAxis(cHasher& h, const cScrollAxis& a) {
     h.Add(a.m_dPos);
     h.Add(a.m_bAtLimit);
@@ -121,6 +127,44 @@ uint64_t cScenePlay::StateHash() const {
     h.Add(sd.m_nScore);
     h.Add(sd.m_nStageScore);
     for (int32_t v : sd.m_vVariables) h.Add(v);
+    for (int32_t v : m_StageVars) h.Add(v);
+    h.Add(m_nNextCharaId);
+    h.Add(m_nNextItemId);
+    h.Add(static_cast<int32_t>(m_HitSubSteps.size()));
+    for (int v : m_HitSubSteps) h.Add(v);
+    h.Add(static_cast<int32_t>(m_Placed.size()));
+    for (const auto& o : m_Placed) {
+        h.Add(o->m_nId);
+        h.Add(o->m_dX);
+        h.Add(o->m_dY);
+        h.Add(o->m_nLife);
+    }
+    for (const auto& side : m_SideCharas) AddOrder(h, side);
+    for (const auto& layer : m_ZLayers) AddOrder(h, layer);
+    h.Add(m_nCellHash);
+    return h.Value();
+}
+
+uint64_t MapCellDigest(int index, const cMapCell& c) {
+    cHasher h;
+    h.Add(index);
+    h.Add(c.m_sGraphic);
+    h.Add(c.m_cGraphicKind);
+    h.Add(c.m_sGraphicColumn);
+    h.Add(c.m_cLayer);
+    h.Add(c.m_cHidden);
+    h.Add(c.m_cOverlay);
+    h.Add(c.m_sOverlayCell);
+    h.Add(c.m_cHitKind);
+    h.Add(c.m_cPassSide);
+    h.Add(c.m_cEffect);
+    h.Add(c.m_nEffectValue);
+    h.Add(c.m_cItemPalette);
+    h.Add(c.m_sItemNo);
+    h.Add(c.m_cNoOverlap);
+    h.Add(c.m_cCondMode);
+    h.Add(c.m_cCondOnce);
+    h.Add(static_cast<int32_t>(c.m_vCond.size()));
     return h.Value();
 }
 

@@ -13,10 +13,16 @@ unsigned RankingLoopThreadProc(void*) { return 0; }
 
 void cScenePlay::DrawFrame(int) { ++m_nFramesDrawn; }
 void cScenePlay::DrawFrameWithoutHint() { ++m_nFramesDrawn; }
-void cScenePlay::ResetSubStep() {}
 void cScenePlay::ClearPictures() {}
 void cScenePlay::ClearEffects() {}
 int cScenePlay::DefeatChara(cStageChara*) { return STEP_GO_ON; }
+// Appear conditions and block probes come with the collisions: until then every list passes and
+// a block hits as it is stored.
+uint8_t cBlockData::GetHitKind(int) { return static_cast<uint8_t>(m_cHitKind); }
+int cScenePlay::CheckCellConds(cMapCell*) { return 1; }
+int cScenePlay::CheckCharaConds(cChara*) { return 1; }
+int cScenePlay::CheckItemConds(cPlacedObject*) { return 1; }
+int cScenePlay::IsPositionBlocked(cChara*) { return 0; }
 int cScenePlay::ResolveDefeats() { return STEP_GO_ON; }
 void cScenePlay::FollowRiddenChara(cChara*) {}
 int cScenePlay::CollideBlocksX(cChara*) { return STEP_GO_ON; }

@@ -101,6 +101,8 @@ cScenePlay::~cScenePlay() {
     ClearLists();
     m_Heroes.clear();
     ReleasePlayImages();
+    DDReleaseSurface(&m_SightMask);
+    DDReleaseSurface(&m_SightWindow);
     for (int slot : kStageSlots) DDReleaseSurface(&SurfaceSlots[slot]);
 }
 

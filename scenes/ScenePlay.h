@@ -15,6 +15,7 @@
 #include "actors/Shot.h"
 #include "actors/StageChara.h"
 #include "base/Checked.h"
+#include "gfx/Surface.h"
 #include "scenes/MapCell.h"
 #include "scenes/Scene.h"
 #include "scenes/ScrollAxis.h"
@@ -41,7 +42,7 @@ constexpr int STEP_FRAME_ENDS = 3;
 constexpr int PLAY_SIDES = 8;
 constexpr int PLAY_LAYERS = 8;
 constexpr int PLAY_STAGE_VARS = 1000;
-constexpr int PLAY_ACTIVATION_GROUPS = 60;
+constexpr int PLAY_ACTIVATION_GROUPS = STAGE_ACTIVATION_GROUPS;
 constexpr int PLAY_RANK_LISTS = 5;
 constexpr int PLAY_PAUSE_ENTRIES = 7;
 constexpr int TIME_LEFT_MAX = 999;
@@ -106,8 +107,37 @@ public:
     void RestoreLiveStage();
     bool BuildMapCells();
     void FillDrawLists();
+    void SetupHero(cHero& hero, int templateIndex);
+    void FireStageStartTriggers();
     void ClearPictures();
     void ClearEffects();
+    // The limited-sight overlay of the hero's sight, rebuilt into the two surfaces.
+    void BuildSightMask(DDSURFACEDATA* mask, DDSURFACEDATA* window);
+
+    // Spawning: each object takes counter as its id and raises it once per object created.
+    // The stage's placed characters: the template's group on cell (col, row); item is the item each
+    // carries (null: none). Copies outside the stage are dropped.
+    void SpawnStageChara(CharaList& list, int col, int row, int& counter, const cCharaTemplate& def,
+                         const cPlacedObject* item);
+    void SpawnPlacedObject(PlacedList& list, int col, int row, int& counter, const cItemData& item);
+    // Summons at a formation element's point (x, y) in stage dots, by the summon definition def.
+    void SummonChara(CharaList& list, double x, double y, uint8_t side, uint8_t facing, const cEdShot& def,
+                     const cCharaTemplate& chara, int& counter, cChara* owner);
+    void SummonItem(PlacedList& list, double x, double y, const cEdShot& def, const cItemData& item, int& counter);
+    void SummonBlock(double x, double y, const cEdShot& def, const cBlockData& block);
+    // Stops the characters that the new block of cell (col, row) catches; 1 when one of them makes
+    // the block refuse to appear.
+    int MarkCharasInCell(int cell, int col, int row, const cEdShot& def);
+    // Every write into the map goes through here, so the map's hash stays current.
+    void StoreCell(int index, const cMapCell& cell);
+    // Adds a character to the layer list of its layer and the side list of its side.
+    void AddToDrawLists(cChara* c);
+
+    // Appear conditions, the position test of summons.
+    int CheckCellConds(cMapCell* cell);
+    int CheckCharaConds(cChara* chara);
+    int CheckItemConds(cPlacedObject* object);
+    int IsPositionBlocked(cChara* chara);
 
     // Drawing of the frame: the play form (which may take the miss) and the still form.
     void DrawFrame(int still);
@@ -200,6 +230,13 @@ public:
     int m_nRandSeed = 0;
     // The running stage's map; only setup resizes it, so cell pointers stay valid during play.
     CheckedVector<cMapCell> m_MapCells;
+    // The map's share of the play-state hash: the cells' digests combined, kept as cells are written.
+    uint64_t m_nCellHash = 0;
+    // The cells the current toggle summon has written.
+    CheckedVector<int> m_vToggledCells;
+    // The limited-sight overlay and its circular window.
+    DDSURFACEDATA m_SightMask{};
+    DDSURFACEDATA m_SightWindow{};
     // The data version of the replay being played; rules tied to the last file read follow it.
     int m_nReplayDataVersion = PLAY_DATA_VERSION_DEFAULT;
     int m_bReplayReadRequest = 0;
@@ -224,6 +261,8 @@ int IsLastStage(cScenePlay& play, int stage);
 void EnterRanking(cScenePlay& play);
 // The path of numbered stage file n into out; 0 when none can be named.
 int BuildStageFileName(std::string& out, int n, int bQuiet);
+// One cell's share of the map hash: its place and the block it holds.
+uint64_t MapCellDigest(int index, const cMapCell& cell);
 // The sub-steps of a frame on which hit processing runs (1), for n sub-steps and h checks a frame.
 CheckedVector<int> HitSubStepMarks(int n, int h);
 // Loads a stage for free play or as the start stage; 1 on success.

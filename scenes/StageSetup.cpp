@@ -16,6 +16,7 @@
 #include "gfx/Bitmap.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
+#include "gfx/Effects.h"
 #include "gfx/Fill.h"
 #include "gfx/Palette.h"
 #include "gfx/SpriteBatch.h"
@@ -35,6 +36,17 @@ namespace {
 
 constexpr int PLAY_MODE_FREE_KIND = 2;
 constexpr int BLOCK = 32;
+constexpr int TRIGGER_STAGE_START = 25;
+// A placed character present from the start; the others are never spawned by setup.
+constexpr int8_t APPEAR_AT_START = 1;
+constexpr int32_t NO_HELD_ITEM = -1;
+// The sight mask covers twice the screen around the window.
+constexpr int SIGHT_MASK_WIDTH = 1280;
+constexpr int SIGHT_MASK_HEIGHT = 960;
+constexpr uint32_t SIGHT_DARK = 16;
+constexpr uint32_t SIGHT_CLEAR = 0;
+constexpr int SIGHT_CIRCLE = 1;
+constexpr int SIGHT_CIRCLE_AHEAD = 2;
 
 bool IsReplayPlayback() { return g_SceneManager.m_nPlayMode == 4; }
 
@@ -59,6 +71,7 @@ constexpr int BACKGROUNDS = 8;
 
 void cScenePlay::ResetStageState() {
     cSaveData& sd = g_SaveData;
+    if (!IsReplayPlayback() && sd.m_nVariation) sd.m_vVariables[sd.m_nVariationVar] = sd.m_nVariationValue;
     sd.m_nStageScore = 0;
     sd.m_nLives = sd.m_nLivesStart;
     sd.m_nScore = 0;
@@ -153,17 +166,37 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     if (!BuildMapCells()) return;
 
     m_Heroes.assign(1, cHero());
+    const int heroIndex = stage.FindHero();
+    for (cHero& h : m_Heroes) SetupHero(h, heroIndex);
     cHero& hero = m_Heroes.front();
-    hero.m_nId = m_nNextCharaId++;
-    // Carried HP and SP replace what the hero's set-up gave it.
-    if (stage.m_bCarryIn) sd.GetCarriedValues(0, hero.m_nHp, hero.m_nSp);
     m_ScrollX.m_dPos = hero.m_dX - 320 + hero.m_nWidth / 2;
     m_ScrollX.Clamp(0);
     m_ScrollY.m_dPos = hero.m_dY - 240 + hero.m_nHeight / 2;
     m_ScrollY.Clamp(0);
     hero.CalcScreenRect();
 
+    if (hero.m_Def.m_cSightShape != 0) BuildSightMask(&m_SightMask, &m_SightWindow);
+
     m_StageVars.fill(0);
+    // A character placed with an item carries it: that item is not also placed on the map.
+    CheckedVector<uint8_t> used(stage.m_vPlacedItem.size(), 0);
+    for (int i = 0; i < static_cast<int>(stage.m_vPlacedChara.size()); ++i) {
+        const cCharaTemplate& def = stage.m_vPlacedChara[i];
+        // The hero's own placement is the hero, built above.
+        if (i == heroIndex || def.m_cAttrI != APPEAR_AT_START) continue;
+        if (def.m_nHeldItem == NO_HELD_ITEM) {
+            SpawnStageChara(m_Charas, def.m_sPosX, def.m_sPosY, m_nNextCharaId, def, nullptr);
+            continue;
+        }
+        cPlacedObject item;
+        item.InitFromPalette(m_nNextItemId++, stage.m_vPlacedItem[def.m_nHeldItem], 1);
+        SpawnStageChara(m_Charas, def.m_sPosX, def.m_sPosY, m_nNextCharaId, def, &item);
+        if (!EntryOutside(def.m_nHeldItem, used.size())) used[def.m_nHeldItem] = 1;
+    }
+    for (int i = 0; i < static_cast<int>(stage.m_vPlacedItem.size()); ++i) {
+        const cItemData& item = stage.m_vPlacedItem[i];
+        if (!used[i]) SpawnPlacedObject(m_Placed, item.m_sPosX, item.m_sPosY, m_nNextItemId, item);
+    }
     FillDrawLists();
     m_bRemoveOutChara = AnySide(stage.m_ScreenOut[0]);
     m_bRemoveOutBlockChara = AnySide(stage.m_ScreenOut[1]);
@@ -195,8 +228,113 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     RestoreDisplayPalette();
     g_SceneManager.m_nFrameRate = stage.m_nFrameRate;
     hero.LinkOwner(nullptr);
+    for (auto& c : m_Charas) c->LinkOwner(nullptr);
+    FireStageStartTriggers();
     ResetSubStep();
     DDSetVirtualBackBuffer(0);
+}
+
+void cScenePlay::SetupHero(cHero& hero, int templateIndex) {
+    cStageData& stage = g_StageData;
+    const cSaveData& sd = g_SaveData;
+    // The loader refuses a stage without a hero; such a stage gets a hero of default settings.
+    cCharaTemplate none;
+    cCharaTemplate& def = templateIndex >= 0 ? stage.m_vPlacedChara[templateIndex] : none;
+    if (sd.m_bStartPos) def.m_cDirection = static_cast<int8_t>(sd.m_nStartDir);
+    hero.InitAtStageStart(m_nNextCharaId++, &def, (def.m_sPosX + SCROLL_BORDER_CELLS) * BLOCK + 16,
+                          (def.m_sPosY + SCROLL_BORDER_CELLS) * BLOCK + 16);
+    if (sd.m_bStartPos) {
+        def.m_sPosX = static_cast<int16_t>(sd.m_nStartX);
+        def.m_sPosY = static_cast<int16_t>(sd.m_nStartY);
+    }
+    hero.SetBlockPosition(def.m_sPosX, def.m_sPosY, 1);
+    hero.m_dX += def.m_sOffsetX;
+    hero.m_dRight += def.m_sOffsetX;
+    hero.m_dY += def.m_sOffsetY;
+    hero.m_dBottom += def.m_sOffsetY;
+    // Carried HP and SP replace what the hero's set-up gave it.
+    if (stage.m_bCarryIn) sd.GetCarriedValues(static_cast<int>(&hero - m_Heroes.data()), hero.m_nHp, hero.m_nSp);
+    hero.SetStartPattern();
+}
+
+// A character that a stage-start flow made vanish, or that it killed, does not start the stage.
+void cScenePlay::FireStageStartTriggers() {
+    const bool all = g_SystemData.m_bStartTriggersFirst != 0;
+    if (!all) ResetSubStep();
+    if (cHero* hero = Hero()) hero->FireTrigger(TRIGGER_STAGE_START);
+    for (auto it = m_Charas.begin(); it != m_Charas.end();) {
+        cStageChara& c = **it;
+        if (!all && !c.m_bPresent) {
+            ++it;
+            continue;
+        }
+        c.FireTrigger(TRIGGER_STAGE_START);
+        if (c.m_bKillRequest) {
+            it = RemoveStageChara(it);
+        } else if (c.m_nHp <= 0) {
+            DefeatChara(&c);
+            it = RemoveStageChara(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void cScenePlay::ResetSubStep() {
+    for (cHero& hero : m_Heroes) {
+        hero.m_bPresent = 1;
+        hero.m_bInView = 1;
+    }
+    m_ActivationGroups.fill(0);
+    for (auto& c : m_Charas) {
+        if (CheckCharaConds(c.get())) {
+            c->m_bPresent = 1;
+            c->m_bInView = c->IsInView();
+            c->ActivateIfVisible(m_ActivationGroups);
+        } else {
+            c->m_bPresent = 0;
+            c->m_bInView = 0;
+        }
+    }
+    // Every range test of the sub-step runs before the first wake-up, so a group wakes together.
+    for (auto& c : m_Charas) c->m_bAwake = c->m_bPresent && c->TryActivate(m_ActivationGroups);
+    for (auto& o : m_Placed) {
+        const int active = CheckItemConds(o.get());
+        o->m_bPresent = active;
+        o->m_bInView = active ? o->IsInView() : 0;
+    }
+    for (auto& shot : m_Shots) {
+        shot->m_bPresent = 1;
+        shot->m_bInView = shot->IsInView();
+    }
+}
+
+void cScenePlay::BuildSightMask(DDSURFACEDATA* mask, DDSURFACEDATA* window) {
+    DDReleaseSurface(mask);
+    DDReleaseSurface(window);
+    const cHero* hero = Hero();
+    const int r = hero ? hero->m_nSightDots : 0;
+    const int w = SIGHT_MASK_WIDTH + 2 * r;
+    const int h = SIGHT_MASK_HEIGHT + 2 * r;
+    if (!DDCreateSurface(mask, w, h, 1, DDMEMORY_VIDEO, DTMEMORYTYPE_VIDEO_RT, 0, 0)) {
+        OutOfMemory();
+        return;
+    }
+    DDFillRect(mask, 0, 0, w, h, SIGHT_DARK);
+    // No sight at all: the play never draws a mask that covers everything.
+    if (r <= 0) return;
+    const int shape = hero->m_Def.m_cSightShape;
+    if (shape != SIGHT_CIRCLE && shape != SIGHT_CIRCLE_AHEAD) {
+        DDFillRect(mask, w / 2 - r, h / 2 - r, 2 * r, 2 * r, SIGHT_CLEAR);
+        return;
+    }
+    if (!DDCreateSurface(window, 2 * r, 2 * r, 1, DDMEMORY_VIDEO, DTMEMORYTYPE_VIDEO_RT, 0, 0)) {
+        OutOfMemory();
+        return;
+    }
+    if (g_SystemData.m_nColorMode != 0) DDFillRectColor(window, 0, 0, 2 * r, 2 * r, g_dwDDColorKey);
+    else DDFillRect(window, 0, 0, 2 * r, 2 * r, SIGHT_CLEAR);
+    DDCircleBlt(mask, w / 2, h / 2, r, r, r, 1, window, r, r, 0);
 }
 
 void cScenePlay::RestoreLiveStage() {
@@ -240,18 +378,16 @@ bool cScenePlay::BuildMapCells() {
         if (index < 0 || index >= count) continue;
         m_MapCells[static_cast<int>(index)] = block;
     }
+    m_nCellHash = 0;
+    for (int i = 0; i < static_cast<int>(m_MapCells.size()); ++i) m_nCellHash ^= MapCellDigest(i, m_MapCells[i]);
     return true;
 }
 
 void cScenePlay::FillDrawLists() {
     for (auto& layer : m_ZLayers) layer.clear();
     for (auto& side : m_SideCharas) side.clear();
-    auto add = [this](cChara* c) {
-        m_ZLayers[static_cast<size_t>(std::clamp<int>(c->m_Def.m_cZ, 0, PLAY_LAYERS - 1))].push_back(c);
-        m_SideCharas[static_cast<size_t>(std::clamp(c->m_nSide, 0, PLAY_SIDES - 1))].push_back(c);
-    };
-    for (cHero& hero : m_Heroes) add(&hero);
-    for (auto& chara : m_Charas) add(chara.get());
+    for (cHero& hero : m_Heroes) AddToDrawLists(&hero);
+    for (auto& chara : m_Charas) AddToDrawLists(chara.get());
 }
 
 CheckedVector<int> HitSubStepMarks(int n, int h) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -411,6 +412,7 @@ TEST_F(PlayScene, LifetimesRunOutWithoutDeathAndUnlimitedNeverAges) {
     shortLived->m_nLife = 1;
     auto forever = std::make_unique<cStageChara>();
     forever->m_nLife = LIFE_UNLIMITED;
+    const cChara* gone = shortLived.get();
     play->m_SideCharas[1].push_back(shortLived.get());
     play->m_Charas.push_back(std::move(shortLived));
     play->m_Charas.push_back(std::move(forever));
@@ -418,7 +420,8 @@ TEST_F(PlayScene, LifetimesRunOutWithoutDeathAndUnlimitedNeverAges) {
     EXPECT_EQ(play->m_Charas.size(), 2u);
     Frame();
     EXPECT_EQ(play->m_Charas.size(), 1u);
-    EXPECT_TRUE(play->m_SideCharas[1].empty());
+    // The hero of this stage is of side 1 too.
+    EXPECT_EQ(std::count(play->m_SideCharas[1].begin(), play->m_SideCharas[1].end(), gone), 0);
     EXPECT_TRUE(sounds.empty()) << "no death processing";
     Frames(10);
     EXPECT_EQ(play->m_Charas.front()->m_nLife, LIFE_UNLIMITED);

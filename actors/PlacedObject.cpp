@@ -1,0 +1,47 @@
+#include "actors/PlacedObject.h"
+
+#include "actors/Chara.h"
+#include "records/StageData.h"
+#include "scenes/ScenePlay.h"
+
+namespace {
+
+constexpr int BLOCK_DOTS = 32;
+constexpr int PICTURE_DOTS = 32;
+constexpr int FRAMES_PER_PICTURE = 15;
+
+// Every item alternates between the two pictures of its frame column.
+const int kItemFrames[] = {0, FRAMES_PER_PICTURE, 0, 1, FRAMES_PER_PICTURE, 0, ANIM_RESTART, 0, 0};
+const int* const kItemPatterns[] = {kItemFrames, nullptr};
+
+}  // namespace
+
+void cPlacedObject::InitFromPalette(int id, const cItemData& def, int carried) {
+    m_ItemData = def;
+    if (m_ItemData.m_cSize == 0) m_ItemData.m_cSize = 1;
+    const int w = g_StageData.m_nObjectBox[0];
+    const int h = g_StageData.m_nObjectBox[1];
+    // Flying setting 1: an item never falls.
+    Init(id, 0, 0, 0, m_ItemData.m_sGraphic, kItemPatterns, 0, 16 - (w >> 1), 16 - (h >> 1), w, h, PICTURE_DOTS,
+         PICTURE_DOTS, 0, 1, 0);
+    m_bScrollSync = 0;
+    m_bCarried = carried;
+    if (!carried) SetScale(m_ItemData.m_cSize, 1, 1);
+    else m_bPresent = 1;
+    ExpandLoops(m_ItemData.m_vItemCmd);
+}
+
+int cPlacedObject::SetBlockPosition(int col, int row, int bAnchor) {
+    const cScenePlay& play = *g_pScenePlay;
+    m_dX = (col + play.m_ScrollX.m_nBorder) * BLOCK_DOTS + m_nBaseBoxX + 0.5;
+    m_dY = (row + play.m_ScrollY.m_nBorder) * BLOCK_DOTS + m_nBaseBoxY;
+    KeepCentreOnScale(m_ItemData.m_cSize, 1, bAnchor);
+    ClampToStageX(CLAMP_MAP);
+    return ClampToStageY(CLAMP_MAP);
+}
+
+void cPlacedObject::OnScaleY(int nNew, int nOld, int) {
+    if (nNew == nOld) return;
+    m_dY -= (nNew - nOld) * (m_nBaseHeight + m_nBaseBoxY);
+    ClampToStageY(CLAMP_MAP);
+}
