@@ -215,7 +215,20 @@ TEST(StageSetup, ARetryAfterBlockSummonsRestoresTheMapAndTheStageAndKeepsTheMusi
     EXPECT_EQ(g_StageData.m_nTimeLimit, 150);
     EXPECT_EQ(g_StageData.m_dGravity, g_StageSettings.m_dGravity);
     EXPECT_EQ(play->m_nTimeLeft, 150);
-    for (const testsupport::PlayRequest& r : harness.m_Requests) EXPECT_NE(r.nMessage, WM_USER_BGM);
+    auto musicRequests = [&] {
+        int n = 0;
+        for (const testsupport::PlayRequest& r : harness.m_Requests) n += r.nMessage == WM_USER_BGM;
+        return n;
+    };
+    EXPECT_EQ(musicRequests(), 0);
+    // Other music playing, or the switch off: the retry asks for the stage's music again.
+    g_SaveData.m_nBgm = 3;
+    play->SetupStage(1, 1);
+    EXPECT_EQ(musicRequests(), 1);
+    g_SaveData.m_nBgm = 2;
+    g_StageSettings.m_bBgmContinue = 0;
+    play->SetupStage(1, 1);
+    EXPECT_EQ(musicRequests(), 2);
     g_Database.m_vBgm.resize(bgmEntries);
 }
 
