@@ -46,6 +46,9 @@ protected:
         SetSystemDataDefaults(g_SystemData);
         g_SaveData.Reset(0);
         g_SaveData.m_nLives = 3;
+        // A stage another test loaded would place its characters here too.
+        g_StageData.Init();
+        g_StageSettings.Init();
         g_SceneManager.m_nPlayMode = 3;
         g_SceneManager.m_nPlayKind = 2;
         g_StageData.m_nHitLevel = 1;

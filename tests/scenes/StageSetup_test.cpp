@@ -8,6 +8,7 @@
 
 #include "PlayHarness.h"
 #include "app/AppWindow.h"
+#include "app/SceneManager.h"
 #include "records/Database.h"
 #include "records/StageData.h"
 #include "res/SampleProject.h"
@@ -258,6 +259,22 @@ TEST(StageSetup, LimitedSightBuildsADarkMaskWithAWindowOfTheHerosShape) {
         EXPECT_EQ(lock.Row<uint32_t>(h / 2)[w / 2 - c.radius / 2] != dark, c.radius > 0) << "inside the window";
         EXPECT_EQ(lock.Row<uint32_t>(h / 2)[w / 2 - c.radius - 2], dark) << "just beside it";
     }
+}
+
+TEST(StageReset, AStageVariationSetsItsCommonVariableOutsideReplayPlayback) {
+    const int mode = g_SceneManager.m_nPlayMode;
+    for (int playMode : {3, 4}) {
+        g_SaveData.Reset(0);
+        g_SaveData.m_nVariation = 1;
+        g_SaveData.m_nVariationVar = 5;
+        g_SaveData.m_nVariationValue = 7;
+        g_SceneManager.m_nPlayMode = playMode;
+        cScenePlay play;
+        play.ResetStageState();
+        EXPECT_EQ(g_SaveData.m_vVariables[5], playMode == 4 ? 0 : 7) << playMode;
+    }
+    g_SceneManager.m_nPlayMode = mode;
+    g_SaveData.Reset(0);
 }
 
 TEST(StageSetup, TwoRunsOfTheSecondSampleStageWithOneSeedAreTheSame) {

@@ -8,6 +8,7 @@
 #include "app/SceneManager.h"
 #include "base/Log.h"
 #include "base/Timing.h"
+#include "gfx/Fade.h"
 #include "platform/Keyboard.h"
 #include "platform/Presenter.h"
 #include "platform/Window.h"
@@ -34,6 +35,8 @@ bool PlayHarness::Start(unsigned seed, const std::function<void(cStageData&)>& c
     platform::ResetWindowQueueForTest();
     platform::InitWindowThread();
     ResetAppForTest();
+    // A run cut short mid-fade would hand its fade on to the next run.
+    DDResetFadesForTest();
     SetPlaySeedForTest(1, seed);
     SetUnpaced(true);
     if (!platform::CreateMainWindow(100, 100, 640, 480)) return false;
