@@ -93,7 +93,7 @@ void LoadEffectImages() {
         const cDbEffect& e = entries[i];
         if (e.m_strFile.empty()) continue;
         for (int k = 0; k < 2; ++k)
-            Load(&g_vEffectSurfaces[2 * i + k], e.m_strFile, k == 0 ? DDMEMORY_VIDEO : DDMEMORY_SYSTEM, 0,
+            Load(&g_vEffectSurfaces[2 * i - 2 + k], e.m_strFile, k == 0 ? DDMEMORY_VIDEO : DDMEMORY_SYSTEM, 0,
                  "エフェクト %s 読み込み失敗！");
     }
 }

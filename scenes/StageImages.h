@@ -1,7 +1,8 @@
-// The pictures a stage takes from the databases: the dedicated character bitmaps (four surfaces an
-// entry n from 4n - 4: as drawn, mirrored, and the system copy of each; entry 0 has none), the sword pictures (four a sword type:
-// both pictures and their system copies) and the effect pictures (two an effect). Loaded when the
-// play scene is entered; a missing picture leaves its surfaces empty and a line in the report log.
+// The pictures a stage takes from the databases: the dedicated character bitmaps (four surfaces
+// for entry n from 4n - 4: as drawn, mirrored, and the system copy of each), the sword pictures
+// (four a sword type: both pictures and their system copies) and the effect pictures (effect n at
+// 2n - 2 and 2n - 1). Loaded when the play scene is entered; a missing picture leaves its surfaces
+// empty and a line in the report log.
 #pragma once
 
 #include "base/Checked.h"

@@ -47,10 +47,11 @@ TEST_F(StageImages, SetsAreSizedFromTheDatabaseAndAMissingPictureIsReported) {
     LoadSwordImages();
     LoadEffectImages();
     ASSERT_EQ(g_vEffectSurfaces.size(), 6u);
-    EXPECT_EQ(g_vEffectSurfaces[0].lpDDS, nullptr) << "entry 0 has no picture";
-    ASSERT_NE(g_vEffectSurfaces[2].lpDDS, nullptr);
-    EXPECT_EQ(g_vEffectSurfaces[2].nWidth, 64);
-    EXPECT_NE(g_vEffectSurfaces[3].lpDDS, nullptr) << "the system copy";
+    // Effect n lies at 2n - 2 and 2n - 1; effect 0 has no picture.
+    ASSERT_NE(g_vEffectSurfaces[0].lpDDS, nullptr);
+    EXPECT_EQ(g_vEffectSurfaces[0].nWidth, 64);
+    EXPECT_NE(g_vEffectSurfaces[1].lpDDS, nullptr) << "the system copy";
+    EXPECT_EQ(g_vEffectSurfaces[2].lpDDS, nullptr) << "the missing picture";
     ASSERT_EQ(g_vDedicatedSurfaces.size(), 8u);
     for (int k = 0; k < 4; ++k) EXPECT_NE(g_vDedicatedSurfaces[k].lpDDS, nullptr) << k;
     EXPECT_TRUE(g_vSwordSurfaces.empty());
@@ -68,7 +69,7 @@ TEST_F(StageImages, ALostEffectPictureComesBackInTheNextFrameStep) {
     DisplayRun run(0, 32);
     ASSERT_TRUE(run.Started());
     LoadEffectImages();
-    DDSURFACEDATA& hit = g_vEffectSurfaces[2];
+    DDSURFACEDATA& hit = g_vEffectSurfaces[0];
     ASSERT_EQ(FirstPixel(hit), 0x3080C0u);
     DDFillRect(&hit, 0, 0, hit.nWidth, hit.nHeight, 0);
     hit.bLost = 1;
