@@ -220,6 +220,7 @@ void cChara::Assign(const cChara& other) {
     m_lstAnimes = other.m_lstAnimes;
     m_EffectInst = other.m_EffectInst;
     m_bKillRequest = other.m_bKillRequest;
+    m_bCondPassed = other.m_bCondPassed;
     m_nSightDots = other.m_nSightDots;
     m_bHidden = other.m_bHidden;
     m_BodyBox = other.m_BodyBox;
@@ -267,6 +268,7 @@ void cChara::InitFromTemplate(const cCharaTemplate* def, double originX, double 
     }
     m_bScrollSync = static_cast<uint8_t>(m_Def.m_cScrollSync);
     m_bKillRequest = 0;
+    m_bCondPassed = 0;
     m_bHidden = 0;
     m_nSightDots = SightToDots(m_Def.m_cSight);
     m_dBrake = ToAccelPerSubStep(m_Def.m_sStop);

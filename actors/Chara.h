@@ -126,20 +126,60 @@ public:
     int JumpRiseTenths(int8_t height) const;
 
     void FireTrigger(int trigger);
+    // Tries the flows of that trigger; other is what caused it (or null), id >= 1 picks flows by id.
+    void FireTriggerWith(int trigger, cChara* other, int id);
     // 1 when the death itself ended the stage.
     int Die();
-    void TickInvincibility();
-    void ClearContacts();
-    void SavePrevRect();
-    void RestorePrevRect();
-    void DecayImpactX();
-    void DecayImpactY();
-    void ApplyGravity();
     void ResetFlowTriggerFlags();
     // Takes every reference to and from the character out of the stage.
     void UnlinkAll();
+
+    // Contacts with blocks, block characters and the screen edge; they live for one sub-step.
+    void ClearContacts();
+    void SetContactLeft(const cGameObject& other);
+    void SetContactRight(const cGameObject& other);
+    void SetContactTop(const cGameObject& other);
+    void SetContactBottom(const cGameObject& other);
     int IsCrushedX() const;
     int IsCrushedY() const;
+    void SavePrevRect();
+    void RestorePrevRect();
+    void ApplyGravity();
+    // 1 when the cell under the feet hits the character or it rides.
+    int IsOnGround();
+    void LandOnBlock();
+    void HitCeiling();
+    void StopRiding(int pushedAside);
+
+    // HP and SP; ChangeHp gives 1 when HP reached 0.
+    int ChangeHp(int32_t delta, int forced, int notice);
+    void ChangeSp(int32_t delta, int notice);
+    int32_t CalcDamage(int32_t power) const;
+    int CalcImpact(int8_t impact) const;
+    // Knock-back of impact (hbl) along (dx, dy); applied gets the impact after resistance.
+    void ApplyImpact(int8_t impact, double dx, double dy, int* applied);
+    void ImpactFromChara(const cChara& attacker, int* applied);
+    void ImpactFromShot(const cShot& shot, int* applied);
+    void ApplyImpactY();
+    void ClearImpactY();
+    void DecayImpactX();
+    void DecayImpactY();
+
+    void StartInvincibility();
+    void StartInvincibilityFrom(int32_t attacker);
+    void TickInvincibility();
+    int IsInvincible() const { return m_nInvincibleSteps > 0; }
+    int IsInvincibleTo(int32_t attacker) const;
+    // Both give 1 when HP reached 0; dealt and applied are what the hit did.
+    int TakeCharaDamage(cChara& attacker, int32_t* dealt, int* applied);
+    int TakeShotDamage(cShot& shot, int32_t* dealt, int* applied);
+    void FireCharaHitTriggers(cChara& attacker, int32_t dealt, int applied);
+    void FireShotHitTriggers(cShot& shot, int32_t dealt, int applied);
+
+    // Conditions of a condition list that read the character.
+    int EvalDistanceCond(const cCond& cond);
+    int EvalCondRecord(const cCond& cond);
+    int EvalStateCond(const cCond& cond);
     // The stage-start picture: pattern 2 for a character whose definition asks for it, else 0.
     void SetStartPattern();
     int IsBlockChara() const { return m_Def.m_cBlockChara; }
@@ -191,11 +231,15 @@ public:
     CheckedList<cAnimeEntry> m_lstAnimes;
     cCharaEffectInst m_EffectInst;
     int32_t m_bKillRequest = 0;
+    uint8_t m_bCondPassed = 0;     // the appear conditions passed once (for a list that passes once)
     int32_t m_nSightDots = 0;
     int32_t m_bHidden = 0;
     cHitBox m_BodyBox;
     cHitBox m_ShotBox;
 };
+
+// A status condition (kind 4) evaluated for chara; flowVars is the running flow's A/B pair or null.
+int EvalStatusCond(const cCond& cond, cChara* chara, int32_t* flowVars);
 
 // The first hero with that id, else the first stage character with it, else null.
 cChara* FindCharaById(int id);

@@ -295,6 +295,16 @@ int cGameObject::IsOutOfActiveArea(const cScreenOutArea& area) const {
     return 0;
 }
 
+int cGameObject::TouchesBlockAtCorners() const {
+    const int cols[4] = {m_nLeftCol, m_nLeftCol, m_nRightCol, m_nRightCol};
+    const int rows[4] = {m_nTopRow, m_nBottomRow, m_nTopRow, m_nBottomRow};
+    const int shift = AxisX().m_nCellsShift;
+    for (int i = 0; i < 4; ++i) {
+        if (g_pScenePlay->HitKindAt(cols[i] + (rows[i] << shift), m_nSide) != 0) return 1;
+    }
+    return 0;
+}
+
 int cGameObject::OverlapsRect(double left, double top, double right, double bottom) const {
     return m_dX <= right && left <= m_dRight && m_dY <= bottom && top <= m_dBottom;
 }

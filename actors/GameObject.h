@@ -54,6 +54,8 @@ public:
     void Init(int id, int kind, int playerNo, int side, int graphic, const int* const* patterns, int pattern,
               int boxX, int boxY, int width, int height, int boxW, int boxH, int dir, int flying, int16_t clone);
     void SetFlying(int setting);
+    // The flying setting 0-3 that SetFlying stored: 0 walks, 1 passes blocks, 2 hits them, 3 dies on them.
+    int FlyingSetting() const { return !m_bFlying ? 0 : m_cBlockMode == 0 ? 1 : m_cBlockMode == 1 ? 2 : 3; }
 
     // Each returns the edge code of the clamp it ends with: x 0 inside, 1 outside the scroll
     // limits, 2 outside the stage proper, 3 held at the map edge; y 0 inside, 1 above / 4 below the
@@ -77,6 +79,7 @@ public:
     int IsOutOfActiveArea(const cScreenOutArea& area) const;
     int OverlapsRect(double left, double top, double right, double bottom) const;
     int DirSign() const { return m_nDir ? 1 : -1; }
+    // 1 when a map cell at a corner (by the edge columns and rows of the last clamp) hits the object.
     int TouchesBlockAtCorners() const;
     int OverlapsBlockAtCorners(int) const { return TouchesBlockAtCorners(); }
 

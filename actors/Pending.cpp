@@ -8,27 +8,17 @@
 #include "actors/StageChara.h"
 #include "records/StageData.h"
 
-int cGameObject::TouchesBlockAtCorners() const { return 0; }
-
 void cChara::FireTrigger(int) {}
-int cChara::Die() {
-    m_bDead = 1;
-    return 0;
-}
-void cChara::TickInvincibility() {}
-void cChara::ClearContacts() { m_bContactLeft = m_bContactRight = m_bContactTop = m_bContactBottom = 0; }
-void cChara::SavePrevRect() {}
-void cChara::RestorePrevRect() {}
-void cChara::DecayImpactX() {}
-void cChara::DecayImpactY() {}
-void cChara::ApplyGravity() {}
+void cChara::FireTriggerWith(int, cChara*, int) {}
 void cChara::ResetFlowTriggerFlags() {}
-void cChara::UnlinkAll() {}
-int cChara::IsCrushedX() const { return 0; }
-int cChara::IsCrushedY() const { return 0; }
 void cChara::SetStartPattern() {}
 void cChara::RemoveAnimes(int) {}
 void cChara::BuildAnimeCues(cFlowRun&) {}
+
+// Status conditions: none holds until they are built.
+int EvalStatusCond(const cCond&, cChara*, int32_t*) { return 0; }
+int cChara::EvalCondRecord(const cCond&) { return 0; }
+int cChara::EvalStateCond(const cCond&) { return 0; }
 
 void cFlowRun::Stop(cChara*) {}
 void MoveSpeedFromTime(cCmdRun&, cChara&) {}

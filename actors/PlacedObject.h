@@ -22,4 +22,5 @@ public:
 
     cItemData m_ItemData;
     int32_t m_bCarried = 0;         // a stage character's carried item, not in the placed list
+    uint8_t m_bCondPassed = 0;      // the appear conditions passed once (for a list that passes once)
 };

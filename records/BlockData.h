@@ -37,9 +37,6 @@ public:
     void Validate();
     void ValidateItemLink();
     void Inherit();
-    // The hit kind for an object of that side: 0 while the block's appear conditions fail or for its
-    // pass-through side.
-    uint8_t GetHitKind(int side);
 
     int16_t m_sGraphic = 0;
     int8_t m_cGraphicKind = 0;

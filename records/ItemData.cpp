@@ -121,3 +121,11 @@ const ItemGroupCopy ItemInheritTable[ITEM_INHERIT_GROUPS] = {
 void cItemData::Inherit() { InheritGroups(ItemInheritTable); }
 
 CheckedVector<cItemData>& cItemData::PaletteList(cPalette& palette) { return palette.m_vItem; }
+
+const cItemData* PaletteEntryByKind(int palette, int number) {
+    cPalette* p = PaletteByNumber(palette);
+    if (!p) return nullptr;
+    CheckedVector<cItemData>& list = cItemData::PaletteList(*p);
+    if (EntryOutside(number, list.size())) return nullptr;
+    return &list[number];
+}

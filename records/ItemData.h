@@ -43,3 +43,7 @@ public:
     int16_t m_sSound = 0;         // Sound list, 0 none
     CheckedVector<cCmdRecord> m_vItemCmd;
 };
+
+// The item entry of that number in the common palette (PALETTE_COMMON) or the stage palette
+// (PALETTE_STAGE) in use; null for any other palette or a number outside the list.
+const cItemData* PaletteEntryByKind(int palette, int number);

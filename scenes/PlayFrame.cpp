@@ -171,9 +171,8 @@ int cScenePlay::RunSubStep(int k) {
     ShotPass(k);
     if (k == 1 && !HeroDead(*this)) RemoveOutOfArea();
     if (!HeroDead(*this)) {
-        for (int (cScenePlay::*step)() : {&cScenePlay::RunFloorItem, &cScenePlay::ProcessHits}) {
-            if (const int r = EndOfStep((this->*step)())) return r;
-        }
+        if (const int r = EndOfStep(RunFloorItem(Hero()))) return r;
+        if (const int r = EndOfStep(ProcessHits())) return r;
         if (!HeroDead(*this)) {
             if (const int r = EndOfStep(TouchItems())) return r;
         }
@@ -274,7 +273,7 @@ int cScenePlay::HeroPass() {
     }
     if (m_nStageEndRequest == 2) return STEP_HERO_DEATH;
     if (m_bCheckHp && ResolveDefeats() == STEP_STAGE_END) return STEP_STAGE_END;
-    if (const int r = ApplyFloorEffect()) {
+    if (const int r = ApplyFloorEffect(&h)) {
         if (r == STEP_STAGE_END) {
             BeginStageEnd();
             m_nPhase = PLAY_PHASE_STAGE_END;

@@ -50,7 +50,7 @@ private:
 
 int IdOf(const cChara* c) { return c ? c->m_nId : -1; }
 
-void AddChara(cHasher& h, const cChara& c) {
+void AddChara(cHasher& h, const cChara& c, const cScenePlay& play) {
     h.Add(c.m_nId);
     h.Add(c.m_dX);
     h.Add(c.m_dY);
@@ -76,6 +76,26 @@ void AddChara(cHasher& h, const cChara& c) {
     h.Add(c.m_sCloneValue);
     h.Add(static_cast<int32_t>(c.m_vVars.size()));
     for (int32_t v : c.m_vVars) h.Add(v);
+    h.Add(c.m_nInvincibleSteps);
+    h.Add(static_cast<int32_t>(c.m_lstInvincibleTo.size()));
+    for (const auto& [attacker, steps] : c.m_lstInvincibleTo) {
+        h.Add(attacker);
+        h.Add(steps);
+    }
+    h.Add(c.m_nAirSteps);
+    h.Add(c.m_nWallSide);
+    h.Add(c.m_bRiding);
+    h.Add(c.m_nRideId);
+    h.Add(play.CellIndexOf(c.m_pFootBlock));
+    h.Add(play.CellIndexOf(c.m_pLandBlock));
+    h.Add(c.m_bCondPassed);
+}
+
+void AddFloorState(cHasher& h, const cHero& hero) {
+    h.Add(hero.m_nFloorKind);
+    h.Add(hero.m_dFloorValue);
+    h.Add(hero.m_nFloorSteps);
+    h.Add(hero.m_nFloorItemSteps);
 }
 
 // The ids of a side or layer list in their order.
@@ -119,8 +139,12 @@ uint64_t cScenePlay::StateHash() const {
         h.Add(e.nValue);
         h.Add(e.nFrames);
     }
-    for (const cHero& hero : m_Heroes) AddChara(h, hero);
-    for (const auto& c : m_Charas) AddChara(h, *c);
+    for (const cHero& hero : m_Heroes) {
+        AddChara(h, hero, *this);
+        AddFloorState(h, hero);
+    }
+    for (const auto& c : m_Charas) AddChara(h, *c, *this);
+    for (const cMapCell& cell : m_MapCells) h.Add(cell.m_bCondPassed);
     // The progress the play changes: retries and carried values put these back.
     const cSaveData& sd = g_SaveData;
     h.Add(sd.m_nLives);

@@ -15,26 +15,13 @@ void cScenePlay::DrawFrame(int) { ++m_nFramesDrawn; }
 void cScenePlay::DrawFrameWithoutHint() { ++m_nFramesDrawn; }
 void cScenePlay::ClearPictures() {}
 void cScenePlay::ClearEffects() {}
-int cScenePlay::DefeatChara(cStageChara*) { return STEP_GO_ON; }
-// Appear conditions and block probes come with the collisions: until then every list passes and
-// a block hits as it is stored.
-uint8_t cBlockData::GetHitKind(int) { return static_cast<uint8_t>(m_cHitKind); }
-int cScenePlay::CheckCellConds(cMapCell*) { return 1; }
-int cScenePlay::CheckCharaConds(cChara*) { return 1; }
-int cScenePlay::CheckItemConds(cPlacedObject*) { return 1; }
-int cScenePlay::IsPositionBlocked(cChara*) { return 0; }
-int cScenePlay::ResolveDefeats() { return STEP_GO_ON; }
 void cScenePlay::FollowRiddenChara(cChara*) {}
-int cScenePlay::CollideBlocksX(cChara*) { return STEP_GO_ON; }
-int cScenePlay::CollideBlocksY(cChara*) { return STEP_GO_ON; }
 int cScenePlay::CollideBlockCharas(cChara*) { return STEP_GO_ON; }
-int cScenePlay::CollideBlocksXAgain(cChara*) { return STEP_GO_ON; }
-int cScenePlay::CollideBlocksYAgain(cChara*) { return STEP_GO_ON; }
-int cScenePlay::KeepInScreenX(cChara*) { return STEP_GO_ON; }
-int cScenePlay::KeepInScreenY(cChara*) { return STEP_GO_ON; }
-int cScenePlay::ApplyFloorEffect() { return STEP_GO_ON; }
-int cScenePlay::RunFloorItem() { return STEP_GO_ON; }
 int cScenePlay::ProcessHits() { return STEP_GO_ON; }
+int cScenePlay::TouchItem(cPlacedObject*, cChara*) { return STEP_GO_ON; }
+int cScenePlay::OverlapsBlockChara(cChara*) { return 0; }
+// Effect instances are still to come; placing one draws two random numbers, also without a window.
+void cScenePlay::AddHitEffect(int, const cHitRect&, const cHitRect&, int) {}
 int cScenePlay::TouchItems() { return STEP_GO_ON; }
 void cScenePlay::TallyScore() {}
 

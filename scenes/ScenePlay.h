@@ -133,10 +133,12 @@ public:
     // Adds a character to the layer list of its layer and the side list of its side.
     void AddToDrawLists(cChara* c);
 
-    // Appear conditions, the position test of summons.
+    // Appear conditions: 1 when the list passes; a list with its once flag stays passed.
     int CheckCellConds(cMapCell* cell);
     int CheckCharaConds(cChara* chara);
     int CheckItemConds(cPlacedObject* object);
+    int CheckFlowConds(cFlowRun* run, cChara* chara);
+    // 1 when a block or a block character stands where the character is (summons, warps).
     int IsPositionBlocked(cChara* chara);
 
     // Drawing of the frame: the play form (which may take the miss) and the still form.
@@ -147,18 +149,34 @@ public:
     int m_nFramesDrawn = 0;
 
     // Operations of a sub-step; each returns a STEP_ code.
-    int DefeatChara(cStageChara* chara);
+    // The hero gives STEP_HERO_DEATH, a character already dead STEP_GO_ON, any other its death.
+    int KillChara(cChara* chara);
+    // KillChara with its consequences carried out (stage end, the hero's death).
+    int DefeatChara(cChara* chara);
     int ResolveDefeats();
     void FollowRiddenChara(cChara* chara);
+    // Block collisions of one character's sub-step: STEP_HERO_DEATH when the character dies on them.
     int CollideBlocksX(cChara* chara);
     int CollideBlocksY(cChara* chara);
+    int CollideLeftEdge(cChara* chara);
+    int CollideRightEdge(cChara* chara);
+    int CollideTopEdge(cChara* chara);
+    int CollideBottomEdge(cChara* chara);
     int CollideBlockCharas(cChara* chara);
     int CollideBlocksXAgain(cChara* chara);
     int CollideBlocksYAgain(cChara* chara);
-    int KeepInScreenX(cChara* chara);
-    int KeepInScreenY(cChara* chara);
-    int ApplyFloorEffect();
-    int RunFloorItem();
+    // The hero against the screen edges while the axis scrolls by itself or the hero flies.
+    void KeepInScreenX(cHero* hero);
+    int KeepInScreenY(cHero* hero);
+    // The floor under the hero: its effect, its linked item, following a step down.
+    int ApplyFloorEffect(cHero* hero);
+    int RunFloorItem(cHero* hero);
+    void StickToGround(cHero* hero);
+    int OverlapsBlockChara(cChara* chara);
+    // The item's commands run on the character: 0, 1 stage end, 2 the hero dies.
+    int TouchItem(cPlacedObject* item, cChara* chara);
+    // An effect where an attack hit, over the overlap of the two boxes.
+    void AddHitEffect(int effect, const cHitRect& a, const cHitRect& b, int scale);
     int ProcessHits();
     int TouchItems();
     void TallyScore();
@@ -178,6 +196,17 @@ public:
     int EndOfStep(int result);
     void HeroDeath();
     bool IsCrushed(const cChara& c) const;
+
+    // Map probes: the index of the decisive cell (the highest hit kind for the character) on a
+    // vertical or horizontal line, under the feet, or among four corner cells.
+    int FindBlockOnLine(cChara* chara, int x0, int y0, int x1, int y1);
+    int FindFootBlock(cChara* chara);
+    int FindCornerBlock(int col0, int row0, int col1, int row1, int side);
+    // The cell of an index, null outside the map; the hit kind of a cell index for a side.
+    cMapCell* CellAt(int index);
+    int HitKindAt(int index, int side);
+    int CellIndexOf(const cMapCell* cell) const;
+
 
     // The hero driven by the play (hero 0), or null before setup.
     cHero* Hero();
@@ -251,6 +280,11 @@ public:
 
 // The running play while the stage-play scene exists, else null.
 extern cScenePlay* g_pScenePlay;
+
+// A condition list: mode 0 every condition, 1 any condition, other modes fail. flowVars is the
+// running flow's A/B pair, or null outside a flow.
+int EvalCondList(const CheckedVector<cCond>& list, int mode, cChara* chara, int32_t* flowVars);
+int EvalCond(const cCond& cond, cChara* chara, int32_t* flowVars);
 
 // Advances the play time by one frame (1/100 s, at most 99:59.99).
 void CountPlayTime(cScenePlay& play);

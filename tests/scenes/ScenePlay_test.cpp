@@ -487,7 +487,7 @@ TEST_F(PlayScene, RetryRestoresTheLiveStageAndItsMapFromThePlayCopy) {
     const cMapCell& again = play->m_MapCells[(3 + 10) + ((4 + 10) << shift)];
     EXPECT_EQ(again.m_cHitKind, 2);
     EXPECT_EQ(again.m_bCondPassed, 0);
-    EXPECT_EQ(play->m_MapCells[0].m_cHitKind, cBlockData().m_cHitKind) << "an unplaced cell is a new block";
+    EXPECT_EQ(play->m_MapCells[0].m_cHitKind, 0) << "an unplaced cell holds no block";
     g_StageData.m_vPlacedBlock.clear();
 }
 
