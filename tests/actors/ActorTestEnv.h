@@ -61,12 +61,18 @@ protected:
     std::unique_ptr<cScenePlay> m_play;
 
 private:
-    static constexpr int kSwitchCount = 7;
+    static constexpr int kSwitchCount = 18;
     static int32_t* Switch(int i) {
-        int32_t* switches[kSwitchCount] = {&g_SystemData.m_bImpactYLimit,  &g_SystemData.m_bNoScrollCarry,
-                                           &g_SystemData.m_bContactMargin, &g_SystemData.m_bGiantNoStop,
-                                           &g_SystemData.m_bScaleKeepsFeet, &g_SystemData.m_bJumpDamping,
-                                           &g_SystemData.m_bDbGraphicRow16};
+        int32_t* switches[kSwitchCount] = {
+            &g_SystemData.m_bImpactYLimit,       &g_SystemData.m_bNoScrollCarry,
+            &g_SystemData.m_bContactMargin,      &g_SystemData.m_bGiantNoStop,
+            &g_SystemData.m_bScaleKeepsFeet,     &g_SystemData.m_bJumpDamping,
+            &g_SystemData.m_bDbGraphicRow16,     &g_SystemData.m_bSimpleContact,
+            &g_SystemData.m_bLandWhileRising,    &g_SystemData.m_bGroundStickByGravity,
+            &g_SystemData.m_bKeepDefeated,       &g_SystemData.m_bDistanceNoRefresh,
+            &g_SystemData.m_bCeilingKeepsImpact, &g_SystemData.m_bImpactYForce,
+            &g_SystemData.m_nMinDamagePercent,   &g_SystemData.m_nMinDamageAdd,
+            &g_SystemData.m_nMinImpactPercent,   &g_SystemData.m_nMinImpactAdd};
         return switches[i];
     }
     int32_t m_savedSwitches[kSwitchCount] = {};

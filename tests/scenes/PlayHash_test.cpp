@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "scenes/ScenePlay.h"
 
@@ -51,6 +53,42 @@ TEST(PlayHash, TakesInTheHeroAndTheStageCharacters) {
         chara.m_pOwner = nullptr;
         chara.m_vVars[8] = 0;
         EXPECT_EQ(play.StateHash(), base) << change.name;
+    }
+}
+
+// The contact, floor and invincibility state of the characters and the cells' passed flags.
+TEST(PlayHash, TakesInContactFloorAndInvincibilityStateAndTheCellsPassedFlags) {
+    cScenePlay play;
+    play.m_Heroes.assign(1, cHero());
+    play.m_Charas.push_back(std::make_unique<cStageChara>());
+    play.m_MapCells.resize(4);
+    struct Change {
+        const char* name;
+        void (*apply)(cScenePlay& p, cHero& h, cStageChara& c);
+    };
+    const Change kChanges[] = {
+        {"invincibility", [](cScenePlay&, cHero&, cStageChara& c) { c.m_nInvincibleSteps = 2; }},
+        {"per-attacker invincibility", [](cScenePlay&, cHero& h, cStageChara&) { h.m_lstInvincibleTo.emplace_back(3, 4); }},
+        {"air steps", [](cScenePlay&, cHero&, cStageChara& c) { c.m_nAirSteps = 1; }},
+        {"wall side", [](cScenePlay&, cHero& h, cStageChara&) { h.m_nWallSide = 1; }},
+        {"riding", [](cScenePlay&, cHero&, cStageChara& c) { c.m_bRiding = 1; }},
+        {"ridden id", [](cScenePlay&, cHero& h, cStageChara&) { h.m_nRideId = 5; }},
+        {"foot cell", [](cScenePlay& p, cHero& h, cStageChara&) { h.m_pFootBlock = &p.m_MapCells[2]; }},
+        {"another foot cell", [](cScenePlay& p, cHero& h, cStageChara&) { h.m_pFootBlock = &p.m_MapCells[3]; }},
+        {"landed cell", [](cScenePlay& p, cHero&, cStageChara& c) { c.m_pLandBlock = &p.m_MapCells[0]; }},
+        {"floor kind", [](cScenePlay&, cHero& h, cStageChara&) { h.m_nFloorKind = 5; }},
+        {"floor value", [](cScenePlay&, cHero& h, cStageChara&) { h.m_dFloorValue = 0.5; }},
+        {"floor steps", [](cScenePlay&, cHero& h, cStageChara&) { h.m_nFloorSteps = 1; }},
+        {"floor item wait", [](cScenePlay&, cHero& h, cStageChara&) { h.m_nFloorItemSteps = 60; }},
+        {"conditions passed", [](cScenePlay&, cHero&, cStageChara& c) { c.m_bCondPassed = 1; }},
+        {"cell passed", [](cScenePlay& p, cHero&, cStageChara&) { p.m_MapCells[1].m_bCondPassed = 1; }},
+    };
+    std::vector<uint64_t> seen{play.StateHash()};
+    for (const Change& change : kChanges) {
+        change.apply(play, play.m_Heroes.front(), *play.m_Charas.front());
+        const uint64_t h = play.StateHash();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), h), 0) << change.name;
+        seen.push_back(h);
     }
 }
 
