@@ -228,6 +228,71 @@ TEST_F(DamageTest, AnImpactClearsWhatOpposesItAndAWalkerKnocksOnlySideways) {
     }
 }
 
+TEST_F(DamageTest, TheVerticalImpactIsAPartOfTheSpeedReplacedEachSubStep) {
+    Put(12, 13, 1);
+    struct Case {
+        const char* name;
+        int flying, standing, limit;
+        double speedY, applied, impactY;
+        double wantSpeedY, wantImpactY;
+    };
+    const Case kCases[] = {
+        {"flying: added", 2, 0, 0, 0.5, 0, -2, -1.5, -2},
+        {"standing: a downward impact ends", 0, 1, 0, 0, 0.5, 1, 0, 0},
+        {"standing: an upward one lifts", 0, 1, 0, 0, -0.5, -1, -0.5, -1},
+        {"in the air: the old part replaced", 0, 0, 0, 1, 0.5, 0.4, 0.9, 0.4},
+        {"limited: kept once the speed fell away", 0, 0, 1, -1, 0.5, 0.4, -1, 0.4},
+        {"limited, within a dot", 0, 0, 1, 0, 0.5, 0.4, -0.1, 0.4},
+    };
+    for (const Case& c : kCases) {
+        g_SystemData.m_bImpactYLimit = c.limit;
+        TestChara v;
+        SetUpChara(v, 2, KIND_CHARA, c.flying);
+        v.Place(384, 384);
+        v.m_pFootBlock = c.standing ? &Cell(12, 13) : nullptr;
+        v.m_dSpeedY = c.speedY;
+        v.m_dImpactYApplied = c.applied;
+        v.m_dImpactY = c.impactY;
+        v.ApplyImpactY();
+        EXPECT_NEAR(v.m_dSpeedY, c.wantSpeedY, 1e-12) << c.name;
+        EXPECT_EQ(v.m_dImpactY, c.wantImpactY) << c.name;
+        EXPECT_EQ(v.m_dImpactYApplied, c.wantImpactY) << c.name;
+    }
+
+    // Impacts lose a dot per frame; the vertical one ends with its part of the speed.
+    SetLevel(2);
+    TestChara v;
+    SetUpChara(v, 2, KIND_CHARA);
+    v.m_dImpactX = 1.2;
+    v.m_dImpactY = -0.3;
+    v.m_dImpactYApplied = -0.3;
+    v.DecayImpactX();
+    v.DecayImpactY();
+    EXPECT_DOUBLE_EQ(v.m_dImpactX, 0.7);
+    EXPECT_EQ(v.m_dImpactY, 0);
+    EXPECT_EQ(v.m_dImpactYApplied, 0);
+    v.DecayImpactX();
+    v.DecayImpactX();
+    EXPECT_EQ(v.m_dImpactX, 0);
+
+    // Gravity pulls only a walker that is not riding, held, or knocked upwards.
+    struct Gravity {
+        int flying, riding, noGravity;
+        double impactY;
+        bool pulled;
+    };
+    for (const Gravity& g : {Gravity{0, 0, 0, 0, true}, Gravity{2, 0, 0, 0, false}, Gravity{0, 1, 0, 0, false},
+                             Gravity{0, 0, 1, 0, false}, Gravity{0, 0, 0, -1, false}, Gravity{0, 0, 0, 1, true}}) {
+        TestChara c;
+        SetUpChara(c, 2, KIND_CHARA, g.flying);
+        c.m_bRiding = g.riding;
+        c.m_bNoGravity = g.noGravity;
+        c.m_dImpactY = g.impactY;
+        c.ApplyGravity();
+        EXPECT_EQ(c.m_dSpeedY != 0, g.pulled) << g.flying << g.riding << g.noGravity << g.impactY;
+    }
+}
+
 // The victim "v", the attacker "a", its owner "o".
 class HitTriggerTest : public MapTest {
 protected:
