@@ -145,6 +145,25 @@ TEST_F(PaletteEntryTest, InheritanceTakesFlaggedGroupsOrDropsAMissingBase) {
     g_StageData.Init();
 }
 
+TEST_F(PaletteEntryTest, ItemEntriesByPaletteNumberOneCommonTwoStage) {
+    cPalette common, stage;
+    common.m_vItem.resize(2);
+    common.m_vItem[1].m_sItemValueA = 1;
+    stage.m_vItem.resize(3);
+    stage.m_vItem[2].m_sItemValueA = 2;
+    PaletteScope scope(&common, &stage);
+    struct Case {
+        int palette, number;
+        const cItemData* entry;
+    };
+    const Case kCases[] = {
+        {PALETTE_COMMON, 1, &common.m_vItem[1]}, {PALETTE_STAGE, 2, &stage.m_vItem[2]},
+        {PALETTE_COMMON, 2, nullptr},            {PALETTE_STAGE, -1, nullptr},
+        {PALETTE_NONE, 0, nullptr},              {3, 0, nullptr},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(PaletteEntryByKind(c.palette, c.number), c.entry) << c.palette << c.number;
+}
+
 TEST_F(PaletteEntryTest, TemplateOfVersion167GetsEveryMigration) {
     std::vector<uint8_t> flags(37, 0);
     flags[21] = 0;
