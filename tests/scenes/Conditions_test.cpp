@@ -98,17 +98,17 @@ TEST_F(ConditionTest, CharactersItemsAndFlowsEvaluateTheirOwnLists) {
     TestChara chara;
     SetUpChara(chara, 2, KIND_CHARA);
     chara.m_Def.m_vCond = List({Cond(CHARA, 1, 0, 4)});
-    EXPECT_EQ(Play().CheckCharaConds(chara), 0);
+    EXPECT_EQ(Play().CheckCharaConds(&chara), 0);
     chara.m_vVars[1] = 4;
-    EXPECT_EQ(Play().CheckCharaConds(chara), 1) << "with its own variables";
+    EXPECT_EQ(Play().CheckCharaConds(&chara), 1) << "with its own variables";
     EXPECT_EQ(chara.m_bCondPassed, 1);
 
     // Items are evaluated against the hero.
     cPlacedObject item;
     item.m_ItemData.m_vCond = List({Cond(CHARA, 1, 0, 4)});
-    EXPECT_EQ(Play().CheckItemConds(item), 0);
+    EXPECT_EQ(Play().CheckItemConds(&item), 0);
     Play().Hero()->m_vVars[1] = 4;
-    EXPECT_EQ(Play().CheckItemConds(item), 1);
+    EXPECT_EQ(Play().CheckItemConds(&item), 1);
 
     cFlow flow;
     flow.m_vCond = List({Cond(CHARA, 1, 0, 9), Cond(CHARA, 1, 0, 4)});
@@ -116,10 +116,10 @@ TEST_F(ConditionTest, CharactersItemsAndFlowsEvaluateTheirOwnLists) {
     flow.m_bCondOnce = 1;
     cFlowRun run;
     run.m_pFlow = &flow;
-    EXPECT_EQ(Play().CheckFlowConds(run, &chara), 1);
+    EXPECT_EQ(Play().CheckFlowConds(&run, &chara), 1);
     EXPECT_EQ(run.m_bCondsPassed, 1);
     chara.m_vVars[1] = 0;
-    EXPECT_EQ(Play().CheckFlowConds(run, &chara), 1) << "once passed";
+    EXPECT_EQ(Play().CheckFlowConds(&run, &chara), 1) << "once passed";
 }
 
 TEST_F(ConditionTest, DistanceToTheHeroOrATargetByShape) {
