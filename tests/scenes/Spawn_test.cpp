@@ -271,6 +271,46 @@ cBlockData Wall(int16_t graphic) {
     return b;
 }
 
+TEST_F(Spawn, ASummonedCharacterInABlockTriesUpLeftAndBothAndIsDroppedWhenAllAreBlocked) {
+    const cCharaTemplate t = Group(0, 0, 0, 0, 0);
+    const cEdShot def;
+    int counter = 0;
+    Play().SummonChara(Play().m_Charas, 600.0, 500.0, 0, 1, def, t, counter, nullptr);
+    ASSERT_EQ(Play().m_Charas.size(), 1u);
+    const int w = Play().m_Charas.front()->m_nWidth, h = Play().m_Charas.front()->m_nHeight;
+    ASSERT_TRUE(w <= 32 && h <= 32);
+    // Summoned one dot into column c and row r: its corners lie in cells c - 1..c and r - 1..r.
+    const int c = 20, r = 20;
+    const double x = c * 32 - w + 1, y = r * 32 - h + 1;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> blocks;
+        bool kept;
+        double wantX, wantY;
+    };
+    const Case kCases[] = {
+        {"free", {}, true, x, y},
+        {"below: one dot up", {{c - 1, r}, {c, r}}, true, x, y - 1},
+        {"right: one dot left", {{c, r - 1}, {c, r}}, true, x - 1, y},
+        {"below and right: up and left", {{c, r}, {c, r - 1}, {c - 1, r}}, true, x - 1, y - 1},
+        {"everywhere: dropped", {{c, r}, {c, r - 1}, {c - 1, r}, {c - 1, r - 1}}, false, 0, 0},
+    };
+    for (const Case& k : kCases) {
+        Play().ClearLists();
+        Play().m_MapCells.assign(Play().m_MapCells.size(), cMapCell());
+        for (auto [col, row] : k.blocks) Play().m_MapCells[col + (row << Play().m_ScrollX.m_nCellsShift)] = Wall(1);
+        counter = 10;
+        Play().SummonChara(Play().m_Charas, x, y, 0, 1, def, t, counter, nullptr);
+        ASSERT_EQ(Play().m_Charas.size(), k.kept ? 1u : 0u) << k.name;
+        EXPECT_EQ(counter, k.kept ? 11 : 10) << k.name;
+        EXPECT_EQ(Play().m_SideCharas[0].size(), k.kept ? 1u : 0u) << k.name;
+        if (!k.kept) continue;
+        EXPECT_DOUBLE_EQ(Play().m_Charas.front()->m_dX, k.wantX) << k.name;
+        EXPECT_DOUBLE_EQ(Play().m_Charas.front()->m_dY, k.wantY) << k.name;
+    }
+    Play().ClearLists();
+}
+
 TEST_F(Spawn, BlockSummonsWriteEraseAndToggleOnceAndKeepTheMapHash) {
     cEdShot write, erase, toggle;
     erase.m_nBlockMode = 1;
