@@ -388,6 +388,30 @@ TEST_F(HitTriggerTest, ACharacterHitDealsNothingToTheInvincibleAndKnocksIt) {
     victim.m_Def.m_cInvincible = 0;
     attacker.m_Def.m_nPower = 6;
     EXPECT_EQ(victim.TakeCharaDamage(attacker, &dealt, &applied), 1) << "HP reached 0";
+
+    // A shot knocks along its flight, a sword along its facing.
+    struct Case {
+        int isShot, dir;
+        double speedX, speedY;
+        int signX, signY;
+    };
+    for (const Case& c : {Case{1, 0, 0, 1, 0, 1}, Case{1, 1, -1, 0, -1, 0}, Case{0, 1, -5, 5, 1, 0}, Case{0, 0, 5, 5, -1, 0}}) {
+        TestChara v;
+        SetUpChara(v, 2, KIND_CHARA);
+        v.m_Def.m_nMaxHp = v.m_nHp = 10;
+        cShot shot;
+        shot.m_bIsShot = c.isShot;
+        shot.m_nDir = c.dir;
+        shot.m_dSpeedX = c.speedX;
+        shot.m_dSpeedY = c.speedY;
+        shot.m_Def.m_nPower = 3;
+        shot.m_Def.m_nImpact = 2;
+        EXPECT_EQ(v.TakeShotDamage(shot, &dealt, &applied), 0);
+        EXPECT_EQ(dealt, 3);
+        EXPECT_EQ(applied, 2);
+        EXPECT_EQ((v.m_dImpactX > 0) - (v.m_dImpactX < 0), c.signX) << c.isShot << c.dir;
+        EXPECT_EQ((v.m_dImpactY > 0) - (v.m_dImpactY < 0), c.signY) << c.isShot << c.dir;
+    }
 }
 
 TEST_F(HitTriggerTest, LandingCeilingAndWallsFireBlockTriggers) {
