@@ -22,8 +22,13 @@
 #include "platform/Keyboard.h"
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
+#include "scenes/MenuScene.h"
 #include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"
+#include "scenes/SceneSaveSlot.h"
+#include "scenes/SceneTitle.h"
+#include "scenes/SceneTrace.h"
+#include "scenes/SceneWorldMap.h"
 #include "scenes/StageImages.h"
 #include "sysdata/OptionData.h"
 #include "sysdata/SystemData.h"
@@ -62,6 +67,9 @@ bool IsSceneKind(int kind) { return kind >= 0 && kind < SCENE_KINDS; }
 }  // namespace
 
 void RegisterScenes() {
+    SetSceneFactory(SCENE_TITLE, [] { return std::make_unique<cSceneTitle>(); });
+    SetSceneFactory(SCENE_WORLDMAP, [] { return std::make_unique<cSceneWorldMap>(); });
+    SetSceneFactory(SCENE_SAVESLOT, [] { return std::make_unique<cSceneSaveSlot>(); });
     SetSceneFactory(SCENE_PLAY, [] { return std::make_unique<cScenePlay>(); });
     InstallPlayDialogHooks();
 }
@@ -87,6 +95,8 @@ int cSceneManager::Update() {
     PollInput(InputStates);
     RunClosingOnThrow([this] { ChangeScene(m_nScene); });
     if (cScene* scene = Scene(m_nScene)) RunClosingOnThrow([scene] { scene->Update(); });
+    const cScene* shown = Scene(m_nScene);
+    SceneTraceStep(m_nScene, shown ? shown->m_nPhase : -1);
     const int fps = CountFps(1);
     const int frameTime = MeasureFrameTime(1);
     if (g_pScenePlay) g_pScenePlay->SetFrameCounter(fps);
@@ -138,7 +148,7 @@ void cSceneManager::Present() {
 int cSceneManager::RestoreSurfaces() {
     if (lpDTCon || !PrimarySD.bLost) return 1;
     if (!DDRestore()) return 0;
-    return RestorePlayImages();
+    return RestorePlayImages() && RestoreMenuSurfaces();
 }
 
 void cSceneManager::PollInput(CheckedVector<cInputState>& states) {

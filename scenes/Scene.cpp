@@ -1,5 +1,6 @@
 #include "scenes/Scene.h"
 
+#include "app/Input.h"
 #include "gfx/Fade.h"
 #include "gfx/Palette.h"
 #include "app/SceneManager.h"
@@ -12,6 +13,15 @@ void cScene::RunPhases() {
         if (g_bClosing) return;
     }
     if (m_nPhase >= 0 && m_nPhase < static_cast<int>(m_pPhaseFuncs.size())) m_pPhaseFuncs[m_nPhase]();
+}
+
+void SceneStep(cScene& scene, unsigned latchMask) {
+    if (g_bClosing) return;
+    if (InputStates.empty()) InputStates.resize(1);
+    cInputState& pad = InputStates[0];
+    UpdateKeyRepeat(pad);
+    pad.LatchButtons(latchMask);
+    scene.RunPhases();
 }
 
 int SceneFadeIn() {

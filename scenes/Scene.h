@@ -48,7 +48,14 @@ protected:
     // The shape every scene's Update shares: nothing while closing; Enter once (a thrown text
     // closes the game); then the current phase's function.
     void RunPhases();
+
+    friend void SceneStep(cScene& scene, unsigned latchMask);
 };
+
+// The frame of a menu scene: nothing while closing; controller 0's auto-repeat and its buttons
+// latched by the scene's mask (each masked button reads pressed for one frame only); then the
+// phases as RunPhases runs them.
+void SceneStep(cScene& scene, unsigned latchMask);
 
 // A text thrown while a scene is built or run ends the game the fatal way; the frame goes on.
 template <typename F>

@@ -22,6 +22,7 @@
 #include "records/CharaTemplate.h"
 #include "records/StageData.h"
 #include "records/StageLoad.h"
+#include "scenes/MenuScene.h"
 #include "scenes/PlayPending.h"
 #include "scenes/Ranking.h"
 #include "scenes/Replay.h"
@@ -527,7 +528,7 @@ int FinishStage(cScenePlay& play) {
         if (nextStageLoads()) {
             sd.m_nStageIndex = sd.m_nNextStageIndex;
             ClearReplayRecords();
-            if (play.m_bAutoSaveRequested && sd.m_bAutoSave) SaveStorySlot(sd.m_nSlot);
+            if (play.m_bAutoSaveRequested && sd.m_bAutoSave) SaveStorySlotOrReport(sd.m_nSlot);
             return SCENE_PLAY;
         }
         if (sd.m_nStageNo >= 0 && sd.m_nStageNo < static_cast<int>(sd.m_vStageCleared.size()))

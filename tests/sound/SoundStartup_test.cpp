@@ -30,11 +30,16 @@ TEST(SoundInThePlayer, TheCloseStopsTheMusicAndTheTraceSaysWhen) {
                              game / "stderr.txt"));
     EXPECT_EQ(player.Wait(), 0) << ReadTextFile(game / "stderr.txt");
     const std::string trace = ReadTextFile(game / "trace.txt");
-    // The game thread may poll a frame or two more while the window thread closes.
-    const size_t space = trace.find(' ');
+    // The title asks for its music in the first frame (none stops what plays). The close stops
+    // the music; the game thread may poll a frame or two more while the window thread closes.
+    const size_t firstEnd = trace.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos) << trace;
+    EXPECT_EQ(trace.substr(0, 6), "0 bgm ") << trace;
+    const std::string last = trace.substr(firstEnd + 1);
+    const size_t space = last.find(' ');
     ASSERT_NE(space, std::string::npos) << trace;
-    EXPECT_GE(std::atoi(trace.substr(0, space).c_str()), 9);
-    EXPECT_EQ(trace.substr(space), " bgm stop\n");
+    EXPECT_GE(std::atoi(last.substr(0, space).c_str()), 9);
+    EXPECT_EQ(last.substr(space), " bgm stop\n");
     EXPECT_EQ(ReadTextFile(game / "Report_Game.txt").find("DSInit Err"), std::string::npos);
 }
 

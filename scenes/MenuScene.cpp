@@ -1,0 +1,60 @@
+#include "scenes/MenuScene.h"
+
+#include <string>
+
+#include "base/Log.h"
+#include "gfx/Blit.h"
+#include "gfx/Display.h"
+#include "gfx/Restore.h"
+#include "sysdata/SaveSlots.h"
+
+CheckedVector<DDSURFACEDATA> g_vMenuSurfaces;
+CheckedVector<DDSURFACEINFO> g_vMenuSurfaceInfo;
+
+namespace {
+constexpr int KEY = 1;
+}  // namespace
+
+int CreateMenuSurface(int width, int height) {
+    if (!DDCreateSurfaceInVector(g_vMenuSurfaces, g_vMenuSurfaceInfo, width, height, KEY, DDMEMORY_VIDEO,
+                                 DTMEMORYTYPE_VIDEO_RT, 0)) {
+        RequestClose();
+        return -1;
+    }
+    return static_cast<int>(g_vMenuSurfaces.size()) - 1;
+}
+
+DDSURFACEDATA* MenuSurface(int index) {
+    if (index < 0 || index >= static_cast<int>(g_vMenuSurfaces.size())) return nullptr;
+    return &g_vMenuSurfaces[index];
+}
+
+void ReleaseMenuSurfaces() {
+    DDReleaseSurfaceVector(g_vMenuSurfaces);
+    g_vMenuSurfaces.clear();
+    g_vMenuSurfaceInfo.clear();
+}
+
+int RestoreMenuSurfaces() {
+    for (DDSURFACEDATA& sd : g_vMenuSurfaces) {
+        if (!DDRestoreDescriptor(&sd)) return 0;
+    }
+    return 1;
+}
+
+void DrawListCursor(int x, int y) {
+    DDBltFast(&BackBuffer, x, y, 16, 16, &SurfaceSlots[SLOT_MENU_ACCESSORY], ACCESSORY_LIST_CURSOR_X, 0,
+              DDBLT_FLAG_KEY);
+}
+
+void ReportSaveFailure(int slot) {
+    std::string path;
+    BuildSlotPath(path, slot);
+    ReportLogBox("%s の保存に失敗しました！", path.c_str());
+}
+
+int SaveStorySlotOrReport(int slot) {
+    if (SaveStorySlot(slot)) return 1;
+    ReportSaveFailure(slot);
+    return 0;
+}

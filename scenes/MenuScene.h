@@ -1,0 +1,54 @@
+// What the menu scenes (title, world map, save slots and the lists that follow them) share: their
+// sounds, keys and picture slots, the surfaces their screens are drawn on, and the story save that
+// tells the player when it failed. Game thread.
+#pragma once
+#include <cstdint>
+
+#include "base/Checked.h"
+#include "gfx/Surface.h"
+
+// System sounds of the menus.
+constexpr int SE_MENU_CURSOR = 0;
+constexpr int SE_MENU_DECIDE = 1;
+constexpr int SE_MENU_CANCEL = 2;
+constexpr int SE_MENU_REFUSED = 3;
+constexpr int SE_MENU_TO_SAVE = 4;
+constexpr int SE_MENU_SAVED = 5;
+constexpr int SE_MENU_PANEL = 6;
+
+// Button bits of controller 0 as the menus read them.
+constexpr uint16_t MENU_BUTTON_OK = 1;
+constexpr uint16_t MENU_BUTTON_CANCEL = 2;
+constexpr uint16_t MENU_BUTTON_THIRD = 4;
+constexpr uint16_t MENU_BUTTON_FOURTH = 8;
+// DS_PlayOnKeys: the cursor sound on every direction.
+constexpr int MENU_KEYS_ALL = 3;
+
+// Picture slots every menu scene draws from.
+constexpr int SLOT_MENU_WINDOW = 46;
+constexpr int SLOT_MENU_ACCESSORY = 50;
+// Cells of the accessory sheet.
+constexpr int ACCESSORY_LIST_CURSOR_X = 64;
+constexpr int ACCESSORY_MARK_X = 80;
+constexpr int MENU_SCREEN_COLOUR = 16;
+constexpr int MENU_FRAME_COLOUR = 240;
+
+// The menu screens' own surfaces (the title's menu, the world map's picture and ranking panel...),
+// one open menu scene at a time: it creates them on entry and releases them all when it goes.
+extern CheckedVector<DDSURFACEDATA> g_vMenuSurfaces;
+extern CheckedVector<DDSURFACEINFO> g_vMenuSurfaceInfo;
+// A drawable surface with the colour key; its index, or -1 after the closing path was taken.
+int CreateMenuSurface(int width, int height);
+DDSURFACEDATA* MenuSurface(int index);
+void ReleaseMenuSurfaces();
+// DirectDraw: the lost ones back (their pixels are kept); 0 at the first that fails.
+int RestoreMenuSurfaces();
+
+// The 16×16 list cursor of the accessory sheet at (x, y) of the back buffer.
+void DrawListCursor(int x, int y);
+
+// A story slot that could not be written: an error box naming the slot file, with the same line
+// in the report log.
+void ReportSaveFailure(int slot);
+// SaveStorySlot, and ReportSaveFailure when the write failed. 1 saved.
+int SaveStorySlotOrReport(int slot);
