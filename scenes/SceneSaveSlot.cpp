@@ -6,6 +6,7 @@
 #include "app/Input.h"
 #include "app/SceneManager.h"
 #include "base/Helpers.h"
+#include "base/NumberText.h"
 #include "base/StrUtil.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
@@ -42,11 +43,6 @@ cInputState& Pad0() { return InputStates[0]; }
 
 int SlotCount() { return static_cast<int>(g_vSlotHeaders.size()); }
 
-int Digits(int n) {
-    int count = 1;
-    for (long long v = n < 0 ? -static_cast<long long>(n) : n; v >= 10 && count < 10; v /= 10) ++count;
-    return count;
-}
 
 // A two-row prompt of system texts centred on the screen: its cursor moves, the texts are drawn.
 int PromptLeft(int firstText) { return MenuTextLeft(SCREEN_CENTRE_X, firstText, 2, 1); }
@@ -119,7 +115,7 @@ void cSceneSaveSlot::DrawMenuScreen() {
     const int total = g_SaveData.m_nResultTotal;
     if (sd.m_bSaveShowTotal && total > 0) {
         const std::string& label = sd.m_vTexts[TEXT_TOTAL];
-        font.DrawWindow(&BackBuffer, MENU_X, TOTAL_Y, (SjisCharCount(label) + Digits(total)) * ROW, ROW);
+        font.DrawWindow(&BackBuffer, MENU_X, TOTAL_Y, (SjisCharCount(label) + DigitCount(total)) * ROW, ROW);
         DrawTextF(&font, &BackBuffer, MENU_X, TOTAL_Y, "%s%d", label.c_str(), total);
     }
     AnimatePalette();

@@ -1,12 +1,12 @@
 #include "scenes/SceneWorldMap.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "app/Input.h"
 #include "app/SceneManager.h"
 #include "base/Log.h"
+#include "base/NumberText.h"
 #include "base/StrUtil.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
@@ -56,15 +56,6 @@ cInputState& Pad0() { return InputStates[0]; }
 
 bool EightBitDirectDraw() { return !lpDTCon && lpDDCon && g_nDDBpp == 8; }
 
-int Digits(int n) {
-    long long v = std::llabs(static_cast<long long>(n));
-    int count = 1;
-    while (v >= 10 && count < 10) {
-        v /= 10;
-        ++count;
-    }
-    return count;
-}
 
 // The world map's stage entries give, beside the record's names: the entry that may be played
 // before it is cleared (its prompt opens only on OK), the entry that may be played again once
@@ -293,7 +284,7 @@ void cSceneWorldMap::Draw(bool info) {
 void cSceneWorldMap::DrawLives() {
     const int lives = g_SaveData.m_nLives;
     const bool unlimited = lives == LIVES_UNLIMITED;
-    const int n = unlimited ? 1 : Digits(lives);
+    const int n = unlimited ? 1 : DigitCount(lives);
     const int x = LIVES_RIGHT - 16 * n;
     cFont& font = Fonts[NORMAL_FONT];
     font.DrawWindow(&BackBuffer, x, 17, (n + 1) * 16, 20);
@@ -323,7 +314,7 @@ void cSceneWorldMap::DrawInfo() {
     if (best) {
         const std::string& label = sd.m_vTexts[TEXT_SCORE];
         const std::string text = label + std::to_string(m_nBestScore);
-        box(SjisCharCount(label) + Digits(m_nBestScore), y + 20, text);
+        box(SjisCharCount(label) + DigitCount(m_nBestScore), y + 20, text);
     }
 }
 
