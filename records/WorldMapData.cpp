@@ -192,8 +192,11 @@ bool cWorldMapData::GridFits() const {
 
 int cWorldMapData::Load(FILE* fp) {
     if (!cDataRecord::Load(fp) || !ReadEntryList(fp, m_vTerrain, cWorldTerrain())) return 0;
+    // The grid's cells are bare int32, not record bodies: a count is measured against them.
     int32_t n;
-    if (!ReadListCount(fp, n)) return 0;
+    if (!ReadI32(fp, n)) return 0;
+    constexpr long kCellBytes = 4;
+    if (n > SMALL_READ_BYTES / kCellBytes && n > DataBytesLeft(fp) / kCellBytes) return 0;
     if (n > 0) {
         std::vector<int32_t> cells(static_cast<size_t>(n));
         for (int32_t& cell : cells) {

@@ -1,6 +1,7 @@
 #include "res/SampleProject.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 #include "platform/Files.h"
@@ -218,27 +219,103 @@ void MakeSampleStage2(cStageData& stage) {
     for (int x : {6, 7, 8}) stage.m_vPlacedItem.push_back(Placed(p.m_vItem[1], x, 10));
 }
 
+namespace {
+
+// Terrain kinds of the sample map.
+enum SampleTerrain : int32_t {
+    TERRAIN_GRASS, TERRAIN_MOUNTAIN, TERRAIN_WATER, TERRAIN_ROAD, TERRAIN_ROAD_DOWN, TERRAIN_FOREST
+};
+
+cWorldTerrain Terrain(const char* name, int32_t chip, int32_t impassable) {
+    cWorldTerrain t;
+    t.m_strName = name;
+    t.m_nTile = chip;
+    t.m_bImpassable = impassable;
+    return t;
+}
+
+cWorldStage MapStage(const char* title, int32_t clearFlag, int32_t icon, const char* stage = SAMPLE_STAGE_NAME) {
+    cWorldStage s;
+    s.m_nKind = 0;
+    s.m_strText = title;
+    s.m_nClearFlag = clearFlag;
+    s.m_nIcon = icon;
+    s.m_strStageFile = stage;
+    return s;
+}
+
+cWorldStage MapEntry(int32_t kind, int32_t icon) {
+    cWorldStage s;
+    s.m_nKind = kind;
+    s.m_nIcon = icon;
+    return s;
+}
+
+cWorld World(const char* name, int32_t x, int32_t y, std::initializer_list<cWorldStage> entries) {
+    cWorld w;
+    w.m_strName = name;
+    w.m_nX = x;
+    w.m_nY = y;
+    w.m_vStage.assign(entries.begin(), entries.end());
+    return w;
+}
+
+}  // namespace
+
 void MakeSampleWorldMap(cWorldMapData& map) {
     map.SetDefaults();
-    cWorldTerrain grass;
-    grass.m_strName = "草原";
-    grass.m_nTile = 5;
-    cWorldTerrain hill;
-    hill.m_strName = "山";
-    hill.m_bImpassable = 1;
-    map.m_vTerrain = {grass, hill};
-    for (int32_t x = 0; x < map.m_nWidth; ++x) {
-        map.Cell(x, 0) = 1;
-        map.Cell(x, map.m_nHeight - 1) = 1;
+    map.SetSize(SAMPLE_MAP_WIDTH, SAMPLE_MAP_HEIGHT);
+    map.m_nStartX = SAMPLE_MAP_START_X;
+    map.m_nStartY = SAMPLE_MAP_START_Y;
+    map.m_bPictureShown = 1;
+    map.m_strPicture = "bmp\\WorldBack.bmp";
+    map.m_vTerrain = {Terrain("草原", SAMPLE_CHIP_GRASS, 0), Terrain("山", SAMPLE_CHIP_MOUNTAIN, 1),
+                      Terrain("湖", SAMPLE_CHIP_WATER, 1),   Terrain("道", SAMPLE_CHIP_ROAD_H, 0),
+                      Terrain("道", SAMPLE_CHIP_ROAD_V, 0),  Terrain("森", SAMPLE_CHIP_FOREST, 0)};
+    for (int32_t y = 0; y < map.m_nHeight; ++y) {
+        for (int32_t x = 0; x < map.m_nWidth; ++x) {
+            const bool edge = x == 0 || y == 0 || x == map.m_nWidth - 1 || y == map.m_nHeight - 1;
+            map.Cell(x, y) = edge ? TERRAIN_MOUNTAIN : TERRAIN_GRASS;
+        }
     }
-    cWorld node;
-    node.m_nX = map.m_nStartX;
-    node.m_nY = map.m_nStartY;
-    node.m_strName = "はじまりの草原";
-    node.m_vStage[0].m_nKind = 0;
-    node.m_vStage[0].m_nClearFlag = 1;
-    node.m_vStage[0].m_strStageFile = SAMPLE_STAGE_NAME;
-    map.m_vNode.assign(1, node);
+    for (int32_t x = SAMPLE_MAP_START_X; x <= SAMPLE_WORLD_FAR_X; ++x) map.Cell(x, SAMPLE_MAP_START_Y) = TERRAIN_ROAD;
+    for (int32_t y = SAMPLE_MAP_START_Y + 1; y <= SAMPLE_WORLD_FAR_Y; ++y) map.Cell(SAMPLE_WORLD_FAR_X, y) = TERRAIN_ROAD_DOWN;
+    map.Cell(SAMPLE_MAP_PEAK_X, SAMPLE_MAP_PEAK_Y) = TERRAIN_MOUNTAIN;
+    map.Cell(SAMPLE_MAP_PEAK_X + 1, SAMPLE_MAP_PEAK_Y) = TERRAIN_MOUNTAIN;
+    for (int32_t y = 3; y <= 5; ++y)
+        for (int32_t x = 13; x <= 17; ++x) map.Cell(x, y) = TERRAIN_WATER;
+    for (int32_t y = 11; y <= 15; ++y)
+        for (int32_t x = 14; x <= 20; ++x) map.Cell(x, y) = TERRAIN_FOREST;
+
+    cWorldStage gate = MapStage("石の門", 2, SAMPLE_ICON_CASTLE, SAMPLE_STAGE2_NAME);
+    gate.m_nRequiredFlag = 1;
+    cWorldStage tower = MapStage("風の塔", 3, SAMPLE_ICON_TOWER);
+    tower.m_nVariable = 1;
+    tower.m_nValue = 1;
+    tower.m_nOperator = 2;  // at least
+    tower.m_bReplayable = 1;
+    cWorldStage town = MapStage("いつでも広場", 4, SAMPLE_ICON_TOWN);
+    town.m_bConfirmOnKey = 1;
+    town.m_bReplayable = 1;
+    cWorldStage boss = MapStage("魔王の城", 5, SAMPLE_ICON_BOSS);
+    boss.m_nRequiredTotal = 100;
+    boss.m_nStored = 1;  // after the clear: a new run
+    cWorldStage cave = MapStage("裏の洞窟", 6, SAMPLE_ICON_CAVE);
+    cave.m_bVariation = 1;
+    cave.m_nVariationKey1 = 1;
+    cave.m_nVariationKey2 = 2;
+    cave.m_nStored = 2;  // after the clear: the title
+    cWorldStage first = MapStage("はじまりの草原", 1, SAMPLE_ICON_STAGE);
+    first.m_bReplayable = 1;
+    cWorldStage far = MapStage("東の果て", 7, SAMPLE_ICON_STAR);
+    far.m_bReplayable = 1;
+    map.m_vNode = {World("はじまりの草原", SAMPLE_WORLD_FIRST_X, SAMPLE_WORLD_FIRST_Y, {first}),
+                   World("石の門", SAMPLE_WORLD_GATE_X, SAMPLE_WORLD_GATE_Y, {gate, MapEntry(2, SAMPLE_ICON_GATE)}),
+                   World("風の塔", SAMPLE_WORLD_TOWER_X, SAMPLE_WORLD_TOWER_Y, {tower, MapEntry(1, SAMPLE_ICON_STAR)}),
+                   World("いつでも広場", SAMPLE_WORLD_TOWN_X, SAMPLE_WORLD_TOWN_Y, {town}),
+                   World("魔王の城", SAMPLE_WORLD_BOSS_X, SAMPLE_WORLD_BOSS_Y, {boss, MapEntry(2, SAMPLE_ICON_GATE)}),
+                   World("裏の洞窟", SAMPLE_WORLD_CAVE_X, SAMPLE_WORLD_CAVE_Y, {cave}),
+                   World("東の果て", SAMPLE_WORLD_FAR_X, SAMPLE_WORLD_FAR_Y, {far})};
 }
 
 std::vector<std::string> SampleProjectFiles(const std::string& folder) {

@@ -27,6 +27,28 @@ constexpr int SAMPLE_STAGE_HEIGHT = 15;
 constexpr int SAMPLE_HERO_X = 2;
 constexpr int SAMPLE_HERO_Y = 12;
 
+// The sample world map: a walled island with a lake, roads and a mountain beside the start, and
+// worlds of every kind of entry. Positions are cells (column, row).
+constexpr int SAMPLE_MAP_WIDTH = 30;
+constexpr int SAMPLE_MAP_HEIGHT = 18;
+constexpr int SAMPLE_MAP_START_X = 5, SAMPLE_MAP_START_Y = 8;
+// A mountain cell right above the start.
+constexpr int SAMPLE_MAP_PEAK_X = 5, SAMPLE_MAP_PEAK_Y = 7;
+// The first stage (clear flag 1), replayable once cleared.
+constexpr int SAMPLE_WORLD_FIRST_X = 7, SAMPLE_WORLD_FIRST_Y = 8;
+// A wall until flag 1 is set, then a stage (flag 2) that cannot be played again once cleared.
+constexpr int SAMPLE_WORLD_GATE_X = 9, SAMPLE_WORLD_GATE_Y = 8;
+// A stage (flag 3) while game variable 1 is at least 1, else a road.
+constexpr int SAMPLE_WORLD_TOWER_X = 11, SAMPLE_WORLD_TOWER_Y = 8;
+// A stage (flag 4) that can always be played; its prompt opens on OK only.
+constexpr int SAMPLE_WORLD_TOWN_X = 5, SAMPLE_WORLD_TOWN_Y = 10;
+// A stage (flag 5) once the best scores add up to 100, else a wall; its clear begins a new run.
+constexpr int SAMPLE_WORLD_BOSS_X = 7, SAMPLE_WORLD_BOSS_Y = 10;
+// A stage played as a variation (flag 6, variable 1, value 2) whose clear returns to the title.
+constexpr int SAMPLE_WORLD_CAVE_X = 9, SAMPLE_WORLD_CAVE_Y = 10;
+// A stage far in the east (flag 7), where the view has to follow the cursor.
+constexpr int SAMPLE_WORLD_FAR_X = 25, SAMPLE_WORLD_FAR_Y = 13;
+
 void MakeSamplePalette(cPalette& palette);
 void MakeSampleStage(cStageData& stage);
 void MakeSampleStage2(cStageData& stage);
@@ -39,7 +61,7 @@ bool WriteSampleProjectFiles(const std::string& folder);
 bool WriteSampleProject();
 // The writer's version, stamped into the game folder it makes. Raise it with every change of what
 // the writer writes: scripts/play then replaces the sample it made before.
-constexpr int SAMPLE_GAME_VERSION = 3;
+constexpr int SAMPLE_GAME_VERSION = 4;
 constexpr const char* SAMPLE_VERSION_FILE = "SampleGame.ver";
 
 // The version stamped into the current folder; 0 when it has none.

@@ -86,6 +86,7 @@ TEST_F(WorldMapTest, PitchThatTheGridCannotHoldIsRefused) {
     };
     const Case kCases[] = {
         {20, 5, 15 * 32, 1},
+        {40, 6, 15 * 64, 1},    // more cells than a count that goes unmeasured
         {20, 31, 15 * 32, 0},   // shift beyond 30
         {20, -1, 15 * 32, 0},
         {20, 6, 15 * 32, 0},    // rows of 64 need a longer grid
