@@ -27,16 +27,29 @@ PlayHarness::~PlayHarness() { Stop(); }
 
 bool PlayHarness::Start(unsigned seed, const std::function<void(cStageData&)>& change) {
     Stop();
-    m_bCloseRequested = false;
-    m_Requests.clear();
     m_pFolder = std::make_unique<ScratchFolder>();
     if (!res::WriteSampleGame().empty() || !WriteTestStage(kStage, change)) return false;
-    m_pFolder->WriteFile("System.ini", std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") + kStage + "\r\nExit\r\n");
+    return Launch(std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") + kStage + "\r\nExit\r\n", seed);
+}
+
+bool PlayHarness::StartAtTitle(const std::function<void()>& prepare, bool direct3d) {
+    Stop();
+    m_pFolder = std::make_unique<ScratchFolder>();
+    if (!res::WriteSampleGame().empty()) return false;
+    if (prepare) prepare();
+    return Launch(std::string("Direct3D=") + (direct3d ? "1" : "0") + "\r\nWindowMode=1\r\nExit\r\n", 1);
+}
+
+bool PlayHarness::Launch(const std::string& systemIni, unsigned seed) {
+    m_bCloseRequested = false;
+    m_Requests.clear();
+    m_pFolder->WriteFile("System.ini", systemIni);
     platform::ResetWindowQueueForTest();
     platform::InitWindowThread();
     ResetAppForTest();
     // A run cut short mid-fade would hand its fade on to the next run.
     DDResetFadesForTest();
+    ResetSceneManagerForTest();
     SetPlaySeedForTest(1, seed);
     SetUnpaced(true);
     if (!platform::CreateMainWindow(100, 100, 640, 480)) return false;
@@ -57,6 +70,8 @@ std::vector<std::string> PlayHarness::Run(int frames, const std::string& script,
     SetStateHashFileForTest(m_pFolder->Path() + "/" + kHashFile);
     for (int i = 0; i < frames && !g_bClosing; ++i) {
         g_SceneManager.Update();
+        // This thread is the window thread: it shows the frame that a windowed display waits for.
+        platform::PresenterServe();
         platform::Msg msg;
         while (platform::PeekWindowMessage(msg)) m_bCloseRequested |= msg.message == WM_CLOSE;
         if (m_bCloseRequested) break;

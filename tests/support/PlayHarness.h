@@ -30,6 +30,9 @@ public:
     // Writes the sample game and the sample stage (changed by change) into a scratch folder and
     // starts the player there with that stage as its start stage and seed as every setup's seed.
     bool Start(unsigned seed, const std::function<void(cStageData&)>& change = {});
+    // Writes the sample game into a scratch folder (the current folder), lets prepare change its
+    // files, and starts the player at its title, drawing with Direct3D or DirectDraw.
+    bool StartAtTitle(const std::function<void()>& prepare = {}, bool direct3d = true);
     // Runs the frames with the input script ("FRAME down VK" lines), or until the game asks to
     // close; the play's hash lines ("FRAME PHASE HASH"), one per play update. afterFrame, when
     // given, runs after every frame.
@@ -44,6 +47,8 @@ public:
     bool m_bCloseRequested = false;
 
 private:
+    bool Launch(const std::string& systemIni, unsigned seed);
+
     std::unique_ptr<ScratchFolder> m_pFolder;
     bool m_bStarted = false;
 };

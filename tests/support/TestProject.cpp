@@ -2,10 +2,30 @@
 
 #include <memory>
 
+#include "records/Database.h"
 #include "records/StageData.h"
+#include "records/WorldMapData.h"
 #include "res/SampleProject.h"
+#include "sysdata/Paths.h"
+#include "sysdata/SaveData.h"
+#include "sysdata/SaveSlots.h"
+#include "sysdata/SystemData.h"
 
 namespace testsupport {
+
+namespace {
+
+// The test program's own globals stand in for the game's while a file of the game is read or
+// written, and are put back afterwards.
+struct SampleMapInPlace {
+    SampleMapInPlace() { res::MakeSampleWorldMap(g_WorldMapData); }
+    ~SampleMapInPlace() {
+        g_WorldMapData.SetDefaults();
+        g_WorldMapData.m_vTerrain.clear();
+    }
+};
+
+}  // namespace
 
 bool WriteTestProject() { return res::WriteSampleProject(); }
 
@@ -14,6 +34,40 @@ bool WriteTestStage(const std::string& path, const std::function<void(cStageData
     res::MakeSampleStage(*stage);
     if (change) change(*stage);
     return stage->SaveToFile(path) != 0;
+}
+
+bool ChangeTestSystemData(const std::function<void(cSystemData&)>& change) {
+    if (nDataVersion == 0) nDataVersion = DATA_VERSION;
+    auto system = std::make_unique<cSystemData>();
+    if (!system->LoadFromFile(PathTable[PATH_SYSTEM_DAT])) return false;
+    if (change) change(*system);
+    // Saving checks the screen music against the Bgm list: the game's, meanwhile.
+    struct BgmListInPlace {
+        CheckedVector<cDbBgm> saved = g_Database.m_vBgm;
+        ~BgmListInPlace() { g_Database.m_vBgm = saved; }
+    } bgmInPlace;
+    LoadDbList(g_Database.m_vBgm, "data\\database\\Bgm.dat");
+    return system->SaveToFile(PathTable[PATH_SYSTEM_DAT]) != 0;
+}
+
+bool WriteTestStorySlot(int slot, const std::function<void(cSaveData&)>& change) {
+    if (nDataVersion == 0) nDataVersion = DATA_VERSION;
+    SampleMapInPlace map;
+    auto progress = std::make_unique<cSaveData>();
+    progress->m_nMapX = res::SAMPLE_MAP_START_X;
+    progress->m_nMapY = res::SAMPLE_MAP_START_Y;
+    progress->m_stSaved = SYSTEMTIME{2030, 1, 3, 2, 3, 4, 5, 0};
+    if (change) change(*progress);
+    std::string path;
+    BuildSlotPath(path, slot);
+    return progress->SaveToFile(path) != 0;
+}
+
+bool ReadTestStorySlot(int slot, cSaveData& out) {
+    SampleMapInPlace map;
+    std::string path;
+    BuildSlotPath(path, slot);
+    return out.LoadFromFile(path) != 0;
 }
 
 }  // namespace testsupport

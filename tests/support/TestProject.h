@@ -1,10 +1,12 @@
 // The sample project written into the current (scratch) folder for tests, and stage files made
-// from the sample stage with a change.
+// from the sample stage with a change; the system data and story slots of such a game.
 #pragma once
 #include <functional>
 #include <string>
 
+class cSaveData;
 class cStageData;
+class cSystemData;
 
 namespace testsupport {
 
@@ -12,5 +14,13 @@ namespace testsupport {
 bool WriteTestProject();
 // The sample stage, changed by change, saved at path; false when the write failed.
 bool WriteTestStage(const std::string& path, const std::function<void(cStageData&)>& change = {});
+
+// The game's data\System.dat read, changed and written back; false when either failed.
+bool ChangeTestSystemData(const std::function<void(cSystemData&)>& change);
+// Story slot `slot` (0-based) holding a new run on the sample map (changed by change), saved on
+// 2030-01-02 03:04; false when the write failed.
+bool WriteTestStorySlot(int slot, const std::function<void(cSaveData&)>& change = {});
+// The progress in story slot `slot`, read as the game reads it on the sample map.
+bool ReadTestStorySlot(int slot, cSaveData& out);
 
 }  // namespace testsupport

@@ -1,0 +1,157 @@
+// The title's rows, and the title run in this process: a slot damaged under the continue list, and
+// a lost DirectDraw display.
+#include "scenes/SceneTitle.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/AppWindow.h"
+#include "app/SceneManager.h"
+#include "gfx/Display.h"
+#include "gfx/Surface.h"
+#include "scenes/MenuScene.h"
+#include "scenes/SceneSaveSlot.h"
+#include "support/GoldenImage.h"
+#include "support/PlayHarness.h"
+#include "support/TestProject.h"
+#include "sysdata/SaveData.h"
+#include "sysdata/SaveSlots.h"
+
+namespace {
+
+using testsupport::PlayHarness;
+
+CheckedVector<cCmd> Menu(int count, std::vector<int> disabled = {}) {
+    CheckedVector<cCmd> menu(static_cast<size_t>(count));
+    for (int i : disabled) menu[i].m_bEnable = 0;
+    return menu;
+}
+
+TEST(TitleRows, SlotZeroDecidesBetweenNewGameAndContinueOnlyWithTheFixedSlot) {
+    struct Case {
+        int saveMode;
+        bool slot0;
+        std::vector<int> disabled;
+        std::vector<int> rows;
+    };
+    const Case kCases[] = {
+        {SAVE_MODE_NO_SLOT, false, {}, {0, 1, 2, 3, 4, 5, 6}},
+        {SAVE_MODE_CHOOSE, true, {}, {0, 1, 2, 3, 4, 5, 6}},
+        {SAVE_MODE_FIXED, false, {}, {0, 2, 3, 4, 5, 6}},
+        {SAVE_MODE_FIXED, true, {}, {1, 2, 3, 4, 5, 6}},
+        {SAVE_MODE_CHOOSE, false, {2, 4, 5}, {0, 1, 3, 6}},
+        {SAVE_MODE_NO_SLOT, false, {0, 1, 2, 3, 4, 5, 6}, {0}},
+        {SAVE_MODE_FIXED, true, {2, 3, 4, 5, 6}, {1}},
+        {SAVE_MODE_FIXED, false, {0, 2, 3, 4, 5, 6}, {0}},  // nothing left: entry 0 after all
+    };
+    for (const Case& c : kCases) {
+        const CheckedVector<int> rows = cSceneTitle::BuildRows(Menu(7, c.disabled), c.saveMode, c.slot0);
+        EXPECT_EQ(std::vector<int>(rows.begin(), rows.end()), c.rows) << "mode " << c.saveMode << " slot 0 " << c.slot0;
+    }
+}
+
+TEST(SaveMenuRows, TheFixedSlotHasNoSaveEntries) {
+    struct Case {
+        int saveMode;
+        std::vector<int> disabled;
+        std::vector<int> rows;
+    };
+    const Case kCases[] = {
+        {SAVE_MODE_CHOOSE, {}, {0, 1, 2, 3}},
+        {SAVE_MODE_NO_SLOT, {1}, {0, 2, 3}},
+        {SAVE_MODE_FIXED, {}, {2, 3}},
+        {SAVE_MODE_FIXED, {2, 3}, {0}},
+    };
+    for (const Case& c : kCases) {
+        const CheckedVector<int> rows = cSceneSaveSlot::BuildRows(Menu(4, c.disabled), c.saveMode);
+        EXPECT_EQ(std::vector<int>(rows.begin(), rows.end()), c.rows) << "mode " << c.saveMode;
+    }
+    const CheckedVector<int> rows = cSceneSaveSlot::BuildRows(Menu(6), SAVE_MODE_CHOOSE);
+    EXPECT_EQ(rows.size(), 4u) << "entries past the four lead nowhere and are not shown";
+}
+
+int SoundCount(const PlayHarness& h, int slot) {
+    int n = 0;
+    for (const testsupport::PlayRequest& r : h.m_Requests) n += r.nMessage == WM_USER_PLAY_SE && static_cast<int>(r.nParam) == slot;
+    return n;
+}
+
+// After the fade-in: down to "continue" and OK.
+constexpr const char* kToContinueList = "20 down 40\n22 up 40\n30 down 90\n32 up 90\n";
+constexpr const char* kOk = "1 down 90\n3 up 90\n";
+
+TEST(TitleInPlayer, ASlotDamagedAfterTheListWasReadIsRefusedAndTheListStays) {
+    PlayHarness h;
+    ASSERT_TRUE(h.StartAtTitle([] {
+        ASSERT_TRUE(testsupport::WriteTestStorySlot(0, [](cSaveData& p) { p.m_nScore = 777; }));
+    }));
+    h.Run(40, kToContinueList);
+    cScene* title = g_SceneManager.Scene(SCENE_TITLE);
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->m_nPhase, TITLE_PHASE_CONTINUE);
+    ASSERT_EQ(g_vSlotHeaders[0].m_bExists, 1);
+
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: the file is gone
+    };
+    const std::string good = [] {
+        FILE* fp = std::fopen("user_data/story/Story01.dat", "rb");
+        std::string bytes;
+        for (int c; fp && (c = std::fgetc(fp)) != EOF;) bytes.push_back(static_cast<char>(c));
+        if (fp) std::fclose(fp);
+        return bytes;
+    }();
+    ASSERT_GT(good.size(), 40u);
+    const Case kCases[] = {{"damaged", good.substr(0, 40)}, {"gone", ""}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::remove("user_data/story/Story01.dat");
+        if (!c.bytes.empty()) {
+            FILE* fp = std::fopen("user_data/story/Story01.dat", "wb");
+            std::fwrite(c.bytes.data(), 1, c.bytes.size(), fp);
+            std::fclose(fp);
+        }
+        h.m_Requests.clear();
+        h.Run(5, kOk);
+        EXPECT_EQ(SoundCount(h, SE_MENU_REFUSED), 1);
+        EXPECT_EQ(title->m_nPhase, TITLE_PHASE_CONTINUE);
+        EXPECT_EQ(g_vSlotHeaders[0].m_bExists, 1) << "the list stays as it was read";
+        EXPECT_EQ(g_SaveData.m_nScore, 0) << "nothing of the damaged file was taken";
+    }
+
+    // The slot whole again: it is taken.
+    FILE* fp = std::fopen("user_data/story/Story01.dat", "wb");
+    std::fwrite(good.data(), 1, good.size(), fp);
+    std::fclose(fp);
+    h.m_Requests.clear();
+    h.Run(5, kOk);
+    EXPECT_EQ(SoundCount(h, SE_MENU_DECIDE), 1);
+    EXPECT_EQ(title->m_nPhase, TITLE_PHASE_LEAVE);
+    EXPECT_EQ(g_SaveData.m_nScore, 777);
+}
+
+TEST(TitleInPlayer, ALostDirectDrawDisplayIsBroughtBackByTheNextFrame) {
+    PlayHarness h;
+    ASSERT_TRUE(h.StartAtTitle({}, false));
+    ASSERT_NE(lpDDCon, nullptr);
+    h.Run(30, "");
+    ASSERT_EQ(g_SceneManager.Scene(SCENE_TITLE)->m_nPhase, TITLE_PHASE_MENU);
+    ASSERT_EQ(g_vMenuSurfaces.size(), 1u);
+    const testsupport::Picture before = testsupport::ReadSurface(&BackBuffer);
+
+    // Lost as a switch away from full screen loses it: the display and the title's surfaces.
+    PrimarySD.bLost = 1;
+    for (int slot : {46, 48, 49, 50}) SurfaceSlots[slot].bLost = 1;
+    g_vMenuSurfaces[0].bLost = 1;
+    h.Run(1, "");
+    EXPECT_EQ(PrimarySD.bLost, 0);
+    for (int slot : {46, 48, 49, 50}) EXPECT_EQ(SurfaceSlots[slot].bLost, 0) << slot;
+    EXPECT_EQ(g_vMenuSurfaces[0].bLost, 0);
+    const testsupport::Picture after = testsupport::ReadSurface(&BackBuffer);
+    EXPECT_EQ(after.argb, before.argb);
+    after.WritePng("title_after_loss");
+}
+
+}  // namespace
