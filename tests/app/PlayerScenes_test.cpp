@@ -1,0 +1,337 @@
+// The title, world-map and save-slot scenes played through the real player: scripted keys (and
+// dialog answers), checked by the scene and sound traces, the saved slot files, the report log and
+// the boxes on standard error. Each run plays many cases: a start of the player is the costly part.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "records/StageData.h"
+#include "res/SampleProject.h"
+#include "support/ChildProcess.h"
+#include "support/ScratchFolder.h"
+#include "support/TestProject.h"
+#include "sysdata/SaveData.h"
+#include "sysdata/SystemData.h"
+
+namespace {
+
+using testsupport::ChildProcess;
+using testsupport::ReadTextFile;
+using testsupport::ScratchFolder;
+using testsupport::WriteTextFile;
+
+constexpr int VK_SPACE_KEY = 32, VK_LEFT_KEY = 37, VK_UP_KEY = 38, VK_RIGHT_KEY = 39, VK_DOWN_KEY = 40;
+constexpr int KEY_OK = 'Z', KEY_CANCEL = 'X', KEY_PANEL = 'C', KEY_GENRE = 'V';
+
+std::string BuildDir() {
+    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
+}
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Keys pressed at given input frames, each held for two frames.
+class KeyScript {
+public:
+    KeyScript& Press(long long frame, int vk) { return Hold(frame, vk, 2); }
+    KeyScript& Hold(long long frame, int vk, int frames) {
+        m_events.push_back({frame, "down", vk});
+        m_events.push_back({frame + frames, "up", vk});
+        return *this;
+    }
+    // The same key at every step frames from the first frame on.
+    KeyScript& Repeat(long long frame, int vk, int times, int step) {
+        for (int i = 0; i < times; ++i) Press(frame + static_cast<long long>(i) * step, vk);
+        return *this;
+    }
+    std::string Text() const {
+        std::vector<Event> sorted = m_events;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+        std::string text;
+        for (const Event& e : sorted) text += std::to_string(e.frame) + " " + e.verb + " " + std::to_string(e.vk) + "\n";
+        return text;
+    }
+
+private:
+    struct Event {
+        long long frame;
+        const char* verb;
+        int vk;
+    };
+    std::vector<Event> m_events;
+};
+
+struct SceneState {
+    int kind = -1;
+    int phase = -1;
+    bool operator==(const SceneState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SceneState& s) { return out << "scene " << s.kind << " " << s.phase; }
+
+// What a run left behind: both traces, standard error and the report log.
+struct PlayerRun {
+    int exitCode = -1;
+    std::vector<std::pair<long long, SceneState>> scenes;
+    std::multimap<long long, std::string> sounds;
+    std::string sceneText, soundText, err, report;
+
+    // The scene state in force during an input frame.
+    SceneState At(long long frame) const {
+        SceneState state;
+        for (const auto& [f, s] : scenes) {
+            if (f > frame) break;
+            state = s;
+        }
+        return state;
+    }
+    // Whether the state was reached at some frame within [from, to].
+    bool Reached(SceneState s, long long from, long long to) const {
+        if (At(from) == s) return true;
+        return std::any_of(scenes.begin(), scenes.end(),
+                           [&](const auto& e) { return e.first >= from && e.first <= to && e.second == s; });
+    }
+    // The sound effects asked for in [from, to], in order.
+    std::vector<int> Effects(long long from, long long to) const {
+        std::vector<int> slots;
+        for (auto it = sounds.lower_bound(from); it != sounds.end() && it->first <= to; ++it) {
+            if (it->second.rfind("se ", 0) == 0) slots.push_back(std::atoi(it->second.c_str() + 3));
+        }
+        return slots;
+    }
+};
+
+// Runs the player on the game in the current folder, unpaced, until the frame count is reached.
+PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys, const std::string& dialogs = "") {
+    const std::string dir = game.Path();
+    WriteTextFile(dir + "/keys.txt", keys.Text());
+    std::vector<std::pair<std::string, std::string>> env{
+        {"SDL_VIDEODRIVER", "dummy"},          {"SDL_AUDIODRIVER", "dummy"},
+        {"PLAYER_EXIT_AFTER_FRAMES", std::to_string(frames)}, {"PLAYER_UNPACED", "1"},
+        {"PLAYER_INPUT_SCRIPT", dir + "/keys.txt"},           {"PLAYER_SCENE_TRACE", dir + "/scenes.txt"},
+        {"PLAYER_SOUND_TRACE", dir + "/sounds.txt"},          {"PLAYER_FRAME_DUMP", dir + "/frames"},
+        {"PLAYER_FRAME_DUMP_EVERY", "25"}};
+    if (!dialogs.empty()) {
+        WriteTextFile(dir + "/dialogs.txt", dialogs);
+        env.push_back({"PLAYER_DIALOG_SCRIPT", dir + "/dialogs.txt"});
+    }
+    PlayerRun run;
+    ChildProcess child;
+    if (!child.Start(BuildDir() + "/player", {"--game-dir", dir}, env, dir + "/stderr.txt")) {
+        ADD_FAILURE() << "cannot start the player";
+        return run;
+    }
+    run.exitCode = child.Wait();
+    run.err = ReadTextFile(dir + "/stderr.txt");
+    run.report = ReadTextFile(dir + "/Report_Game.txt");
+    run.sceneText = ReadTextFile(dir + "/scenes.txt");
+    run.soundText = ReadTextFile(dir + "/sounds.txt");
+    std::istringstream scenes(run.sceneText);
+    long long frame;
+    std::string word;
+    SceneState s;
+    while (scenes >> frame >> word >> s.kind >> s.phase) run.scenes.push_back({frame, s});
+    std::istringstream sounds(run.soundText);
+    for (std::string line; std::getline(sounds, line);) {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos) run.sounds.insert({std::atoll(line.c_str()), line.substr(space + 1)});
+    }
+    return run;
+}
+
+// The sample game, its system data changed by change.
+void MakeGame(const std::function<void(cSystemData&)>& change) {
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    WriteTextFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
+    ASSERT_TRUE(testsupport::ChangeTestSystemData(change));
+}
+
+cSaveData ReadSlot(int slot) {
+    cSaveData progress;
+    EXPECT_TRUE(testsupport::ReadTestStorySlot(slot, progress)) << "slot " << slot;
+    return progress;
+}
+
+std::pair<int, int> MapPosition(const cSaveData& p) { return {p.m_nMapX, p.m_nMapY}; }
+
+int PngCount(const std::string& folder) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) n += entry.path().extension() == ".png";
+    return n;
+}
+
+const SceneState kTitleMenu{0, 1}, kTitleNewGame{0, 2}, kTitleContinue{0, 3}, kTitleLeave{0, 4};
+const SceneState kMapCursor{1, 1}, kMapPrompt{1, 2}, kMapLeave{1, 3};
+const SceneState kSaveMenu{2, 1}, kSaveToSlot{2, 2}, kSaveAuto{2, 3}, kSaveToTitle{2, 5};
+const SceneState kPlayEnter{6, -1}, kPlayPause{6, 3};
+
+// Save mode 1: slots chosen by the player. The title's lists, every way onto and off the map's
+// stages, and the save menu's list, prompts and automatic save.
+TEST(PlayerScenes, TitleMapAndSaveMenuWithChosenSlots) {
+    ScratchFolder game;
+    MakeGame([](cSystemData& sd) {
+        sd.m_nSaveMode = 1;
+        sd.m_vRankConfigs[0].m_bEnable = 1;
+        sd.m_vRankConfigs[0].m_vLists = {1, 1, 0, 0, 0};
+    });
+    ASSERT_TRUE(testsupport::WriteTestStage("data\\lvd7\\series-1.lvd7_1010"));
+    ASSERT_TRUE(testsupport::WriteTestStage("data\\lvd7\\series-2.lvd7_1010"));
+    // Slot 0: the second stage of a series, left while it was played.
+    ASSERT_TRUE(testsupport::WriteTestStorySlot(0, [](cSaveData& p) {
+        p.m_bInStage = 1;
+        p.m_strStageBase = "data\\lvd7\\series.";
+        p.m_bNumbered = 1;
+        p.m_nStageIndex = p.m_nNextStageIndex = 2;
+        p.m_nSlot = 0;
+    }));
+    // Slot 3: the map left from the tower's stage, whose world shows it while variable 1 is set.
+    ASSERT_TRUE(testsupport::WriteTestStorySlot(3, [](cSaveData& p) {
+        p.m_vStageCleared[1] = p.m_vStageCleared[2] = 1;
+        p.m_vVariables[1] = 1;
+        p.m_nMapX = res::SAMPLE_WORLD_TOWER_X;
+        p.m_nMapY = res::SAMPLE_WORLD_TOWER_Y;
+        p.m_bBackToMap = 1;
+        p.m_nReturnX = res::SAMPLE_WORLD_TOWER_X - 1;
+        p.m_nReturnY = res::SAMPLE_WORLD_TOWER_Y;
+        p.m_nSlot = 3;
+    }));
+    KeyScript keys;
+    keys.Press(20, KEY_OK).Press(40, KEY_OK).Press(55, VK_DOWN_KEY).Press(70, KEY_OK);
+    keys.Press(120, VK_UP_KEY).Press(135, VK_DOWN_KEY).Press(150, VK_DOWN_KEY).Press(165, VK_RIGHT_KEY).Press(180, VK_RIGHT_KEY);
+    keys.Press(200, KEY_CANCEL);
+    keys.Press(250, KEY_OK).Repeat(265, VK_DOWN_KEY, 3, 10).Press(300, KEY_OK).Press(315, VK_UP_KEY).Press(330, KEY_OK);
+    keys.Press(350, KEY_CANCEL).Repeat(370, VK_DOWN_KEY, 2, 15).Press(400, KEY_OK);
+    keys.Press(450, VK_LEFT_KEY).Press(465, VK_UP_KEY).Press(480, VK_UP_KEY).Press(495, VK_RIGHT_KEY).Press(510, VK_RIGHT_KEY);
+    keys.Press(530, KEY_CANCEL).Press(550, VK_RIGHT_KEY).Press(550, KEY_CANCEL);
+    keys.Press(600, KEY_OK).Press(620, VK_DOWN_KEY).Press(635, KEY_OK).Press(650, VK_UP_KEY).Press(665, KEY_OK);
+    keys.Repeat(690, VK_RIGHT_KEY, 12, 8).Press(790, VK_RIGHT_KEY).Press(800, VK_DOWN_KEY);
+    keys.Press(815, KEY_OK).Press(830, VK_UP_KEY).Press(845, KEY_OK);
+    keys.Repeat(870, VK_LEFT_KEY, 12, 8).Press(975, VK_UP_KEY).Repeat(990, VK_DOWN_KEY, 2, 10);
+    keys.Press(1020, KEY_OK).Press(1035, VK_UP_KEY).Press(1050, KEY_OK);
+    keys.Press(1070, KEY_CANCEL).Press(1085, VK_DOWN_KEY).Press(1100, KEY_OK).Press(1115, KEY_OK);
+    keys.Repeat(1135, VK_DOWN_KEY, 2, 15).Press(1165, KEY_OK).Press(1180, KEY_CANCEL);
+    keys.Press(1200, VK_UP_KEY).Press(1215, KEY_OK);
+    keys.Press(1280, VK_UP_KEY).Press(1295, KEY_OK);
+    keys.Hold(1450, VK_SPACE_KEY, 3).Press(1470, VK_UP_KEY).Press(1485, KEY_OK);
+    keys.Press(1540, VK_DOWN_KEY).Press(1555, KEY_OK).Repeat(1570, VK_DOWN_KEY, 5, 10).Press(1630, KEY_OK);
+    keys.Hold(1820, VK_SPACE_KEY, 3).Press(1840, VK_UP_KEY).Press(1855, KEY_OK);
+    keys.Press(1910, KEY_OK).Press(1925, KEY_OK);
+    keys.Hold(2090, VK_SPACE_KEY, 3).Press(2110, VK_UP_KEY).Press(2125, KEY_OK);
+    keys.Press(2180, KEY_OK).Repeat(2195, VK_DOWN_KEY, 3, 10).Press(2230, KEY_OK);
+    keys.Press(2290, VK_LEFT_KEY).Press(2305, KEY_OK).Press(2320, VK_LEFT_KEY).Press(2335, VK_LEFT_KEY);
+    keys.Press(2350, KEY_OK).Press(2370, KEY_CANCEL).Press(2390, KEY_PANEL).Press(2405, KEY_GENRE);
+    keys.Press(2420, KEY_CANCEL);
+    keys.Press(2470, KEY_OK).Press(2490, KEY_OK).Press(2505, VK_UP_KEY).Press(2520, KEY_OK);
+    keys.Press(2540, KEY_CANCEL).Repeat(2555, VK_DOWN_KEY, 3, 10).Press(2590, KEY_OK).Press(2605, VK_UP_KEY);
+    keys.Press(2620, KEY_OK);
+    PlayerRun run = RunPlayer(game, 2700, keys);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.sceneText);
+
+    // Title: a new game refuses the used slot 0 and takes the free slot 1.
+    EXPECT_EQ(run.At(30), kTitleNewGame);
+    EXPECT_EQ(run.Effects(40, 40), std::vector<int>{3});
+    EXPECT_EQ(run.At(60), kTitleNewGame);
+    EXPECT_EQ(run.Effects(70, 70), std::vector<int>{1});
+    EXPECT_EQ(run.At(110), kMapCursor);
+
+    // The map at the start: up into the peak and right into the boss's wall are refused, the
+    // town that can always be played opens no prompt on its own.
+    EXPECT_FALSE(run.Reached(kMapPrompt, 110, 199));
+    EXPECT_EQ(run.Effects(200, 200), std::vector<int>{4}) << "cancel leaves for the save menu";
+    EXPECT_EQ(run.At(240), kSaveMenu);
+
+    // Saved three rows down from the slot in use, then back to the map.
+    EXPECT_EQ(run.Effects(330, 330), std::vector<int>{5});
+    EXPECT_EQ(run.Effects(350, 350), std::vector<int>{2});
+    EXPECT_EQ(run.At(440), kMapCursor);
+    // From (6, 10) left, up, up, right, right: the first stage, which opens its prompt at once;
+    // cancel steps back off it, and a step onto it with cancel leaves with the prompt open.
+    EXPECT_FALSE(run.Reached(kMapPrompt, 440, 509));
+    EXPECT_EQ(run.At(510), kMapPrompt);
+    EXPECT_EQ(run.Effects(511, 511), std::vector<int>{1});
+    EXPECT_EQ(run.At(540), kMapCursor);
+    EXPECT_EQ(run.Effects(550, 550), (std::vector<int>{0, 4}));
+
+    // Save menu: the list reopens on the slot last saved (slot 4): one down is slot 5. Pages to
+    // the last slot and to the first without wrapping; slot 2; automatic save into slot 2.
+    EXPECT_EQ(run.Effects(665, 665), std::vector<int>{5});
+    EXPECT_EQ(run.Effects(845, 845), std::vector<int>{5});
+    EXPECT_EQ(run.Effects(1050, 1050), std::vector<int>{5});
+    EXPECT_EQ(run.At(1110), kSaveAuto);
+    EXPECT_EQ(run.Effects(1115, 1115), std::vector<int>{1});
+    EXPECT_EQ(run.At(1120), kSaveMenu);
+    // The title prompt opens on its second choice; cancel keeps the menu.
+    EXPECT_EQ(run.At(1170), kSaveToTitle);
+    EXPECT_EQ(run.Effects(1180, 1180), std::vector<int>{2});
+    EXPECT_EQ(run.At(1190), kSaveMenu);
+
+    // Back on the uncleared first stage from the save menu: no start at once, the prompt opens.
+    EXPECT_EQ(run.At(1260), kMapPrompt);
+    EXPECT_FALSE(run.Reached(kMapLeave, 1216, 1294));
+    EXPECT_TRUE(run.Reached(kPlayEnter, 1295, 1320));
+    EXPECT_EQ(run.At(1460), kPlayPause);
+    EXPECT_TRUE(run.Reached(kTitleMenu, 1490, 1520));
+
+    // Continue slot 5, saved on the uncleared first stage: the map starts it at once.
+    EXPECT_EQ(run.At(1620), kTitleContinue);
+    EXPECT_TRUE(run.Reached(kMapLeave, 1640, 1655));
+    EXPECT_FALSE(run.Reached(kMapCursor, 1640, 1655));
+    EXPECT_TRUE(run.Reached(kPlayEnter, 1655, 1665));
+    // Continue slot 0, left inside the second stage of a series: straight into the play.
+    EXPECT_EQ(run.At(1920), kTitleContinue);
+    EXPECT_FALSE(run.Reached(SceneState{1, 0}, 1925, 2080));
+    EXPECT_TRUE(run.Reached(kPlayEnter, 1925, 1940));
+    EXPECT_EQ(run.report.find("読み込めません"), std::string::npos) << run.report;
+
+    // Continue slot 3, left through "map" from the uncleared tower: back on the cell before it.
+    // Left onto the cleared gate, which cannot be played again: OK does nothing. Two more left onto
+    // the cleared first stage: OK opens its prompt, cancel keeps the cursor there.
+    EXPECT_EQ(run.At(2280), kMapCursor);
+    EXPECT_FALSE(run.Reached(kMapPrompt, 2241, 2349));
+    EXPECT_EQ(run.Effects(2305, 2305), std::vector<int>{});
+    EXPECT_EQ(run.At(2350), kMapPrompt);
+    // The ranking panel and its genre.
+    EXPECT_EQ(run.Effects(2390, 2405), (std::vector<int>{6, 6}));
+    EXPECT_EQ(run.Effects(2520, 2520), std::vector<int>{5});
+    EXPECT_EQ(run.At(2660), kTitleMenu);
+
+    const std::pair<int, int> first{res::SAMPLE_WORLD_FIRST_X, res::SAMPLE_WORLD_FIRST_Y};
+    EXPECT_EQ(MapPosition(ReadSlot(4)), std::make_pair(6, 10));
+    EXPECT_EQ(MapPosition(ReadSlot(5)), first);
+    EXPECT_EQ(MapPosition(ReadSlot(98)), first);
+    const cSaveData slot2 = ReadSlot(2);
+    EXPECT_EQ(slot2.m_nSlot, 2);
+    EXPECT_EQ(slot2.m_bAutoSave, 1);
+    const cSaveData slot3 = ReadSlot(3);
+    EXPECT_EQ(MapPosition(slot3), first);
+    EXPECT_EQ(slot3.m_bBackToMap, 0);
+    EXPECT_EQ(slot3.m_bRankPanel, 1);
+    EXPECT_EQ(slot3.m_nRankKind, 1);
+    EXPECT_EQ(slot3.m_nWorld, 2) << "the cursor faces left";
+    const cSaveData slot0 = ReadSlot(0);
+    EXPECT_EQ(slot0.m_bInStage, 1) << "a continue writes nothing";
+    int stories = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(game.Path() + "/user_data/story")) {
+        ++stories;
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "Story01.dat" || name == "Story03.dat" || name == "Story04.dat" || name == "Story05.dat" ||
+                    name == "Story06.dat" || name == "Story99.dat")
+            << name;
+    }
+    EXPECT_EQ(stories, 6);
+    EXPECT_GT(PngCount(game.Path() + "/frames"), 0);
+}
+
+}  // namespace
