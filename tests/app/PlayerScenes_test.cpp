@@ -334,4 +334,154 @@ TEST(PlayerScenes, TitleMapAndSaveMenuWithChosenSlots) {
     EXPECT_GT(PngCount(game.Path() + "/frames"), 0);
 }
 
+// The story folder and its slot file made read-only (the file's mark binds the super-user too);
+// the file's bytes.
+std::string MakeStoryReadOnly(const ScratchFolder& game, int slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/user_data/story/Story%02d.dat", slot + 1);
+    const std::string file = game.Path() + name;
+    EXPECT_EQ(chmod(file.c_str(), 0444), 0);
+    EXPECT_EQ(chmod((game.Path() + "/user_data/story").c_str(), 0555), 0);
+    return ReadTextFile(file);
+}
+
+// Save mode 0: a new run without a slot. Every title entry disabled leaves "new game" alone; the
+// automatic save has no slot to save to; a save into a read-only story folder fails and says so.
+TEST(PlayerScenes, NoSlotModeWithAnEmptyTitleMenuAndAReadOnlyStoryFolder) {
+    ScratchFolder game;
+    MakeGame([](cSystemData& sd) {
+        sd.m_nSaveMode = 0;
+        for (cCmd& entry : sd.m_vTitleMenu) entry.m_bEnable = 0;
+    });
+    ASSERT_TRUE(testsupport::WriteTestStorySlot(0, [](cSaveData& p) { p.m_nScore = 4321; }));
+    const std::string slot0 = MakeStoryReadOnly(game, 0);
+    KeyScript keys;
+    keys.Press(20, KEY_OK).Press(80, KEY_CANCEL);
+    keys.Press(130, VK_DOWN_KEY).Press(145, KEY_OK).Press(160, VK_DOWN_KEY).Press(175, KEY_OK);
+    keys.Press(190, VK_UP_KEY).Press(205, KEY_OK).Press(220, KEY_OK).Press(235, VK_UP_KEY).Press(250, KEY_OK);
+    keys.Press(270, KEY_CANCEL).Press(285, VK_DOWN_KEY).Press(300, KEY_OK).Press(315, VK_DOWN_KEY).Press(330, KEY_CANCEL);
+    keys.Repeat(345, VK_DOWN_KEY, 2, 15).Press(375, KEY_OK).Press(390, VK_UP_KEY).Press(405, KEY_OK);
+    PlayerRun run = RunPlayer(game, 480, keys);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.sceneText);
+
+    // One row, "new game", which goes to the map at once.
+    EXPECT_TRUE(run.Reached(kTitleLeave, 20, 22));
+    EXPECT_EQ(run.At(70), kMapCursor);
+    // The automatic save without a slot: the notice, without a cursor to move.
+    EXPECT_EQ(run.At(150), kSaveAuto);
+    EXPECT_EQ(run.Effects(160, 160), std::vector<int>{});
+    EXPECT_EQ(run.Effects(175, 175), std::vector<int>{1});
+    EXPECT_EQ(run.At(180), kSaveMenu);
+    // The save into slot 0 fails: the refusal, the box and the report line; the file is as it was.
+    EXPECT_EQ(run.At(240), kSaveToSlot);
+    EXPECT_EQ(run.Effects(250, 250), std::vector<int>{3});
+    EXPECT_NE(run.err.find(Utf8(u8"[エラー] user_data\\story\\Story01.dat の保存に失敗しました！")), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.report.find("user_data\\story\\Story01.dat の保存に失敗しました！"), std::string::npos) << run.report;
+    EXPECT_EQ(ReadTextFile(game.Path() + "/user_data/story/Story01.dat"), slot0);
+    // Still no slot in use: the automatic save shows its notice again.
+    EXPECT_EQ(run.At(310), kSaveAuto);
+    EXPECT_EQ(run.Effects(315, 315), std::vector<int>{});
+    EXPECT_EQ(run.At(340), kSaveMenu);
+    EXPECT_EQ(run.At(470), kTitleMenu);
+}
+
+// Save mode 2 (slot 0 only, saved automatically) before anything was saved, with stages chosen
+// through the file dialog: the title shows "new game" without "continue"; a damaged stage file is
+// refused and the title stays, a good one is played; the save menu has only map and title.
+TEST(PlayerScenes, FixedSlotModeWithoutASaveAndTheStageFileDialog) {
+    ScratchFolder game;
+    MakeGame([](cSystemData& sd) {
+        sd.m_nSaveMode = 2;
+        sd.m_bFileDialogLists = 1;
+    });
+    // A stage file cut short in its body; its end marker is whole, so only its load fails.
+    ASSERT_TRUE(testsupport::WriteTestStage("data\\lvd7\\broken.lvd7_1010"));
+    const std::string whole = ReadTextFile(game.Path() + "/data/lvd7/broken.lvd7_1010");
+    WriteTextFile(game.Path() + "/data/lvd7/broken.lvd7_1010", whole.substr(0, 64) + whole.substr(whole.size() - 4));
+    const std::string dialogs = "dialog\npick broken.lvd7_1010\nkey Return\ndialog\npick stage1.lvd7_1010\nkey Return\n";
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 2, 15).Press(50, KEY_OK).Press(80, KEY_OK);
+    keys.Hold(250, VK_SPACE_KEY, 3).Press(270, VK_UP_KEY).Press(285, KEY_OK);
+    keys.Repeat(340, VK_UP_KEY, 2, 15).Press(370, KEY_OK);
+    keys.Press(440, KEY_CANCEL).Press(490, KEY_OK);
+    keys.Press(560, KEY_CANCEL).Press(610, VK_DOWN_KEY).Press(625, KEY_OK).Press(640, VK_UP_KEY).Press(655, KEY_OK);
+    PlayerRun run = RunPlayer(game, 720, keys, dialogs);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.sceneText);
+
+    // Down twice is "free" (entry 3) only without a "continue" row; the dialog's damaged file is
+    // told and the title stays, the next choice is played.
+    EXPECT_EQ(run.Effects(50, 50), std::vector<int>{1});
+    EXPECT_EQ(run.At(60), kTitleMenu);
+    EXPECT_NE(run.err.find(Utf8(u8"[エラー] ステージファイル data\\lvd7\\broken.lvd7_1010 の読み込みに失敗しました！")),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(Utf8(u8"[エラー] ファイルの読み書きに失敗しました！")), std::string::npos) << run.err;
+    EXPECT_TRUE(run.Reached(kTitleLeave, 80, 80));
+    EXPECT_TRUE(run.Reached(kPlayEnter, 81, 95));
+    EXPECT_EQ(run.At(260), kPlayPause);
+    // Back at the title on "free"; up twice is "new game", which takes slot 0 and goes to the map.
+    EXPECT_EQ(run.At(330), kTitleMenu);
+    EXPECT_TRUE(run.Reached(kTitleLeave, 370, 372));
+    EXPECT_EQ(run.At(420), kMapCursor);
+    // The save menu's first row goes back to the map: only "back" and "title" are shown.
+    EXPECT_EQ(run.At(480), kSaveMenu);
+    EXPECT_TRUE(run.Reached(SceneState{2, 4}, 490, 490));
+    EXPECT_FALSE(run.Reached(kSaveToSlot, 0, 720));
+    EXPECT_FALSE(run.Reached(kSaveAuto, 0, 720));
+    EXPECT_EQ(run.At(530), kMapCursor);
+    EXPECT_EQ(run.At(630), kSaveToTitle);
+    EXPECT_EQ(run.At(700), kTitleMenu);
+    EXPECT_FALSE(std::filesystem::exists(game.Path() + "/user_data/story/Story01.dat"));
+}
+
+// Save mode 2 with slot 0 saved, in a read-only story folder, with five lives: the title shows
+// "continue" without "new game" and takes slot 0 by itself; the map's automatic save after a play
+// left through "map" fails and says so.
+TEST(PlayerScenes, FixedSlotModeWithASaveInAReadOnlyStoryFolder) {
+    ScratchFolder game;
+    MakeGame([](cSystemData& sd) {
+        sd.m_nSaveMode = 2;
+        sd.m_vInfiniteLives[0] = 0;
+    });
+    ASSERT_TRUE(testsupport::WriteTestStorySlot(0, [](cSaveData& p) {
+        p.m_vStageCleared[1] = 1;
+        p.m_nMapX = res::SAMPLE_WORLD_FIRST_X;
+        p.m_nMapY = res::SAMPLE_WORLD_FIRST_Y;
+        p.m_nLivesStart = 5;
+        p.m_nLives = 3;
+        p.m_nSlot = 0;
+        p.m_bAutoSave = 1;
+    }));
+    const std::string slot0 = MakeStoryReadOnly(game, 0);
+    KeyScript keys;
+    keys.Press(20, KEY_OK).Press(100, KEY_OK).Press(120, VK_UP_KEY).Press(135, KEY_OK);
+    keys.Hold(330, VK_SPACE_KEY, 3).Repeat(350, VK_DOWN_KEY, 2, 15).Press(380, KEY_OK);
+    keys.Press(470, KEY_CANCEL).Press(520, VK_DOWN_KEY).Press(535, KEY_OK).Press(550, VK_UP_KEY).Press(565, KEY_OK);
+    PlayerRun run = RunPlayer(game, 640, keys);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.sceneText);
+
+    // The first row is "continue", whose list takes slot 0 without a key (and without a sound).
+    EXPECT_TRUE(run.Reached(kTitleContinue, 20, 20));
+    EXPECT_TRUE(run.Reached(kTitleLeave, 21, 21));
+    EXPECT_EQ(run.Effects(21, 30), std::vector<int>{});
+    // The cleared first stage waits for OK; played, then left through "map" (the fourth row).
+    EXPECT_EQ(run.At(90), kMapCursor);
+    EXPECT_EQ(run.At(110), kMapPrompt);
+    EXPECT_TRUE(run.Reached(kPlayEnter, 136, 150));
+    EXPECT_EQ(run.At(340), kPlayPause);
+    EXPECT_TRUE(run.Reached(SceneState{1, 0}, 381, 395));
+    // Entered back from the play, the map's automatic save fails: the box and the report line, and
+    // the file stays. A stage left through "map" that is cleared keeps the cursor on it.
+    EXPECT_NE(run.err.find(Utf8(u8"[エラー] user_data\\story\\Story01.dat の保存に失敗しました！")), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.report.find("user_data\\story\\Story01.dat の保存に失敗しました！"), std::string::npos) << run.report;
+    EXPECT_EQ(ReadTextFile(game.Path() + "/user_data/story/Story01.dat"), slot0);
+    EXPECT_EQ(run.At(440), kMapCursor);
+    EXPECT_EQ(run.At(600), kTitleMenu);
+}
+
 }  // namespace
