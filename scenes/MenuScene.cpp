@@ -50,7 +50,9 @@ void DrawListCursor(int x, int y) {
 void ReportSaveFailure(int slot) {
     std::string path;
     BuildSlotPath(path, slot);
-    ReportLogBox("%s の保存に失敗しました！", path.c_str());
+    // The box does not depend on the report log being writable.
+    ReportLog("%s の保存に失敗しました！", path.c_str());
+    ErrorBox("%s の保存に失敗しました！", path.c_str());
 }
 
 int SaveStorySlotOrReport(int slot) {

@@ -17,7 +17,9 @@
 #include "platform/WindowQueue.h"
 #include "records/CharaTemplate.h"
 #include "records/StageData.h"
+#include "platform/MessageBox.h"
 #include "support/ScratchFolder.h"
+#include "support/TestProject.h"
 #include "sysdata/SaveData.h"
 #include "sysdata/SystemData.h"
 #include "sysdata/SystemDataDefaults.h"
@@ -603,6 +605,30 @@ TEST_F(PlayScene, TheNextStageOfASeriesIsFoundFromTheStageName) {
     EXPECT_EQ(BuildStageFileName(name, 2, 0), 1);
     EXPECT_EQ(name, "data\\lvd7\\base-2.lvd7_1010");
     EXPECT_EQ(BuildStageFileName(name, 3, 0), 0);
+    g_SaveData.m_nNextStageIndex = 0;
+}
+
+TEST_F(PlayScene, TheAutomaticSaveBeforeTheNextStageOfASeriesTellsWhenItFails) {
+    testsupport::ScratchFolder folder;
+    folder.MakeFolder("data/lvd7");
+    ASSERT_TRUE(testsupport::WriteTestStage("data\\lvd7\\base-2.lvd7_1010"));
+    // There is no story folder to write the slot into.
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxResponder([&](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    g_SceneManager.m_nPlayMode = 0;
+    g_SceneManager.m_nPlayKind = 0;
+    g_SaveData.SetStageName("data\\lvd7\\base-1.lvd7_1010", 0, 0, 0);
+    g_SaveData.m_nNextStageIndex = 2;
+    g_SaveData.m_bAutoSave = 1;
+    g_SaveData.m_nSlot = 0;
+    play->m_bAutoSaveRequested = 1;
+    EXPECT_EQ(FinishStage(*play), SCENE_PLAY) << "the series goes on";
+    EXPECT_EQ(folder.ReadFile("user_data/story/Story01.dat"), "<missing>");
+    EXPECT_EQ(boxes, std::vector<std::string>{"user_data\\story\\Story01.dat の保存に失敗しました！"});
+    platform::SetMessageBoxResponder(nullptr);
     g_SaveData.m_nNextStageIndex = 0;
 }
 
