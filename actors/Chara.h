@@ -19,6 +19,8 @@
 #include "records/CharaTemplate.h"
 
 class cChara;
+class cInputState;
+class cKeyCond;
 class cMapCell;
 class cPlacedObject;
 class cShot;
@@ -182,6 +184,13 @@ public:
     int EvalStateCond(const cCond& cond);
     // The stage-start picture: pattern 2 for a character whose definition asks for it, else 0.
     void SetStartPattern();
+    // Starts the command animations of the running flows that are due in this step.
+    void StartFlowAnimes();
+    // 1 when the cell under the feet hits the character or it rides.
+    int IsOnGround();
+    void ApplyImpactY();
+    // A key condition against the keys held at this moment.
+    static bool EvalKeyCondNow(const cInputState& input, const cKeyCond& cond);
     int IsBlockChara() const { return m_Def.m_cBlockChara; }
 
     CheckedVector<cChara*> m_vTargets;

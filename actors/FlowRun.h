@@ -26,6 +26,8 @@ struct cAnimeCue {
 
 class cFlowRun {
 public:
+    // One sub-step of the running flow: 1 when its last command has ended.
+    int Step(cChara* owner);
     // Ends the flow's run (its commands stop, its group ends).
     void Stop(cChara* owner);
 

@@ -23,9 +23,30 @@ struct cBoxDisplay {
 
 class cHero : public cChara {
 public:
+    void ScaleHitBoxes(int scale) override;
+    void UpdateHitBoxesX() override;
+    void UpdateHitBoxesY() override;
     // The camera follows the hero.
-    int AdjustX() override;
-    int AdjustY() override;
+    int AdjustX() override { return FollowCameraX(); }
+    int AdjustY() override { return FollowCameraY(); }
+    int MoveX() override;
+    int MoveY() override;
+    int Act(int dying) override;
+    void Jump(cCmdRun& run) override;
+
+    int FollowCameraX();
+    int FollowCameraY();
+    // flying 0-3; rescale applies the definition's scale to the new boxes; save keeps the current
+    // rectangle, restore puts it back once while the stop timer runs.
+    void SetFlyState(int flying, int rescale, int save, int restore);
+    // The collision size of the current flying state, placed in the 32-dot cell.
+    void HeroBoxSizes(int* boxX, int* boxY, int* width, int* height) const;
+    // The four box displays, largest first so that smaller boxes are drawn over larger ones.
+    void BuildBoxDisplay();
+    int IsNotTouching(int id) const;
+    void ForgetTouch(int id);
+    // Runs the item commands queued for this behaviour step, then forgets them.
+    void RunQueuedItemCommands();
 
     // Set-up at the start of a stage from the stage's hero definition, centred on (ox, oy).
     void InitAtStageStart(int id, const cCharaTemplate* def, double ox, double oy);
@@ -55,3 +76,6 @@ public:
     CheckedVector<cCmdRecord> m_vQueuedItemCmds;
     std::list<int32_t> m_lstSpare;              // kept with the hero; nothing uses it
 };
+
+// Built at program start; stage setup copies it into the heroes vector.
+extern cHero g_HeroPrototype;

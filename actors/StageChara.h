@@ -10,12 +10,21 @@
 constexpr int STAGE_ACTIVATION_GROUPS = 60;
 using ActivationFlags = std::array<uint8_t, STAGE_ACTIVATION_GROUPS>;
 
+struct DDSURFACEDATA;
+
 class cStageChara : public cChara {
 public:
+    void ScaleHitBoxes(int scale) override;
+    void UpdateHitBoxesX() override;
+    void UpdateHitBoxesY() override;
     cPlacedObject* GetDropItem() override { return &m_DropItem; }
     // The whole map.
     int AdjustX() override;
     int AdjustY() override;
+    int MoveX() override;
+    int MoveY() override;
+    int Act(int dying) override;
+    void Jump(cCmdRun& run) override;
 
     // Set-up from a definition with the item it carries (none: null), centred on (x, y) as its
     // creation point, with clone value k and its owner; the flows are built last.
@@ -27,6 +36,8 @@ public:
     int ActivateIfVisible(ActivationFlags& groups);
     // 1 when the character acts in this sub-step.
     int TryActivate(ActivationFlags& groups);
+    // The carried item's icon above the character, on 32 of every 96 draws.
+    void DrawMarker(DDSURFACEDATA* target);
 
     int32_t m_bInRange = 0;
     cPlacedObject m_DropItem;

@@ -276,6 +276,12 @@ public:
     // Frames until a hot key with nothing to save may sound its buzzer again.
     int m_nHotKeyCooldown = 0;
     int m_nFps = 0;
+    // The flow context while triggers are tested and flows are stepped: executors, conditions and
+    // expressions read it; null outside.
+    cChara* m_pCurOwner = nullptr;
+    cFlowRun* m_pCurFlow = nullptr;
+    int32_t* m_pCurFlowVars = nullptr;
+    cCmdRun* m_pCurCmd = nullptr;
 };
 
 // The running play while the stage-play scene exists, else null.

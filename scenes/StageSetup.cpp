@@ -165,7 +165,7 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
 
     if (!BuildMapCells()) return;
 
-    m_Heroes.assign(1, cHero());
+    m_Heroes.assign(1, g_HeroPrototype);
     const int heroIndex = stage.FindHero();
     for (cHero& h : m_Heroes) SetupHero(h, heroIndex);
     cHero& hero = m_Heroes.front();

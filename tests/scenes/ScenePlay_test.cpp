@@ -51,6 +51,9 @@ protected:
         // A stage another test loaded would place its characters here too.
         g_StageData.Init();
         g_StageSettings.Init();
+        // The hero stands at the stage's first cell: inside a stage of one screen, not fallen out.
+        g_StageData.m_nWidth = 20;
+        g_StageData.m_nHeight = 15;
         g_SceneManager.m_nPlayMode = 3;
         g_SceneManager.m_nPlayKind = 2;
         g_StageData.m_nHitLevel = 1;
