@@ -1,6 +1,8 @@
 #include "actors/PlacedObject.h"
 
 #include "actors/Chara.h"
+#include "actors/GraphicSource.h"
+#include "gfx/Blit.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 
@@ -9,6 +11,8 @@ namespace {
 constexpr int BLOCK_DOTS = 32;
 constexpr int PICTURE_DOTS = 32;
 constexpr int FRAMES_PER_PICTURE = 15;
+constexpr int MARK_CELLS_PER_COLUMN = 15;
+constexpr int SLOT_MARK = 43;
 
 // Every item alternates between the two pictures of its frame column.
 const int kItemFrames[] = {0, FRAMES_PER_PICTURE, 0, 1, FRAMES_PER_PICTURE, 0, ANIM_RESTART, 0, 0};
@@ -44,4 +48,40 @@ void cPlacedObject::OnScaleY(int nNew, int nOld, int) {
     if (nNew == nOld) return;
     m_dY -= (nNew - nOld) * (m_nBaseHeight + m_nBaseBoxY);
     ClampToStageY(CLAMP_MAP);
+}
+
+void cPlacedObject::Draw(DDSURFACEDATA* target, int freeze) {
+    const cItemData& item = m_ItemData;
+    if (item.m_cItemHidden) return;
+    const int e = freeze ? m_Anim.CurrentValue() : m_Anim.Advance();
+    cGraphicSource src;
+    MakeGraphicSource(src, SOURCE_ITEM_ANIME, item.m_cGraphicKind, m_nGraphic, item.m_sGraphicColumn, this, e);
+    const int s = item.m_cSize;
+    const int x = m_rcScreen[0], y = m_rcScreen[1];
+    if (src.m_pSurface) {
+        if (item.m_cGraphicKind == GRAPHIC_DATABASE && src.m_bAnimated) {
+            if (s != src.m_nFrames) {
+                DDBlt(target, x, y, m_nBoxW, m_nBoxH, src.m_pSurface, src.m_nX, src.m_nY, m_nBaseBoxW * src.m_nFrames,
+                      m_nBaseBoxH * src.m_nFrames, DDBLT_FLAG_KEY);
+            } else {
+                DDBltFast(target, x, y, m_nBoxW, m_nBoxH, src.m_pSurface, src.m_nX, src.m_nY, DDBLT_FLAG_KEY);
+            }
+        } else if (s > 1) {
+            DDBlt(target, x, y, m_nBoxW, m_nBoxH, src.m_pSurface, src.m_nX, src.m_nY, m_nBaseBoxW, m_nBaseBoxH,
+                  DDBLT_FLAG_KEY);
+        } else {
+            DDBltFast(target, x, y, m_nBoxW, m_nBoxH, src.m_pSurface, src.m_nX, src.m_nY, DDBLT_FLAG_KEY);
+        }
+    }
+    if (item.m_cOverlay != 1) return;
+    const int m = item.m_sOverlayCell;
+    const int mx = (m / MARK_CELLS_PER_COLUMN) * PICTURE_DOTS, my = (m % MARK_CELLS_PER_COLUMN) * PICTURE_DOTS;
+    if (s <= 1) {
+        DDBltFast(target, x, y, PICTURE_DOTS, PICTURE_DOTS, &SurfaceSlots[SLOT_MARK], mx, my, DDBLT_FLAG_KEY);
+    } else {
+        SelectObjectSheets();
+        if (g_pMarkSheet) {
+            DDBlt(target, x, y, m_nBoxW, m_nBoxH, g_pMarkSheet, mx, my, m_nBaseBoxW, m_nBaseBoxH, DDBLT_FLAG_KEY);
+        }
+    }
 }

@@ -7,6 +7,8 @@
 #include "actors/GameObject.h"
 #include "records/ItemData.h"
 
+struct DDSURFACEDATA;
+
 class cPlacedObject : public cGameObject {
 public:
     // Scaling keeps the picture's bottom where it was; the anchor does not matter for items.
@@ -17,6 +19,8 @@ public:
     void InitFromPalette(int id, const cItemData& def, int carried);
     // Onto cell (col, row) of the stage; the code of the vertical clamp.
     int SetBlockPosition(int col, int row, int bAnchor);
+    // The picture with its animation column (held while frozen) and its mark.
+    void Draw(DDSURFACEDATA* target, int freeze);
     // The object base, the whole item-data copy and the carried flag.
     void Assign(const cPlacedObject& other) { *this = other; }
 

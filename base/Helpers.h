@@ -61,6 +61,7 @@ public:
     int PatternCount() const { return static_cast<int>(m_vPatterns.size()); }
     int CurrentPattern() const { return m_nPattern; }
     int CurrentFrame() const { return m_nFrame; }
+    int CurrentTicks() const { return m_nTicks; }
 
 private:
     CheckedVector<CheckedVector<AnimFrame>> m_vPatterns;

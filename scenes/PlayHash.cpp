@@ -98,6 +98,31 @@ void AddFloorState(cHasher& h, const cHero& hero) {
     h.Add(hero.m_nFloorItemSteps);
 }
 
+void AddHero(cHasher& h, const cHero& c) {
+    h.Add(c.m_nJumpSteps);
+    h.Add(c.m_bJumpReady);
+    h.Add(c.m_bNoJump);
+    h.Add(c.m_bJumpTried);
+    h.Add(c.m_nStopSteps);
+    h.Add(c.m_bRectSaved);
+    h.Add(c.m_bRestoreRect);
+    h.Add(c.m_dSavedX);
+    h.Add(c.m_dSavedY);
+    h.Add(c.m_dSavedRight);
+    h.Add(c.m_dSavedBottom);
+    h.Add(static_cast<int32_t>(c.m_lstTouched.size()));
+    for (int32_t id : c.m_lstTouched) h.Add(id);
+    h.Add(c.m_nBehaviourSteps);
+}
+
+void AddStageChara(cHasher& h, const cStageChara& c) {
+    h.Add(c.m_bInRange);
+    h.Add(c.m_bActivated);
+    h.Add(c.m_bIgnoreViewX);
+    h.Add(c.m_bIgnoreViewY);
+    h.Add(c.m_nMarkerCount);
+}
+
 // The ids of a side or layer list in their order.
 void AddOrder(cHasher& h, const std::list<cChara*>& list) {
     h.Add(static_cast<int32_t>(list.size()));
@@ -145,6 +170,8 @@ uint64_t cScenePlay::StateHash() const {
     }
     for (const auto& c : m_Charas) AddChara(h, *c, *this);
     for (const cMapCell& cell : m_MapCells) h.Add(cell.m_bCondPassed);
+    for (const cHero& hero : m_Heroes) AddHero(h, hero);
+    for (const auto& c : m_Charas) AddStageChara(h, *c);
     // The progress the play changes: retries and carried values put these back.
     const cSaveData& sd = g_SaveData;
     h.Add(sd.m_nLives);
@@ -162,6 +189,9 @@ uint64_t cScenePlay::StateHash() const {
         h.Add(o->m_dX);
         h.Add(o->m_dY);
         h.Add(o->m_nLife);
+        h.Add(o->m_Anim.CurrentPattern());
+        h.Add(o->m_Anim.CurrentFrame());
+        h.Add(o->m_Anim.CurrentTicks());
     }
     for (const auto& side : m_SideCharas) AddOrder(h, side);
     for (const auto& layer : m_ZLayers) AddOrder(h, layer);
