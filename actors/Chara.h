@@ -19,6 +19,7 @@
 #include "records/CharaTemplate.h"
 
 class cChara;
+struct DDSURFACEDATA;
 class cInputState;
 class cKeyCond;
 class cMapCell;
@@ -184,6 +185,8 @@ public:
     int EvalStateCond(const cCond& cond);
     // The stage-start picture: pattern 2 for a character whose definition asks for it, else 0.
     void SetStartPattern();
+    // The main drawing of a living character; paused: the animations hold.
+    void Draw(DDSURFACEDATA* target, int paused);
     // Starts the command animations of the running flows that are due in this step.
     void StartFlowAnimes();
     // 1 when the cell under the feet hits the character or it rides.

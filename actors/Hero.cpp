@@ -5,6 +5,9 @@
 
 #include "actors/ActStep.h"
 #include "app/Input.h"
+#include "gfx/Blit.h"
+#include "gfx/Display.h"
+#include "gfx/Fill.h"
 #include "base/Log.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
@@ -25,6 +28,11 @@ constexpr int FLOOR_SLIDE = 3;
 // Box colour choice c is palette entry 208 + 4c; the blink steps through those four entries.
 constexpr int BOX_PALETTE_BASE = 208;
 constexpr int BOX_PALETTE_STEP = 4;
+
+constexpr int BOX_BLINK_CYCLE = 32;
+constexpr int BOX_BLINK_STEP = 8;
+constexpr int SIGHT_FORWARD_A = 2;
+constexpr int SIGHT_FORWARD_B = 4;
 
 enum HitRange { HIT_RANGE_BODY = 0, HIT_RANGE_SHOT = 1, HIT_RANGE_SHOT_AGAINST = 2, HIT_RANGE_CELL = 3 };
 
@@ -384,3 +392,37 @@ int cHero::IsNotTouching(int id) const {
 }
 
 void cHero::ForgetTouch(int id) { m_lstTouched.remove(id); }
+
+void cHero::Draw(DDSURFACEDATA* target, int paused) {
+    cChara::Draw(target, paused);
+    const bool steady = g_nDDBpp == 8 && g_SystemData.m_bPaletteAnim;
+    for (cBoxDisplay& d : m_vBoxDisplay) {
+        if (d.m_nStyle == 0) continue;
+        int x = m_rcScreen[0] + m_nBoxX, y = m_rcScreen[1] + m_nBoxY;
+        const cHitBox* box = d.m_nKind == 1 ? &m_BodyBox : d.m_nKind == 2 ? &m_ItemBox : d.m_nKind == 3 ? &m_ShotBox
+                                                                                             : nullptr;
+        if (box) {
+            x += box->m_nOffsetX;
+            y += box->m_nOffsetY;
+        }
+        d.m_nX = x;
+        d.m_nY = y;
+        const uint32_t colour = steady ? d.m_nColour : d.m_nColour + d.m_nBlink / BOX_BLINK_STEP;
+        if (d.m_nStyle == 1) DDFillRect(target, x, y, d.m_nWidth, d.m_nHeight, colour);
+        else DDFrameRect(target, x, y, d.m_nWidth, d.m_nHeight, 1, colour);
+        d.m_nBlink = (d.m_nBlink + 1) % BOX_BLINK_CYCLE;
+    }
+}
+
+void cHero::DrawOverlay(DDSURFACEDATA* target) {
+    if (!target || m_Def.m_cSightShape == 0) return;
+    DDSURFACEDATA& mask = g_pScenePlay->m_SightMask;
+    const int w = mask.nWidth, h = mask.nHeight;
+    int sx = w / 2 - m_nBoxW / 2 - m_rcScreen[0];
+    int sy = h / 2 - m_nBoxH / 2 - m_rcScreen[1];
+    if (m_Def.m_cSightShape == SIGHT_FORWARD_A || m_Def.m_cSightShape == SIGHT_FORWARD_B)
+        sx += DirSign() * (m_nBoxW / 2) - DirSign() * m_nSightDots;
+    sx = std::clamp(sx, 0, std::max(0, w - SCROLL_VIEW_X));
+    sy = std::clamp(sy, 0, std::max(0, h - SCROLL_VIEW_Y));
+    DDBltFast(target, 0, 0, SCROLL_VIEW_X, SCROLL_VIEW_Y, &mask, sx, sy, DDBLT_FLAG_KEY);
+}

@@ -43,6 +43,10 @@ public:
     void HeroBoxSizes(int* boxX, int* boxY, int* width, int* height) const;
     // The four box displays, largest first so that smaller boxes are drawn over larger ones.
     void BuildBoxDisplay();
+    // The character, then the box displays over it.
+    void Draw(DDSURFACEDATA* target, int paused);
+    // The limited-sight mask centred on the hero.
+    void DrawOverlay(DDSURFACEDATA* target);
     int IsNotTouching(int id) const;
     void ForgetTouch(int id);
     // Runs the item commands queued for this behaviour step, then forgets them.

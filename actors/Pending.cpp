@@ -29,6 +29,7 @@ void cShot::StepX() {}
 void cShot::StepY() {}
 int cShot::HitsBlock() { return 0; }
 
+void cChara::Draw(DDSURFACEDATA*, int) {}
 void cChara::StartFlowAnimes() {}
 int cFlowRun::Step(cChara*) { return 0; }
 int cChara::IsOnGround() { return 0; }

@@ -226,6 +226,30 @@ TEST_F(HeroTest, ModeTwoChoosesTheHeightByTheHorizontalAcceleration) {
     }
 }
 
+TEST_F(HeroTest, ShownBoxesSitOnTheHeroAndBlinkThroughFourColours) {
+    cHero hero;
+    Place(hero, 800, 800);
+    hero.m_rcScreen[0] = 100;
+    hero.m_rcScreen[1] = 50;
+    hero.m_nBoxX = 6;
+    hero.m_nBoxY = 4;
+    hero.m_BodyBox.m_nOffsetX = 3;
+    hero.m_BodyBox.m_nOffsetY = -2;
+    hero.m_vBoxDisplay.clear();
+    hero.m_vBoxDisplay.push_back({0, 1, 212, 0, 0, 20, 28, 0});
+    hero.m_vBoxDisplay.push_back({1, 2, 216, 0, 0, 14, 26, 31});
+    hero.m_vBoxDisplay.push_back({3, 0, 220, 0, 0, 12, 20, 5});
+    hero.Draw(nullptr, 0);
+    EXPECT_EQ(hero.m_vBoxDisplay[0].m_nX, 106);
+    EXPECT_EQ(hero.m_vBoxDisplay[0].m_nY, 54);
+    EXPECT_EQ(hero.m_vBoxDisplay[1].m_nX, 109) << "the body box's offset";
+    EXPECT_EQ(hero.m_vBoxDisplay[1].m_nY, 52);
+    EXPECT_EQ(hero.m_vBoxDisplay[0].m_nBlink, 1);
+    EXPECT_EQ(hero.m_vBoxDisplay[1].m_nBlink, 0) << "wraps at 32";
+    EXPECT_EQ(hero.m_vBoxDisplay[2].m_nBlink, 5) << "a hidden box is not drawn";
+    EXPECT_EQ(hero.m_vBoxDisplay[2].m_nX, 0);
+}
+
 TEST(KeyCondNow, CombinationsOverTheKeysHeldNow) {
     cInputState input;
     input.m_DirectionLogs[2][0].nState = 1;          // right held
