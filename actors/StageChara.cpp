@@ -2,6 +2,7 @@
 
 #include "actors/ActStep.h"
 #include "actors/GraphicSource.h"
+#include "base/Checked.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SystemData.h"
@@ -32,6 +33,14 @@ void SetBox(cHitBox& b, int x, int y, int w, int h) {
     b.m_nOffsetY = b.m_nBaseOffsetY = y;
     b.m_nWidth = b.m_nBaseWidth = w;
     b.m_nHeight = b.m_nBaseHeight = h;
+}
+
+// The flag of an activation group; a damaged group number reads the first flag, as the bounds-tested
+// vectors do.
+uint8_t& GroupFlag(ActivationFlags& groups, int g) {
+    if (g >= 0 && g < STAGE_ACTIVATION_GROUPS) return groups[static_cast<size_t>(g)];
+    ReportBadIndex('V', g, STAGE_ACTIVATION_GROUPS, 1);
+    return groups[0];
 }
 
 }  // namespace
@@ -99,13 +108,13 @@ void cStageChara::SetBlockPosition(int col, int row) {
 
 int cStageChara::ActivateIfVisible(ActivationFlags& groups) {
     m_bInRange = IsInViewAxes(m_bIgnoreViewX, m_bIgnoreViewY);
-    if (m_bInRange && m_Def.m_cAppearGroupOn) groups.at(static_cast<size_t>(m_Def.m_sAppearGroup)) = 1;
+    if (m_bInRange && m_Def.m_cAppearGroupOn) GroupFlag(groups, m_Def.m_sAppearGroup) = 1;
     return m_bInRange;
 }
 
 int cStageChara::TryActivate(ActivationFlags& groups) {
     const bool awake = m_bInRange ||
-                       (m_Def.m_cAppearGroupOn && groups.at(static_cast<size_t>(m_Def.m_sAppearGroup))) ||
+                       (m_Def.m_cAppearGroupOn && GroupFlag(groups, m_Def.m_sAppearGroup)) ||
                        (!m_bFlying && m_bJumpRise) || (!m_bFlying && m_bActivated && m_bFalling);
     if (!awake) return 0;
     m_bActivated = 1;

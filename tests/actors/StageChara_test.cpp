@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ActorTestEnv.h"
+#include "actors/Hero.h"
 #include "actors/StageChara.h"
 
 namespace {
@@ -202,6 +203,72 @@ TEST_F(StageCharaTest, TheCarriedItemsMarkerBlinksAndHidesWithATransparentCarrie
     c.m_DropItem.m_bCarried = 0;
     c.DrawMarker(nullptr);
     EXPECT_EQ(c.m_nMarkerCount, 0) << "nothing carried";
+}
+
+TEST_F(StageCharaTest, TheBehaviourStepCarriesWithTheAutomaticScrollByTheSwitch) {
+    struct Case {
+        bool hero;
+        int noCarry, sync, flying;
+        double vx, vy;   // with the scroll at 2 and 3 dots per sub-step; 9 = left alone
+    };
+    const Case kCases[] = {
+        {false, 0, 0, 1, 0, 0}, {false, 0, 1, 1, 2, 3}, {false, 0, 1, 0, 2, 9}, {false, 1, 1, 1, 0, 0},
+        {true, 0, 0, 1, 0, 0},  {true, 0, 1, 1, 2, 3},  {true, 0, 1, 0, 2, 9},  {true, 1, 0, 1, 2, 3},
+        {true, 1, 1, 0, 0, 9},
+    };
+    AutoScroll(Play().m_ScrollX, 2);
+    AutoScroll(Play().m_ScrollY, 3);
+    for (const Case& c : kCases) {
+        g_SystemData.m_bNoScrollCarry = c.noCarry;
+        cHero hero;
+        cStageChara chara;
+        cChara& ch = c.hero ? static_cast<cChara&>(hero) : chara;
+        ch.m_bFlying = c.flying;
+        ch.m_bScrollSync = c.sync;
+        ch.m_dSpeedX = ch.m_dSpeedY = 9;
+        ch.m_nHp = 1;
+        ch.Act(0);
+        const std::string label = std::to_string(c.hero) + std::to_string(c.noCarry) + std::to_string(c.sync) +
+                                  std::to_string(c.flying);
+        EXPECT_EQ(ch.m_dSpeedX, c.vx) << label;
+        EXPECT_EQ(ch.m_dSpeedY, c.vy) << label;
+    }
+    Play().m_ScrollX.m_bAtLimit = 1;
+    g_SystemData.m_bNoScrollCarry = 0;
+    cStageChara held;
+    held.m_bScrollSync = 1;
+    held.Act(0);
+    EXPECT_EQ(held.m_dSpeedX, 0) << "no carry while the axis is at its limit";
+}
+
+TEST_F(StageCharaTest, TheBehaviourStepLeavesNoFlowContextAndReportsHp) {
+    cStageChara c;
+    Make(c, 0, 0, 900, 800);
+    c.m_nHp = 5;
+    cFlowRun stale;
+    int32_t vars[2] = {};
+    Play().m_pCurFlow = &stale;
+    Play().m_pCurFlowVars = vars;
+    Play().m_bCheckHp = 1;
+    c.m_nStopSteps = 1;
+    c.m_bAnimeRequest = 1;
+    EXPECT_EQ(c.Act(0), 0);
+    EXPECT_EQ(Play().m_pCurOwner, nullptr);
+    EXPECT_EQ(Play().m_pCurFlow, nullptr);
+    EXPECT_EQ(Play().m_pCurFlowVars, nullptr);
+    EXPECT_EQ(Play().m_bCheckHp, 0);
+    EXPECT_EQ(c.m_nStopSteps, 0);
+    EXPECT_EQ(c.m_bAnimeRequest, 0);
+    c.m_nHp = 0;
+    EXPECT_EQ(c.Act(0), 1);
+
+    cHero hero;
+    hero.m_nHp = 3;
+    hero.m_vQueuedItemCmds.resize(2);
+    EXPECT_EQ(hero.Act(0), 0);
+    EXPECT_TRUE(hero.m_vQueuedItemCmds.empty());
+    EXPECT_EQ(hero.m_nBehaviourSteps, 1);
+    EXPECT_EQ(hero.m_bJumpReady, 1) << "no jump command ran";
 }
 
 TEST_F(StageCharaTest, PlacedItemsAlternateTheirColumnEvery15FramesAndKeepItWhileFrozen) {
