@@ -189,9 +189,6 @@ public:
     void Draw(DDSURFACEDATA* target, int paused);
     // Starts the command animations of the running flows that are due in this step.
     void StartFlowAnimes();
-    // 1 when the cell under the feet hits the character or it rides.
-    int IsOnGround();
-    void ApplyImpactY();
     // A key condition against the keys held at this moment.
     static bool EvalKeyCondNow(const cInputState& input, const cKeyCond& cond);
     int IsBlockChara() const { return m_Def.m_cBlockChara; }

@@ -32,7 +32,5 @@ int cShot::HitsBlock() { return 0; }
 void cChara::Draw(DDSURFACEDATA*, int) {}
 void cChara::StartFlowAnimes() {}
 int cFlowRun::Step(cChara*) { return 0; }
-int cChara::IsOnGround() { return 0; }
-void cChara::ApplyImpactY() {}
 
 void cHero::RunQueuedItemCommands() { m_vQueuedItemCmds.clear(); }

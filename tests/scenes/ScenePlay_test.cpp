@@ -51,9 +51,13 @@ protected:
         // A stage another test loaded would place its characters here too.
         g_StageData.Init();
         g_StageSettings.Init();
-        // The hero stands at the stage's first cell: inside a stage of one screen, not fallen out.
+        // The hero stands at the stage's first cell on a block: inside a stage of one screen, not
+        // fallen out.
         g_StageData.m_nWidth = 20;
         g_StageData.m_nHeight = 15;
+        g_StageData.m_vPlacedBlock.assign(1, cBlockData());
+        g_StageData.m_vPlacedBlock[0].m_sPosY = 1;
+        g_StageData.m_vPlacedBlock[0].m_cHitKind = 1;
         g_SceneManager.m_nPlayMode = 3;
         g_SceneManager.m_nPlayKind = 2;
         g_StageData.m_nHitLevel = 1;
