@@ -8,6 +8,7 @@
 #include "actors/Hero.h"
 #include "app/Input.h"
 #include "records/KeyCond.h"
+#include "scenes/MapCell.h"
 
 namespace {
 
@@ -162,6 +163,46 @@ TEST_F(HeroTest, AKeyedJumpIsCutByAnEarlyReleaseAndFullByAFullHold) {
         EXPECT_EQ(hero.m_bJumpReady, 1) << "ready again after the release";
         EXPECT_EQ(hero.m_nJumpSteps, 0);
     }
+}
+
+TEST_F(HeroTest, LandingWithTheKeyHeldEndsTheKeyedCommandAndStartsNoNewJump) {
+    cMapCell floor;
+    floor.m_cHitKind = 1;
+    floor.m_cPassSide = 0xFF;
+    cHero hero;
+    Place(hero, 800, 800);
+    hero.m_nSide = 0;
+    JumpRig rig(4, -8, {1});
+    for (int i = 0; i < 4; ++i) rig.Step(hero, true);
+    EXPECT_EQ(hero.m_bJumpReady, 0);
+    // Down on the floor with the key still held: the command runs on, no new jump.
+    hero.m_pFootBlock = &floor;
+    hero.m_dSpeedY = 0;
+    hero.m_bJumpState = hero.m_bJumpRise = 0;
+    rig.run.m_nRemaining = 50;
+    rig.Step(hero, true);
+    EXPECT_EQ(hero.m_dSpeedY, 0);
+    EXPECT_EQ(hero.m_bJumpReady, 0);
+    EXPECT_EQ(rig.run.m_nRemaining, 50);
+    // Released on the floor: the command ends at once and keeps its started mark.
+    rig.Step(hero, false);
+    EXPECT_EQ(rig.run.m_nRemaining, 0);
+    EXPECT_EQ(rig.run.m_bStarted, 1);
+    EXPECT_EQ(hero.m_bJumpReady, 1);
+
+    // A flow without key conditions: the landing makes the run ready to jump again.
+    cHero free;
+    Place(free, 800, 800);
+    JumpRig plain(4, -8, {0});
+    plain.flow.m_vKeyConds.clear();
+    plain.Step(free, true);
+    EXPECT_EQ(plain.run.m_bStarted, 1);
+    free.m_pFootBlock = &floor;
+    free.m_dSpeedY = 0;
+    plain.run.m_nRemaining = 50;
+    plain.Step(free, true);
+    EXPECT_EQ(plain.run.m_bStarted, 0);
+    EXPECT_EQ(plain.run.m_nRemaining, 50) << "the command runs on";
 }
 
 TEST_F(HeroTest, AKeyStillHeldStartsNoSecondJump) {
