@@ -7,6 +7,7 @@
 #include "ActorTestEnv.h"
 #include "actors/Hero.h"
 #include "actors/StageChara.h"
+#include "scenes/MapCell.h"
 
 namespace {
 
@@ -157,6 +158,55 @@ TEST_F(StageCharaTest, TheJumpCommandUnderEachSwitchCombination) {
         // Without a chance to jump the command gives up after four frames, unless 749 is set.
         if (!c.jumps) EXPECT_EQ(run.m_nRemaining, c.sw749 ? 100 : 0) << label;
         if (!c.jumps && !c.sw749) EXPECT_EQ(run.m_nTick, 8) << label;
+    }
+}
+
+TEST_F(StageCharaTest, AStartedJumpEndsItsCommandOnLanding) {
+    cMapCell floor;
+    floor.m_cHitKind = 1;
+    floor.m_cPassSide = 0xFF;
+    cStageChara s;
+    Make(s, 0, 0, 900, 800);
+    s.m_nSide = 1;
+    cCmdRecord cmd;
+    cCmdRun run;
+    run.m_pCmd = &cmd;
+    run.m_dSpeed = -5;
+    run.m_nRemaining = 100;
+    s.Jump(run);
+    ASSERT_EQ(run.m_bStarted, 1);
+    s.m_bJumpCommand = s.m_bImpacted = 1;
+    s.Jump(run);
+    EXPECT_EQ(run.m_nRemaining, 100) << "in the air";
+    s.m_pFootBlock = &floor;
+    s.Jump(run);
+    EXPECT_EQ(run.m_nRemaining, 0);
+    EXPECT_EQ(s.m_bJumpCommand, 0);
+    EXPECT_EQ(s.m_bImpacted, 0);
+}
+
+TEST_F(StageCharaTest, MovementReportsTheMapEdgesInItsOwnCodes) {
+    struct Case {
+        int flying;
+        double x, y, vx, vy;
+        int codeX, codeY;
+    };
+    // The map is 1920 x 1600 dots; the stage proper 320..1599 x 320..1279.
+    const Case kCases[] = {
+        {0, 2, 800, -5, 0, 4, 0},      // held at the map's left edge
+        {1, 900, 2, 0, -5, 0, 8},      // flying, held at the map top
+        {1, 900, 1598, 0, 5, 0, 8},    // flying, held at the map bottom
+        {0, 900, 1290, 0, 1, 0, 7},    // walking, below the stage proper: fallen out
+        {0, 900, 800, 0, 1, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        cStageChara s;
+        Make(s, 0, 0, c.x, c.y);
+        s.SetFlying(c.flying);
+        s.m_dSpeedX = c.vx;
+        s.m_dSpeedY = c.vy;
+        EXPECT_EQ(s.MoveX(), c.codeX) << c.flying << " " << c.y;
+        EXPECT_EQ(s.MoveY(), c.codeY) << c.flying << " " << c.y;
     }
 }
 
