@@ -93,3 +93,53 @@ TEST(PlayHash, TakesInContactFloorAndInvincibilityStateAndTheCellsPassedFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hero's jump and stop state, the stage characters' activation and marker, and the placed
+// items' animation step.
+TEST(PlayHash, TakesInJumpStopActivationAndItemAnimationState) {
+    cScenePlay play;
+    play.m_Heroes.assign(1, cHero());
+    play.m_Charas.push_back(std::make_unique<cStageChara>());
+    play.m_Placed.push_back(std::make_unique<cPlacedObject>());
+    cItemData item;
+    play.m_Placed.front()->InitFromPalette(1, item, 1);
+    struct Change {
+        const char* name;
+        void (*apply)(cHero& h, cStageChara& c, cPlacedObject& o);
+    };
+    const Change kChanges[] = {
+        {"jump steps", [](cHero& h, cStageChara&, cPlacedObject&) { h.m_nJumpSteps = 2; }},
+        {"jump ready", [](cHero& h, cStageChara&, cPlacedObject&) { h.m_bJumpReady = 1; }},
+        {"no jump", [](cHero& h, cStageChara&, cPlacedObject&) { h.m_bNoJump = 1; }},
+        {"jump tried", [](cHero& h, cStageChara&, cPlacedObject&) { h.m_bJumpTried = 1; }},
+        {"stop timer", [](cHero& h, cStageChara&, cPlacedObject&) { h.m_nStopSteps = 2; }},
+        {"saved rectangle", [](cHero& h, cStageChara&, cPlacedObject&) { h.m_dSavedBottom = 3.5; }},
+        {"restore", [](cHero& h, cStageChara&, cPlacedObject&) { h.m_bRestoreRect = 1; }},
+        {"touched", [](cHero& h, cStageChara&, cPlacedObject&) { h.m_lstTouched.push_back(7); }},
+        {"behaviour steps", [](cHero& h, cStageChara&, cPlacedObject&) { h.m_nBehaviourSteps = 9; }},
+        {"in range", [](cHero&, cStageChara& c, cPlacedObject&) { c.m_bInRange = 1; }},
+        {"activated", [](cHero&, cStageChara& c, cPlacedObject&) { c.m_bActivated = 1; }},
+        {"ignored axis", [](cHero&, cStageChara& c, cPlacedObject&) { c.m_bIgnoreViewY = 1; }},
+        {"marker", [](cHero&, cStageChara& c, cPlacedObject&) { c.m_nMarkerCount = 64; }},
+        {"item animation", [](cHero&, cStageChara&, cPlacedObject& o) { o.m_Anim.Advance(); }},
+    };
+    for (const Change& change : kChanges) {
+        cHero& hero = play.m_Heroes.front();
+        cStageChara& chara = *play.m_Charas.front();
+        cPlacedObject& placed = *play.m_Placed.front();
+        const cHero savedHero = hero;
+        const cStageChara savedChara = chara;
+        const cPlacedObject savedPlaced = placed;
+        const uint64_t base = play.StateHash();
+        change.apply(hero, chara, placed);
+        EXPECT_NE(play.StateHash(), base) << change.name;
+        hero = savedHero;
+        chara = savedChara;
+        placed = savedPlaced;
+        EXPECT_EQ(play.StateHash(), base) << change.name;
+    }
+}
+
+}  // namespace
