@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int TRIGGER_DEATH = 5;
 constexpr int PATTERN_REST = 0;
 constexpr int PATTERN_FLYING = 2;
 

@@ -65,9 +65,10 @@ void SetupCircle(cCmdRun& run, const cEdMove& m, const cChara& chara, int k) {
     run.m_nEndAngle = (m.m_nDist + a + m.m_nDistStep * k) * n;
     const int span = m.m_nAngle < m.m_nDist ? run.m_nEndAngle - run.m_nStartAngle : run.m_nStartAngle - run.m_nEndAngle;
     const double dn = g_StageData.m_dSubSteps;
+    // A circle of no time turns by nothing; one of no speed keeps the time the command gives it.
     if (m.m_nTimeMode == 0) {
-        run.m_dSpeed = static_cast<double>(span) / run.m_nDuration / dn;
-    } else if (m.m_nTimeMode == 1) {
+        run.m_dSpeed = run.m_nDuration != 0 ? static_cast<double>(span) / run.m_nDuration / dn : 0;
+    } else if (m.m_nTimeMode == 1 && run.m_dSpeed != 0) {
         const int32_t d = DoubleToInt(span / run.m_dSpeed / dn);
         run.m_nDuration = d < 0 ? NegateWrapping(d) : d;
     }

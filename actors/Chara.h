@@ -20,6 +20,7 @@
 
 class cChara;
 struct DDSURFACEDATA;
+class cEdMove;
 class cInputState;
 class cKeyCond;
 class cMapCell;
@@ -128,9 +129,38 @@ public:
     int JumpApexSteps(double speed) const;
     int JumpRiseTenths(int8_t height) const;
 
+    // Flows and their triggers.
     void FireTrigger(int trigger);
     // Tries the flows of that trigger; other is what caused it (or null), id >= 1 picks flows by id.
     void FireTriggerWith(int trigger, cChara* other, int id);
+    // 1 when the flow's key sequence is satisfied now (in edge mode once per press).
+    int CheckFlowKeyCond(cFlowRun& run);
+    // Starts the command animations of the running flows that are due in this step.
+    void StartFlowAnimes();
+    // Runs the executor of the command's kind.
+    int ExecCommand(cCmdRun& run);
+    // The first of the ten direction logs whose newest run is pressed; 0 when none.
+    static int InputSlotIndex(const cInputState& input);
+    // Puts other into the character's target slot (clearWhenNone: also when other is null),
+    // keeping the back-references of the old and the new target paired with the slot.
+    static void SetTargetSlot(cChara* chara, int slot, cChara* other, int clearWhenNone);
+    // The controller whose direction a flow remembers when it starts.
+    const cInputState& Controller() const;
+
+    // Movement commands: the pieces their executors share.
+    int CalcMoveAngle(const cEdMove& m) const;
+    void CalcTargetOffset(const cEdMove& m, int* x, int* y) const;
+    // A direction code made absolute: forward, backward and the facing-relative codes resolved by
+    // the facing, the pressed direction by the running flow's start.
+    int ResolveMoveDir(int code) const;
+    void DirVelocity(int code, double s, double* vx, double* vy, int* facingReq) const;
+    void DirAngleVelocity(int code, int angle, double s, double* vx, double* vy, int* facingReq) const;
+    void TargetVelocity(cCmdRun& run, const cEdMove& m, double s);
+    void GroundTurnStep(cCmdRun& run, double* vx, double* vy, int* facingReq);
+    void AimAtChara(cCmdRun& run, const cEdMove& m, cChara* target);
+    void AvoidOffscreen(cCmdRun& run, double* vx, double* vy);
+    void ApplyMoveVelocity(double vx, double vy, int facingReq, cCmdRun& run, const cEdMove& m, int force);
+
     // 1 when the death itself ended the stage.
     int Die();
     void ResetFlowTriggerFlags();
@@ -187,8 +217,6 @@ public:
     void SetStartPattern();
     // The main drawing of a living character; paused: the animations hold.
     void Draw(DDSURFACEDATA* target, int paused);
-    // Starts the command animations of the running flows that are due in this step.
-    void StartFlowAnimes();
     // A key condition against the keys held at this moment.
     static bool EvalKeyCondNow(const cInputState& input, const cKeyCond& cond);
     int IsBlockChara() const { return m_Def.m_cBlockChara; }

@@ -5,10 +5,18 @@
 #include <deque>
 #include <utility>
 
+class cChara;
 class cCmdRecord;
+class cFlowRun;
 
 class cCmdRun {
 public:
+    // Starts the command's time; the pending arranges of its flow (null outside a flow) change it
+    // first, unless it is an arrange command itself.
+    void Start(cFlowRun* flow, cChara* owner);
+    // One sub-step: the executor runs, the time counts down. 1 when the time has run out.
+    int Step(cChara* owner);
+
     cCmdRecord* m_pCmd = nullptr;   // the character's own copy of the command
     int32_t m_bDone = 0;
     int32_t m_nDuration = 0;        // sub-steps

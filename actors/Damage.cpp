@@ -21,7 +21,6 @@ constexpr double GAUGE_STEP = 1.0 / 60;
 constexpr double OPPOSE_EPSILON = 1e-8;
 
 // Triggers of a hit: the victim's and, when the attacker acts for its owner, the owner's.
-constexpr int TRIGGER_DEATH = 5;
 constexpr int TRIGGER_TOUCHED = 1, TRIGGER_DAMAGED = 2, TRIGGER_IMPACTED = 3, TRIGGER_KNOCKED = 4;
 constexpr int TRIGGER_OWNER_TOUCHED = 20, TRIGGER_OWNER_DAMAGED = 21, TRIGGER_OWNER_IMPACTED = 22,
               TRIGGER_OWNER_KNOCKED = 23;

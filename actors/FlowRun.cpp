@@ -2,7 +2,138 @@
 
 #include <cstdlib>
 
+#include "actors/Chara.h"
 #include "base/Helpers.h"
+#include "base/Log.h"
+#include "records/Flow.h"
+#include "scenes/ScenePlay.h"
+#include "sysdata/SystemData.h"
+
+namespace {
+
+constexpr int CMD_MESSAGE = 19;
+constexpr int MESSAGE_CLOSE_BY_ID = 15;
+constexpr int MESSAGE_DISPLAY_MODE = 6;
+// Commands of a stage-start flow above this kind run at once; movement, shots, summons and the
+// flow operation do not.
+constexpr int STAGE_START_LAST_SKIPPED_KIND = 15;
+
+int32_t ParamOr0(const cCmdRecord& c, int i) {
+    return i < static_cast<int>(c.m_vParam.size()) ? c.m_vParam[i] : 0;
+}
+
+// A message that waits for the progress key and closes no other message: the next message opens
+// as its continuation.
+bool IsHoldingMessage(const cCmdRecord& c) {
+    return !c.IsItemCommand() && c.m_nKind == CMD_MESSAGE && ParamOr0(c, MESSAGE_CLOSE_BY_ID) == 0 &&
+           ParamOr0(c, MESSAGE_DISPLAY_MODE) == 0;
+}
+
+void EndGroup(cChara* owner, const cFlow& f) {
+    if (!owner || f.m_nGroup == 0) return;
+    owner->m_vGroupEnded[f.m_nGroup] = 1;
+    owner->m_bGroupEnded = 1;
+}
+
+}  // namespace
+
+void cFlowRun::Start(cChara* owner) {
+    m_bRunning = 1;
+    m_nCurCmd = 0;
+    m_nStepCount = 0;
+    m_bMessageHold = 0;
+    for (cCmdRun& c : m_vCmdRuns) c.m_bDone = 0;
+    m_bStartedThisFrame = 1;
+    if (!m_pFlow) return;
+    const cFlow& f = *m_pFlow;
+    if (f.m_nTrigger == TRIGGER_ALWAYS && f.m_nGroup != 0 && owner) {
+        owner->m_vGroupBusy[f.m_nGroup] = 1;
+        owner->m_vGroupStartedThisFrame[f.m_nGroup] = 1;
+    }
+    if (f.m_nTrigger != TRIGGER_STAGE_START || m_vCmdRuns.empty()) return;
+
+    // The instant part of a stage-start flow: its simultaneous commands run once, in order.
+    cScenePlay* play = g_pScenePlay;
+    cFlowRun* savedFlow = play ? play->m_pCurFlow : nullptr;
+    int32_t* savedVars = play ? play->m_pCurFlowVars : nullptr;
+    if (play) {
+        play->m_pCurFlow = this;
+        play->m_pCurFlowVars = m_anFlowVar;
+    }
+    m_bBreakStep = 0;
+    for (int i = 0; i < static_cast<int>(m_vCmdRuns.size()); ++i) {
+        cCmdRun& c = m_vCmdRuns[i];
+        const cCmdRecord* cmd = c.m_pCmd;
+        if (!cmd || cmd->IsItemCommand() || cmd->m_nKind <= STAGE_START_LAST_SKIPPED_KIND || !cmd->m_bSimultaneous)
+            continue;
+        c.Start(this, owner);
+        if (!c.Step(owner)) DebugErrorBox("使用時間0なので、ここにくることはあり得ないはず！");
+        if (m_bBreakStep) break;
+        c.m_bDone = 1;
+    }
+    Stop(owner);
+    if (play) {
+        play->m_pCurFlow = savedFlow;
+        play->m_pCurFlowVars = savedVars;
+    }
+}
+
+int cFlowRun::Step(cChara* owner) {
+    if (cScenePlay* play = g_pScenePlay) {
+        play->m_pCurFlow = this;
+        play->m_pCurFlowVars = m_anFlowVar;
+    }
+    m_bBreakStep = 0;
+    const int last = static_cast<int>(m_vCmdRuns.size()) - 1;
+    // The loop also ends at the last command: a simultaneous last command that runs on must not
+    // move the cursor past the end of the flow.
+    for (int i = 0; i <= m_nCurCmd && i <= last; ++i) {
+        cCmdRun& c = m_vCmdRuns[i];
+        if (c.m_bDone) continue;
+        const cCmdRecord& cmd = *c.m_pCmd;
+        if (c.m_nRemaining == 0) {
+            c.Start(this, owner);
+            if (!IsHoldingMessage(cmd) && !cmd.m_bSimultaneous) m_bMessageHold = 0;
+        }
+        if (cmd.m_bSimultaneous) {
+            if (c.Step(owner)) {
+                c.m_bDone = 1;
+                if (i == last) return 1;
+            }
+            if (i == m_nCurCmd && i < last) m_nCurCmd = i + 1;
+            if (m_bBreakStep) return 0;
+        } else {
+            if (c.Step(owner)) {
+                c.m_bDone = 1;
+                if (IsHoldingMessage(cmd)) m_bMessageHold = 1;
+                if (i == last) return 1;
+                ++m_nCurCmd;
+                break;
+            }
+            if (m_bBreakStep) return 0;
+        }
+    }
+    if (last >= 0 && m_vCmdRuns[last].m_bDone) return 1;
+    ++m_nStepCount;
+    return 0;
+}
+
+void cFlowRun::Stop(cChara* owner) {
+    if (!m_bRunning) return;
+    m_bRunning = 0;
+    m_lstArranges.clear();
+    for (cCmdRun& c : m_vCmdRuns) c.m_nRemaining = 0;
+    if (!m_pFlow) return;
+    EndGroup(owner, *m_pFlow);
+    if (!g_SystemData.m_bKeyLatchSurvivesStop && m_pFlow->m_nTrigger != TRIGGER_ALWAYS) m_bKeyLatched = 0;
+}
+
+void cFlowRun::StopAndReset(cChara* owner) {
+    m_bStoppedForever = 1;
+    if (!m_bRunning) return;
+    for (cCmdRun& c : m_vCmdRuns) c.m_nRemaining = 0;
+    if (m_pFlow) EndGroup(owner, *m_pFlow);
+}
 
 int CompareByOp(int32_t a, int32_t b, int op) {
     // 64 bits: |INT_MIN| and INT_MIN mod -1 trap in 32.

@@ -24,12 +24,24 @@ struct cAnimeCue {
     int32_t m_bHold = 0;
 };
 
+// Trigger kinds that the run-time treats apart.
+constexpr int TRIGGER_ALWAYS = 0;
+constexpr int TRIGGER_DEATH = 5;
+constexpr int TRIGGER_STAGE_START = 25;
+
 class cFlowRun {
 public:
+    // Starts the flow from its first command. A stage-start flow runs its instant commands at once
+    // and ends. owner is the character whose flow this is.
+    void Start(cChara* owner);
     // One sub-step of the running flow: 1 when its last command has ended.
     int Step(cChara* owner);
     // Ends the flow's run (its commands stop, its group ends).
     void Stop(cChara* owner);
+    // Stops the flow for ever: it is never stepped or fired again.
+    void StopAndReset(cChara* owner);
+    void Pause() { m_bPaused = 1; }
+    void Resume() { m_bPaused = 0; }
 
     int32_t m_nIndex = 0;
     int32_t m_nRunId = 0;

@@ -8,20 +8,16 @@
 #include "actors/StageChara.h"
 #include "records/StageData.h"
 
-void cChara::FireTrigger(int) {}
-void cChara::FireTriggerWith(int, cChara*, int) {}
-void cChara::ResetFlowTriggerFlags() {}
 void cChara::SetStartPattern() {}
 void cChara::RemoveAnimes(int) {}
-void cChara::BuildAnimeCues(cFlowRun&) {}
 
 // Status conditions: none holds until they are built.
 int EvalStatusCond(const cCond&, cChara*, int32_t*) { return 0; }
 int cChara::EvalCondRecord(const cCond&) { return 0; }
 int cChara::EvalStateCond(const cCond&) { return 0; }
 
-void cFlowRun::Stop(cChara*) {}
-void MoveSpeedFromTime(cCmdRun&, cChara&) {}
+void FireShotFormation(std::list<std::unique_ptr<cShot>>&, cChara*, cCmdRun*, cEdShot*) {}
+void FireSword(cChara*, cCmdRun*, cEdShot*, const cDbSwordFrame&) {}
 void cCharaEffectInst::Start(int, int8_t, uint8_t) {}
 
 int cShot::Update() { return 0; }
@@ -30,7 +26,5 @@ void cShot::StepY() {}
 int cShot::HitsBlock() { return 0; }
 
 void cChara::Draw(DDSURFACEDATA*, int) {}
-void cChara::StartFlowAnimes() {}
-int cFlowRun::Step(cChara*) { return 0; }
 
 void cHero::RunQueuedItemCommands() { m_vQueuedItemCmds.clear(); }

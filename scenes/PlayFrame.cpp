@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int TRIGGER_ALWAYS = 0;
 constexpr int SCREEN_OUT_CHARA = 0, SCREEN_OUT_BLOCK_CHARA = 1, SCREEN_OUT_ITEM = 2, SCREEN_OUT_HERO_SHOT = 3,
               SCREEN_OUT_SHOT = 4;
 constexpr int MOVE_X_REMOVE = 4;

@@ -50,6 +50,35 @@ private:
 
 int IdOf(const cChara* c) { return c ? c->m_nId : -1; }
 
+void AddFlows(cHasher& h, const cChara& c) {
+    h.Add(static_cast<int32_t>(c.m_vFlowRuns.size()));
+    for (const cFlowRun& r : c.m_vFlowRuns) {
+        h.Add(r.m_bRunning);
+        h.Add(r.m_bPaused);
+        h.Add(r.m_bStoppedForever);
+        h.Add(r.m_nCurCmd);
+        h.Add(r.m_nStepCount);
+        h.Add(r.m_nStartDir);
+        h.Add(r.m_anFlowVar[0]);
+        h.Add(r.m_anFlowVar[1]);
+        h.Add(r.m_bKeyLatched);
+        h.Add(r.m_bKeyLevelPassed);
+        h.Add(r.m_bTriedThisFrame);
+        h.Add(r.m_bStartedThisFrame);
+        h.Add(static_cast<int32_t>(r.m_vCmdRuns.size()));
+        for (const cCmdRun& cmd : r.m_vCmdRuns) {
+            h.Add(cmd.m_bDone);
+            h.Add(cmd.m_nRemaining);
+            h.Add(cmd.m_nTick);
+        }
+    }
+    for (const CheckedVector<uint8_t>* groups : {&c.m_vGroupBusy, &c.m_vGroupEnded, &c.m_vGroupStartedThisFrame}) {
+        h.Add(static_cast<int32_t>(groups->size()));
+        for (uint8_t g : *groups) h.Add(g);
+    }
+    h.Add(c.m_bGroupEnded);
+}
+
 void AddChara(cHasher& h, const cChara& c, const cScenePlay& play) {
     h.Add(c.m_nId);
     h.Add(c.m_dX);
@@ -89,6 +118,8 @@ void AddChara(cHasher& h, const cChara& c, const cScenePlay& play) {
     h.Add(play.CellIndexOf(c.m_pFootBlock));
     h.Add(play.CellIndexOf(c.m_pLandBlock));
     h.Add(c.m_bCondPassed);
+    h.Add(c.m_nDir);
+    AddFlows(h, c);
 }
 
 void AddFloorState(cHasher& h, const cHero& hero) {

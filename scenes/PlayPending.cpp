@@ -24,4 +24,3 @@ int cScenePlay::OverlapsBlockChara(cChara*) { return 0; }
 void cScenePlay::AddHitEffect(int, const cHitRect&, const cHitRect&, int) {}
 int cScenePlay::TouchItems() { return STEP_GO_ON; }
 void cScenePlay::TallyScore() {}
-

@@ -36,7 +36,6 @@ namespace {
 
 constexpr int PLAY_MODE_FREE_KIND = 2;
 constexpr int BLOCK = 32;
-constexpr int TRIGGER_STAGE_START = 25;
 // A placed character present from the start; the others are never spawned by setup.
 constexpr int8_t APPEAR_AT_START = 1;
 constexpr int32_t NO_HELD_ITEM = -1;
