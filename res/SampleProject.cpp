@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "platform/Files.h"
 #include "records/DataRecord.h"
+#include "records/LabelTables.h"
 #include "records/Database.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleSounds.h"
@@ -72,6 +74,72 @@ cItemData Item(const char* name, int16_t graphic, int16_t valueA) {
     return i;
 }
 
+// Flow pieces of the sample characters.
+constexpr uint8_t TRIGGER_ALWAYS_ON = 0;
+constexpr uint8_t TRIGGER_TOUCH = 6;
+constexpr int KEY_LEFT = 1, KEY_RIGHT = 2, KEY_BUTTON1 = 11;
+constexpr uint8_t KEY_HELD = 1;
+constexpr uint8_t CMD_KIND_STRAIGHT = 2, CMD_KIND_GROUND_TURN = 3, CMD_KIND_TURN = 9, CMD_KIND_JUMP = 10;
+constexpr uint8_t DIRECTION_LEFT = 2, DIRECTION_RIGHT = 3;
+constexpr int32_t TURN_AWAY_FROM_TARGET_1 = 3;
+constexpr int32_t JUMP_WHILE_HELD = 1;
+constexpr int32_t JUMP_HEIGHT_HBL = 6;
+
+cCmdRecord Command(uint8_t kind, int16_t timeTenths) {
+    cCmdRecord c;
+    c.Init();
+    c.m_nKind = kind;
+    c.m_nTimeBase = timeTenths;
+    c.m_bSeOnScreenOnly = 0;
+    c.m_vParam.assign(static_cast<size_t>(CmdKindTable[kind].count), 0);
+    return c;
+}
+
+cCmdRecord Walk(uint8_t kind, uint8_t direction, int16_t speed, int16_t timeTenths) {
+    cCmdRecord c = Command(kind, timeTenths);
+    NewEdMove(c.m_pMove);
+    c.m_pMove->m_nDirCode = direction;
+    c.m_pMove->m_nSpeed = speed;
+    c.m_pMove->m_bTurnWithFacing = 0;
+    return c;
+}
+
+// A flow of the trigger, fired while (level) or when (edge) the key is held.
+cFlow KeyFlow(uint8_t trigger, int key, uint8_t level, cCmdRecord command) {
+    cFlow f = DefaultTemplateFlow();
+    f.m_nTrigger = trigger;
+    if (key >= 0) {
+        cKeyCond k;
+        k.Init();
+        k.m_bAnyHold = 1;
+        k.m_vKeyState[key] = KEY_HELD;
+        f.m_vKeyCond.assign(1, k);
+        f.m_bKeyLevel = level;
+    }
+    f.m_vCmd.assign(1, command);
+    return f;
+}
+
+// The hero walks with the arrows and jumps on the first button, higher while it is held.
+void GiveHeroFlows(cCharaTemplate& hero) {
+    cCmdRecord jump = Command(CMD_KIND_JUMP, 0);
+    jump.m_vParam[0] = JUMP_WHILE_HELD;
+    jump.m_vParam[2] = JUMP_HEIGHT_HBL;
+    hero.m_vFlow.clear();
+    hero.m_vFlow.push_back(KeyFlow(TRIGGER_ALWAYS_ON, KEY_LEFT, 1, Walk(CMD_KIND_STRAIGHT, DIRECTION_LEFT, 20, 1)));
+    hero.m_vFlow.push_back(KeyFlow(TRIGGER_ALWAYS_ON, KEY_RIGHT, 1, Walk(CMD_KIND_STRAIGHT, DIRECTION_RIGHT, 20, 1)));
+    hero.m_vFlow.push_back(KeyFlow(TRIGGER_ALWAYS_ON, KEY_BUTTON1, 0, jump));
+}
+
+// The enemy walks along its ledge, turning at its ends, and turns away from the hero that touches it.
+void GiveEnemyFlows(cCharaTemplate& enemy) {
+    cCmdRecord turn = Command(CMD_KIND_TURN, 0);
+    turn.m_vParam[0] = TURN_AWAY_FROM_TARGET_1;
+    enemy.m_vFlow.clear();
+    enemy.m_vFlow.push_back(KeyFlow(TRIGGER_ALWAYS_ON, -1, 0, Walk(CMD_KIND_GROUND_TURN, 0, 10, 10)));
+    enemy.m_vFlow.push_back(KeyFlow(TRIGGER_TOUCH, -1, 0, turn));
+}
+
 template <typename T>
 T Placed(const T& def, int x, int y) {
     T placed = def;
@@ -136,6 +204,8 @@ void MakeSampleStage(cStageData& stage) {
     p.m_vBlock.push_back(Block("足場", 2, 1));
     p.m_vChara.push_back(Chara("主人公", 1, OPERATOR_PLAYER, 10));
     p.m_vChara.push_back(Chara("敵", 16, OPERATOR_COMPUTER, 2));
+    GiveHeroFlows(p.m_vChara[1]);
+    GiveEnemyFlows(p.m_vChara[2]);
     p.m_vItem.push_back(Item("コイン", 1, 1));
 
     for (int x = 0; x < SAMPLE_STAGE_WIDTH; ++x) {
@@ -147,8 +217,10 @@ void MakeSampleStage(cStageData& stage) {
 
     stage.m_vPlacedChara.push_back(Placed(p.m_vChara[1], SAMPLE_HERO_X, SAMPLE_HERO_Y));
     stage.m_vPlacedChara.back().m_nHeldItem = -1;
-    for (int x : {14, 30, 35}) {
-        stage.m_vPlacedChara.push_back(Placed(p.m_vChara[2], x, SAMPLE_STAGE_HEIGHT - 2));
+    // Enemies on the ground before the gap and on both ledges.
+    for (const auto& [x, y] : {std::pair{14, SAMPLE_STAGE_HEIGHT - 2}, std::pair{SAMPLE_ENEMY_X, SAMPLE_ENEMY_Y},
+                               std::pair{25, 8}}) {
+        stage.m_vPlacedChara.push_back(Placed(p.m_vChara[2], x, y));
         stage.m_vPlacedChara.back().m_nHeldItem = -1;
     }
     for (int x : {9, 10, 25, 26}) stage.m_vPlacedItem.push_back(Placed(p.m_vItem[1], x, 8));

@@ -26,6 +26,9 @@ constexpr int SAMPLE_STAGE_WIDTH = 40;
 constexpr int SAMPLE_STAGE_HEIGHT = 15;
 constexpr int SAMPLE_HERO_X = 2;
 constexpr int SAMPLE_HERO_Y = 12;
+// An enemy walking on the left ledge (columns 8-11 of row 10).
+constexpr int SAMPLE_ENEMY_X = 9;
+constexpr int SAMPLE_ENEMY_Y = 9;
 
 // The sample world map: a walled island with a lake, roads and a mountain beside the start, and
 // worlds of every kind of entry. Positions are cells (column, row).
