@@ -92,6 +92,52 @@ TEST(PlayHash, TakesInContactFloorAndInvincibilityStateAndTheCellsPassedFlags) {
     }
 }
 
+// Every piece of flow state the hash promises to take in moves it.
+TEST(PlayHash, TakesInEveryFlowRunAndTheGroups) {
+    using Apply = void (*)(cStageChara& c, cFlowRun& r);
+    auto hashWith = [](Apply apply) {
+        cScenePlay play;
+        auto chara = std::make_unique<cStageChara>();
+        chara->cChara::InitFromTemplate(nullptr, 0, 0, 0);
+        cFlow f;
+        f.m_vCmd.resize(2);
+        chara->m_Def.m_vFlow.assign(1, f);
+        chara->BuildFlows(chara->m_Def.m_vFlow, 0, -1);
+        if (apply) apply(*chara, chara->m_vFlowRuns[0]);
+        play.m_Charas.push_back(std::move(chara));
+        return play.StateHash();
+    };
+    const uint64_t base = hashWith(nullptr);
+    EXPECT_EQ(hashWith(nullptr), base);
+    struct Change {
+        const char* name;
+        Apply apply;
+    };
+    const Change kChanges[] = {
+        {"facing", [](cStageChara& c, cFlowRun&) { c.m_nDir = 1; }},
+        {"running", [](cStageChara&, cFlowRun& r) { r.m_bRunning = 1; }},
+        {"paused", [](cStageChara&, cFlowRun& r) { r.m_bPaused = 1; }},
+        {"stopped for ever", [](cStageChara&, cFlowRun& r) { r.m_bStoppedForever = 1; }},
+        {"current command", [](cStageChara&, cFlowRun& r) { r.m_nCurCmd = 1; }},
+        {"step count", [](cStageChara&, cFlowRun& r) { r.m_nStepCount = 5; }},
+        {"start direction", [](cStageChara&, cFlowRun& r) { r.m_nStartDir = 2; }},
+        {"flow variable A", [](cStageChara&, cFlowRun& r) { r.m_anFlowVar[0] = 1; }},
+        {"flow variable B", [](cStageChara&, cFlowRun& r) { r.m_anFlowVar[1] = 1; }},
+        {"key latch", [](cStageChara&, cFlowRun& r) { r.m_bKeyLatched = 1; }},
+        {"key level result", [](cStageChara&, cFlowRun& r) { r.m_bKeyLevelPassed = 1; }},
+        {"tried", [](cStageChara&, cFlowRun& r) { r.m_bTriedThisFrame = 1; }},
+        {"started", [](cStageChara&, cFlowRun& r) { r.m_bStartedThisFrame = 1; }},
+        {"command done", [](cStageChara&, cFlowRun& r) { r.m_vCmdRuns[1].m_bDone = 1; }},
+        {"command time", [](cStageChara&, cFlowRun& r) { r.m_vCmdRuns[1].m_nRemaining = 3; }},
+        {"command tick", [](cStageChara&, cFlowRun& r) { r.m_vCmdRuns[0].m_nTick = 1; }},
+        {"group busy", [](cStageChara& c, cFlowRun&) { c.m_vGroupBusy[26] = 1; }},
+        {"group ended", [](cStageChara& c, cFlowRun&) { c.m_vGroupEnded[1] = 1; }},
+        {"group started", [](cStageChara& c, cFlowRun&) { c.m_vGroupStartedThisFrame[2] = 1; }},
+        {"some group ended", [](cStageChara& c, cFlowRun&) { c.m_bGroupEnded = 1; }},
+    };
+    for (const Change& change : kChanges) EXPECT_NE(hashWith(change.apply), base) << change.name;
+}
+
 }  // namespace
 
 namespace {
