@@ -135,7 +135,8 @@ public:
     void FireTriggerWith(int trigger, cChara* other, int id);
     // 1 when the flow's key sequence is satisfied now (in edge mode once per press).
     int CheckFlowKeyCond(cFlowRun& run);
-    // Starts the command animations of the running flows that are due in this step.
+    // Starts the command animations of the running flows that are due in this step; each entry
+    // starts with its skipped frames already behind it.
     void StartFlowAnimes();
     // Runs the executor of the command's kind.
     int ExecCommand(cCmdRun& run);
