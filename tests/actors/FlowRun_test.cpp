@@ -210,49 +210,68 @@ TEST_F(FlowRunTest, TwoEventsOfOneKindInOneFrame) {
 TEST_F(FlowRunTest, OtherAsTargetIsTakenBackWhenTheConditionsFail) {
     const CheckedVector<cInputState> savedInputs = InputStates;
     constexpr int kSlot = 2;
-    auto add = [&](int id) {
-        auto c = std::make_unique<cStageChara>();
-        c->cChara::InitFromTemplate(nullptr, 0, 0, 0);
-        c->m_nId = id;
-        cStageChara* raw = c.get();
-        Play().m_Charas.push_back(std::move(c));
-        return raw;
-    };
-    cStageChara* owner = add(1);
-    cStageChara* kept = add(2);
-    cStageChara* other = add(3);
-    cFlow f = MakeFlow(kTouch, {TaggedCmd('A', kWaitKind, 1)});
-    f.m_bOtherAsTarget = 1;
-    f.m_nTargetSlot = kSlot;
-    f.m_vKeyCond.assign(1, Button1Pressed());
-    f.m_bKeyLevel = 1;
-    owner->m_Def.m_vFlow.assign(1, f);
-    owner->BuildFlows(owner->m_Def.m_vFlow, 0, -1);
-    cChara::SetTargetSlot(owner, kSlot, kept, 1);
-    const CharaRef ref(owner, kSlot);
+    constexpr int kCharaVarCond = 3, kVar = 1, kWanted = 5;
+    for (const bool keysFail : {true, false}) {
+        SCOPED_TRACE(keysFail ? "the key condition fails" : "the flow conditions fail");
+        auto add = [&](int id) {
+            auto c = std::make_unique<cStageChara>();
+            c->cChara::InitFromTemplate(nullptr, 0, 0, 0);
+            c->m_nId = id;
+            cStageChara* raw = c.get();
+            Play().m_Charas.push_back(std::move(c));
+            return raw;
+        };
+        cStageChara* owner = add(1);
+        cStageChara* kept = add(2);
+        cStageChara* other = add(3);
+        cFlow f = MakeFlow(kTouch, {TaggedCmd('A', kWaitKind, 1)});
+        f.m_bOtherAsTarget = 1;
+        f.m_nTargetSlot = kSlot;
+        f.m_vKeyCond.assign(1, Button1Pressed());
+        f.m_bKeyLevel = 1;
+        cCond cond;
+        cond.m_nKind = kCharaVarCond;   // the owner's variable 1 equals 5
+        cond.m_nLeftVar = kVar;
+        cond.m_nConst = kWanted;
+        f.m_vCond.assign(1, cond);
+        owner->m_Def.m_vFlow.assign(1, f);
+        owner->BuildFlows(owner->m_Def.m_vFlow, 0, -1);
+        cChara::SetTargetSlot(owner, kSlot, kept, 1);
+        const CharaRef ref(owner, kSlot);
 
-    HoldButton1(0);
-    owner->FireTriggerWith(kTouch, other, 0);
-    EXPECT_EQ(owner->m_vFlowRuns[0].m_bRunning, 0);
-    EXPECT_EQ(owner->m_vTargets[kSlot], kept);
-    EXPECT_EQ(kept->m_vRefs.size(), 1u);
-    EXPECT_TRUE(kept->m_vRefs.Contains(ref));
-    EXPECT_TRUE(other->m_vRefs.empty());
+        HoldButton1(keysFail ? 0 : 1);
+        owner->m_vVars[kVar] = keysFail ? kWanted : 0;
+        owner->FireTriggerWith(kTouch, other, 0);
+        EXPECT_EQ(owner->m_vFlowRuns[0].m_bRunning, 0);
+        EXPECT_EQ(owner->m_vTargets[kSlot], kept);
+        EXPECT_EQ(kept->m_vRefs.size(), 1u);
+        EXPECT_TRUE(kept->m_vRefs.Contains(ref));
+        EXPECT_TRUE(other->m_vRefs.empty());
 
-    owner->ResetFlowTriggerFlags();
-    HoldButton1(1);
-    owner->FireTriggerWith(kTouch, other, 0);
-    EXPECT_EQ(owner->m_vFlowRuns[0].m_bRunning, 1);
-    EXPECT_EQ(owner->m_vTargets[kSlot], other);
-    EXPECT_TRUE(kept->m_vRefs.empty());
-    EXPECT_TRUE(other->m_vRefs.Contains(ref));
+        owner->ResetFlowTriggerFlags();
+        HoldButton1(1);
+        owner->m_vVars[kVar] = kWanted;
+        owner->FireTriggerWith(kTouch, other, 0);
+        EXPECT_EQ(owner->m_vFlowRuns[0].m_bRunning, 1);
+        EXPECT_EQ(owner->m_vTargets[kSlot], other);
+        EXPECT_TRUE(kept->m_vRefs.empty());
+        EXPECT_TRUE(other->m_vRefs.Contains(ref));
 
-    // Both removed: nothing may be left pointing at either (the sanitizer build checks the rest).
-    for (auto it = Play().m_Charas.begin(); it != Play().m_Charas.end();) {
-        if (it->get() == other || it->get() == owner) it = Play().RemoveStageChara(it);
-        else ++it;
+        // The slot back on kept, then the other removed first: a reference left behind in it would
+        // empty the owner's slot; then the owner goes too (the sanitizer build checks the rest).
+        cChara::SetTargetSlot(owner, kSlot, kept, 1);
+        EXPECT_TRUE(other->m_vRefs.empty());
+        for (cStageChara* gone : {other, owner}) {
+            for (auto it = Play().m_Charas.begin(); it != Play().m_Charas.end(); ++it) {
+                if (it->get() != gone) continue;
+                Play().RemoveStageChara(it);
+                break;
+            }
+            if (gone == other) EXPECT_EQ(owner->m_vTargets[kSlot], kept);
+        }
+        EXPECT_TRUE(kept->m_vRefs.empty());
+        Play().ClearLists();
     }
-    EXPECT_TRUE(kept->m_vRefs.empty());
     InputStates = savedInputs;
 }
 
