@@ -30,6 +30,8 @@ struct SampleMapInPlace {
 bool WriteTestProject() { return res::WriteSampleProject(); }
 
 bool WriteTestStage(const std::string& path, const std::function<void(cStageData&)>& change) {
+    // Commands write the fields of the data version in use.
+    if (nDataVersion == 0) nDataVersion = DATA_VERSION;
     auto stage = std::make_unique<cStageData>();
     res::MakeSampleStage(*stage);
     if (change) change(*stage);
