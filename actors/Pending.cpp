@@ -5,6 +5,7 @@
 #include "actors/FlowRun.h"
 #include "actors/Hero.h"
 #include "actors/Shot.h"
+#include "actors/Status.h"
 #include "actors/StageChara.h"
 #include "records/StageData.h"
 
@@ -28,3 +29,12 @@ int cShot::HitsBlock() { return 0; }
 void cChara::Draw(DDSURFACEDATA*, int) {}
 
 void cHero::RunQueuedItemCommands() { m_vQueuedItemCmds.clear(); }
+
+// The status vocabulary: positions read as missing and writes fail until it is built.
+int GetCharaPosX(int32_t&, cChara*, int, cChara*) { return 0; }
+int GetCharaPosY(int32_t&, cChara*, int, int, cChara*) { return 0; }
+int SetCharaPosX(int32_t, cChara*, int) { return 0; }
+int SetCharaPosY(int32_t, cChara*, int, int) { return 0; }
+int UsesFootY(int yRef, int) { return yRef == 1; }
+void DoStatusOperation(cChara*, const cCmdRecord&, int32_t*) {}
+void ReportStatusOpFailure(const cCmdRecord&, int32_t*) {}

@@ -44,10 +44,21 @@ CharaList::iterator cScenePlay::RemoveStageChara(CharaList::iterator node) {
     return m_Charas.erase(node);
 }
 
-void cScenePlay::RemoveShot(ShotList::iterator& node) {
+void cScenePlay::AddShotToStage(std::unique_ptr<cShot> shot) {
+    cShot* p = shot.get();
+    int side = p->m_nSide;
+    if (side < 0 || side >= PLAY_SIDES) {
+        ReportBadIndex('V', side, PLAY_SIDES, static_cast<int>(sizeof(m_SideShots[0])));
+        side = 0;
+    }
+    m_Shots.push_back(std::move(shot));
+    m_SideShots[side].push_back(p);
+}
+
+ShotList::iterator cScenePlay::RemoveFromDrawLayer(ShotList::iterator node) {
     cShot* shot = node->get();
     for (auto& side : m_SideShots) side.remove(shot);
-    node = m_Shots.erase(node);
+    return m_Shots.erase(node);
 }
 
 void cScenePlay::ClearLists() {
@@ -318,7 +329,7 @@ void cScenePlay::ShotPass(int k) {
     for (auto it = m_Shots.begin(); it != m_Shots.end();) {
         cShot& s = **it;
         if (s.Update()) {
-            RemoveShot(it);
+            it = RemoveFromDrawLayer(it);
             continue;
         }
         s.cGameObject::ApplyGravity();
@@ -328,12 +339,12 @@ void cScenePlay::ShotPass(int k) {
             const bool byHero = s.m_nKind == KIND_HERO;
             const cScreenOutArea& area = g_StageData.m_ScreenOut[byHero ? SCREEN_OUT_HERO_SHOT : SCREEN_OUT_SHOT];
             if (s.IsOutOfActiveArea(area)) {
-                RemoveShot(it);
+                it = RemoveFromDrawLayer(it);
                 continue;
             }
         }
         if (s.HitsBlock()) {
-            RemoveShot(it);
+            it = RemoveFromDrawLayer(it);
             continue;
         }
         ++it;

@@ -212,7 +212,10 @@ public:
     cHero* Hero();
     // Takes a stage character out of every list of the play and destroys it; the next node.
     CharaList::iterator RemoveStageChara(CharaList::iterator node);
-    void RemoveShot(ShotList::iterator& node);
+    // A shot enters the stage here, at the end of the shot list and of its side's list, and leaves
+    // through RemoveFromDrawLayer, which destroys it; the next node.
+    void AddShotToStage(std::unique_ptr<cShot> shot);
+    ShotList::iterator RemoveFromDrawLayer(ShotList::iterator node);
     void ClearLists();
 
     // The play-state hash over a fixed order (doubles by their bits), taken after the frame's draw.
