@@ -119,7 +119,12 @@ public:
     // Steps the running animations (copies of AnimeTable patterns); one that yields the end code is
     // removed. Returns the cell to show.
     int UpdateAnimes(int pause);
+    // The anime entries a flow started (by its run id): removed, paused (stopped), or running again.
     void RemoveAnimes(int runId);
+    void StopAnimes(int runId);
+    void ResumeAnimes(int runId);
+    // Every entry of that anime number.
+    void RemoveAnimeEntries(int anime);
     // Target slot 1 = the first hero; the owner as given; both told of the link.
     void LinkOwner(cChara* owner);
     void SetBodyBox(int bottom, int width, int height);

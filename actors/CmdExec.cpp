@@ -17,9 +17,9 @@ int ExecNothing(cChara*, cCmdRun*) { return 0; }
 CmdExecFunc CmdExecTable[CMD_KIND_COUNT] = {
     ExecNothing,          ExecNothing,      ExecStraightMove,       ExecGroundTurnMove, ExecCircleMove,
     ExecChargeMove,       ExecHomingMove,   ExecAvoidOffscreenMove, ExecDisableMove,    ExecTurn,
-    ExecJump,             ExecShot,         ExecSword,              ExecNothing,        ExecNothing,
-    ExecNothing,          ExecNothing,      ExecNothing,            ExecNothing,        ExecNothing,
-    ExecNothing,          ExecNothing,      ExecNothing,            ExecNothing,        ExecNothing,
+    ExecJump,             ExecShot,         ExecSword,              ExecBlockSummon,    ExecCharaSummon,
+    ExecItemSummon,       ExecFlowOperation, ExecStageClear,        ExecGameWait,       ExecMessage,
+    ExecWarp,             ExecSetTarget,    ExecStatusOperation,    ExecStatusOperation2, ExecVanish,
     ExecNothing,          ExecNothing,      ExecNothing,            ExecNothing,        ExecNothing,
     ExecNothing,          ExecNothing,      ExecNothing,            ExecNothing,        ExecNothing,
     ExecNothing,          ExecNothing,      ExecNothing,            ExecNothing,        ExecNothing,

@@ -47,4 +47,6 @@ public:
     cChara* m_pOwner = nullptr;
     int32_t m_bOwnerTriggers = 0;
     uint8_t m_nAttackNo = 0;
+    // Marked for removal while hit processing walks the shot lists.
+    int32_t m_bRemoveFlag = 0;
 };

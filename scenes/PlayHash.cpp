@@ -11,6 +11,7 @@
 #include "base/Random.h"
 #include "platform/Clock.h"
 #include "platform/Keyboard.h"
+#include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
 
@@ -122,6 +123,40 @@ void AddChara(cHasher& h, const cChara& c, const cScenePlay& play) {
     AddFlows(h, c);
 }
 
+// The anime list and the statuses that conditions, status operations and commands read and write.
+void AddStatusState(cHasher& h, const cChara& c) {
+    h.Add(static_cast<int32_t>(c.m_lstAnimes.size()));
+    for (const cAnimeEntry& e : c.m_lstAnimes) {
+        h.Add(e.m_nAnime);
+        h.Add(e.m_nRunId);
+        h.Add(e.m_nRemaining);
+        h.Add(e.m_bPaused);
+        h.Add(e.m_Anim.CurrentFrame());
+    }
+    const cCharaTemplate& d = c.m_Def;
+    h.Add(d.m_nMaxHp);
+    h.Add(d.m_nMaxSp);
+    h.Add(d.m_cCharaId);
+    h.Add(d.m_cZ);
+    h.Add(d.m_sEmblemNo);
+    h.Add(d.m_cSight);
+    h.Add(d.m_nPower);
+    h.Add(d.m_cImpact);
+    h.Add(d.m_nDefence);
+    h.Add(d.m_cImpactDefence);
+    h.Add(d.m_sStop);
+    h.Add(d.m_nScore);
+    h.Add(d.m_cTransparent);
+    h.Add(d.m_cFixedDirection);
+    h.Add(d.m_cFlying);
+    h.Add(d.m_cInvincible);
+    h.Add(d.m_cSize);
+    h.Add(c.m_bScrollSync);
+    h.Add(c.m_bKillRequest);
+    h.Add(c.m_nStopSteps);
+    h.Add(c.m_nSightDots);
+}
+
 void AddFloorState(cHasher& h, const cHero& hero) {
     h.Add(hero.m_nFloorKind);
     h.Add(hero.m_dFloorValue);
@@ -227,6 +262,11 @@ uint64_t cScenePlay::StateHash() const {
     for (const auto& side : m_SideCharas) AddOrder(h, side);
     for (const auto& layer : m_ZLayers) AddOrder(h, layer);
     h.Add(m_nCellHash);
+    for (const cHero& hero : m_Heroes) AddStatusState(h, hero);
+    for (const auto& c : m_Charas) AddStatusState(h, *c);
+    h.Add(g_StageData.m_nAutoScrollX);
+    h.Add(g_StageData.m_nAutoScrollY);
+    h.Add(m_bCheckHp);
     return h.Value();
 }
 

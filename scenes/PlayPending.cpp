@@ -1,6 +1,7 @@
 #include "scenes/PlayPending.h"
 
 #include "actors/Hero.h"
+#include "actors/MessageCmd.h"
 #include "scenes/ScenePlay.h"
 
 void HeroCharaEffect(const cHero& hero, int& effect, int& paramA, int& paramB) {
@@ -24,3 +25,8 @@ int cScenePlay::OverlapsBlockChara(cChara*) { return 0; }
 void cScenePlay::AddHitEffect(int, const cHitRect&, const cHitRect&, int) {}
 int cScenePlay::TouchItems() { return STEP_GO_ON; }
 void cScenePlay::TallyScore() {}
+
+int FindMessageWindowById(int) { return -1; }
+void CloseMessageWindow(int) {}
+int ShowMessageWindow(const cMessageArgs&, int, int32_t*) { return 0; }
+void RunGameWait(int) {}

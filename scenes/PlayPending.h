@@ -8,6 +8,7 @@
 #include "base/Checked.h"
 
 class cHero;
+struct cMessageArgs;
 
 // The character effect now running on the hero, which the carry-over stores, comes with the effect
 // instances; until then the one its definition starts with stands in.
@@ -15,3 +16,13 @@ void HeroCharaEffect(const cHero& hero, int& effect, int& paramA, int& paramB);
 
 // The ranking display loop on thRanking (the play scene is its argument); 0 when it has ended.
 unsigned RankingLoopThreadProc(void* play);
+
+// The message window and its modal wait, for the game-wait and message commands: the index of the
+// window with that message ID in the play's list (-1 none); closing it; opening a window from the
+// arguments (in place of window replace when it is not -1), waiting when they stop the game. 1 when a
+// choice was made, its value in chosen.
+int FindMessageWindowById(int id);
+void CloseMessageWindow(int index);
+int ShowMessageWindow(const cMessageArgs& args, int replace, int32_t* chosen);
+// The game stops for that many frames under a window without text.
+void RunGameWait(int frames);

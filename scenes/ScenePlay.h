@@ -285,6 +285,10 @@ public:
     cFlowRun* m_pCurFlow = nullptr;
     int32_t* m_pCurFlowVars = nullptr;
     cCmdRun* m_pCurCmd = nullptr;
+    // Set while hit processing walks the shot lists: commands then only mark shots for removal.
+    int m_bHitPass = 0;
+    // Blocks of the stage area whose appear conditions pass.
+    int CountActiveBlocks();
 };
 
 // The running play while the stage-play scene exists, else null.
