@@ -269,7 +269,7 @@ int32_t& ScopeVariable(int scope, int index) {
 int UsesFootY(int yRef, int flying) { return yRef == 1 || (yRef == 2 && !flying); }
 
 int GetCharaPosX(int32_t& out, cChara* chara, int coordKind, cChara* ref) {
-    if (!chara) return 0;
+    if (!chara || !g_pScenePlay) return 0;
     switch (coordKind) {
     case COORD_RELATIVE:
         if (!ref) return 0;
@@ -286,7 +286,7 @@ int GetCharaPosX(int32_t& out, cChara* chara, int coordKind, cChara* ref) {
 }
 
 int GetCharaPosY(int32_t& out, cChara* chara, int coordKind, int yRef, cChara* ref) {
-    if (!chara) return 0;
+    if (!chara || !g_pScenePlay) return 0;
     const int screen = UsesFootY(yRef, chara->m_bFlying) ? chara->m_rcScreen[3] - FOOT_ABOVE_BOTTOM
                                                           : chara->ScreenCentreY();
     switch (coordKind) {

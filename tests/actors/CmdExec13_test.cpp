@@ -8,6 +8,7 @@
 #include "FlowTestEnv.h"
 #include "StatusTestEnv.h"
 #include "actors/ActStep.h"
+#include "actors/MessageCmd.h"
 #include "app/SceneManager.h"
 #include "platform/MessageBox.h"
 #include "records/EdMove.h"
@@ -464,6 +465,39 @@ TEST_F(CmdExec13Test, StatusOperation2SetsFlagsAndAScaleOfAtLeastOne) {
     DoStatusOperation2(actor, Cmd(kStatus2, 6, {{0, 2}, {1, 0}, {5, 1}}));
     EXPECT_EQ(t2->m_bKillRequest, 1);
     EXPECT_EQ(Play().m_bCheckHp, 1);
+}
+
+TEST_F(CmdExec13Test, MessageAndGameWaitReadTheirParameters) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int32_t>> params;
+        int hold;
+        int32_t time, charaId, modal, waitKey, frames, sound;
+    };
+    const std::vector<Case> kCases = {
+        {"until the key, stopping the game", {{0, 1}, {6, 0}, {7, 5}, {8, 1}}, 0, 30, 1, 1, 1, 0, 1},
+        {"... as the continuation of a held message", {{6, 0}, {8, 1}}, 1, 0, 1, 1, 1, 0, 0},
+        {"for a time", {{0, 2}, {6, 2}, {7, 5}, {8, 1}}, 0, 30, 1, 1, 0, 30, 0},
+        {"no display time", {{6, 2}, {7, 5}, {8, 1}, {17, 1}}, 0, 1, 1, 1, 0, 1, 0},
+        {"without stopping the game", {{6, 2}, {7, 5}}, 0, 30, 1, 0, 0, 0, 0},
+        {"over the hero: none on this stage", {{0, 5}}, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        cCmdRecord cmd = Cmd(19, 21, {});
+        for (const auto& [i, v] : c.params) cmd.m_vParam[i] = v;
+        cmd.m_strText = "abc";
+        const cMessageArgs a = MessageArgs(actor, cmd, c.hold);
+        EXPECT_EQ(a.m_strText, "abc") << c.what;
+        EXPECT_EQ(a.m_nDisplayTime, c.time) << c.what;
+        EXPECT_EQ(a.m_nCharaId, c.charaId) << c.what;
+        EXPECT_EQ(a.m_bModal, c.modal) << c.what;
+        EXPECT_EQ(a.m_bWaitKey, c.waitKey) << c.what;
+        EXPECT_EQ(a.m_nModalFrames, c.frames) << c.what;
+        EXPECT_EQ(a.m_bOpenSound, c.sound) << c.what;
+        EXPECT_EQ(a.m_bNoOpening, c.hold) << c.what;
+        EXPECT_EQ(a.m_bNoDelay, c.modal ? c.hold : 0) << c.what;
+    }
+    EXPECT_EQ(GameWaitFrames(Cmd(18, 1, {{0, 15}})), 90);
 }
 
 }  // namespace

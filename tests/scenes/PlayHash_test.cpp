@@ -189,3 +189,41 @@ TEST(PlayHash, TakesInJumpStopActivationAndItemAnimationState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The anime lists and the statuses that conditions, status operations and commands change.
+TEST(PlayHash, TakesInTheAnimeListsAndTheWrittenStatuses) {
+    cScenePlay play;
+    play.m_Charas.push_back(std::make_unique<cStageChara>());
+    cStageChara& chara = *play.m_Charas.front();
+    chara.m_lstAnimes.push_back(MakeAnimeEntry(3, 1, 0, 0, 0, 0));
+    const uint64_t base = play.StateHash();
+    struct Change {
+        const char* name;
+        void (*apply)(cStageChara& c);
+    };
+    const Change kChanges[] = {
+        {"anime paused", [](cStageChara& c) { c.m_lstAnimes.front().m_bPaused = 1; }},
+        {"anime time", [](cStageChara& c) { c.m_lstAnimes.front().m_nRemaining = -1; }},
+        {"anime run id", [](cStageChara& c) { c.m_lstAnimes.front().m_nRunId = 2; }},
+        {"anime entries", [](cStageChara& c) { c.m_lstAnimes.clear(); }},
+        {"max HP", [](cStageChara& c) { c.m_Def.m_nMaxHp = 1; }},
+        {"character ID", [](cStageChara& c) { c.m_Def.m_cCharaId = 44; }},
+        {"mark", [](cStageChara& c) { c.m_Def.m_sEmblemNo = 5; }},
+        {"stop", [](cStageChara& c) { c.m_Def.m_sStop = 200; }},
+        {"score", [](cStageChara& c) { c.m_Def.m_nScore = 9; }},
+        {"scale", [](cStageChara& c) { c.m_Def.m_cSize = 3; }},
+        {"invincible", [](cStageChara& c) { c.m_Def.m_cInvincible = 2; }},
+        {"vanished", [](cStageChara& c) { c.m_bKillRequest = 1; }},
+    };
+    for (const Change& change : kChanges) {
+        const cStageChara saved = chara;
+        change.apply(chara);
+        EXPECT_NE(play.StateHash(), base) << change.name;
+        chara = saved;
+        EXPECT_EQ(play.StateHash(), base) << change.name;
+    }
+}
+
+}  // namespace
