@@ -29,6 +29,7 @@ constexpr int HALF_BLOCK_DOTS = 16;
 constexpr int DESCENDANT_DEPTH_MAX = 1000;
 constexpr int STOP_STEPS_ON_SCALE = 2;
 constexpr int SCALE_MIN = 1;
+constexpr int FLOW_START_NESTING_MAX = 16;
 
 // Flow operation.
 enum { FO_OP = 0, FO_WHICH, FO_ID, FO_WHOSE, FO_RESULT };
@@ -80,11 +81,18 @@ void PlaySummonSound(const cChara& c, const cCmdRecord& cmd) {
 void ApplyFlowOp(cChara* chara, cChara* owner, int index, int op) {
     cFlowRun& r = chara->m_vFlowRuns[index];
     switch (op) {
-    case FLOW_START:
+    case FLOW_START: {
         r.Stop(chara);
         chara->RemoveAnimes(r.m_nRunId);
+        // A stage-start flow runs its instant commands inside Start; one that starts itself (or two
+        // that start each other) would never return.
+        static thread_local int nesting = 0;
+        if (nesting >= FLOW_START_NESTING_MAX) break;
+        ++nesting;
         r.Start(chara);
+        --nesting;
         break;
+    }
     case FLOW_STOP:
         r.Stop(chara);
         chara->RemoveAnimes(r.m_nRunId);

@@ -149,6 +149,16 @@ TEST_F(CmdExec13Test, AFlowDeletingItselfThroughAnOwnSlotWaitsForTheEndOfTheStep
     EXPECT_EQ(actor->m_bFlowRemoval, 0);
 }
 
+TEST_F(CmdExec13Test, AStageStartFlowStartingItselfComesBack) {
+    cCmdRecord restart = FlowOp(0, WHICH_THIS, 0, 0);
+    restart.m_bSimultaneous = 1;
+    actor->m_Def.m_vFlow.assign(1, MakeFlow(TRIGGER_STAGE_START, {restart}));
+    actor->BuildFlows(actor->m_Def.m_vFlow, 0, -1);
+    actor->m_vFlowRuns[0].Start(actor);
+    EXPECT_EQ(actor->m_vFlowRuns[0].m_bRunning, 0) << "the instant part ran and the flow ended";
+    EXPECT_EQ(Play().m_pCurFlowVars, vars) << "the context is put back";
+}
+
 TEST_F(CmdExec13Test, TargetSettingKeepsOrClearsWhenNothingIsFound) {
     g_SystemData.m_bResultClearsB = 1;
     cChara::SetTargetSlot(actor, 2, t1, 1);
