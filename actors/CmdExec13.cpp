@@ -230,8 +230,8 @@ void ClampBoth(cChara& c) {
     c.ClampToStageY(CLAMP_MAP);
 }
 
-// Characters of the play that a find may return: heroes never by "nearest" or "by id" unless they
-// are in the side lists, which they are.
+// The filters of a target setting: the owner, the invincible ones, block characters, an ID and a
+// character variable test.
 cCharaFilter FilterOf(const CheckedVector<int32_t>& p, const cChara& owner) {
     cCharaFilter f;
     f.bExcludeId = p[ST_NOT_SELF];

@@ -357,12 +357,16 @@ TEST_F(StatusTest, PositionsReadAndWriteInTheThreeCoordinateKinds) {
     EXPECT_DOUBLE_EQ(actor->m_dX, 404);
 
     // Relative: the write moves by the value; the read is the distance between the centres.
-    const double x0 = actor->m_dX;
+    const double x0 = actor->m_dX, y0Rel = actor->m_dY;
     EXPECT_EQ(SetCharaPosX(48, actor, COORD_RELATIVE), 1);
     EXPECT_DOUBLE_EQ(actor->m_dX, x0 + 48);
     int32_t rel = 0;
     ASSERT_EQ(GetCharaPosX(rel, t1, COORD_RELATIVE, actor), 1);
     EXPECT_EQ(rel, t1->ScreenCentreX() - actor->ScreenCentreX());
+    g_SystemData.m_bWarpStageBlocksStatus = 1;
+    EXPECT_EQ(SetCharaPosY(-16, actor, COORD_RELATIVE, 0), 1);
+    EXPECT_DOUBLE_EQ(actor->m_dY, y0Rel - 16) << "a relative value is not lowered under the switch";
+    g_SystemData.m_bWarpStageBlocksStatus = 0;
     EXPECT_EQ(GetCharaPosX(rel, t1, COORD_RELATIVE, nullptr), 0);
     EXPECT_EQ(GetCharaPosY(rel, nullptr, COORD_SCREEN, 0, actor), 0);
     EXPECT_EQ(SetCharaPosX(0, nullptr, COORD_SCREEN), 0);
