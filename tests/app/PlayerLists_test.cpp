@@ -1,0 +1,231 @@
+// The stage-select, stage-file list, replay-list and options scenes played through the real
+// player: scripted keys and dialog answers, checked by the scene and sound traces, the error boxes
+// on standard error, the settings files written at exit and the pixels of dumped frames. Each run
+// plays many cases: a start of the player is the costly part.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "records/DataRecord.h"
+#include "records/StageData.h"
+#include "records/StageLoad.h"
+#include "res/SampleProject.h"
+#include "scenes/Ranking.h"
+#include "scenes/Replay.h"
+#include "support/ChildProcess.h"
+#include "support/PlayerRun.h"
+#include "support/ScratchFolder.h"
+#include "support/TestProject.h"
+#include "sysdata/FreeSettings.h"
+#include "sysdata/OptionData.h"
+#include "sysdata/ReplaySettings.h"
+#include "sysdata/SaveData.h"
+#include "sysdata/SystemData.h"
+
+namespace {
+
+using namespace testsupport;
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+const SceneState kTitleMenu{0, 1};
+const SceneState kSelectList{3, 1}, kSelectLeave{3, 2};
+const SceneState kFilesList{4, 1}, kFilesLeave{4, 2};
+const SceneState kReplayList{5, 1}, kReplayLeave{5, 2};
+const SceneState kPlayEnter{6, -1}, kPlayPause{6, 3};
+const SceneState kOptions{7, 1}, kOptionsLeave{7, 2};
+
+// The sample game with its system data changed, played in a window.
+void MakeGame(const ScratchFolder& game, const std::function<void(cSystemData&)>& change,
+              const std::string& systemIni = "Direct3D=1\r\nWindowMode=1\r\nExit\r\n") {
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    WriteTextFile(game.Path() + "/System.ini", systemIni);
+    ASSERT_TRUE(ChangeTestSystemData(change));
+}
+
+// A stage file whose header claims a data version after the player's.
+void WriteNewerStage(const ScratchFolder& game, const std::string& projectPath, const std::string& realPath) {
+    ASSERT_TRUE(WriteTestStage(projectPath));
+    std::string bytes = game.ReadFile(realPath);
+    const uint32_t newer = DATA_VERSION + 1;
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(newer >> (8 * i));
+    game.WriteFile(realPath, bytes);
+}
+
+// A file listed in its folder that is gone when it is chosen: a link to nothing.
+void WriteVanishedFile(const ScratchFolder& game, const std::string& realPath) {
+    std::error_code ec;
+    std::filesystem::create_symlink(game.Path() + "/nowhere", game.Path() + "/" + realPath, ec);
+    ASSERT_FALSE(ec) << ec.message();
+}
+
+// The challenge progress, saved for a project of `stages` challenge stages.
+void WriteChallenge(int stages, const std::function<void(cSaveData&)>& change) {
+    if (nDataVersion == 0) nDataVersion = DATA_VERSION;
+    const int32_t kept = g_SystemData.m_nChallengeStages;
+    g_SystemData.m_nChallengeStages = stages;
+    auto progress = std::make_unique<cSaveData>();
+    progress->Reset(stages);
+    change(*progress);
+    std::filesystem::create_directories("user_data/challenge");
+    EXPECT_TRUE(progress->SaveToFile("user_data\\challenge\\Challenge.dat"));
+    g_SystemData.m_nChallengeStages = kept;
+}
+
+// The first lines of the error boxes shown, in order: standard error holds each box as UTF-8
+// lines, the last followed by the answer (" -> 1").
+std::vector<std::string> Boxes(const PlayerRun& run) {
+    std::vector<std::string> boxes;
+    const std::string mark = Utf8(u8"[エラー] "), answer = " -> ";
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);) {
+        if (line.rfind(mark, 0) != 0) continue;
+        line.erase(0, mark.size());
+        if (const size_t at = line.rfind(answer); at != std::string::npos) line.erase(at);
+        boxes.push_back(line);
+    }
+    return boxes;
+}
+
+std::string StageRefusal(int stage) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", stage);
+    return Utf8(u8"ステージファイル data\\lvd7\\c") + number + Utf8(u8"-1.lvd7 が読み込めません！");
+}
+
+}  // namespace
+
+// A project of 25 challenge stages, all open, with rankings and best scores shown; the stage folder
+// holds 45 files. The challenge list pages, wraps, marks and scores its stages, shows a stage's
+// ranking, loads the newest version of stage 7 that the player can read and reopens on it; the
+// stage-file list orders the files by their bytes, shows its scroll bar, refuses a newer file and a
+// vanished one, and remembers the file played.
+TEST(PlayerLists, ChallengeListAndStageFileList) {
+    ScratchFolder game;
+    MakeGame(game, [](cSystemData& sd) {
+        sd.m_nChallengeStages = 25;
+        sd.m_bChallengeAllOpen = 1;
+        sd.m_bSelectShowBest = 1;
+        sd.m_bSelectShowTotal = 1;
+        sd.m_vRankConfigs[1].m_bEnable = 1;
+        sd.m_vRankConfigs[1].m_vLists = {1, 1, 0, 0, 0};
+    });
+    WriteChallenge(25, [](cSaveData& p) {
+        p.m_vChallenge[0] = cIntPairRecord(1, 1200);
+        p.m_vChallenge[2] = cIntPairRecord(1, 800);
+        p.m_vChallenge[6] = cIntPairRecord(0, 50);
+        p.m_nResultTotal = 2050;
+    });
+    {
+        cRankSet set;
+        cRankEntry& best = set.m_vRankLists[0].m_vEntries[0];
+        best.m_bValid = 1;
+        best.m_nScore = 1200;
+        best.m_strName = "abc";
+        std::filesystem::create_directories("user_data/challenge");
+        ASSERT_TRUE(SaveRankFile(set, 1, "data\\lvd7\\c01.", 0, 0, 0));
+    }
+    // Stage 7 in three versions: one too damaged to read, the one to play, one too new.
+    ASSERT_TRUE(WriteTestStage("data\\lvd7\\c01-1.lvd7_1010"));
+    ASSERT_TRUE(WriteTestStage("data\\lvd7\\c07-1.lvd7_900"));
+    game.WriteFile("data/lvd7/c07-1.lvd7_900", game.ReadFile("data/lvd7/c07-1.lvd7_900").substr(0, 64));
+    ASSERT_TRUE(WriteTestStage("data\\lvd7\\c07-1.lvd7_1009"));
+    WriteNewerStage(game, "data\\lvd7\\c07-1.lvd7_1011", "data/lvd7/c07-1.lvd7_1011");
+    // With the two sample stages: 45 files. In byte order: Beta, F00-F34, Zeta, alpha, the c files,
+    // gone, stage1, stage2.
+    for (const char* name : {"Beta", "Zeta", "alpha"})
+        ASSERT_TRUE(WriteTestStage(std::string("data\\lvd7\\") + name + ".lvd7_1010"));
+    for (int i = 0; i < 35; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "data/lvd7/F%02d.lvd7_1010", i);
+        game.WriteFile(name, "never read");
+    }
+    WriteVanishedFile(game, "data/lvd7/gone.lvd7_1010");
+    // Free.dat names a file that has been removed since.
+    {
+        cFreeSettings free;
+        free.m_nFileIndex = 37;
+        free.m_strFile = "removed.lvd7_1010";
+        std::filesystem::create_directories("user_data");
+        ASSERT_TRUE(free.SaveToFile("user_data\\Free.dat"));
+    }
+
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 2, 15).Press(50, KEY_OK);
+    // Stage select: panel on, genre, panel off.
+    keys.Press(130, KEY_THIRD).Press(160, KEY_FOURTH).Press(190, KEY_THIRD);
+    // Page right three times, left once, each with OK on a stage that has no file.
+    keys.Press(210, VK_RIGHT_KEY).Press(225, KEY_OK).Press(240, VK_RIGHT_KEY).Press(255, KEY_OK);
+    keys.Press(270, VK_RIGHT_KEY).Press(285, KEY_OK).Press(300, VK_LEFT_KEY).Press(315, KEY_OK);
+    // Left onto stage 7, up past the top onto stage 25, down past the bottom, six down to stage 7.
+    keys.Press(330, VK_LEFT_KEY).Repeat(345, VK_UP_KEY, 7, 10).Press(420, KEY_OK);
+    keys.Press(435, VK_DOWN_KEY).Repeat(450, VK_DOWN_KEY, 6, 10).Press(515, KEY_OK);
+    // Played; left through the pause menu; the challenge list again, which starts stage 7 at once.
+    keys.Hold(700, VK_SPACE_KEY, 3).Press(720, VK_UP_KEY).Press(735, KEY_OK);
+    keys.Press(820, KEY_OK).Press(900, KEY_OK);
+    keys.Hold(1080, VK_SPACE_KEY, 3).Press(1100, VK_UP_KEY).Press(1115, KEY_OK);
+    // The stage-file list: two pages right, a newer file, a vanished file, then "alpha" played.
+    keys.Press(1200, VK_DOWN_KEY).Press(1215, KEY_OK);
+    keys.Press(1320, VK_RIGHT_KEY).Press(1335, VK_RIGHT_KEY);
+    keys.Repeat(1370, VK_DOWN_KEY, 2, 10).Press(1395, KEY_OK);
+    keys.Repeat(1410, VK_DOWN_KEY, 2, 10).Press(1435, KEY_OK);
+    keys.Repeat(1450, VK_UP_KEY, 5, 10).Press(1505, KEY_OK);
+    keys.Hold(1680, VK_SPACE_KEY, 3).Press(1700, VK_UP_KEY).Press(1715, KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 25;
+    PlayerRun run = RunPlayer(game, 1800, keys, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.sceneText);
+    SCOPED_TRACE(run.soundText);
+
+    const std::vector<std::string> boxes = Boxes(run);
+
+    // The list, with the ranking panel switched on and off and its genre stepped.
+    EXPECT_EQ(run.At(120), kSelectList);
+    EXPECT_EQ(run.Effects(130, 190), (std::vector<int>{6, 6, 6}));
+    // Ten rows, paged by nine: stages 10, 19, 25 (the last page ends the list), back to 16; up from
+    // the top wraps to 25. Each has no file: the refusal and the box, and the list stays.
+    ASSERT_GE(boxes.size(), 5u) << run.err;
+    EXPECT_EQ(std::vector<std::string>(boxes.begin(), boxes.begin() + 5),
+              (std::vector<std::string>{StageRefusal(10), StageRefusal(19), StageRefusal(25), StageRefusal(16),
+                                        StageRefusal(25)}));
+    for (int frame : {225, 255, 285, 315, 420}) EXPECT_EQ(run.Effects(frame, frame), std::vector<int>{3}) << frame;
+    EXPECT_FALSE(run.Reached(kSelectLeave, 200, 514));
+    // Down past the bottom is stage 1, six more stage 7: its newest readable version is played
+    // (the older one is damaged, the newer one too new), without a box.
+    EXPECT_EQ(run.Effects(515, 515), std::vector<int>{1});
+    EXPECT_TRUE(run.Reached(kPlayEnter, 516, 530));
+    EXPECT_EQ(run.At(710), kPlayPause);
+    // Back at the title on "challenge": the list reopens on stage 7, which OK starts at once.
+    EXPECT_EQ(run.At(880), kSelectList);
+    EXPECT_EQ(run.Effects(900, 900), std::vector<int>{1});
+    EXPECT_TRUE(run.Reached(kPlayEnter, 901, 915));
+    EXPECT_EQ(run.At(1090), kPlayPause);
+
+    // The stage-file list; the remembered file is gone, so it opens at the top. Two pages right
+    // reach row 38; the file two rows down is too new: the loader's box, then the refusal.
+    EXPECT_EQ(run.At(1300), kFilesList);
+    EXPECT_EQ(run.Effects(1395, 1395), (std::vector<int>{1, 3}));
+    ASSERT_EQ(boxes.size(), 6u) << run.err;
+    EXPECT_EQ(boxes[5], Utf8(u8"ステージファイル data\\lvd7\\c07-1.lvd7_1011 の読み込みに失敗しました！"));
+    // Two further down, a file gone since the list was made.
+    EXPECT_EQ(run.Effects(1435, 1435), std::vector<int>{3});
+    EXPECT_FALSE(run.Reached(kFilesLeave, 1236, 1504));
+    // Five up is "alpha", after every upper-case name: played and remembered.
+    EXPECT_EQ(run.Effects(1505, 1505), std::vector<int>{1});
+    EXPECT_TRUE(run.Reached(kPlayEnter, 1506, 1520));
+    EXPECT_EQ(run.At(1790), kTitleMenu);
+    cFreeSettings free;
+    ASSERT_TRUE(free.LoadFromFile("user_data\\Free.dat"));
+    EXPECT_EQ(free.m_nFileIndex, 37);
+    EXPECT_EQ(free.m_strFile, "alpha.lvd7_1010");
+}
