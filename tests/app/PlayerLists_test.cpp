@@ -229,3 +229,90 @@ TEST(PlayerLists, ChallengeListAndStageFileList) {
     EXPECT_EQ(free.m_nFileIndex, 37);
     EXPECT_EQ(free.m_strFile, "alpha.lvd7_1010");
 }
+
+// A project with one open challenge stage and no ranking for challenges, without the playback-order
+// item, whose options screen plays the title music; an empty replay folder. The options wrap,
+// cancel, apply the sound volume at once and the music volume when decided, stop the music at
+// step 0 and start the title music again above it, edit the fixed name in the dialog and are
+// written when left; the empty replay list refuses what needs an entry; the one-stage list wraps
+// onto itself.
+TEST(PlayerLists, OptionsAnEmptyReplayListAndOneOpenStage) {
+    ScratchFolder game;
+    MakeGame(game, [](cSystemData& sd) {
+        sd.m_nChallengeStages = 5;
+        sd.m_bChallengeAllOpen = 0;
+        sd.m_vRankConfigs[1].m_bEnable = 0;
+        for (int i = 0; i < static_cast<int>(sd.m_vOptionMenu.size()); ++i) sd.m_vOptionMenu[i].m_bEnable = i != 7;
+        sd.m_vScreenBgm[5] = sd.m_vScreenBgm[0];
+    });
+    WriteChallenge(5, [](cSaveData& p) { p.m_bRankPanel = 1; });
+
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 5, 10).Press(75, KEY_OK);
+    // Sound volume (row 3) from 7: up to 10 and over to 0, down over to 10 and to 9, cancelled.
+    keys.Repeat(110, VK_DOWN_KEY, 3, 10).Press(145, KEY_OK);
+    keys.Repeat(160, VK_UP_KEY, 4, 15).Repeat(220, VK_DOWN_KEY, 2, 15).Press(250, KEY_CANCEL);
+    // Down to 5, decided.
+    keys.Press(265, KEY_OK).Repeat(280, VK_DOWN_KEY, 2, 15).Press(310, KEY_OK);
+    // Music volume (row 2): 6, decided; then 0, decided.
+    keys.Press(325, VK_UP_KEY).Press(340, KEY_OK).Press(355, VK_DOWN_KEY).Press(370, KEY_OK);
+    keys.Press(385, KEY_OK).Repeat(400, VK_DOWN_KEY, 6, 10).Press(465, KEY_OK);
+    // The fixed name (row 5) in the dialog; then row 8, "back".
+    keys.Repeat(480, VK_DOWN_KEY, 3, 10).Press(515, KEY_OK);
+    keys.Repeat(530, VK_DOWN_KEY, 3, 10).Press(565, KEY_OK);
+    // The options again: music volume up from 0 to 3, decided, and left with cancel.
+    keys.Press(620, KEY_OK).Repeat(660, VK_DOWN_KEY, 2, 10).Press(685, KEY_OK);
+    keys.Repeat(700, VK_UP_KEY, 3, 10).Press(735, KEY_OK).Press(750, KEY_CANCEL);
+    // The empty replay list: OK, sort, file manager, refresh, back.
+    keys.Press(790, VK_UP_KEY).Press(805, KEY_OK);
+    keys.Press(840, KEY_OK).Press(855, KEY_THIRD).Press(870, KEY_FOURTH).Press(885, KEY_FIFTH).Press(900, KEY_CANCEL);
+    // The challenge list of one stage: down wraps onto it; OK; the panel and genre keys; back.
+    keys.Repeat(940, VK_UP_KEY, 2, 15).Press(970, KEY_OK);
+    keys.Press(1005, VK_DOWN_KEY).Press(1020, KEY_OK).Press(1035, KEY_THIRD).Press(1050, KEY_FOURTH);
+    keys.Press(1065, KEY_CANCEL);
+    PlayerRunOptions options;
+    options.dialogs = "dialog\ntext bbb\nkey Return\n";
+    PlayerRun run = RunPlayer(game, 1120, keys, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.sceneText);
+    SCOPED_TRACE(run.soundText);
+
+    // Every buffer follows each step at once (step 7 is -400, 8 -200, 9 -100, 10 0, 0 silence);
+    // cancel puts back both the value and the volume.
+    EXPECT_EQ(run.At(100), kOptions);
+    EXPECT_EQ(run.Lines("se-volume", 145, 250),
+              (std::vector<std::string>{"se-volume -200", "se-volume -100", "se-volume 0", "se-volume -10000",
+                                        "se-volume 0", "se-volume -100", "se-volume -400"}));
+    EXPECT_EQ(run.Effects(250, 250), std::vector<int>{2});
+    EXPECT_EQ(run.Lines("se-volume", 265, 310), (std::vector<std::string>{"se-volume -600", "se-volume -800"}));
+    // A decided music volume restarts the screen's music at once.
+    EXPECT_EQ(run.Lines("bgm", 355, 369), std::vector<std::string>{});
+    EXPECT_EQ(run.Lines("bgm", 370, 370), std::vector<std::string>{"bgm 5 bgm\\Title.ogg"});
+    EXPECT_EQ(run.Lines("bgm", 465, 465), std::vector<std::string>{"bgm 5 bgm\\Title.ogg"});
+    // "back" is the ninth row: the playback-order item is not listed.
+    EXPECT_TRUE(run.Reached(kOptionsLeave, 565, 565));
+    // Left at step 0: the music stops, and the title asks for none.
+    EXPECT_EQ(run.Lines("bgm", 566, 619), std::vector<std::string>{"bgm stop"});
+    EXPECT_EQ(run.At(610), kTitleMenu);
+    // Raised from 0 and left: the title music starts again.
+    EXPECT_EQ(run.Lines("bgm", 620, 750), std::vector<std::string>{});
+    EXPECT_EQ(run.Lines("bgm", 751, 789), std::vector<std::string>{"bgm 0 bgm\\Title.ogg"});
+
+    // The empty replay list refuses OK, sort and the file manager, and refreshes.
+    EXPECT_EQ(run.At(830), kReplayList);
+    EXPECT_EQ(run.Effects(840, 900), (std::vector<int>{3, 3, 3, 1, 2}));
+
+    // One open stage: down stays on it, OK asks for its file; without challenge rankings the panel
+    // and genre keys are silent.
+    EXPECT_EQ(run.At(995), kSelectList);
+    EXPECT_EQ(run.Effects(1005, 1050), (std::vector<int>{0, 3}));
+    const std::vector<std::string> boxes = Boxes(run);
+    EXPECT_EQ(boxes, std::vector<std::string>{StageRefusal(1)}) << run.err;
+    EXPECT_EQ(run.At(1110), kTitleMenu);
+
+    cOptionData saved;
+    ASSERT_TRUE(saved.LoadFromFile("user_data\\Option.dat"));
+    EXPECT_EQ(saved.m_nSeVolume, 5);
+    EXPECT_EQ(saved.m_nBgmVolume, 3);
+    EXPECT_EQ(saved.m_strFixedName, "bbb");
+}
