@@ -4,6 +4,7 @@
 // plays many cases: a start of the player is the costly part.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "app/Input.h"
 #include "records/DataRecord.h"
 #include "records/StageData.h"
 #include "records/StageLoad.h"
 #include "res/SampleProject.h"
 #include "scenes/Ranking.h"
 #include "scenes/Replay.h"
+#include "scenes/SceneReplayList.h"
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
 #include "support/ScratchFolder.h"
@@ -61,6 +64,11 @@ void WriteNewerStage(const ScratchFolder& game, const std::string& projectPath, 
     game.WriteFile(realPath, bytes);
 }
 
+void SetFileTime(const std::string& realPath, time_t when) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, realPath.c_str(), times, 0), 0) << realPath;
+}
+
 // A file listed in its folder that is gone when it is chosen: a link to nothing.
 void WriteVanishedFile(const ScratchFolder& game, const std::string& realPath) {
     std::error_code ec;
@@ -79,6 +87,25 @@ void WriteChallenge(int stages, const std::function<void(cSaveData&)>& change) {
     std::filesystem::create_directories("user_data/challenge");
     EXPECT_TRUE(progress->SaveToFile("user_data\\challenge\\Challenge.dat"));
     g_SystemData.m_nChallengeStages = kept;
+}
+
+// A replay of the sample stage in which nothing is pressed for `frames` frames, written as the
+// game writes replays (read-only) and dated `when` (seconds since 1970).
+void WriteIdleReplay(const std::string& projectPath, const std::string& realPath, int frames, time_t when) {
+    if (nDataVersion == 0) nDataVersion = DATA_VERSION;
+    auto stage = std::make_unique<cStageData>();
+    res::MakeSampleStage(*stage);
+    auto playCopy = std::make_unique<cStageData>();
+    CopyPlaySettings(*playCopy, *stage);
+    auto replay = std::make_unique<cReplayData>();
+    replay->m_nSeed = 7;
+    const cInputState idle;
+    for (int i = 0; i < frames; ++i) replay->RecordFrame(idle);
+    auto progress = std::make_unique<cSaveData>();
+    progress->m_nLivesStart = progress->m_nLives = LIVES_UNLIMITED;
+    std::filesystem::create_directories("user_data/rcd7");
+    ASSERT_TRUE(WriteReplayFile(*replay, projectPath, *stage, *playCopy, *progress));
+    SetFileTime(realPath, when);
 }
 
 // The first lines of the error boxes shown, in order: standard error holds each box as UTF-8
@@ -315,4 +342,103 @@ TEST(PlayerLists, OptionsAnEmptyReplayListAndOneOpenStage) {
     EXPECT_EQ(saved.m_nSeVolume, 5);
     EXPECT_EQ(saved.m_nBgmVolume, 3);
     EXPECT_EQ(saved.m_strFixedName, "bbb");
+}
+
+// Replay files of five dates, a damaged one for each but the first, and one gone since it was
+// listed; the playback order comes from System.ini. The four orders (dates either way, names either
+// way with letters of both cases), the file manager, the refresh, a replay played and the list
+// back on it; the playback-order item shown for the System.ini key, and its "cleared only" order.
+TEST(PlayerLists, ReplayListOrdersAndTheClearedOnlyPlaybackOrder) {
+    ScratchFolder game;
+    MakeGame(game, [](cSystemData& sd) {
+        for (int i = 0; i < static_cast<int>(sd.m_vOptionMenu.size()); ++i) sd.m_vOptionMenu[i].m_bEnable = i != 7;
+    }, "Direct3D=1\r\nWindowMode=1\r\nReplay_PlaybackOrder=0\r\nExit\r\n");
+    constexpr time_t kNoon20300101 = 1893499200, kDay = 86400;
+    WriteIdleReplay("user_data\\rcd7\\A.rcd7_1010", "user_data/rcd7/A.rcd7_1010", 3000, kNoon20300101);
+    const struct {
+        const char* name;
+        int day;
+    } kDamaged[] = {{"C_CLEAR_", 1}, {"b_CLEAR_", 2}, {"x", 3}, {"X", 4}};
+    for (const auto& d : kDamaged) {
+        const std::string path = std::string("user_data/rcd7/") + d.name + ".rcd7_1010";
+        game.WriteFile(path, "not a replay");
+        SetFileTime(path, kNoon20300101 + d.day * kDay);
+    }
+    WriteVanishedFile(game, "user_data/rcd7/gone.rcd7_1010");
+    // The file manager is a program of the desktop: here a stand-in that notes what it was given.
+    game.WriteFile("bin/xdg-open", "#!/bin/sh\necho \"$@\" >> \"" + game.Path() + "/opened.txt\"\n");
+    ASSERT_EQ(chmod((game.Path() + "/bin/xdg-open").c_str(), 0755), 0);
+
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK);
+    // Oldest first: gone (no date), A, C, b, x, X. OK on each but A.
+    keys.Press(100, KEY_OK).Repeat(115, VK_DOWN_KEY, 2, 10).Press(140, KEY_OK);
+    keys.Press(155, VK_DOWN_KEY).Press(170, KEY_OK).Press(185, VK_DOWN_KEY).Press(200, KEY_OK);
+    keys.Press(215, VK_DOWN_KEY).Press(230, KEY_OK);
+    // Newest first: X, x, b, C, A, gone.
+    keys.Press(250, KEY_THIRD).Press(265, KEY_OK).Press(280, VK_DOWN_KEY).Press(295, KEY_OK);
+    keys.Press(310, VK_DOWN_KEY).Press(325, KEY_OK).Press(340, VK_DOWN_KEY).Press(355, KEY_OK);
+    keys.Repeat(370, VK_DOWN_KEY, 2, 10).Press(395, KEY_OK);
+    // Names up: A, b, C, gone, X, x.
+    keys.Press(415, KEY_THIRD).Press(430, VK_DOWN_KEY).Press(445, KEY_OK).Press(460, VK_DOWN_KEY).Press(475, KEY_OK);
+    keys.Repeat(490, VK_DOWN_KEY, 2, 10).Press(515, KEY_OK).Press(530, VK_DOWN_KEY).Press(545, KEY_OK);
+    // Names down: x, X, gone, C, b, A. The file manager refuses the gone file, opens for X.
+    keys.Press(565, KEY_THIRD).Press(580, KEY_OK).Press(595, VK_DOWN_KEY).Press(610, KEY_OK);
+    keys.Press(625, VK_DOWN_KEY).Press(640, KEY_FOURTH).Press(655, VK_UP_KEY).Press(670, KEY_FOURTH);
+    // Oldest first again, refreshed; A played, left through the pause menu's list entry.
+    keys.Press(690, KEY_THIRD).Press(705, KEY_FIFTH).Press(720, VK_DOWN_KEY).Press(735, KEY_OK);
+    keys.Hold(900, VK_SPACE_KEY, 3).Repeat(920, VK_DOWN_KEY, 4, 10).Press(965, KEY_OK);
+    // Back on A: one down is C.
+    keys.Press(1010, VK_DOWN_KEY).Press(1025, KEY_OK).Press(1040, KEY_CANCEL);
+    // Options: the playback order (row 7) to "cleared only"; back to the list.
+    keys.Press(1080, VK_DOWN_KEY).Press(1095, KEY_OK);
+    keys.Repeat(1130, VK_DOWN_KEY, 7, 10).Press(1205, KEY_OK).Press(1220, VK_UP_KEY).Press(1235, KEY_OK);
+    keys.Press(1250, KEY_CANCEL).Press(1290, VK_UP_KEY).Press(1305, KEY_OK);
+    // Only C_CLEAR_ and b_CLEAR_, oldest first.
+    keys.Press(1340, KEY_OK).Press(1355, VK_DOWN_KEY).Press(1370, KEY_OK).Press(1385, VK_DOWN_KEY).Press(1400, KEY_OK);
+    PlayerRunOptions options;
+    options.env.push_back({"PATH", game.Path() + "/bin:" + (std::getenv("PATH") ? std::getenv("PATH") : "")});
+    PlayerRun run = RunPlayer(game, 1450, keys, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.sceneText);
+    SCOPED_TRACE(run.soundText);
+
+    // A damaged replay is refused with its box and the list stays; the gone one only sounds.
+    auto refusal = [](const char* name) {
+        return Utf8(u8"user_data\\rcd7\\") + name + Utf8(u8".rcd7_1010 の読み込みに失敗しました！");
+    };
+    const std::vector<std::string> expected = {
+        refusal("C_CLEAR_"), refusal("b_CLEAR_"), refusal("x"),        refusal("X"),        // oldest first
+        refusal("X"),        refusal("x"),        refusal("b_CLEAR_"), refusal("C_CLEAR_"),  // newest first
+        refusal("b_CLEAR_"), refusal("C_CLEAR_"), refusal("X"),        refusal("x"),         // names up
+        refusal("x"),        refusal("X"),                                                   // names down
+        refusal("C_CLEAR_"),                                                                 // back from A
+        refusal("C_CLEAR_"), refusal("b_CLEAR_"), refusal("C_CLEAR_"),                       // cleared only
+    };
+    EXPECT_EQ(Boxes(run), expected);
+    EXPECT_EQ(run.At(90), kReplayList);
+    for (int frame : {100, 395, 610})
+        EXPECT_EQ(run.Effects(frame, frame), std::vector<int>{3}) << frame;
+    for (int frame : {250, 415, 565, 690, 705}) EXPECT_EQ(run.Effects(frame, frame), std::vector<int>{1}) << frame;
+    EXPECT_FALSE(run.Reached(kReplayLeave, 86, 734));
+    // The file manager: refused for the gone file, opened on the folder of X.
+    EXPECT_EQ(run.Effects(640, 640), std::vector<int>{3});
+    EXPECT_EQ(run.Effects(670, 670), std::vector<int>{1});
+    EXPECT_EQ(ReadTextFile(game.Path() + "/opened.txt"), game.Path() + "/user_data/rcd7\n");
+    // A is played, and the list comes back with the cursor on it.
+    EXPECT_EQ(run.Effects(735, 735), std::vector<int>{1});
+    EXPECT_TRUE(run.Reached(kPlayEnter, 736, 750));
+    EXPECT_EQ(run.At(950), kPlayPause);
+    EXPECT_EQ(run.At(1000), kReplayList);
+    // The playback-order item is listed for the System.ini key; "cleared only" keeps two files.
+    EXPECT_EQ(run.At(1200), kOptions);
+    EXPECT_EQ(run.Effects(1205, 1235), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(run.At(1330), kReplayList);
+
+    cOptionData saved;
+    ASSERT_TRUE(saved.LoadFromFile("user_data\\Option.dat"));
+    EXPECT_EQ(saved.m_nReplayOrder, REPLAY_ORDER_CLEARED_ONLY);
+    cReplaySettings settings;
+    ASSERT_TRUE(settings.LoadFromFile("user_data\\Replay.dat"));
+    EXPECT_EQ(settings.m_nReplaySort, 0);
 }
