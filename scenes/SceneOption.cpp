@@ -73,6 +73,13 @@ std::string ValueText(int item) {
     }
 }
 
+// A project whose option menu is short shows the missing items without a label.
+const std::string& ItemLabel(int item) {
+    static const std::string kNone;
+    const CheckedVector<cCmd>& menu = g_SystemData.m_vOptionMenu;
+    return item >= 0 && item < static_cast<int>(menu.size()) ? menu[item].m_strLabel : kNone;
+}
+
 // Lines of the help text without their carriage returns, which the grid font would draw as cells.
 std::string HelpText() {
     std::string text = g_SystemData.m_strOptionHelp;
@@ -142,7 +149,7 @@ void cSceneOption::Enter() {
 }
 
 int cSceneOption::ValueX(int item) const {
-    const int chars = SjisCharCount(g_SystemData.m_vOptionMenu[item].m_strLabel);
+    const int chars = SjisCharCount(ItemLabel(item));
     return std::max(VALUE_X_MIN, (chars + VALUE_GAP_CHARS) * ROW);
 }
 
@@ -159,7 +166,7 @@ void cSceneOption::DrawScreen() {
     for (int i = 0; i < m_nItemCount; ++i) {
         const int item = m_Items[i];
         const int y = LIST_Y + ROW * i;
-        DrawTextF(&normal, work, LABEL_X, y, "%s", sd.m_vOptionMenu[item].m_strLabel.c_str());
+        DrawTextF(&normal, work, LABEL_X, y, "%s", ItemLabel(item).c_str());
         const std::string value = ValueText(item);
         if (value.empty()) continue;
         // A name is drawn as typed: its letters never become the symbol pictures.

@@ -192,8 +192,6 @@ void cSceneStageSelect::PhaseSelect() {
             if (g_bClosing) return;
             PlaySe(SE_MENU_REFUSED);
             ErrorBox("ステージファイル %s が読み込めません！", file.c_str());
-            // The stage name of the highlighted row, whatever the failed load left behind.
-            SelectStage(n);
         } else {
             PlaySe(SE_MENU_DECIDE);
             progress.SetStageName(g_StageData.m_strPath, 0, 0, 0);

@@ -352,7 +352,7 @@ TEST(PlayerLists, ReplayListOrdersAndTheClearedOnlyPlaybackOrder) {
     ScratchFolder game;
     MakeGame(game, [](cSystemData& sd) {
         for (int i = 0; i < static_cast<int>(sd.m_vOptionMenu.size()); ++i) sd.m_vOptionMenu[i].m_bEnable = i != 7;
-    }, "Direct3D=1\r\nWindowMode=1\r\nReplay_PlaybackOrder=0\r\nExit\r\n");
+    }, "Direct3D=1\r\nWindowMode=1\r\nReplay_PlaybackOrder=2\r\nExit\r\n");
     constexpr time_t kNoon20300101 = 1893499200, kDay = 86400;
     WriteIdleReplay("user_data\\rcd7\\A.rcd7_1010", "user_data/rcd7/A.rcd7_1010", 3000, kNoon20300101);
     const struct {
@@ -390,9 +390,10 @@ TEST(PlayerLists, ReplayListOrdersAndTheClearedOnlyPlaybackOrder) {
     keys.Hold(900, VK_SPACE_KEY, 3).Repeat(920, VK_DOWN_KEY, 4, 10).Press(965, KEY_OK);
     // Back on A: one down is C.
     keys.Press(1010, VK_DOWN_KEY).Press(1025, KEY_OK).Press(1040, KEY_CANCEL);
-    // Options: the playback order (row 7) to "cleared only"; back to the list.
+    // Options: the playback order (row 7) from the key's "repeat" down to "cleared only"; back to
+    // the list.
     keys.Press(1080, VK_DOWN_KEY).Press(1095, KEY_OK);
-    keys.Repeat(1130, VK_DOWN_KEY, 7, 10).Press(1205, KEY_OK).Press(1220, VK_UP_KEY).Press(1235, KEY_OK);
+    keys.Repeat(1130, VK_DOWN_KEY, 7, 10).Press(1205, KEY_OK).Press(1220, VK_DOWN_KEY).Press(1235, KEY_OK);
     keys.Press(1250, KEY_CANCEL).Press(1290, VK_UP_KEY).Press(1305, KEY_OK);
     // Only C_CLEAR_ and b_CLEAR_, oldest first.
     keys.Press(1340, KEY_OK).Press(1355, VK_DOWN_KEY).Press(1370, KEY_OK).Press(1385, VK_DOWN_KEY).Press(1400, KEY_OK);
@@ -430,7 +431,8 @@ TEST(PlayerLists, ReplayListOrdersAndTheClearedOnlyPlaybackOrder) {
     EXPECT_TRUE(run.Reached(kPlayEnter, 736, 750));
     EXPECT_EQ(run.At(950), kPlayPause);
     EXPECT_EQ(run.At(1000), kReplayList);
-    // The playback-order item is listed for the System.ini key; "cleared only" keeps two files.
+    // The playback-order item is listed for the System.ini key with its value; "cleared only" keeps
+    // two files.
     EXPECT_EQ(run.At(1200), kOptions);
     EXPECT_EQ(run.Effects(1205, 1235), (std::vector<int>{1, 0, 1}));
     EXPECT_EQ(run.At(1330), kReplayList);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +16,11 @@
 #include "scenes/SceneOption.h"
 #include "scenes/SceneReplayList.h"
 #include "scenes/SceneStageFiles.h"
+#include "scenes/SceneStageSelect.h"
 #include "support/GoldenImage.h"
 #include "support/PlayHarness.h"
 #include "support/TestProject.h"
+#include "sysdata/SaveData.h"
 #include "sysdata/SystemData.h"
 #include "sysdata/SystemDataDefaults.h"
 
@@ -134,6 +138,56 @@ TEST(StageFilesInPlayer, TheScrollThumbFollowsThePageAndAVanishedFileIsRefused) 
     EXPECT_EQ(SoundCount(h, 3), 1);
     EXPECT_EQ(SoundCount(h, 1), 0);
     EXPECT_EQ(list->m_nPhase, STAGEFILES_PHASE_SELECT);
+}
+
+// Down twice to "challenge" and OK.
+constexpr const char* kToChallenge = "20 down 40\n22 up 40\n30 down 40\n32 up 40\n40 down 90\n42 up 90\n";
+
+// Dots of the 32 × 32 box at (x, y) that differ from the box at (x, y0).
+int BoxDifference(const testsupport::Picture& frame, int x, int y, int y0) {
+    int n = 0;
+    for (int dy = 0; dy < 32; ++dy)
+        for (int dx = 0; dx < 32; ++dx) n += frame.At(x + dx, y + dy) != frame.At(x + dx, y0 + dy);
+    return n;
+}
+
+// Three challenge stages, the second cleared, no rankings for challenges, the panel left on.
+TEST(StageSelectInPlayer, TheClearedStageIsMarkedAndThePanelKeyWithoutRankingsSwitchesThePanelOff) {
+    PlayHarness h;
+    ASSERT_TRUE(h.StartAtTitle([] {
+        ASSERT_TRUE(testsupport::ChangeTestSystemData([](cSystemData& sd) {
+            sd.m_nChallengeStages = 3;
+            sd.m_bChallengeAllOpen = 1;
+            sd.m_vRankConfigs[1].m_bEnable = 0;
+        }));
+        // The progress is saved for the project's three stages.
+        const int32_t kept = g_SystemData.m_nChallengeStages;
+        g_SystemData.m_nChallengeStages = 3;
+        auto progress = std::make_unique<cSaveData>();
+        progress->Reset(3);
+        progress->m_vChallenge[1] = cIntPairRecord(1, 500);
+        progress->m_bRankPanel = 1;
+        std::filesystem::create_directories("user_data/challenge");
+        EXPECT_TRUE(progress->SaveToFile("user_data\\challenge\\Challenge.dat"));
+        g_SystemData.m_nChallengeStages = kept;
+    }));
+    h.Run(80, kToChallenge);
+    cScene* list = g_SceneManager.Scene(SCENE_STAGESELECT);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->m_nPhase, STAGESELECT_PHASE_SELECT);
+    ASSERT_EQ(g_SaveData.m_bRankPanel, 1);
+
+    // The badge right of "ワールド2": four characters and four cells on (x 256).
+    const testsupport::Picture frame = testsupport::ReadSurface(&BackBuffer);
+    EXPECT_GT(BoxDifference(frame, 256, 192, 160), 100) << "stage 2 is marked";
+    EXPECT_EQ(BoxDifference(frame, 256, 224, 160), 0) << "stage 3 is not";
+    frame.WritePng("stage_select_cleared");
+
+    h.m_Requests.clear();
+    h.Run(5, "1 down 67\n3 up 67\n");
+    EXPECT_EQ(g_SaveData.m_bRankPanel, 0);
+    EXPECT_EQ(SoundCount(h, 6), 0);
+    EXPECT_EQ(list->m_nPhase, STAGESELECT_PHASE_SELECT);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ std::string KeyScript::Text() const {
     return text;
 }
 
+std::ostream& operator<<(std::ostream& out, const SceneState& s) { return out << "scene " << s.kind << " " << s.phase; }
+
 SceneState PlayerRun::At(long long frame) const {
     SceneState state;
     for (const auto& [f, s] : scenes) {

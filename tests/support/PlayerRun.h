@@ -4,6 +4,7 @@
 // plays many cases in one run.
 #pragma once
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,8 @@ struct SceneState {
     int phase = -1;
     bool operator==(const SceneState&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const SceneState& s);
 
 struct PlayerRun {
     int exitCode = -1;
