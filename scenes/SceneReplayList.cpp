@@ -106,7 +106,9 @@ int CompareReplayPaths(const std::string& a, const std::string& b) {
         i += bytes;
     }
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+    // Equal but for the case of their letters: the bytes decide, upper case first.
+    const int bytes = a.compare(b);
+    return (bytes > 0) - (bytes < 0);
 }
 
 void ScanReplayFolder() {
