@@ -1,6 +1,7 @@
 #include "scenes/SceneStageSelect.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/Input.h"
 #include "app/SceneManager.h"
