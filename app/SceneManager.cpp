@@ -25,7 +25,11 @@
 #include "scenes/MenuScene.h"
 #include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"
+#include "scenes/SceneOption.h"
+#include "scenes/SceneReplayList.h"
 #include "scenes/SceneSaveSlot.h"
+#include "scenes/SceneStageFiles.h"
+#include "scenes/SceneStageSelect.h"
 #include "scenes/SceneTitle.h"
 #include "scenes/SceneTrace.h"
 #include "scenes/SceneWorldMap.h"
@@ -70,7 +74,11 @@ void RegisterScenes() {
     SetSceneFactory(SCENE_TITLE, [] { return std::make_unique<cSceneTitle>(); });
     SetSceneFactory(SCENE_WORLDMAP, [] { return std::make_unique<cSceneWorldMap>(); });
     SetSceneFactory(SCENE_SAVESLOT, [] { return std::make_unique<cSceneSaveSlot>(); });
+    SetSceneFactory(SCENE_STAGESELECT, [] { return std::make_unique<cSceneStageSelect>(); });
+    SetSceneFactory(SCENE_STAGEFILES, [] { return std::make_unique<cSceneStageFiles>(); });
+    SetSceneFactory(SCENE_REPLAYLIST, [] { return std::make_unique<cSceneReplayList>(); });
     SetSceneFactory(SCENE_PLAY, [] { return std::make_unique<cScenePlay>(); });
+    SetSceneFactory(SCENE_OPTION, [] { return std::make_unique<cSceneOption>(); });
     InstallPlayDialogHooks();
 }
 

@@ -47,6 +47,18 @@ void DrawListCursor(int x, int y) {
               DDBLT_FLAG_KEY);
 }
 
+bool IsEightBitScreen() { return !lpDTCon && lpDDCon && g_nDDBpp == 8; }
+
+void DrawScrollBar(DDSURFACEDATA* dst, int x, int y, int visible, int top, int count) {
+    constexpr int CELL = 16, TRACK_X = 80, THUMB_X = 64, BAR_Y = 16;
+    DDSURFACEDATA* sheet = &SurfaceSlots[SLOT_MENU_ACCESSORY];
+    const int track = CELL * visible;
+    if (track > 0) DDBlt(dst, x, y, CELL, track, sheet, TRACK_X, BAR_Y, CELL, CELL, DDBLT_FLAG_KEY);
+    if (count <= 0) return;
+    const int thumb = visible * track / count;
+    if (thumb > 0) DDBlt(dst, x, y + top * track / count, CELL, thumb, sheet, THUMB_X, BAR_Y, CELL, CELL, DDBLT_FLAG_KEY);
+}
+
 void ReportSaveFailure(int slot) {
     std::string path;
     BuildSlotPath(path, slot);

@@ -21,6 +21,7 @@ constexpr uint16_t MENU_BUTTON_OK = 1;
 constexpr uint16_t MENU_BUTTON_CANCEL = 2;
 constexpr uint16_t MENU_BUTTON_THIRD = 4;
 constexpr uint16_t MENU_BUTTON_FOURTH = 8;
+constexpr uint16_t MENU_BUTTON_FIFTH = 16;
 // DS_PlayOnKeys: the cursor sound on every direction.
 constexpr int MENU_KEYS_ALL = 3;
 
@@ -46,6 +47,13 @@ int RestoreMenuSurfaces();
 
 // The 16×16 list cursor of the accessory sheet at (x, y) of the back buffer.
 void DrawListCursor(int x, int y);
+
+// True on an 8-bit DirectDraw screen, where pictures drawn earlier must be drawn again under the
+// palette a fade sets.
+bool IsEightBitScreen();
+// A list's scroll bar at (x, y): the track as tall as the visible rows of 16 dots, and a thumb
+// for the visible share of count rows from top; no thumb without a row.
+void DrawScrollBar(DDSURFACEDATA* dst, int x, int y, int visible, int top, int count);
 
 // A story slot that could not be written: an error box naming the slot file, with the same line
 // in the report log.

@@ -136,11 +136,18 @@ void cBgm::Stop() {
 void cBgm::Release() {
     std::lock_guard lock(m_mutex);
     if (!m_bEnabled) return;
+    const bool playing = m_nCurrentSlot != -1;
     m_OggPlayer.Release();
     if (m_bOutsideMidi) m_GgsPlayer.Close();
     else m_MidiStreams.Clear();
     m_bEnabled = 0;
     m_nCurrentSlot = -1;
+    if (playing) SoundTraceMusicStop();
+}
+
+int cBgm::IsEnabled() const {
+    std::lock_guard lock(m_mutex);
+    return m_bEnabled;
 }
 
 int cBgm::CurrentSlot() const {

@@ -38,6 +38,8 @@ public:
     void Stop();
     void Release();
 
+    // 1 between Init and Release.
+    int IsEnabled() const;
     int CurrentSlot() const;
     int SlotKind(int slot) const;
     int ChannelState(int channel) const;

@@ -239,6 +239,16 @@ int DS_GetVolume(SoundEntry* entry, int index) {
     return entry->vBuffers[static_cast<size_t>(index)].nVolume;
 }
 
+void DS_SetTableVolume(int volume) {
+    std::lock_guard lock(g_mutex);
+    SoundEntry* first = nullptr;
+    for (SoundEntry& entry : SoundTable) {
+        for (int i = 0; i < static_cast<int>(entry.vBuffers.size()); ++i) DS_SetVolume(&entry, i, volume, 0);
+        if (!first && !entry.vBuffers.empty()) first = &entry;
+    }
+    SoundTraceEffectVolume(first ? DS_GetVolume(first, 0) : volume);
+}
+
 void DS_PlayOnKeys(uint16_t keys, int flags, int slot) {
     std::lock_guard lock(g_mutex);
     SoundEntry* entry = TableSlot(slot);

@@ -70,6 +70,9 @@ void DS_Play(SoundEntry* entry, int flags);
 // Clamped to [-10000, 0]; relative adds the buffer's volume first. The volume set, 0 when off.
 int DS_SetVolume(SoundEntry* entry, int index, int volume, int relative);
 int DS_GetVolume(SoundEntry* entry, int index);
+// Every buffer of every slot of the table to one volume at once (the options' sound step); the
+// sound trace notes the volume the first buffer now has.
+void DS_SetTableVolume(int volume);
 // The menu cursor sound: flags bit 1 plays on left/right, bit 2 on up/down.
 constexpr int DS_KEYS_LEFT_RIGHT = 1;
 constexpr int DS_KEYS_UP_DOWN = 2;

@@ -30,6 +30,8 @@ void WriteLine(const std::string& text) {
 
 void SoundTraceEffect(int slot) { WriteLine("se " + std::to_string(slot)); }
 
+void SoundTraceEffectVolume(int volume) { WriteLine("se-volume " + std::to_string(volume)); }
+
 void SoundTraceMusicStart(int slot, const std::string& file) {
     WriteLine("bgm " + std::to_string(slot) + " " + file);
 }

@@ -5,6 +5,8 @@
 #include <string>
 
 void SoundTraceEffect(int slot);
+// "FRAME se-volume VOLUME": the sound effects' volume set for every buffer.
+void SoundTraceEffectVolume(int volume);
 void SoundTraceMusicStart(int slot, const std::string& file);
 void SoundTraceMusicStop();
 

@@ -18,6 +18,7 @@
 #include "records/StageData.h"
 #include "res/SampleProject.h"
 #include "support/ChildProcess.h"
+#include "support/PlayerRun.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
@@ -25,129 +26,11 @@
 
 namespace {
 
-using testsupport::ChildProcess;
-using testsupport::ReadTextFile;
-using testsupport::ScratchFolder;
-using testsupport::WriteTextFile;
+using namespace testsupport;
 
-constexpr int VK_SPACE_KEY = 32, VK_LEFT_KEY = 37, VK_UP_KEY = 38, VK_RIGHT_KEY = 39, VK_DOWN_KEY = 40;
-constexpr int KEY_OK = 'Z', KEY_CANCEL = 'X', KEY_PANEL = 'C', KEY_GENRE = 'V';
-
-std::string BuildDir() {
-    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
-}
+constexpr int KEY_PANEL = KEY_THIRD, KEY_GENRE = KEY_FOURTH;
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
-// Keys pressed at given input frames, each held for two frames.
-class KeyScript {
-public:
-    KeyScript& Press(long long frame, int vk) { return Hold(frame, vk, 2); }
-    KeyScript& Hold(long long frame, int vk, int frames) {
-        m_events.push_back({frame, "down", vk});
-        m_events.push_back({frame + frames, "up", vk});
-        return *this;
-    }
-    // The same key at every step frames from the first frame on.
-    KeyScript& Repeat(long long frame, int vk, int times, int step) {
-        for (int i = 0; i < times; ++i) Press(frame + static_cast<long long>(i) * step, vk);
-        return *this;
-    }
-    std::string Text() const {
-        std::vector<Event> sorted = m_events;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
-        std::string text;
-        for (const Event& e : sorted) text += std::to_string(e.frame) + " " + e.verb + " " + std::to_string(e.vk) + "\n";
-        return text;
-    }
-
-private:
-    struct Event {
-        long long frame;
-        const char* verb;
-        int vk;
-    };
-    std::vector<Event> m_events;
-};
-
-struct SceneState {
-    int kind = -1;
-    int phase = -1;
-    bool operator==(const SceneState&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const SceneState& s) { return out << "scene " << s.kind << " " << s.phase; }
-
-// What a run left behind: both traces, standard error and the report log.
-struct PlayerRun {
-    int exitCode = -1;
-    std::vector<std::pair<long long, SceneState>> scenes;
-    std::multimap<long long, std::string> sounds;
-    std::string sceneText, soundText, err, report;
-
-    // The scene state in force during an input frame.
-    SceneState At(long long frame) const {
-        SceneState state;
-        for (const auto& [f, s] : scenes) {
-            if (f > frame) break;
-            state = s;
-        }
-        return state;
-    }
-    // Whether the state was reached at some frame within [from, to].
-    bool Reached(SceneState s, long long from, long long to) const {
-        if (At(from) == s) return true;
-        return std::any_of(scenes.begin(), scenes.end(),
-                           [&](const auto& e) { return e.first >= from && e.first <= to && e.second == s; });
-    }
-    // The sound effects asked for in [from, to], in order.
-    std::vector<int> Effects(long long from, long long to) const {
-        std::vector<int> slots;
-        for (auto it = sounds.lower_bound(from); it != sounds.end() && it->first <= to; ++it) {
-            if (it->second.rfind("se ", 0) == 0) slots.push_back(std::atoi(it->second.c_str() + 3));
-        }
-        return slots;
-    }
-};
-
-// Runs the player on the game in the current folder, unpaced, until the frame count is reached.
-PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys, const std::string& dialogs = "") {
-    const std::string dir = game.Path();
-    WriteTextFile(dir + "/keys.txt", keys.Text());
-    std::vector<std::pair<std::string, std::string>> env{
-        {"SDL_VIDEODRIVER", "dummy"},          {"SDL_AUDIODRIVER", "dummy"},
-        {"PLAYER_EXIT_AFTER_FRAMES", std::to_string(frames)}, {"PLAYER_UNPACED", "1"},
-        {"PLAYER_INPUT_SCRIPT", dir + "/keys.txt"},           {"PLAYER_SCENE_TRACE", dir + "/scenes.txt"},
-        {"PLAYER_SOUND_TRACE", dir + "/sounds.txt"},          {"PLAYER_FRAME_DUMP", dir + "/frames"},
-        {"PLAYER_FRAME_DUMP_EVERY", "25"}};
-    if (!dialogs.empty()) {
-        WriteTextFile(dir + "/dialogs.txt", dialogs);
-        env.push_back({"PLAYER_DIALOG_SCRIPT", dir + "/dialogs.txt"});
-    }
-    PlayerRun run;
-    ChildProcess child;
-    if (!child.Start(BuildDir() + "/player", {"--game-dir", dir}, env, dir + "/stderr.txt")) {
-        ADD_FAILURE() << "cannot start the player";
-        return run;
-    }
-    run.exitCode = child.Wait();
-    run.err = ReadTextFile(dir + "/stderr.txt");
-    run.report = ReadTextFile(dir + "/Report_Game.txt");
-    run.sceneText = ReadTextFile(dir + "/scenes.txt");
-    run.soundText = ReadTextFile(dir + "/sounds.txt");
-    std::istringstream scenes(run.sceneText);
-    long long frame;
-    std::string word;
-    SceneState s;
-    while (scenes >> frame >> word >> s.kind >> s.phase) run.scenes.push_back({frame, s});
-    std::istringstream sounds(run.soundText);
-    for (std::string line; std::getline(sounds, line);) {
-        const size_t space = line.find(' ');
-        if (space != std::string::npos) run.sounds.insert({std::atoll(line.c_str()), line.substr(space + 1)});
-    }
-    return run;
-}
 
 // The sample game, its system data changed by change.
 void MakeGame(const std::function<void(cSystemData&)>& change) {
@@ -407,7 +290,9 @@ TEST(PlayerScenes, FixedSlotModeWithoutASaveAndTheStageFileDialog) {
     keys.Repeat(340, VK_UP_KEY, 2, 15).Press(370, KEY_OK);
     keys.Press(440, KEY_CANCEL).Press(490, KEY_OK);
     keys.Press(560, KEY_CANCEL).Press(610, VK_DOWN_KEY).Press(625, KEY_OK).Press(640, VK_UP_KEY).Press(655, KEY_OK);
-    PlayerRun run = RunPlayer(game, 720, keys, dialogs);
+    PlayerRunOptions options;
+    options.dialogs = dialogs;
+    PlayerRun run = RunPlayer(game, 720, keys, options);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     SCOPED_TRACE(run.sceneText);
 

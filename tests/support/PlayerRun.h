@@ -1,0 +1,71 @@
+// The built player run headless on a game in the current (scratch) folder from a key script, and
+// what the run left behind: the scene and sound traces, standard error, the report log and the
+// frame dumps. Each start of the player costs seconds (more in the sanitizer build), so a test
+// plays many cases in one run.
+#pragma once
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/ScratchFolder.h"
+
+namespace testsupport {
+
+constexpr int VK_SPACE_KEY = 32, VK_LEFT_KEY = 37, VK_UP_KEY = 38, VK_RIGHT_KEY = 39, VK_DOWN_KEY = 40;
+// The default key configuration's buttons 1-5.
+constexpr int KEY_OK = 'Z', KEY_CANCEL = 'X', KEY_THIRD = 'C', KEY_FOURTH = 'V', KEY_FIFTH = 'A';
+
+// Keys pressed at given input frames, each held for two frames.
+class KeyScript {
+public:
+    KeyScript& Press(long long frame, int vk) { return Hold(frame, vk, 2); }
+    KeyScript& Hold(long long frame, int vk, int frames);
+    // The same key at every step frames from the first frame on.
+    KeyScript& Repeat(long long frame, int vk, int times, int step);
+    std::string Text() const;
+
+private:
+    struct Event {
+        long long frame;
+        const char* verb;
+        int vk;
+    };
+    std::vector<Event> m_events;
+};
+
+struct SceneState {
+    int kind = -1;
+    int phase = -1;
+    bool operator==(const SceneState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SceneState& s);
+
+struct PlayerRun {
+    int exitCode = -1;
+    std::vector<std::pair<long long, SceneState>> scenes;
+    std::multimap<long long, std::string> sounds;
+    std::string sceneText, soundText, err, report;
+
+    // The scene state in force during an input frame.
+    SceneState At(long long frame) const;
+    // Whether the state was reached at some frame within [from, to].
+    bool Reached(SceneState s, long long from, long long to) const;
+    // The sound effects asked for in [from, to], in order.
+    std::vector<int> Effects(long long from, long long to) const;
+    // The other sound trace lines in [from, to] that begin with prefix ("bgm", "se-volume").
+    std::vector<std::string> Lines(const std::string& prefix, long long from, long long to) const;
+};
+
+struct PlayerRunOptions {
+    std::string dialogs;      // the dialog responder's script, when not empty
+    int frameDumpEvery = 25;  // frames between two dumped frames (0: none)
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
+// Runs the player on the game in the folder, unpaced, until the frame count is reached.
+PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys, const PlayerRunOptions& options = {});
+
+}  // namespace testsupport
