@@ -219,6 +219,8 @@ public:
     int EvalDistanceCond(const cCond& cond);
     int EvalCondRecord(const cCond& cond);
     int EvalStateCond(const cCond& cond);
+    // The pickup notice of a taken item above the character: its graphic kind, number and column.
+    void ShowPickupText(int kind, int16_t graphic, int16_t column);
     // The stage-start picture: pattern 2 for a character whose definition asks for it, else 0.
     void SetStartPattern();
     // The main drawing of a living character; paused: the animations hold.

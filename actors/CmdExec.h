@@ -13,6 +13,7 @@ class cCmdRecord;
 class cCmdRun;
 class cDbSwordFrame;
 class cEdShot;
+class cPlacedObject;
 class cShot;
 
 using CmdExecFunc = int (*)(cChara* owner, cCmdRun* run);
@@ -93,3 +94,6 @@ void FireSword(cChara* owner, cCmdRun* run, cEdShot* def, const cDbSwordFrame& f
 void SummonBlockFormation(cChara* shooter, cCmdRun* run, cEdShot* def);
 void SummonCharaFormation(cChara* shooter, cCmdRun* run, cEdShot* def);
 void SummonItemFormation(cChara* shooter, cCmdRun* run, cEdShot* def);
+
+// The item commands of a taken item, run on the character: 0, 1 stage clear, 2 its HP fell to 0.
+int RunItemCommands(cChara* chara, cPlacedObject* item);

@@ -41,7 +41,8 @@ public:
     double m_dHitLeft = 0, m_dHitTop = 0, m_dHitRight = 0, m_dHitBottom = 0;
     int32_t m_nHitOffsetX = 0, m_nHitOffsetY = 0, m_nHitWidth = 0, m_nHitHeight = 0;
     int32_t m_nBaseHitOffsetX = 0, m_nBaseHitOffsetY = 0, m_nBaseHitWidth = 0, m_nBaseHitHeight = 0;
-    std::list<cChara*> m_lstHitCharas;
+    // Ids of the characters already hit: an id is never reused within a stage, an address may be.
+    std::list<int32_t> m_lstHitCharas;
     cEdShot m_Def;
     cChara* m_pTarget = nullptr;
     cChara* m_pOwner = nullptr;

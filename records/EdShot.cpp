@@ -76,7 +76,7 @@ void cEdShot::RegisterFields(uint32_t version) {
     AddField(&m_bPassBlocks);
     AddField(&m_bPierce);
     if (version >= PIERCE_BLOCK_CHARA_VERSION) AddField(&m_bPierceBlockChara);
-    AddField(&m_cByte47);
+    AddField(&m_bShotDown);
     AddField(&m_nVanish);
     AddField(&m_nPower);
     AddField(&m_sValue50);

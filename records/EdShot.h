@@ -71,8 +71,8 @@ public:
     uint8_t m_bPassBlocks = 0;
     uint8_t m_bPierce = 0;
     uint8_t m_bPierceBlockChara = 0;   // from 636
-    uint8_t m_cByte47 = 0;
-    uint8_t m_nVanish = 0;
+    uint8_t m_bShotDown = 0;           // other sides' shots can shoot it down
+    uint8_t m_nVanish = 0;             // strength between two such shots, a signed byte
     int32_t m_nPower = 0;
     int16_t m_sValue50 = 0;
     uint8_t m_nImpact = 0;

@@ -10,6 +10,7 @@
 #include "records/LabelTables.h"
 #include "records/Database.h"
 #include "res/SampleBitmaps.h"
+#include "res/SampleRide.h"
 #include "res/SampleSounds.h"
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
@@ -456,6 +457,11 @@ bool WriteSampleProject() {
     if (!Keep(SAMPLE_STAGE_FILE)) {
         MakeSampleStage(*stage);
         if (!stage->SaveToFile(SAMPLE_STAGE_FILE)) return false;
+    }
+    if (!Keep(SAMPLE_RIDE_STAGE_FILE)) {
+        auto ride = std::make_unique<cStageData>();
+        MakeSampleRideStage(*ride);
+        if (!ride->SaveToFile(SAMPLE_RIDE_STAGE_FILE)) return false;
     }
     if (Keep(SAMPLE_STAGE2_FILE)) return true;
     auto second = std::make_unique<cStageData>();

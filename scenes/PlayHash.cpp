@@ -204,6 +204,26 @@ void AddAxis(cHasher& h, const cScrollAxis& a) {
     h.Add(a.m_bAutoScroll);
 }
 
+// What hits and rides keep between sub-steps: each character's ride base, and each shot's hit
+// list and removal flag in the order of the shot list.
+void AddHitState(cHasher& h, const cScenePlay& play) {
+    auto addRide = [&h](const cChara& c) {
+        h.Add(c.m_dRideX);
+        h.Add(c.m_dRideY);
+        h.Add(c.m_dRideRight);
+        h.Add(c.m_dRideBottom);
+        h.Add(c.m_bPushedAside);
+    };
+    for (const cHero& hero : play.m_Heroes) addRide(hero);
+    for (const auto& c : play.m_Charas) addRide(*c);
+    h.Add(static_cast<int32_t>(play.m_Shots.size()));
+    for (const auto& s : play.m_Shots) {
+        h.Add(s->m_bRemoveFlag);
+        h.Add(static_cast<int32_t>(s->m_lstHitCharas.size()));
+        for (int32_t id : s->m_lstHitCharas) h.Add(id);
+    }
+}
+
 }  // namespace
 
 uint64_t cScenePlay::StateHash() const {
@@ -267,6 +287,7 @@ uint64_t cScenePlay::StateHash() const {
     h.Add(g_StageData.m_nAutoScrollX);
     h.Add(g_StageData.m_nAutoScrollY);
     h.Add(m_bCheckHp);
+    AddHitState(h, *this);
     return h.Value();
 }
 

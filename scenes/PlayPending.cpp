@@ -16,14 +16,8 @@ void cScenePlay::DrawFrame(int) { ++m_nFramesDrawn; }
 void cScenePlay::DrawFrameWithoutHint() { ++m_nFramesDrawn; }
 void cScenePlay::ClearPictures() {}
 void cScenePlay::ClearEffects() {}
-void cScenePlay::FollowRiddenChara(cChara*) {}
-int cScenePlay::CollideBlockCharas(cChara*) { return STEP_GO_ON; }
-int cScenePlay::ProcessHits() { return STEP_GO_ON; }
-int cScenePlay::TouchItem(cPlacedObject*, cChara*) { return STEP_GO_ON; }
-int cScenePlay::OverlapsBlockChara(cChara*) { return 0; }
 // Effect instances are still to come; placing one draws two random numbers, also without a window.
 void cScenePlay::AddHitEffect(int, const cHitRect&, const cHitRect&, int) {}
-int cScenePlay::TouchItems() { return STEP_GO_ON; }
 void cScenePlay::TallyScore() {}
 
 int FindMessageWindowById(int) { return -1; }

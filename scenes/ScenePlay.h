@@ -179,6 +179,14 @@ public:
     void AddHitEffect(int effect, const cHitRect& a, const cHitRect& b, int scale);
     int ProcessHits();
     int TouchItems();
+    // Block characters against one character; the flying setting 1 passes them all.
+    void PushOutOfBlockCharas(cChara* chara, int vertical);
+    int IsOnRiddenBlockChara(cChara* chara);
+    cStageChara* FindBlockCharaBelow(cChara* chara);
+    int OverlapsOtherBlockChara(const cGameObject& body, int selfId, int excludedId);
+    int IsSqueezedByBlockCharas(cChara* chara, const cHitRect& start);
+    // The shots flagged while the hit pass ran leave both the shot list and their side's list.
+    void RemoveFlaggedShots();
     void TallyScore();
     // F1 saves the current play, F2 the previous one, through the window thread's dialog; 1 when
     // a dialog was shown this frame.

@@ -1,0 +1,30 @@
+// A sample stage of block characters: a platform that ferries the hero back and forth, a pusher
+// that shoves toward a wall, and an item that can be taken again after stepping off it.
+#pragma once
+
+class cStageData;
+
+namespace res {
+
+constexpr const char* SAMPLE_RIDE_STAGE_FILE = "data\\lvd7\\ride.lvd7_1010";
+
+// Where things stand (cells, column and row of the stage).
+constexpr int RIDE_STAGE_WIDTH = 32;
+constexpr int RIDE_STAGE_HEIGHT = 15;
+constexpr int RIDE_GROUND_ROW = RIDE_STAGE_HEIGHT - 1;
+constexpr int RIDE_HERO_X = 2;
+// The platform starts here and goes right, then left, at one dot a frame for three seconds each way.
+constexpr int RIDE_PLATFORM_X = 6;
+constexpr int RIDE_PLATFORM_ROW = 11;
+constexpr int RIDE_PLATFORM_TENTHS = 30;
+// The pusher moves toward the wall column and back.
+constexpr int RIDE_PUSHER_X = 20;
+constexpr int RIDE_WALL_X = 25;
+// The item taken again after stepping off.
+constexpr int RIDE_ITEM_X = 17;
+// Its sound, a database sound number.
+constexpr int RIDE_ITEM_SOUND = 1;
+
+void MakeSampleRideStage(cStageData& stage);
+
+}  // namespace res
