@@ -218,4 +218,54 @@ TEST_F(BlockCharaTest, TheLandingTestOnAPlatformMovingDownLeavesTheCharactersLin
     }
 }
 
+TEST_F(BlockCharaTest, APlatformComingDownPushesACharacterBelowIt) {
+    struct Case {
+        const char* name;
+        int keepImpact;
+        bool floor;
+        int result;
+        double impactAfter;
+    };
+    const Case kCases[] = {
+        {"in the air", 0, false, STEP_GO_ON, 0},
+        {"keeping its impact", 1, false, STEP_GO_ON, -2},
+        // A floor right under it: pressed between the platform and the floor.
+        {"onto a floor", 0, true, STEP_HERO_DEATH, 0},
+    };
+    for (const Case& c : kCases) {
+        Play().ClearLists();
+        g_SystemData.m_bPushDownKeepsImpact = c.keepImpact;
+        for (int col = 12; col <= 15; ++col) Put(col, 20, c.floor ? 1 : 0);   // dots 640..671
+        Platform("p", 400, 600, 0, 3);
+        TestChara under;
+        SetUpChara(under, 2, KIND_CHARA);
+        Move(under, 420, 620, 0, 0);
+        under.m_dImpactY = under.m_dImpactYApplied = -2;
+        EXPECT_EQ(Play().CollideBlockCharas(&under), c.result) << c.name;
+        EXPECT_EQ(under.m_dY, c.floor ? 608 : 632) << c.name;
+        EXPECT_TRUE(under.m_bContactTop) << c.name;
+        EXPECT_EQ(under.m_dImpactY, c.impactAfter) << c.name;
+        if (!c.floor) {
+            EXPECT_EQ(under.m_dSpeedY, 3) << c.name << ": it goes down with the platform";
+            EXPECT_TRUE(under.m_bJumpState && under.m_bJumpRise && under.m_bJumpCommand) << c.name;
+        }
+    }
+}
+
+TEST_F(BlockCharaTest, PushedIntoAWallACharacterStepsBackAtMostOneAndAHalfDots) {
+    Put(11, 18, 1);   // dots 352..383
+    Put(11, 19, 1);
+    for (int all : {0, 1}) {
+        Play().ClearLists();
+        g_SystemData.m_bNudgeAllContacts = all;
+        Platform("p", 400, 600, -4, 0);
+        TestChara walker;
+        SetUpChara(walker, 2, KIND_CHARA);
+        Move(walker, 372, 600, 0, 0);
+        EXPECT_EQ(Play().CollideBlockCharas(&walker), STEP_GO_ON);
+        EXPECT_NEAR(walker.m_dX, 400 - 32 - 0.5 + 1.5, 1e-9) << all;
+        EXPECT_TRUE(walker.m_bContactRight);
+    }
+}
+
 }  // namespace

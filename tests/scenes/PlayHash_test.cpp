@@ -227,3 +227,40 @@ TEST(PlayHash, TakesInTheAnimeListsAndTheWrittenStatuses) {
 }
 
 }  // namespace
+
+namespace {
+
+// What hits and rides keep between sub-steps: the ride base, a shot's hit list and its removal flag.
+TEST(PlayHash, TakesInRideBaseAndShotHitState) {
+    cScenePlay play;
+    play.m_Heroes.assign(1, cHero());
+    play.m_Charas.push_back(std::make_unique<cStageChara>());
+    play.m_Shots.push_back(std::make_unique<cShot>());
+    struct Change {
+        const char* name;
+        void (*apply)(cHero& h, cStageChara& c, cShot& s);
+    };
+    const Change kChanges[] = {
+        {"hero's ride base", [](cHero& h, cStageChara&, cShot&) { h.m_dRideX = 1.5; }},
+        {"character's ride base", [](cHero&, cStageChara& c, cShot&) { c.m_dRideY = -2; }},
+        {"pushed aside", [](cHero&, cStageChara& c, cShot&) { c.m_bPushedAside = 1; }},
+        {"hit list", [](cHero&, cStageChara&, cShot& s) { s.m_lstHitCharas.push_back(4); }},
+        {"removal flag", [](cHero&, cStageChara&, cShot& s) { s.m_bRemoveFlag = 1; }},
+    };
+    for (const Change& change : kChanges) {
+        cHero& hero = play.m_Heroes.front();
+        cStageChara& chara = *play.m_Charas.front();
+        cShot& shot = *play.m_Shots.front();
+        const uint64_t base = play.StateHash();
+        change.apply(hero, chara, shot);
+        EXPECT_NE(play.StateHash(), base) << change.name;
+        hero.m_dRideX = 0;
+        chara.m_dRideY = 0;
+        chara.m_bPushedAside = 0;
+        shot.m_lstHitCharas.clear();
+        shot.m_bRemoveFlag = 0;
+        EXPECT_EQ(play.StateHash(), base) << change.name;
+    }
+}
+
+}  // namespace
