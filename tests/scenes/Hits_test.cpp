@@ -349,4 +349,73 @@ TEST_F(HitTest, ItemsOfEachTouchKind) {
     EXPECT_TRUE(rec.m_Log.empty());
 }
 
+TEST_F(HitTest, OwnersHearOfTheHitsTheirShotsAndReportingCharactersMake) {
+    TestChara& boss = Chara("boss", 3, 600, 600);
+    TestChara& a = Chara("a", 1, 100, 100);
+    cShot* shot = Shot(2, 110, 110, 0);
+    shot->m_pOwner = &boss;
+    shot->m_bOwnerTriggers = 1;
+    shot->m_nAttackNo = 5;
+    // A servant of the boss touching the hero: the hero is touched by the boss, which hears of it.
+    TestChara& servant = Chara("servant", 3, 905, 905);
+    servant.m_pOwner = &boss;
+    servant.m_bReportToOwner = 1;
+    servant.m_cReportNo = 7;
+    ASSERT_EQ(Play().ProcessHits(), STEP_GO_ON);
+    EXPECT_EQ(rec.m_Log, (Log{"a 9 boss 0", "boss 24 a 5", "hero 6 boss 0", "boss 24 hero 7", "servant 6 hero 0"}));
+    EXPECT_EQ(a.m_nHp, 10);
+    servant.m_pOwner = nullptr;
+}
+
+TEST_F(HitTest, TheInViewRuleAndTheThinnedSubStepsLeaveShotsOut) {
+    struct Case {
+        const char* name;
+        int filter, shotInView, charaInView, checks, subStep;
+        bool shotHits, touchHits;
+    };
+    const Case kCases[] = {
+        {"everything in view", 1, 1, 1, 0, 1, true, true},
+        {"shot out of view", 1, 0, 1, 0, 1, false, true},
+        {"character out of view", 1, 1, 0, 0, 1, false, false},
+        {"out of view without the rule", 0, 0, 0, 0, 1, true, true},
+        {"a sub-step without hit checks", 1, 1, 1, 1, 2, false, true},
+        {"the sub-step with the check", 1, 1, 1, 1, 1, true, true},
+    };
+    const int32_t savedChecks = g_StageData.m_nHitChecks;
+    for (const Case& c : kCases) {
+        Play().ClearLists();
+        Play().m_SideCharas[0].push_back(hero);
+        rec.m_Log.clear();
+        g_StageData.m_bHitFilter = c.filter;
+        g_StageData.m_nHitChecks = c.checks;
+        Play().m_HitSubSteps = HitSubStepMarks(2, c.checks);
+        Play().m_nSubStepIndex = c.subStep;
+        TestChara& a = Chara("a", 1, 900, 900);
+        a.m_bInView = c.charaInView;
+        Shot(0, 910, 910, 1)->m_bInView = c.shotInView;
+        ASSERT_EQ(Play().ProcessHits(), STEP_GO_ON) << c.name;
+        const bool shot = std::find(rec.m_Log.begin(), rec.m_Log.end(), "a 9 - 0") != rec.m_Log.end();
+        const bool touch = std::find(rec.m_Log.begin(), rec.m_Log.end(), "hero 6 a 0") != rec.m_Log.end();
+        EXPECT_EQ(shot, c.shotHits) << c.name;
+        EXPECT_EQ(touch, c.touchHits) << c.name;
+    }
+    g_StageData.m_nHitChecks = savedChecks;
+}
+
+TEST_F(HitTest, AShotsItemRunsOnTheHeroWhenItHits) {
+    CheckedVector<cItemData>& items = g_StageData.m_Palette.m_vItem;
+    const CheckedVector<cItemData> saved = items;
+    items.assign(2, cItemData());
+    items[1].m_sSound = 3;
+    items[1].m_cTakeGraphic = 0;
+    Chara("a", 1, 100, 100);
+    cShot* shot = Shot(0, 110, 110, 0);
+    shot->m_Def.m_nItemSource = PALETTE_STAGE;
+    shot->m_Def.m_nItemNo = 1;
+    ASSERT_EQ(Play().ProcessHits(), STEP_GO_ON);
+    // A shot with an item counts as a hit that does something, and takes its item along.
+    EXPECT_EQ(rec.m_Log, (Log{"a 9 - 0", "se 7", "se " + std::to_string(3 + 17)}));
+    items = saved;
+}
+
 }  // namespace
