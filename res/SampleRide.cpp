@@ -19,7 +19,7 @@ constexpr int32_t JUMP_WHILE_HELD = 1;
 constexpr int32_t JUMP_HEIGHT_HBL = 8;
 constexpr int16_t WALK_SPEED = 20;       // tenths of a dot per frame
 constexpr int16_t PLATFORM_SPEED = 10;
-constexpr int16_t PUSHER_TENTHS = 21;    // stops two dots short of the wall
+constexpr int16_t PUSHER_TENTHS = 21;    // stops short of the wall by less than three dots
 constexpr int8_t TAKE_AGAIN = 1;
 
 cBlockData Block(const char* name, int16_t graphic) {
