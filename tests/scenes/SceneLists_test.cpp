@@ -101,8 +101,11 @@ constexpr const char* kToStageFiles =
 TEST(StageFilesInPlayer, TheScrollThumbFollowsThePageAndAVanishedFileIsRefused) {
     PlayHarness h;
     ASSERT_TRUE(h.StartAtTitle([] {
-        // With the two sample stages.
-        for (int i = 0; i < 43; ++i) {
+        // With the sample game's own stages.
+        int samples = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("data/lvd7"))
+            samples += entry.path().filename().string().find(".lvd7_") != std::string::npos;
+        for (int i = 0; i < 45 - samples; ++i) {
             char name[40];
             std::snprintf(name, sizeof name, "data\\lvd7\\s%02d.lvd7_1010", i);
             ASSERT_TRUE(testsupport::WriteTestStage(name));
