@@ -268,4 +268,23 @@ TEST_F(BlockCharaTest, PushedIntoAWallACharacterStepsBackAtMostOneAndAHalfDots) 
     }
 }
 
+TEST_F(BlockCharaTest, TheTopRuleLandsACharacterThatAThinRisingPlatformCaughtInTheMiddle) {
+    for (int rule : {0, 1}) {
+        Play().ClearLists();
+        g_SystemData.m_bBlockCharaTopRule = rule;
+        // Eight dots thick and rising ten a sub-step into a falling hero whose feet were already
+        // below it.
+        Platform("p", 400, 600, 0, -10, 96, 8);
+        Move(hero, 420, 596, 0, 6);
+        hero.m_bRiding = 0;
+        EXPECT_EQ(Play().CollideBlockCharas(&hero), STEP_GO_ON) << rule;
+        EXPECT_EQ(hero.m_bRiding == 1, rule == 1) << rule;
+        if (rule) {
+            EXPECT_EQ(hero.m_dBottom, 599);
+        } else {
+            EXPECT_EQ(hero.m_dX, 400 - 32 - 0.5) << "without the rule it is pushed off sideways";
+        }
+    }
+}
+
 }  // namespace
