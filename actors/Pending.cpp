@@ -15,7 +15,6 @@ void FireSword(cChara*, cCmdRun*, cEdShot*, const cDbSwordFrame&) {}
 void SummonBlockFormation(cChara*, cCmdRun*, cEdShot*) {}
 void SummonCharaFormation(cChara*, cCmdRun*, cEdShot*) {}
 void SummonItemFormation(cChara*, cCmdRun*, cEdShot*) {}
-void cCharaEffectInst::Start(int, int8_t, uint8_t) {}
 
 int cShot::Update() { return 0; }
 void cShot::StepX() {}

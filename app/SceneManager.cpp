@@ -156,7 +156,7 @@ void cSceneManager::Present() {
 int cSceneManager::RestoreSurfaces() {
     if (lpDTCon || !PrimarySD.bLost) return 1;
     if (!DDRestore()) return 0;
-    return RestorePlayImages() && RestoreMenuSurfaces();
+    return RestorePlayImages() && RestorePictureSurfaces() && RestoreMenuSurfaces() && RestoreMessageSurfaces();
 }
 
 void cSceneManager::PollInput(CheckedVector<cInputState>& states) {

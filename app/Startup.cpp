@@ -132,6 +132,12 @@ bool StepRuntimeTables(int) {
     return true;
 }
 
+bool StepEffectInstTables(int) {
+    BuildCharaEffectTable(CharaEffectTable, CharaEffectTableRev);
+    BuildScrEffectTable(ScrEffectTable, ScrEffectTableRev);
+    return true;
+}
+
 bool StepSystemDat(int) {
     if (!g_SystemData.LoadFromFile(PathTable[PATH_SYSTEM_DAT])) {
         ReportLogBox("%s の読み込みに失敗…", PathTable[PATH_SYSTEM_DAT]);
@@ -482,7 +488,7 @@ const std::vector<InitStep> kSteps = {
     {"4 stopwatch", StepStopwatch, nullptr},
     {"5 database", StepDatabase, nullptr},
     {"6 run-time effect copies, animation and effect tables", StepRuntimeTables, nullptr},
-    {"6 character-effect and screen-effect tables", nullptr, "scenes: BuildCharaEffectTable, BuildScrEffectTable"},
+    {"6 character-effect and screen-effect tables", StepEffectInstTables, nullptr},
     {"7 data\\System.dat", StepSystemDat, nullptr},
     {"8 System.ini", StepSystemIni, nullptr},
     {"9 Replay_On", StepReplayOn, nullptr},

@@ -316,6 +316,13 @@ SIZE cFont::MeasureGdi(HDC dc, const char* text) {
     return SIZE{widest, lines * m_nLinePitch};
 }
 
+SIZE cFont::MeasureExtent(const char* text) {
+    if (!text) return SIZE{0, 0};
+    DDGuard guard(DDMutex());
+    if (m_nPitch != 0) return MeasureLines(text);
+    return MeasureGdi(nullptr, text);
+}
+
 SIZE cFont::MeasureText(DDSURFACEDATA* dcSurface, const char* text) {
     if (m_nPitch != 0) return MeasureLines(text);
     if (lpDTCon || !m_hFont) return MeasureGdi(nullptr, text);

@@ -48,6 +48,9 @@ public:
     void DrawTextBox(DDSURFACEDATA* dst, int x, int y, int width, int height, const char* text, int margin);
     // Grid extent of a text: the longest line's characters × pitch, lines × line pitch.
     SIZE MeasureLines(const char* text) const;
+    // The text's extent without a surface to measure on: the grid extent for a font with a pitch,
+    // else the widest line by the face's advances, lines × line pitch. Any drawing thread may ask.
+    SIZE MeasureExtent(const char* text);
     void Restore();
     void Release();
 

@@ -51,6 +51,59 @@ private:
 
 int IdOf(const cChara* c) { return c ? c->m_nId : -1; }
 
+void AddCharaEffect(cHasher& h, const cCharaEffectInst& e) {
+    h.Add(e.m_nNumber);
+    h.Add(e.m_nMode);
+    h.Add(e.m_bLoop);
+    h.Add(e.m_nDirection);
+    h.Add(e.m_dValue);
+    h.Add(e.m_dElapsed);
+    h.Add(e.m_nPhase);
+    h.Add(e.m_bVisible);
+}
+
+// Effects, pictures, the screen effect, the message windows and the characters' effects.
+void AddVisuals(cHasher& h, const cScenePlay& play) {
+    h.Add(static_cast<int32_t>(play.m_lstEffects.size()));
+    for (const cEffectInst& e : play.m_lstEffects) {
+        h.Add(e.m_nNumber);
+        h.Add(e.m_dX);
+        h.Add(e.m_dY);
+        h.Add(e.m_Anim.CurrentFrame());
+        h.Add(e.m_Anim.CurrentTicks());
+    }
+    h.Add(static_cast<int32_t>(play.m_lstPictures.size()));
+    for (const cPictureInst& p : play.m_lstPictures) {
+        h.Add(p.m_nNumber);
+        h.Add(p.m_nX);
+        h.Add(p.m_nY);
+        h.Add(p.m_nStoredX);
+        h.Add(p.m_nStoredY);
+        h.Add(p.m_nDisplayTime);
+    }
+    const cScrEffectInst& s = play.m_ScrEffect;
+    h.Add(s.m_nNumber);
+    h.Add(s.m_nMode);
+    h.Add(s.m_bLoop);
+    h.Add(s.m_nDirection);
+    h.Add(s.m_dValue);
+    h.Add(s.m_dValue2);
+    h.Add(s.m_nWork[0]);
+    h.Add(s.m_nWork[1]);
+    h.Add(s.m_dElapsed);
+    h.Add(static_cast<int32_t>(play.m_lstMessages.size()));
+    for (const auto& w : play.m_lstMessages) {
+        h.Add(w->m_Args.nKind);
+        h.Add(w->m_nScreenX);
+        h.Add(w->m_nScreenY);
+        h.Add(w->m_Args.nDisplayTime);
+        h.Add(static_cast<int32_t>(w->m_strShown.size()));
+        for (char c : w->m_strShown) h.Add(c);
+    }
+    for (const cHero& hero : play.m_Heroes) AddCharaEffect(h, hero.m_EffectInst);
+    for (const auto& c : play.m_Charas) AddCharaEffect(h, c->m_EffectInst);
+}
+
 void AddFlows(cHasher& h, const cChara& c) {
     h.Add(static_cast<int32_t>(c.m_vFlowRuns.size()));
     for (const cFlowRun& r : c.m_vFlowRuns) {
@@ -281,6 +334,7 @@ uint64_t cScenePlay::StateHash() const {
     }
     for (const auto& side : m_SideCharas) AddOrder(h, side);
     for (const auto& layer : m_ZLayers) AddOrder(h, layer);
+    AddVisuals(h, *this);
     h.Add(m_nCellHash);
     for (const cHero& hero : m_Heroes) AddStatusState(h, hero);
     for (const auto& c : m_Charas) AddStatusState(h, *c);

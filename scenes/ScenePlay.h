@@ -16,8 +16,11 @@
 #include "actors/StageChara.h"
 #include "base/Checked.h"
 #include "gfx/Surface.h"
+#include "scenes/EffectInst.h"
 #include "scenes/MapCell.h"
+#include "scenes/MessageWindow.h"
 #include "scenes/Scene.h"
+#include "scenes/ScreenEffect.h"
 #include "scenes/ScrollAxis.h"
 #include "sysdata/Cmd.h"
 #include "sysdata/SaveData.h"
@@ -297,6 +300,27 @@ public:
     int m_bHitPass = 0;
     // Blocks of the stage area whose appear conditions pass.
     int CountActiveBlocks();
+
+    // Effects, pictures, the screen effect and the message windows of the stage. Picture i owns
+    // element i of the picture surface and name lists.
+    std::list<cEffectInst> m_lstEffects;
+    std::list<cPictureInst> m_lstPictures;
+    cScrEffectInst m_ScrEffect;
+    std::list<std::unique_ptr<cMessageWindow>> m_lstMessages;
+    // The instances of one layer (0 behind, 1 in front of the characters) drawn and advanced; those
+    // that end leave their lists.
+    void DrawPictures(DDSURFACEDATA* target, int front, int bFreeze);
+    void DrawEffects(DDSURFACEDATA* target, int front, int bFreeze);
+    // Every message window updated and drawn in list order; those that end are removed.
+    void UpdateMessageWindows(DDSURFACEDATA* target, int bFreeze);
+    void ClearMessageWindows();
+    // The index of the picture carrying that ID, else -1; the window carrying that message ID.
+    int FindPictureById(int id);
+    cMessageWindow* FindMessageById(int id);
+    // Takes picture index out of the list with its surface and name.
+    void RemovePictureAt(int index);
+    // The stage's background layers of one pass (the blinking screen effect draws them again).
+    void DrawBackgrounds(DDSURFACEDATA* target, int front);
 };
 
 // The running play while the stage-play scene exists, else null.

@@ -202,6 +202,7 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_bRemoveOutItem = AnySide(stage.m_ScreenOut[2]);
     ClearPictures();
     ClearEffects();
+    ClearMessageWindows();
     m_HitSubSteps = HitSubStepMarks(stage.m_nSubSteps, stage.m_nHitChecks);
     m_nStageEndRequest = 0;
     m_nPhaseCounter = m_nPhaseCounter2 = 0;

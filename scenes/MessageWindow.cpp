@@ -1,0 +1,443 @@
+#include "scenes/MessageWindow.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "actors/Chara.h"
+#include "actors/GraphicSource.h"
+#include "app/SystemReport.h"
+#include "base/Log.h"
+#include "base/NumberText.h"
+#include "gfx/Blit.h"
+#include "gfx/Display.h"
+#include "gfx/Fill.h"
+#include "gfx/Font.h"
+#include "gfx/Restore.h"
+#include "scenes/ScenePlay.h"
+#include "sysdata/SaveData.h"
+
+CheckedList<DDSURFACEDATA> g_lstMessageSurfaces;
+CheckedList<DDSURFACEINFO> g_lstMessageSurfaceInfo;
+
+namespace {
+
+constexpr int CHAR_DOTS = 16;
+constexpr int LINE_DOTS = 16;
+constexpr int BLOCK = 32;
+constexpr int HALF_BLOCK = 16;
+constexpr int CHOICE_VALUE_MAX = 999999;
+constexpr int CHOICE_VAR_MAX = 1000;
+constexpr int SLOT_ACCESSORY = 50;
+constexpr int CURSOR_SRC_X = 64, CURSOR_SRC_Y = 0;
+constexpr int ICON_SRC_X = 0, ICON_SRC_Y = 48;
+constexpr int ICON = 16;
+constexpr int NOTICE_RISE_FRAMES = 30;
+constexpr int STATUS_BAR_HEIGHT = 20;
+// A message surface goes to system memory when less than a fifth of the video memory is free.
+constexpr int VIDEO_FREE_PARTS = 5;
+
+bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// The first of order found among the letters; 0 when none.
+char FirstOf(const std::string& letters, const char* order) {
+    for (const char* o = order; *o; ++o) {
+        if (letters.find(*o) != std::string::npos) return *o;
+    }
+    return 0;
+}
+
+// Reads a run of digits (with a leading minus when allowed) as a number clamped to the int range.
+bool ReadNumber(const std::string& s, size_t& i, int64_t& value, bool sign) {
+    size_t j = i;
+    bool negative = false;
+    if (sign && j < s.size() && s[j] == '-') {
+        negative = true;
+        ++j;
+    }
+    if (j >= s.size() || !IsDigit(s[j])) return false;
+    int64_t v = 0;
+    while (j < s.size() && IsDigit(s[j])) {
+        if (v < 10000000000LL) v = v * 10 + (s[j] - '0');
+        ++j;
+    }
+    value = negative ? -v : v;
+    i = j;
+    return true;
+}
+
+int Clamp(int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<int64_t>(v, lo, hi)); }
+
+int CameraX() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollX.m_dPos) : 0; }
+int CameraY() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollY.m_dPos) : 0; }
+
+}  // namespace
+
+cFont& MessageFont() { return Fonts[1]; }
+
+cMessageWindow::cMessageWindow(const cMessageArgs& args) { Init(args, 0); }
+
+cMessageWindow::~cMessageWindow() {
+    if (m_pSurface) DDRemoveSurfaceFromList(g_lstMessageSurfaces, g_lstMessageSurfaceInfo, m_pSurface);
+}
+
+void cMessageWindow::Reinit(const cMessageArgs& args) { Init(args, 1); }
+
+void cMessageWindow::Init(const cMessageArgs& args, int reinit) {
+    m_Args = args;
+    // Only a window that waits for the key can offer a choice.
+    if (m_Args.nDisplayMode != MESSAGE_UNTIL_KEY) m_Args.bChoices = 0;
+    m_strShown = m_Args.strText;
+    m_dOpening = 0;
+    m_bStored = 0;
+    if (m_Args.bShowVars || m_Args.bChoices)
+        ParseText(m_strShown, m_Args.bShowVars, m_Args.bChoices, m_Args.pChoices, 0);
+    if (m_Args.nKind != MESSAGE_KIND_TEXT) {
+        m_nWidth = m_nHeight = ICON;
+        return;
+    }
+    const SIZE s = MeasureText(m_strShown);
+    m_nWidth = s.cx;
+    m_nHeight = s.cy;
+    if (!reinit || !m_pSurface) {
+        if (!PrepareSurface(static_cast<int>(g_lstMessageSurfaces.size()))) return;
+    }
+    Draw(m_pSurface);
+}
+
+void cMessageWindow::ParseText(std::string& text, int showVars, int choices, ChoiceList* list, int measuring) {
+    std::string out;
+    out.reserve(text.size());
+    int x = 0, y = 0;
+    cScenePlay* play = g_pScenePlay;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\n') {
+            out += c;
+            x = 0;
+            y += LINE_DOTS;
+            ++i;
+            continue;
+        }
+        if (c != '#') {
+            const size_t n = IsLead(static_cast<unsigned char>(c)) && i + 1 < text.size() ? 2 : 1;
+            out.append(text, i, n);
+            x += CHAR_DOTS;
+            i += n;
+            continue;
+        }
+        size_t j = i + 1;
+        std::string letters;
+        while (j < text.size() && IsLetter(text[j])) letters += Upper(text[j++]);
+        std::string replacement;
+        bool done = false;
+        if (!letters.empty() && letters[0] == 'R') {
+            int64_t value = 0;
+            if (choices && ReadNumber(text, j, value, true)) {
+                cChoiceItem item;
+                item.m_nX = x;
+                item.m_nY = y;
+                item.m_nValue = Clamp(value, -CHOICE_VALUE_MAX, CHOICE_VALUE_MAX);
+                if (j < text.size() && text[j] == '_') {
+                    ++j;
+                    std::string kind;
+                    while (j < text.size() && IsLetter(text[j])) kind += Upper(text[j++]);
+                    int64_t var = 0;
+                    const bool hasVar = ReadNumber(text, j, var, false);
+                    switch (FirstOf(kind, "CSVFD")) {
+                        case 'C': item.m_nKind = 2; item.m_nVar = Clamp(var, 1, CHOICE_VAR_MAX); break;
+                        case 'S': item.m_nKind = 3; item.m_nVar = Clamp(var, 1, CHOICE_VAR_MAX); break;
+                        case 'V': {
+                            const cChara* owner = play ? play->m_pCurOwner : nullptr;
+                            const int count = owner ? static_cast<int>(owner->m_vVars.size()) : CHARA_VARS;
+                            item.m_nKind = 4;
+                            item.m_nVar = Clamp(var, 1, std::max(1, count - 1));
+                            break;
+                        }
+                        case 'F': item.m_nKind = 5; item.m_nVar = Clamp(var, 1, 2); break;
+                        case 'D': item.m_nKind = 1; break;
+                        default: break;
+                    }
+                    (void)hasVar;
+                }
+                if (list) list->push_back(item);
+                replacement = " ";
+                done = true;
+            }
+        } else if (showVars) {
+            const char kind = FirstOf(letters, "CSVF");
+            int64_t n = 0;
+            if (kind && ReadNumber(text, j, n, false)) {
+                int width = 0, zeros = 0, plus = 0;
+                if (j < text.size() && text[j] == '_') {
+                    ++j;
+                    while (j < text.size()) {
+                        const char o = Upper(text[j]);
+                        if (IsDigit(o)) width = o - '0';
+                        else if (o == 'Z') zeros = 1;
+                        else if (o == 'P') plus = 1;
+                        else break;
+                        ++j;
+                    }
+                }
+                bool found = false;
+                int32_t value = 0;
+                if (measuring && (kind == 'V' || kind == 'F')) {
+                    replacement = "?";
+                    done = true;
+                } else if (kind == 'C') {
+                    found = n >= 1 && n < static_cast<int64_t>(g_SaveData.m_vVariables.size());
+                    if (found) value = g_SaveData.m_vVariables[static_cast<int>(n)];
+                } else if (kind == 'S') {
+                    found = play && n >= 1 && n < PLAY_STAGE_VARS;
+                    if (found) value = play->m_StageVars[static_cast<size_t>(n)];
+                } else if (kind == 'V') {
+                    const cChara* owner = play ? play->m_pCurOwner : nullptr;
+                    found = owner && n >= 1 && n < static_cast<int64_t>(owner->m_vVars.size());
+                    if (found) value = owner->m_vVars[static_cast<int>(n)];
+                } else if (kind == 'F') {
+                    found = play && play->m_pCurFlowVars && (n == 1 || n == 2);
+                    if (found) value = play->m_pCurFlowVars[n - 1];
+                }
+                if (found) {
+                    FormatNumberPadded(replacement, value, width, zeros, plus);
+                    done = true;
+                }
+            }
+        }
+        if (!done) {
+            // Not a sequence: the '#' stays as one character.
+            out += '#';
+            x += CHAR_DOTS;
+            ++i;
+            continue;
+        }
+        if (j < text.size() && text[j] == '.') ++j;
+        out += replacement;
+        x += CHAR_DOTS * static_cast<int>(replacement.size());
+        i = j;
+    }
+    text.swap(out);
+}
+
+SIZE cMessageWindow::MeasureText(const std::string& text) {
+    SIZE s = MessageFont().MeasureExtent(text.c_str());
+    s.cx += 2;
+    s.cy += 2;
+    return s;
+}
+
+int cMessageWindow::PrepareSurface(int index) {
+    int total = 0, free = 0;
+    GetVideoMemoryMB(&total, &free);
+    const int memory = lpDDCon && free * VIDEO_FREE_PARTS < total ? DDMEMORY_SYSTEM : DDMEMORY_VIDEO;
+    bool ok;
+    if (index >= 0 && static_cast<size_t>(index) < g_lstMessageSurfaces.size()) {
+        ok = DDInsertSurfaceInList(g_lstMessageSurfaces, g_lstMessageSurfaceInfo, index, m_nWidth, m_nHeight, 1,
+                                   memory, 0, 0);
+        m_pSurface = &*g_lstMessageSurfaces.NodeAt(index);
+    } else {
+        ok = DDCreateSurfaceInList(g_lstMessageSurfaces, g_lstMessageSurfaceInfo, m_nWidth, m_nHeight, 1, memory, 0,
+                                   0);
+        m_pSurface = &g_lstMessageSurfaces.back();
+    }
+    if (ok) return 1;
+    DDRemoveSurfaceFromList(g_lstMessageSurfaces, g_lstMessageSurfaceInfo, m_pSurface);
+    m_pSurface = nullptr;
+    RequestClose();
+    return 0;
+}
+
+void cMessageWindow::Draw(DDSURFACEDATA* surface) {
+    m_bRedraw = 0;
+    if (!surface) return;
+    if (!(lpDDCon && g_nDDBpp == 8)) DDClear(surface, 0);
+    if (m_Args.bFramed) MessageFont().DrawTextBox(surface, 1, 1, 0, 0, m_strShown.c_str(), 0);
+    else MessageFont().DrawText(surface, 1, 1, m_strShown.c_str(), 0);
+}
+
+int cMessageWindow::Place(int* a, int* b) {
+    const int w = m_nWidth, h = m_nHeight;
+    const int ox = m_Args.nOffsetX, oy = m_Args.nOffsetY;
+    const int u = m_Args.nUnit == 0 ? BLOCK : 1;
+    const int half = m_Args.nUnit == 0 ? HALF_BLOCK : 0;
+    const int X = m_Args.nX * u, Y = m_Args.nY * u;
+    const int mode = m_Args.nPosMode;
+    switch (mode) {
+        case 0:
+            *a = ox - w / 2 + 320;
+            *b = oy - h / 2 + 240;
+            return 1;
+        case 7:
+            *a = X + ox;
+            *b = Y + oy;
+            return 1;
+        case 8:
+            *a = X + half + ox - w / 2;
+            *b = Y + half + oy - h / 2;
+            return 1;
+        case 9:
+        case 10: {
+            const int bx = g_pScenePlay ? g_pScenePlay->m_ScrollX.m_nBorder * BLOCK : 0;
+            const int by = g_pScenePlay ? g_pScenePlay->m_ScrollY.m_nBorder * BLOCK : 0;
+            *a = X + bx - CameraX() + ox;
+            *b = Y + by - CameraY() + oy;
+            if (mode == 10) {
+                *a += half - w / 2;
+                *b += half - h / 2;
+            }
+            return 1;
+        }
+        default: break;
+    }
+    const cChara* c = FindCharaById(m_Args.nCharaId);
+    if (!c) return 0;
+    const int left = c->m_rcScreen[0], top = c->m_rcScreen[1], bottom = c->m_rcScreen[3];
+    *a = left + c->m_nBoxW / 2 - w / 2 + ox;
+    if (mode == 2 || mode == 5) *b = bottom + 1 + oy;
+    else if (mode == 3 || mode == 6) *b = top + c->m_nBoxH / 2 - h / 2 + oy;
+    else *b = top - h + oy;
+    return 1;
+}
+
+int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
+    if (m_Args.nDisplayMode == MESSAGE_TIMED && (m_Args.bStopsGame || !pause)) {
+        if (--m_Args.nDisplayTime < 0) return 1;
+    }
+    cScenePlay* play = g_pScenePlay;
+    const int n = m_Args.nUpdateInterval;
+    if (m_Args.bLiveUpdate && n > 0 && play && play->m_nFrameCount % n == 0 && m_Args.nKind == MESSAGE_KIND_TEXT &&
+        m_Args.bShowVars) {
+        std::string fresh = m_Args.strText;
+        ParseText(fresh, 1, m_Args.bChoices, nullptr, 1);
+        if (fresh != m_strShown) {
+            m_strShown.swap(fresh);
+            const SIZE s = MeasureText(m_strShown);
+            if (s.cx != m_nWidth || s.cy != m_nHeight || !m_pSurface) {
+                int index = 0;
+                for (auto it = g_lstMessageSurfaces.begin(); it != g_lstMessageSurfaces.end() && &*it != m_pSurface; ++it)
+                    ++index;
+                if (m_pSurface) DDRemoveSurfaceFromList(g_lstMessageSurfaces, g_lstMessageSurfaceInfo, m_pSurface);
+                m_pSurface = nullptr;
+                m_nWidth = s.cx;
+                m_nHeight = s.cy;
+                if (!PrepareSurface(index)) return 1;
+            }
+            m_bRedraw = 1;
+        }
+    }
+    int a = m_nScreenX, b = m_nScreenY;
+    if (!Place(&a, &b)) {
+        if (m_Args.nKind == MESSAGE_KIND_TEXT) return 1;
+        a = m_nScreenX;
+        b = m_nScreenY;
+    }
+    const int mode = m_Args.nPosMode;
+    const bool screenPlaced = mode == 0 || mode == 7 || mode == 8;
+    if (screenPlaced != (m_Args.bKeepPosition != 0)) {
+        if (screenPlaced) {
+            if (!m_bStored) {
+                m_nStoredX = a + CameraX();
+                m_nStoredY = b + CameraY();
+                m_bStored = 1;
+            }
+            a = m_nStoredX - CameraX();
+            b = m_nStoredY - CameraY();
+        } else {
+            if (!m_bStored) {
+                m_nStoredX = a;
+                m_nStoredY = b;
+                m_bStored = 1;
+            }
+            a = m_nStoredX;
+            b = m_nStoredY;
+        }
+    }
+    if (m_Args.bKeepOnScreen) {
+        if (a < 0) a = 0;
+        if (a + m_nWidth >= 639) a = 640 - m_nWidth;
+        if (b < STATUS_BAR_HEIGHT) b = STATUS_BAR_HEIGHT;
+        if (b + m_nHeight >= 479) b = 480 - m_nHeight;
+    }
+    m_nScreenX = a;
+    m_nScreenY = b;
+    if (m_Args.nKind == MESSAGE_KIND_PICTURE || m_Args.nKind == MESSAGE_KIND_ICON) {
+        const int rise = (NOTICE_RISE_FRAMES - m_Args.nDisplayTime) / 4;
+        if (m_Args.nKind == MESSAGE_KIND_PICTURE)
+            DrawObjectGraphic(target, a, b - rise, m_Args.nGraphicKind, m_Args.nGraphic, m_Args.nGraphicCell);
+        else
+            DDBltFast(target, a, b - rise, ICON, ICON, &SurfaceSlots[SLOT_ACCESSORY], ICON_SRC_X, ICON_SRC_Y,
+                      DDBLT_FLAG_KEY);
+        return 0;
+    }
+    if (m_bRedraw) Draw(m_pSurface);
+    if (m_strShown.empty()) return 0;
+    const bool opening = m_Args.nDisplayMode == MESSAGE_UNTIL_KEY && !m_Args.bNoOpening;
+    if (opening && m_dOpening < MESSAGE_OPENING_FRAMES) {
+        m_dOpening += 1;
+        if (m_dOpening < MESSAGE_OPENING_FRAMES) {
+            if (m_Args.bFramed) {
+                const double f = m_dOpening * 0.05;
+                const int w = DoubleToInt(m_nWidth * f), h = DoubleToInt(m_nHeight * f);
+                MessageFont().DrawWindow(target, a + (m_nWidth - w) / 2, b + (m_nHeight - h) / 2, w, h);
+            }
+            return 0;
+        }
+    }
+    if (m_pSurface) DDBltFast(target, a, b, m_nWidth, m_nHeight, m_pSurface, 0, 0, DDBLT_FLAG_KEY);
+    const ChoiceList* list = m_Args.pChoices;
+    if (m_Args.bChoices && list && m_nSelected >= 0 && static_cast<size_t>(m_nSelected) < list->size()) {
+        const cChoiceItem& item = (*list)[m_nSelected];
+        DDBltFast(target, a + item.m_nX, b + item.m_nY, ICON, ICON, &SurfaceSlots[SLOT_ACCESSORY], CURSOR_SRC_X,
+                  CURSOR_SRC_Y, DDBLT_FLAG_KEY);
+    }
+    return 0;
+}
+
+int RestoreMessageSurfaces() {
+    if (g_pScenePlay) {
+        for (const auto& w : g_pScenePlay->m_lstMessages) {
+            if (w->m_pSurface && w->m_pSurface->bLost) w->m_bRedraw = 1;
+        }
+    }
+    for (DDSURFACEDATA& sd : g_lstMessageSurfaces) {
+        if (!DDRestoreDescriptor(&sd)) return 0;
+    }
+    return 1;
+}
+
+// ---- the play's list --------------------------------------------------------------------------
+
+void cScenePlay::UpdateMessageWindows(DDSURFACEDATA* target, int bFreeze) {
+    for (auto it = m_lstMessages.begin(); it != m_lstMessages.end();) {
+        if ((*it)->Update(target, bFreeze)) it = m_lstMessages.erase(it);
+        else ++it;
+    }
+}
+
+void cScenePlay::ClearMessageWindows() { m_lstMessages.clear(); }
+
+cMessageWindow* cScenePlay::FindMessageById(int id) {
+    for (const auto& w : m_lstMessages) {
+        if (w->m_Args.nId == id && w->m_Args.bUseId) return w.get();
+    }
+    return nullptr;
+}
+
+void cChara::ShowPickupText(int kind, int16_t graphic, int16_t cell) {
+    if (!g_pScenePlay) return;
+    cMessageArgs args;
+    args.nKind = MESSAGE_KIND_PICTURE;
+    args.nGraphicKind = kind;
+    args.nGraphic = graphic;
+    args.nGraphicCell = cell;
+    args.nPosMode = 4;
+    args.bKeepPosition = 1;
+    args.nDisplayMode = MESSAGE_TIMED;
+    args.nDisplayTime = NOTICE_RISE_FRAMES;
+    args.nCharaId = m_nId;
+    g_pScenePlay->m_lstMessages.push_back(std::make_unique<cMessageWindow>(args));
+}
