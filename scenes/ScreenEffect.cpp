@@ -29,7 +29,16 @@ enum Kind { NONE, MOVE, SHAKE_X, SHAKE_Y, BANDS_X, BANDS_Y, WAVE_X, WAVE_Y, BLIN
 
 bool IsTimeBased(int kind) { return kind == MOVE || kind == SHAKE_X || kind == SHAKE_Y || kind == BLINK; }
 
-DDSURFACEDATA* ScreenCopy() { return &SurfaceSlots[SLOT_SCREEN_COPY]; }
+// The work slot is made the first time an effect needs it; the scenes' slot loads leave it alone.
+DDSURFACEDATA* ScreenCopy() {
+    DDSURFACEDATA* sd = &SurfaceSlots[SLOT_SCREEN_COPY];
+    const bool made = lpDTCon ? sd->lpDT && sd->lpDT->lpTexture : sd->lpDDS && sd->lpDDS->lpSurface;
+    if (!made) {
+        static const int kSlot[] = {SLOT_SCREEN_COPY};
+        DDReloadSurfaces(SurfaceSlots, kSlot, 1);
+    }
+    return sd;
+}
 
 // The first hero's centre on the screen; the screen's centre without a hero.
 void HeroCentre(int* x, int* y) {
