@@ -7,6 +7,9 @@
 #include "actors/FlowRun.h"
 #include "actors/Hero.h"
 #include "app/SystemIni.h"
+#include "app/SystemReport.h"
+#include "base/Log.h"
+#include "gfx/Bitmap.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Restore.h"
@@ -123,9 +126,15 @@ cPictureInst::cPictureInst(int number, int posMode, int unit, int x, int y, int 
       m_nStretch(stretch), m_bSeparateY(separateY), m_nStretchY(stretchY), m_bMirrorX(mirrorX), m_bMirrorY(mirrorY),
       m_nDisplayMode(displayMode), m_nDisplayTime(displayTime), m_bStopsGame(stopsGame), m_nCharaId(charaId),
       m_bUseId(useId), m_nId(id) {
-    m_nDrawWidth = PercentOf(width, stretch, 1);
-    m_nDrawHeight = PercentOf(height, separateY ? stretchY : stretch, 1);
+    SetSize(width, height);
     m_bTransformed = stretch != 100 || (separateY && stretchY != stretch) || mirrorX || mirrorY;
+}
+
+void cPictureInst::SetSize(int width, int height) {
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nDrawWidth = PercentOf(width, m_nStretch, 1);
+    m_nDrawHeight = PercentOf(height, m_bSeparateY ? m_nStretchY : m_nStretch, 1);
 }
 
 void cPictureInst::FollowChara(int* x, int* y) {
@@ -296,6 +305,37 @@ int cScenePlay::FindPictureById(int id) {
         ++index;
     }
     return -1;
+}
+
+int cScenePlay::ShowPicture(cPictureInst picture) {
+    const int found = picture.m_bUseId ? FindPictureById(picture.m_nId) : -1;
+    if (found >= 0 && static_cast<size_t>(found) < g_lstPictureSurfaces.size()) {
+        const DDSURFACEDATA& sd = *g_lstPictureSurfaces.NodeAt(found);
+        picture.SetSize(sd.nWidth, sd.nHeight);
+        *std::next(m_lstPictures.begin(), found) = picture;
+        return found;
+    }
+    const cDbPicture& entry = g_Database.m_vPicture[picture.m_nNumber];
+    int total = 0, free = 0;
+    GetVideoMemoryMB(&total, &free);
+    const bool system = lpDDCon && g_SystemIni.m_nDDVideoStretch && (picture.m_nStretch != 100 || free * 5 < total);
+    g_lstPictureSurfaces.push_back(DDSURFACEDATA{});
+    DDSURFACEDATA& sd = g_lstPictureSurfaces.back();
+    InitSurfaceData(&sd);
+    const int result = DDCreateSurfaceFromFile(&sd, entry.m_strFile.c_str(), 1, g_nDDBpp,
+                                               system ? DDMEMORY_SYSTEM : DDMEMORY_VIDEO, 0, 0, 0, 0, 0, 0);
+    if (!DDSurfaceErrorName(result)) {
+        DDReleaseSurface(&sd);
+        g_lstPictureSurfaces.pop_back();
+        ErrorBox("%s 読み込み失敗！", entry.m_strFile.c_str());
+        DebugLog("%s 読み込み失敗！", entry.m_strFile.c_str());
+        RequestClose();
+        return -1;
+    }
+    g_lstPictureNames.push_back(entry.m_strFile);
+    picture.SetSize(sd.nWidth, sd.nHeight);
+    m_lstPictures.push_back(picture);
+    return static_cast<int>(m_lstPictures.size()) - 1;
 }
 
 void cScenePlay::ClearPictures() {

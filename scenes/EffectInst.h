@@ -50,6 +50,8 @@ public:
     // The followed character's centre minus half the drawn size, plus the offsets, in stage dots
     // (the last known centre while the character is gone).
     void FollowChara(int* x, int* y);
+    // The picture's size and the drawn size that follows from it.
+    void SetSize(int width, int height);
     // The top-left on the screen of this frame (after anchoring).
     void ScreenPosition(int* a, int* b);
 

@@ -99,6 +99,8 @@ cScenePlay::cScenePlay() {
 }
 
 cScenePlay::~cScenePlay() {
+    ClearMessageWindows();
+    ClearPictures();
     ClearLists();
     m_Heroes.clear();
     ReleasePlayImages();

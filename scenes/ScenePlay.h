@@ -317,6 +317,10 @@ public:
     // The index of the picture carrying that ID, else -1; the window carrying that message ID.
     int FindPictureById(int id);
     cMessageWindow* FindMessageById(int id);
+    // The picture command's showing: a picture with the ID of one shown takes its place and its
+    // surface; any other gets a surface made from its file and is appended. Its index, or -1 when
+    // the file cannot be read (reported; the program closes).
+    int ShowPicture(cPictureInst picture);
     // Takes picture index out of the list with its surface and name.
     void RemovePictureAt(int index);
     // The stage's background layers of one pass (the blinking screen effect draws them again).
