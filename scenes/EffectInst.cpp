@@ -102,8 +102,8 @@ int cEffectInst::Draw(DDSURFACEDATA* target, int pause) {
         cell = m_Anim.CurrentValue();
     }
     ++m_nDraws;
-    // Effect 0 has no pictures of its own.
-    if (m_nNumber < 1 || cell < 0) return 0;
+    // Effect 0 has no pictures of its own; before the stage's pictures are loaded there are none.
+    if (m_nNumber < 1 || cell < 0 || static_cast<size_t>(2 * m_nNumber) > g_vEffectSurfaces.size()) return 0;
     const int x = DoubleToInt(m_dX) - CameraX();
     const int y = DoubleToInt(m_dY) - CameraY();
     const int w = record.m_nCellWidth, h = record.m_nCellHeight;
@@ -128,6 +128,11 @@ cPictureInst::cPictureInst(int number, int posMode, int unit, int x, int y, int 
       m_bUseId(useId), m_nId(id) {
     SetSize(width, height);
     m_bTransformed = stretch != 100 || (separateY && stretchY != stretch) || mirrorX || mirrorY;
+    // A picture on a character starts at the character's centre.
+    if (posMode == 1 || posMode == 2) {
+        int unusedX, unusedY;
+        FollowChara(&unusedX, &unusedY);
+    }
 }
 
 void cPictureInst::SetSize(int width, int height) {

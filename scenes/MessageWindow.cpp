@@ -373,6 +373,11 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
                       DDBLT_FLAG_KEY);
         return 0;
     }
+    // A reset Direct3D device gives the surface back empty.
+    if (lpDTCon && m_pSurface && m_pSurface->bLost) {
+        m_pSurface->bLost = 0;
+        m_bRedraw = 1;
+    }
     if (m_bRedraw) Draw(m_pSurface);
     if (m_strShown.empty()) return 0;
     const bool opening = m_Args.nDisplayMode == MESSAGE_UNTIL_KEY && !m_Args.bNoOpening;

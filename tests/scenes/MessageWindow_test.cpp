@@ -17,6 +17,7 @@
 #include "gfx/Fill.h"
 #include "gfx/Font.h"
 #include "gfx/Palette.h"
+#include "gfx/Restore.h"
 #include "scenes/ScenePlay.h"
 #include "support/GfxFixtures.h"
 #include "support/GoldenImage.h"
@@ -318,11 +319,13 @@ TEST_P(MessageWindowTest, ReinitKeepsTheSurface) {
 INSTANTIATE_TEST_SUITE_P(Backends, MessageWindowTest, ::testing::Values(kD3D32, kDD32),
                          [](const auto& info) { return std::string(info.param.szName); });
 
-// A lost DirectDraw display while a stage shows a message: after the restore the text is drawn again.
-TEST(MessageWindowRestore, TextComesBackAfterALostDisplay) {
+// A lost display while a stage shows a message: after the restore the text is drawn again.
+class MessageWindowRestore : public ::testing::TestWithParam<testsupport::EffectMode> {};
+
+TEST_P(MessageWindowRestore, TextComesBackAfterALostDisplay) {
     GfxFolder folder;
     BuildFontTable();
-    DisplayRun display(kDD32);
+    DisplayRun display(GetParam());
     ASSERT_TRUE(display.Started());
     PaletteEntries[241] = {255, 255, 255, 0};
     std::memcpy(PaletteBackup, PaletteEntries, sizeof(PaletteEntries));
@@ -344,16 +347,25 @@ TEST(MessageWindowRestore, TextComesBackAfterALostDisplay) {
     };
     const int before = shown();
     ASSERT_GT(before, 20);
-    // The loss takes the surface's pixels with it.
-    PrimarySD.bLost = 1;
-    w.m_pSurface->bLost = 1;
-    DDClear(w.m_pSurface, 0);
-    EXPECT_EQ(g_SceneManager.RestoreSurfaces(), 1);
-    EXPECT_EQ(w.m_pSurface->bLost, 0);
+    if (lpDTCon) {
+        // A reset device gives its surfaces back empty.
+        lpDevice->MarkLost();
+        EXPECT_EQ(DDRestoreSurface(), 1);
+    } else {
+        // The loss takes the surface's pixels with it.
+        PrimarySD.bLost = 1;
+        w.m_pSurface->bLost = 1;
+        DDClear(w.m_pSurface, 0);
+        EXPECT_EQ(g_SceneManager.RestoreSurfaces(), 1);
+        EXPECT_EQ(w.m_pSurface->bLost, 0);
+    }
     EXPECT_EQ(shown(), before);
     g_pScenePlay = nullptr;
     play.reset();
     Fonts[1].Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, MessageWindowRestore, ::testing::Values(kD3D32, kDD32),
+                         [](const auto& info) { return std::string(info.param.szName); });
 
 }  // namespace
