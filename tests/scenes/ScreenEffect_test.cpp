@@ -109,6 +109,7 @@ protected:
             const uint32_t c = Colour(i);
             PaletteEntries[i] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0};
         }
+        if (lpDDPalette) lpDDPalette->SetEntries(0, 256, PaletteEntries);
         play = std::make_unique<cScenePlay>();
         g_pScenePlay = play.get();
     }
@@ -253,7 +254,7 @@ TEST_P(ScreenEffectGolden, PauseFreezesTheEffectButKeepsDrawingIt) {
     EXPECT_NEAR(FirstCovered(Shown(), 100), 138, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ScreenEffectGolden, ::testing::Values(kD3D32, kDD32),
+INSTANTIATE_TEST_SUITE_P(Backends, ScreenEffectGolden, ::testing::Values(kD3D32, kDD32, kDD8),
                          [](const auto& info) { return std::string(info.param.szName); });
 
 }  // namespace
