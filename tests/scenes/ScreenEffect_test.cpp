@@ -2,9 +2,14 @@
 // back-ends (the pictures are written under build/golden for a person to look at).
 #include "scenes/ScreenEffect.h"
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,7 @@
 #include "gfx/Fill.h"
 #include "gfx/Palette.h"
 #include "gfx/SpriteBatch.h"
+#include "platform/Presenter.h"
 #include "records/Database.h"
 #include "records/RuntimeTables.h"
 #include "scenes/ScenePlay.h"
@@ -252,6 +258,59 @@ TEST_P(ScreenEffectGolden, PauseFreezesTheEffectButKeepsDrawingIt) {
     EXPECT_NEAR(FirstCovered(Shown(), 100), 128, 1);
     Frame();
     EXPECT_NEAR(FirstCovered(Shown(), 100), 138, 1);
+}
+
+// The same move as the player shows it: every frame presented and written by the frame dump.
+TEST_P(ScreenEffectGolden, MoveThroughTheFrameDump) {
+    const std::string dump = folder.Folder().Path() + "/frames";
+    setenv("PLAYER_FRAME_DUMP", dump.c_str(), 1);
+    setenv("PLAYER_FRAME_DUMP_EVERY", "1", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("frames", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    platform::PresenterInit(window);
+    DDSetPrimaryPalette();
+    Prepare({Effect(0, 1, 0, 0), Effect(1, 10, 0, 0, 640, 0)});
+    StartScreenEffect(1, 0, 0);
+    constexpr int kFrames = 62;
+    for (int k = 0; k < kFrames; ++k) {
+        Frame();
+        // The present of the frame step, without its pacing.
+        if (lpDTCon && lpDTCon->bVirtualBackBuffer) DDFlushVirtualBackBuffer(&BackBuffer, &VirBackBuffer);
+        DDEndScene();
+        DDSubmitFrame(false);
+        platform::PresenterServe();
+    }
+    platform::PresenterShutdown();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    unsetenv("PLAYER_FRAME_DUMP");
+    unsetenv("PLAYER_FRAME_DUMP_EVERY");
+
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dump)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), static_cast<size_t>(kFrames));
+    for (int k : {0, 15, 30, 45, 59, 60, 61}) {
+        SDL_Surface* png = IMG_Load(names[static_cast<size_t>(k)].c_str());
+        ASSERT_NE(png, nullptr) << IMG_GetError();
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+        Picture p;
+        p.nWidth = argb->w;
+        p.nHeight = argb->h;
+        for (int y = 0; y < argb->h; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch);
+            p.argb.insert(p.argb.end(), row, row + argb->w);
+        }
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(png);
+        if (k <= 60) EXPECT_NEAR(FirstCovered(p, 100), 640 * k / 60, 1) << k;
+        else EXPECT_EQ(FirstCovered(p, 100), 0) << k;
+        if (k == 30) {
+            EXPECT_EQ(p.At(0, 100), Colour(kBehind));
+            Dump(p, "move_dumped", k);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ScreenEffectGolden, ::testing::Values(kD3D32, kDD32, kDD8),
