@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Checked.h"
+
 class cChara;
 class cCmdRecord;
+struct cChoiceItem;
 
 // Display modes of a message.
 constexpr int MESSAGE_UNTIL_KEY = 0;
@@ -17,8 +20,9 @@ constexpr int SE_MESSAGE_OPEN = 12;
 
 // The window arguments of a message, in the window's own order, and the modal wait it asks for.
 struct cMessageArgs {
-    int32_t m_nKind = 1;
+    int32_t m_nKind = 1;            // 1 text, 2 picture notice, 3 icon notice
     std::string m_strText;
+    int32_t m_nGraphicKind = 0, m_nGraphic = 0, m_nGraphicCell = 0;  // the picture notice's graphic
     int32_t m_nPosMode = 0;
     int32_t m_nUnit = 0;
     int32_t m_nX = 0, m_nY = 0;
@@ -37,6 +41,7 @@ struct cMessageArgs {
     int32_t m_bIdFlag = 0;
     int32_t m_nId = 0;
     int32_t m_bChoices = 0;
+    CheckedVector<cChoiceItem>* m_pChoices = nullptr;  // receives the choice items; the modal wait owns it
     // The modal request when the game stops: key wait or frames, the input delay waived.
     int32_t m_bModal = 0;
     int32_t m_bWaitKey = 0;

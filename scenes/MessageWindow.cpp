@@ -13,6 +13,7 @@
 #include "gfx/Fill.h"
 #include "gfx/Font.h"
 #include "gfx/Restore.h"
+#include "scenes/PlayPending.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
 
@@ -88,13 +89,13 @@ void cMessageWindow::Reinit(const cMessageArgs& args) { Init(args, 1); }
 void cMessageWindow::Init(const cMessageArgs& args, int reinit) {
     m_Args = args;
     // Only a window that waits for the key can offer a choice.
-    if (m_Args.nDisplayMode != MESSAGE_UNTIL_KEY) m_Args.bChoices = 0;
-    m_strShown = m_Args.strText;
+    if (m_Args.m_nDisplayMode != MESSAGE_UNTIL_KEY) m_Args.m_bChoices = 0;
+    m_strShown = m_Args.m_strText;
     m_dOpening = 0;
     m_bStored = 0;
-    if (m_Args.bShowVars || m_Args.bChoices)
-        ParseText(m_strShown, m_Args.bShowVars, m_Args.bChoices, m_Args.pChoices, 0);
-    if (m_Args.nKind != MESSAGE_KIND_TEXT) {
+    if (m_Args.m_bShowVars || m_Args.m_bChoices)
+        ParseText(m_strShown, m_Args.m_bShowVars, m_Args.m_bChoices, m_Args.m_pChoices, 0);
+    if (m_Args.m_nKind != MESSAGE_KIND_TEXT) {
         m_nWidth = m_nHeight = ICON;
         return;
     }
@@ -255,17 +256,17 @@ void cMessageWindow::Draw(DDSURFACEDATA* surface) {
     m_bRedraw = 0;
     if (!surface) return;
     if (!(lpDDCon && g_nDDBpp == 8)) DDClear(surface, 0);
-    if (m_Args.bFramed) MessageFont().DrawTextBox(surface, 1, 1, 0, 0, m_strShown.c_str(), 0);
+    if (m_Args.m_bFramed) MessageFont().DrawTextBox(surface, 1, 1, 0, 0, m_strShown.c_str(), 0);
     else MessageFont().DrawText(surface, 1, 1, m_strShown.c_str(), 0);
 }
 
 int cMessageWindow::Place(int* a, int* b) {
     const int w = m_nWidth, h = m_nHeight;
-    const int ox = m_Args.nOffsetX, oy = m_Args.nOffsetY;
-    const int u = m_Args.nUnit == 0 ? BLOCK : 1;
-    const int half = m_Args.nUnit == 0 ? HALF_BLOCK : 0;
-    const int X = m_Args.nX * u, Y = m_Args.nY * u;
-    const int mode = m_Args.nPosMode;
+    const int ox = m_Args.m_nOffsetX, oy = m_Args.m_nOffsetY;
+    const int u = m_Args.m_nUnit == 0 ? BLOCK : 1;
+    const int half = m_Args.m_nUnit == 0 ? HALF_BLOCK : 0;
+    const int X = m_Args.m_nX * u, Y = m_Args.m_nY * u;
+    const int mode = m_Args.m_nPosMode;
     switch (mode) {
         case 0:
             *a = ox - w / 2 + 320;
@@ -293,7 +294,7 @@ int cMessageWindow::Place(int* a, int* b) {
         }
         default: break;
     }
-    const cChara* c = FindCharaById(m_Args.nCharaId);
+    const cChara* c = FindCharaById(m_Args.m_nCharaId);
     if (!c) return 0;
     const int left = c->m_rcScreen[0], top = c->m_rcScreen[1], bottom = c->m_rcScreen[3];
     *a = left + c->m_nBoxW / 2 - w / 2 + ox;
@@ -304,15 +305,15 @@ int cMessageWindow::Place(int* a, int* b) {
 }
 
 int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
-    if (m_Args.nDisplayMode == MESSAGE_TIMED && (m_Args.bStopsGame || !pause)) {
-        if (--m_Args.nDisplayTime < 0) return 1;
+    if (m_Args.m_nDisplayMode == MESSAGE_FOR_TIME && (m_Args.m_bStopsGame || !pause)) {
+        if (--m_Args.m_nDisplayTime < 0) return 1;
     }
     cScenePlay* play = g_pScenePlay;
-    const int n = m_Args.nUpdateInterval;
-    if (m_Args.bLiveUpdate && n > 0 && play && play->m_nFrameCount % n == 0 && m_Args.nKind == MESSAGE_KIND_TEXT &&
-        m_Args.bShowVars) {
-        std::string fresh = m_Args.strText;
-        ParseText(fresh, 1, m_Args.bChoices, nullptr, 1);
+    const int n = m_Args.m_nUpdateInterval;
+    if (m_Args.m_bLiveUpdate && n > 0 && play && play->m_nFrameCount % n == 0 && m_Args.m_nKind == MESSAGE_KIND_TEXT &&
+        m_Args.m_bShowVars) {
+        std::string fresh = m_Args.m_strText;
+        ParseText(fresh, 1, m_Args.m_bChoices, nullptr, 1);
         if (fresh != m_strShown) {
             m_strShown.swap(fresh);
             const SIZE s = MeasureText(m_strShown);
@@ -331,13 +332,13 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
     }
     int a = m_nScreenX, b = m_nScreenY;
     if (!Place(&a, &b)) {
-        if (m_Args.nKind == MESSAGE_KIND_TEXT) return 1;
+        if (m_Args.m_nKind == MESSAGE_KIND_TEXT) return 1;
         a = m_nScreenX;
         b = m_nScreenY;
     }
-    const int mode = m_Args.nPosMode;
+    const int mode = m_Args.m_nPosMode;
     const bool screenPlaced = mode == 0 || mode == 7 || mode == 8;
-    if (screenPlaced != (m_Args.bKeepPosition != 0)) {
+    if (screenPlaced != (m_Args.m_bKeepPosition != 0)) {
         if (screenPlaced) {
             if (!m_bStored) {
                 m_nStoredX = a + CameraX();
@@ -356,7 +357,7 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
             b = m_nStoredY;
         }
     }
-    if (m_Args.bKeepOnScreen) {
+    if (m_Args.m_bKeepOnScreen) {
         if (a < 0) a = 0;
         if (a + m_nWidth >= 639) a = 640 - m_nWidth;
         if (b < STATUS_BAR_HEIGHT) b = STATUS_BAR_HEIGHT;
@@ -364,10 +365,10 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
     }
     m_nScreenX = a;
     m_nScreenY = b;
-    if (m_Args.nKind == MESSAGE_KIND_PICTURE || m_Args.nKind == MESSAGE_KIND_ICON) {
-        const int rise = (NOTICE_RISE_FRAMES - m_Args.nDisplayTime) / 4;
-        if (m_Args.nKind == MESSAGE_KIND_PICTURE)
-            DrawObjectGraphic(target, a, b - rise, m_Args.nGraphicKind, m_Args.nGraphic, m_Args.nGraphicCell);
+    if (m_Args.m_nKind == MESSAGE_KIND_PICTURE || m_Args.m_nKind == MESSAGE_KIND_ICON) {
+        const int rise = (NOTICE_RISE_FRAMES - m_Args.m_nDisplayTime) / 4;
+        if (m_Args.m_nKind == MESSAGE_KIND_PICTURE)
+            DrawObjectGraphic(target, a, b - rise, m_Args.m_nGraphicKind, m_Args.m_nGraphic, m_Args.m_nGraphicCell);
         else
             DDBltFast(target, a, b - rise, ICON, ICON, &SurfaceSlots[SLOT_ACCESSORY], ICON_SRC_X, ICON_SRC_Y,
                       DDBLT_FLAG_KEY);
@@ -380,11 +381,11 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
     }
     if (m_bRedraw) Draw(m_pSurface);
     if (m_strShown.empty()) return 0;
-    const bool opening = m_Args.nDisplayMode == MESSAGE_UNTIL_KEY && !m_Args.bNoOpening;
+    const bool opening = m_Args.m_nDisplayMode == MESSAGE_UNTIL_KEY && !m_Args.m_bNoOpening;
     if (opening && m_dOpening < MESSAGE_OPENING_FRAMES) {
         m_dOpening += 1;
         if (m_dOpening < MESSAGE_OPENING_FRAMES) {
-            if (m_Args.bFramed) {
+            if (m_Args.m_bFramed) {
                 const double f = m_dOpening * 0.05;
                 const int w = DoubleToInt(m_nWidth * f), h = DoubleToInt(m_nHeight * f);
                 MessageFont().DrawWindow(target, a + (m_nWidth - w) / 2, b + (m_nHeight - h) / 2, w, h);
@@ -393,8 +394,8 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
         }
     }
     if (m_pSurface) DDBltFast(target, a, b, m_nWidth, m_nHeight, m_pSurface, 0, 0, DDBLT_FLAG_KEY);
-    const ChoiceList* list = m_Args.pChoices;
-    if (m_Args.bChoices && list && m_nSelected >= 0 && static_cast<size_t>(m_nSelected) < list->size()) {
+    const ChoiceList* list = m_Args.m_pChoices;
+    if (m_Args.m_bChoices && list && m_nSelected >= 0 && static_cast<size_t>(m_nSelected) < list->size()) {
         const cChoiceItem& item = (*list)[m_nSelected];
         DDBltFast(target, a + item.m_nX, b + item.m_nY, ICON, ICON, &SurfaceSlots[SLOT_ACCESSORY], CURSOR_SRC_X,
                   CURSOR_SRC_Y, DDBLT_FLAG_KEY);
@@ -425,24 +426,96 @@ void cScenePlay::UpdateMessageWindows(DDSURFACEDATA* target, int bFreeze) {
 
 void cScenePlay::ClearMessageWindows() { m_lstMessages.clear(); }
 
-cMessageWindow* cScenePlay::FindMessageById(int id) {
-    for (const auto& w : m_lstMessages) {
-        if (w->m_Args.nId == id && w->m_Args.bUseId) return w.get();
+int FindMessageWindowById(int id) {
+    if (!g_pScenePlay) return -1;
+    int index = 0;
+    for (const auto& w : g_pScenePlay->m_lstMessages) {
+        if (w->m_Args.m_bIdFlag && w->m_Args.m_nId == id) return index;
+        ++index;
     }
-    return nullptr;
+    return -1;
+}
+
+void CloseMessageWindow(int index) {
+    if (!g_pScenePlay || index < 0 || static_cast<size_t>(index) >= g_pScenePlay->m_lstMessages.size()) return;
+    g_pScenePlay->m_lstMessages.erase(std::next(g_pScenePlay->m_lstMessages.begin(), index));
+}
+
+namespace {
+
+void RemoveWindow(const cMessageWindow* window) {
+    auto& list = g_pScenePlay->m_lstMessages;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == window) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+constexpr int MODAL_GAME_WAIT = 0;
+constexpr int MODAL_MESSAGE = 1;
+
+}  // namespace
+
+int ShowMessageWindow(const cMessageArgs& args, int replace, int32_t* chosen) {
+    cScenePlay* play = g_pScenePlay;
+    if (!play) return 0;
+    cMessageArgs a = args;
+    // The modal wait owns the choice list while the window shows.
+    ChoiceList choices;
+    a.m_pChoices = a.m_bModal && a.m_bChoices ? &choices : nullptr;
+    auto& list = play->m_lstMessages;
+    cMessageWindow* window;
+    if (replace >= 0 && static_cast<size_t>(replace) < list.size()) {
+        auto node = std::next(list.begin(), replace);
+        std::string text = a.m_strText;
+        if (a.m_bShowVars || a.m_bChoices) cMessageWindow::ParseText(text, a.m_bShowVars, a.m_bChoices, nullptr, 0);
+        const SIZE s = cMessageWindow::MeasureText(text);
+        if (a.m_nKind == MESSAGE_KIND_TEXT && s.cx == (*node)->m_nWidth && s.cy == (*node)->m_nHeight) {
+            (*node)->Reinit(a);
+        } else {
+            *node = std::make_unique<cMessageWindow>(a);
+        }
+        window = node->get();
+    } else {
+        list.push_back(std::make_unique<cMessageWindow>(a));
+        window = list.back().get();
+    }
+    if (!a.m_bModal) return 0;
+    if (a.m_bOpenSound) PlaySe(SE_MESSAGE_OPEN);
+    int32_t value = 0;
+    const int made = RunMessageModal(MODAL_MESSAGE, a.m_bWaitKey, a.m_nModalFrames, a.m_bNoDelay, a.m_pChoices, &value);
+    if (made && chosen) *chosen = value;
+    RemoveWindow(window);
+    return made;
+}
+
+void RunGameWait(int frames) {
+    cScenePlay* play = g_pScenePlay;
+    if (!play) return;
+    cMessageArgs a;
+    a.m_nDisplayMode = MESSAGE_FOR_TIME;
+    a.m_nDisplayTime = frames;
+    a.m_bStopsGame = 1;
+    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(a));
+    const cMessageWindow* window = play->m_lstMessages.back().get();
+    int32_t unused = 0;
+    RunMessageModal(MODAL_GAME_WAIT, 0, frames, 1, nullptr, &unused);
+    RemoveWindow(window);
 }
 
 void cChara::ShowPickupText(int kind, int16_t graphic, int16_t cell) {
     if (!g_pScenePlay) return;
     cMessageArgs args;
-    args.nKind = MESSAGE_KIND_PICTURE;
-    args.nGraphicKind = kind;
-    args.nGraphic = graphic;
-    args.nGraphicCell = cell;
-    args.nPosMode = 4;
-    args.bKeepPosition = 1;
-    args.nDisplayMode = MESSAGE_TIMED;
-    args.nDisplayTime = NOTICE_RISE_FRAMES;
-    args.nCharaId = m_nId;
+    args.m_nKind = MESSAGE_KIND_PICTURE;
+    args.m_nGraphicKind = kind;
+    args.m_nGraphic = graphic;
+    args.m_nGraphicCell = cell;
+    args.m_nPosMode = 4;
+    args.m_bKeepPosition = 1;
+    args.m_nDisplayMode = MESSAGE_FOR_TIME;
+    args.m_nDisplayTime = NOTICE_RISE_FRAMES;
+    args.m_nCharaId = m_nId;
     g_pScenePlay->m_lstMessages.push_back(std::make_unique<cMessageWindow>(args));
 }

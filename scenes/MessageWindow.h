@@ -9,15 +9,13 @@
 #include <string>
 
 #include "base/Checked.h"
+#include "actors/MessageCmd.h"
 #include "gfx/Surface.h"
 #include "gfx/FontDevice.h"
 
 constexpr int MESSAGE_KIND_TEXT = 1;
 constexpr int MESSAGE_KIND_PICTURE = 2;
 constexpr int MESSAGE_KIND_ICON = 3;
-constexpr int MESSAGE_UNTIL_KEY = 0;
-constexpr int MESSAGE_UNTIL_STAGE_END = 1;
-constexpr int MESSAGE_TIMED = 2;
 constexpr int MESSAGE_OPENING_FRAMES = 20;
 
 // An item of a choice: its place inside the window, the value it gives, and what it reads (0 plain,
@@ -31,31 +29,6 @@ struct cChoiceItem {
     bool operator==(const cChoiceItem&) const = default;
 };
 using ChoiceList = CheckedVector<cChoiceItem>;
-
-// The window's settings, in the order the window takes them.
-struct cMessageArgs {
-    int32_t nKind = MESSAGE_KIND_TEXT;
-    std::string strText;
-    int32_t nGraphicKind = 0, nGraphic = 0, nGraphicCell = 0;  // the notice's picture
-    int32_t nPosMode = 0;        // 0-10
-    int32_t nUnit = 0;           // 0 blocks, 1 dots (modes 7-10)
-    int32_t nX = 0, nY = 0;
-    int32_t nOffsetX = 0, nOffsetY = 0;
-    int32_t bKeepOnScreen = 0;
-    int32_t bKeepPosition = 0;
-    int32_t nDisplayMode = MESSAGE_UNTIL_KEY;
-    int32_t nDisplayTime = 0;    // frames
-    int32_t bStopsGame = 0;
-    int32_t nCharaId = 0;        // the reference character of modes 1-6
-    int32_t bNoOpening = 0;
-    int32_t bShowVars = 0;
-    int32_t bLiveUpdate = 0;
-    int32_t nUpdateInterval = 0;
-    int32_t bFramed = 0;
-    int32_t bUseId = 0, nId = 0;
-    int32_t bChoices = 0;
-    ChoiceList* pChoices = nullptr;  // owned by the modal request
-};
 
 class cMessageWindow {
 public:
@@ -107,3 +80,14 @@ extern CheckedList<DDSURFACEINFO> g_lstMessageSurfaceInfo;
 // DirectDraw: lost message surfaces restored, and their windows draw their text again; 0 at the
 // first that fails.
 int RestoreMessageSurfaces();
+
+// The message and game-wait commands' windows. The index of the window carrying message ID id in
+// the play's list (-1 none); closing the window at an index; showing a window from the arguments,
+// in the place of window replace when that is not -1 (re-initialised there when its size stays),
+// and when they stop the game, waiting for the modal loop and then removing it: 1 when a choice
+// was made, its value in chosen.
+int FindMessageWindowById(int id);
+void CloseMessageWindow(int index);
+int ShowMessageWindow(const cMessageArgs& args, int replace, int32_t* chosen);
+// The game stops for that many frames under a window without text.
+void RunGameWait(int frames);

@@ -93,10 +93,10 @@ void AddVisuals(cHasher& h, const cScenePlay& play) {
     h.Add(s.m_dElapsed);
     h.Add(static_cast<int32_t>(play.m_lstMessages.size()));
     for (const auto& w : play.m_lstMessages) {
-        h.Add(w->m_Args.nKind);
+        h.Add(w->m_Args.m_nKind);
         h.Add(w->m_nScreenX);
         h.Add(w->m_nScreenY);
-        h.Add(w->m_Args.nDisplayTime);
+        h.Add(w->m_Args.m_nDisplayTime);
         h.Add(static_cast<int32_t>(w->m_strShown.size()));
         for (char c : w->m_strShown) h.Add(c);
     }

@@ -11,7 +11,4 @@ void cScenePlay::DrawFrameWithoutHint() { ++m_nFramesDrawn; }
 void cScenePlay::DrawBackgrounds(DDSURFACEDATA*, int) {}
 void cScenePlay::TallyScore() {}
 
-int FindMessageWindowById(int) { return -1; }
-void CloseMessageWindow(int) {}
-int ShowMessageWindow(const cMessageArgs&, int, int32_t*) { return 0; }
-void RunGameWait(int) {}
+int RunMessageModal(int, int, int, int, ChoiceListPtr, int32_t*) { return 0; }

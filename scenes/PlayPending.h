@@ -7,17 +7,14 @@
 
 #include "base/Checked.h"
 
-struct cMessageArgs;
+struct cChoiceItem;
+using ChoiceListPtr = CheckedVector<cChoiceItem>*;
 
 // The ranking display loop on thRanking (the play scene is its argument); 0 when it has ended.
 unsigned RankingLoopThreadProc(void* play);
 
-// The message window and its modal wait, for the game-wait and message commands: the index of the
-// window with that message ID in the play's list (-1 none); closing it; opening a window from the
-// arguments (in place of window replace when it is not -1), waiting when they stop the game. 1 when a
-// choice was made, its value in chosen.
-int FindMessageWindowById(int id);
-void CloseMessageWindow(int index);
-int ShowMessageWindow(const cMessageArgs& args, int replace, int32_t* chosen);
-// The game stops for that many frames under a window without text.
-void RunGameWait(int frames);
+// The modal loop of a message, a game wait, a picture or an effect (mode 0-3), run on the pause
+// thread while the game waits: it ends on the progress key (waitKey) or after frames frames, with
+// the choice made from choices (null: none). 1 when a choice was made, its value in chosen. Until
+// the modal loops are built it ends at once without a choice.
+int RunMessageModal(int mode, int waitKey, int frames, int noDelay, ChoiceListPtr choices, int32_t* chosen);

@@ -314,9 +314,8 @@ public:
     // Every message window updated and drawn in list order; those that end are removed.
     void UpdateMessageWindows(DDSURFACEDATA* target, int bFreeze);
     void ClearMessageWindows();
-    // The index of the picture carrying that ID, else -1; the window carrying that message ID.
+    // The index of the picture carrying that ID, else -1.
     int FindPictureById(int id);
-    cMessageWindow* FindMessageById(int id);
     // The picture command's showing: a picture with the ID of one shown takes its place and its
     // surface; any other gets a surface made from its file and is appended. Its index, or -1 when
     // the file cannot be read (reported; the program closes).

@@ -155,13 +155,13 @@ protected:
     }
     static cMessageArgs Text(const char* text, int mode, int unit = 1, int x = 0, int y = 0) {
         cMessageArgs a;
-        a.strText = text;
-        a.nPosMode = mode;
-        a.nUnit = unit;
-        a.nX = x;
-        a.nY = y;
-        a.nDisplayMode = MESSAGE_UNTIL_STAGE_END;
-        a.nCharaId = 7;
+        a.m_strText = text;
+        a.m_nPosMode = mode;
+        a.m_nUnit = unit;
+        a.m_nX = x;
+        a.m_nY = y;
+        a.m_nDisplayMode = MESSAGE_UNTIL_STAGE_END;
+        a.m_nCharaId = 7;
         return a;
     }
     cMessageWindow& Add(const cMessageArgs& args) {
@@ -186,16 +186,16 @@ TEST_P(MessageWindowTest, PlacesByModeKeepsOnScreenAndAnchors) {
         int a2, b2;  // after the camera moved to (110, 40)
     };
     cMessageArgs corner = Text("ABC\nDEF", 8, 0, 19, 14);
-    corner.bKeepOnScreen = 1;
-    corner.bKeepPosition = 1;
+    corner.m_bKeepOnScreen = 1;
+    corner.m_bKeepPosition = 1;
     cMessageArgs top = Text("ABC", 7, 1, 10, 5);
-    top.nOffsetX = 1;
-    top.bKeepOnScreen = 1;
-    top.bKeepPosition = 1;
+    top.m_nOffsetX = 1;
+    top.m_bKeepOnScreen = 1;
+    top.m_bKeepPosition = 1;
     cMessageArgs kept = Text("ABC", 10, 0, 1, 1);
-    kept.bKeepPosition = 1;
+    kept.m_bKeepPosition = 1;
     cMessageArgs offset = Text("ABC", 1);
-    offset.nOffsetY = -4;
+    offset.m_nOffsetY = -4;
     const Case kCases[] = {
         {"centre scrolls", Text("ABC", 0), 295, 231, 285, 241},
         {"corner", corner, 640 - 50, 480 - 34, 590, 446},
@@ -223,7 +223,7 @@ TEST_P(MessageWindowTest, PlacesByModeKeepsOnScreenAndAnchors) {
     }
     // A text window whose character is gone ends; a notice stays where it was.
     cMessageArgs lost = Text("ABC", 1);
-    lost.nCharaId = 99;
+    lost.m_nCharaId = 99;
     EXPECT_EQ(Add(lost).Update(&BackBuffer, 0), 1);
     play->m_Heroes.front().ShowPickupText(0, 1, 0);
     cMessageWindow& notice = *play->m_lstMessages.back();
@@ -240,7 +240,7 @@ TEST_P(MessageWindowTest, PlacesByModeKeepsOnScreenAndAnchors) {
 
 TEST_P(MessageWindowTest, OpensOverTwentyFramesThenShowsItsText) {
     cMessageArgs args = Text("ABC", 0);
-    args.nDisplayMode = MESSAGE_UNTIL_KEY;
+    args.m_nDisplayMode = MESSAGE_UNTIL_KEY;
     cMessageWindow& w = Add(args);
     for (int k = 1; k <= 20; ++k) {
         DDFillRect(&BackBuffer, 0, 0, 640, 480, 16);
@@ -252,7 +252,7 @@ TEST_P(MessageWindowTest, OpensOverTwentyFramesThenShowsItsText) {
     ReadSurface(&BackBuffer).WritePng(std::string("message_opened_") + GetParam().szName);
     // Without the opening (the flow already holds a window) the text shows at once.
     play->ClearMessageWindows();
-    args.bNoOpening = 1;
+    args.m_bNoOpening = 1;
     Add(args);
     DDFillRect(&BackBuffer, 0, 0, 640, 480, 16);
     play->UpdateMessageWindows(&BackBuffer, 0);
@@ -265,9 +265,9 @@ TEST_P(MessageWindowTest, TimedWindowCountsOnlyWhileItMay) {
     };
     for (const Case& c : {Case{0, 0, 4}, Case{0, 1, 50}, Case{1, 1, 4}}) {
         cMessageArgs args = Text("ABC", 0);
-        args.nDisplayMode = MESSAGE_TIMED;
-        args.nDisplayTime = 3;
-        args.bStopsGame = c.stops;
+        args.m_nDisplayMode = MESSAGE_FOR_TIME;
+        args.m_nDisplayTime = 3;
+        args.m_bStopsGame = c.stops;
         Add(args);
         int frames = 0;
         while (!play->m_lstMessages.empty() && frames < 50) {
@@ -282,9 +282,9 @@ TEST_P(MessageWindowTest, TimedWindowCountsOnlyWhileItMay) {
 TEST_P(MessageWindowTest, LiveUpdateRedrawsAndResizesOnItsInterval) {
     g_SaveData.m_vVariables[1] = 7;
     cMessageArgs args = Text("#C1", 0);
-    args.bShowVars = 1;
-    args.bLiveUpdate = 1;
-    args.nUpdateInterval = 2;
+    args.m_bShowVars = 1;
+    args.m_bLiveUpdate = 1;
+    args.m_nUpdateInterval = 2;
     cMessageWindow& w = Add(args);
     EXPECT_EQ(w.m_strShown, "7");
     EXPECT_EQ(w.m_nWidth, 18);
@@ -308,12 +308,14 @@ TEST_P(MessageWindowTest, ReinitKeepsTheSurface) {
     EXPECT_EQ(w.m_pSurface, surface);
     EXPECT_EQ(w.m_strShown, "XYZ");
     EXPECT_EQ(g_lstMessageSurfaces.size(), 1u);
-    EXPECT_EQ(play->FindMessageById(3), nullptr);
+    EXPECT_EQ(FindMessageWindowById(3), -1);
     cMessageArgs withId = Text("A", 0);
-    withId.bUseId = 1;
-    withId.nId = 3;
-    cMessageWindow& second = Add(withId);
-    EXPECT_EQ(play->FindMessageById(3), &second);
+    withId.m_bIdFlag = 1;
+    withId.m_nId = 3;
+    Add(withId);
+    EXPECT_EQ(FindMessageWindowById(3), 1);
+    CloseMessageWindow(1);
+    EXPECT_EQ(play->m_lstMessages.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MessageWindowTest, ::testing::Values(kD3D32, kDD32),
@@ -335,8 +337,8 @@ TEST_P(MessageWindowRestore, TextComesBackAfterALostDisplay) {
     auto play = std::make_unique<cScenePlay>();
     g_pScenePlay = play.get();
     cMessageArgs args;
-    args.strText = "ABC";
-    args.nDisplayMode = MESSAGE_UNTIL_STAGE_END;
+    args.m_strText = "ABC";
+    args.m_nDisplayMode = MESSAGE_UNTIL_STAGE_END;
     play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(args));
     cMessageWindow& w = *play->m_lstMessages.back();
     auto shown = [&] {
