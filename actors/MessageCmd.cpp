@@ -72,8 +72,9 @@ void DoMessage(cChara* owner, const cCmdRecord& cmd) {
     int replace = -1;
     if (p[M_USE_ID]) {
         replace = FindMessageWindowById(p[M_ID]);
-        if (replace >= 0 && p[M_CLOSE_BY_ID]) {
-            CloseMessageWindow(replace);
+        // Closing by an ID that no window carries does nothing at all.
+        if (p[M_CLOSE_BY_ID]) {
+            if (replace >= 0) CloseMessageWindow(replace);
             return;
         }
     }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "actors/Hero.h"
+#include "actors/MessageCmd.h"
+#include "records/CmdRecord.h"
 #include "app/SceneManager.h"
 #include "base/Log.h"
 #include "gfx/Display.h"
@@ -316,6 +318,52 @@ TEST_P(MessageWindowTest, ReinitKeepsTheSurface) {
     EXPECT_EQ(FindMessageWindowById(3), 1);
     CloseMessageWindow(1);
     EXPECT_EQ(play->m_lstMessages.size(), 1u);
+}
+
+cCmdRecord MessageCmd(const char* text, std::initializer_list<std::pair<int, int32_t>> params) {
+    cCmdRecord c;
+    c.m_nKind = 19;
+    c.m_vParam.assign(21, 0);
+    c.m_vParam[6] = MESSAGE_UNTIL_STAGE_END;
+    for (const auto& [i, v] : params) c.m_vParam[i] = v;
+    c.m_strText = text;
+    return c;
+}
+
+TEST_P(MessageWindowTest, MessageCommandReusesReplacesAndClosesById) {
+    constexpr int USE_ID = 12, ID = 13, CLOSE = 15, STOP = 8, MODE = 6;
+    cChara* owner = &play->m_Heroes.front();
+    auto& list = play->m_lstMessages;
+    DoMessage(owner, MessageCmd("ABC", {{USE_ID, 1}, {ID, 3}}));
+    DoMessage(owner, MessageCmd("DEF", {{USE_ID, 1}, {ID, 4}}));
+    ASSERT_EQ(list.size(), 2u);
+    const cMessageWindow* first = list.front().get();
+    const DDSURFACEDATA* surface = first->m_pSurface;
+    // The same size: the window takes the new text in place, on its own surface.
+    DoMessage(owner, MessageCmd("XYZ", {{USE_ID, 1}, {ID, 3}}));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.front().get(), first);
+    EXPECT_EQ(first->m_pSurface, surface);
+    EXPECT_EQ(first->m_strShown, "XYZ");
+    // Another size: a new window in its place.
+    DoMessage(owner, MessageCmd("LONGER", {{USE_ID, 1}, {ID, 3}}));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.front()->m_strShown, "LONGER");
+    EXPECT_EQ(list.front()->m_nWidth, 6 * 16 + 2);
+    EXPECT_EQ(list.back()->m_strShown, "DEF");
+    EXPECT_EQ(g_lstMessageSurfaces.size(), 2u);
+    // Closing by ID; an ID no window carries changes nothing.
+    DoMessage(owner, MessageCmd("", {{USE_ID, 1}, {ID, 4}, {CLOSE, 1}}));
+    ASSERT_EQ(list.size(), 1u);
+    DoMessage(owner, MessageCmd("", {{USE_ID, 1}, {ID, 9}, {CLOSE, 1}}));
+    EXPECT_EQ(list.size(), 1u);
+    // A window that stops the game goes when its wait ends; so does the game wait's.
+    DoMessage(owner, MessageCmd("WAIT", {{STOP, 1}, {MODE, MESSAGE_UNTIL_KEY}}));
+    EXPECT_EQ(list.size(), 1u);
+    RunGameWait(30);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(g_lstMessageSurfaces.size(), 1u);
+    EXPECT_EQ(g_bClosing.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MessageWindowTest, ::testing::Values(kD3D32, kDD32),
