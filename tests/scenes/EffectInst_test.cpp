@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,44 @@ TEST_F(EffectInstTest, PictureTransformAndTime) {
         }
         EXPECT_EQ(frames, c.framesShown) << c.time << " " << c.stops << " " << c.pause;
     }
+}
+
+// Each step changes what the play-state hash takes in, so each gives a hash not seen before.
+TEST_F(EffectInstTest, PlayHashTakesInEffectsPicturesScreenEffectWindowsAndCharaEffects) {
+    play->m_Heroes.assign(1, cHero());
+    play->m_Charas.push_back(std::make_unique<cStageChara>());
+    std::vector<uint64_t> seen{play->StateHash()};
+    auto changed = [&](const char* what) {
+        const uint64_t h = play->StateHash();
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), h), seen.end()) << what;
+        seen.push_back(h);
+    };
+    play->m_lstEffects.emplace_back(1, 10, 20, 32, 32, 0, 0);
+    changed("effect added");
+    play->m_lstEffects.back().m_Anim.Advance();
+    changed("effect's sequencer");
+    play->m_lstEffects.back().m_dY = 21;
+    changed("effect's place");
+    play->m_lstPictures.push_back(Picture(0, 0, 0, 0, 0, 0, 0));
+    changed("picture added");
+    play->m_lstPictures.back().m_nDisplayTime = 5;
+    changed("picture's time");
+    play->m_ScrEffect.m_nNumber = 1;
+    changed("screen effect");
+    play->m_ScrEffect.m_dValue2 = 0.5;
+    changed("screen effect's shake");
+    cMessageArgs notice;
+    notice.m_nKind = 2;
+    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(notice));
+    changed("window added");
+    play->m_lstMessages.back()->m_nScreenX = 3;
+    changed("window's place");
+    play->m_lstMessages.back()->m_strShown = "a";
+    changed("window's text");
+    play->m_Heroes.front().m_EffectInst.m_dValue = 2;
+    changed("hero's character effect");
+    play->m_Charas.front()->m_EffectInst.m_nNumber = 4;
+    changed("character's character effect");
 }
 
 // With a display: the picture list by ID, and mirroring on each back-end.
