@@ -350,8 +350,4 @@ void cScenePlay::ClearPictures() {
     m_lstPictures.clear();
 }
 
-void cScenePlay::ClearEffects() {
-    m_lstEffects.clear();
-    m_ScrEffect.Clear();
-    if (lpDTCon && lpDTCon->bVirtualBackBuffer) DDSetVirtualBackBuffer(0);
-}
+void cScenePlay::ClearEffects() { m_lstEffects.clear(); }

@@ -296,4 +296,9 @@ void StartScreenEffect(int n, int mode, int repeat) {
     if (g_pScenePlay->m_ScrEffect.m_nNumber == 0 && lpDTCon && lpDTCon->bVirtualBackBuffer) DDSetVirtualBackBuffer(0);
 }
 
+void StopScreenEffect(cScrEffectInst& effect) {
+    effect.Clear();
+    if (lpDTCon && lpDTCon->bVirtualBackBuffer) DDSetVirtualBackBuffer(0);
+}
+
 int ScreenEffectRunning() { return g_pScenePlay && g_pScenePlay->m_ScrEffect.m_nNumber != 0; }

@@ -51,5 +51,7 @@ void RunScreenEffect(int pause);
 // The screen-effect command: starts effect n (0 ends the running one); when none runs afterwards,
 // drawing goes straight to the back buffer again.
 void StartScreenEffect(int n, int mode, int repeat);
+// Ends the effect; drawing goes straight to the back buffer again.
+void StopScreenEffect(cScrEffectInst& effect);
 // 1 while an effect runs: the frame is then drawn into the virtual back buffer.
 int ScreenEffectRunning();

@@ -203,6 +203,7 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     ClearPictures();
     ClearEffects();
     ClearMessageWindows();
+    StopScreenEffect(m_ScrEffect);
     m_HitSubSteps = HitSubStepMarks(stage.m_nSubSteps, stage.m_nHitChecks);
     m_nStageEndRequest = 0;
     m_nPhaseCounter = m_nPhaseCounter2 = 0;
