@@ -223,8 +223,6 @@ public:
     void ShowPickupText(int kind, int16_t graphic, int16_t column);
     // The stage-start picture: pattern 2 for a character whose definition asks for it, else 0.
     void SetStartPattern();
-    // The rising notice of a picked-up item's picture above this character.
-    void ShowPickupText(int kind, int16_t graphic, int16_t cell);
     // The main drawing of a living character; paused: the animations hold.
     void Draw(DDSURFACEDATA* target, int paused);
     // A key condition against the keys held at this moment.

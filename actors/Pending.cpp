@@ -25,6 +25,5 @@ void cChara::Draw(DDSURFACEDATA*, int) {}
 
 void cHero::RunQueuedItemCommands() { m_vQueuedItemCmds.clear(); }
 
-// Item commands and the pickup notice: an item runs nothing and shows nothing until they are built.
+// Item commands: an item runs nothing until they are built.
 int RunItemCommands(cChara*, cPlacedObject*) { return 0; }
-void cChara::ShowPickupText(int, int16_t, int16_t) {}
