@@ -29,7 +29,7 @@ constexpr uint8_t TRIGGER_ALWAYS = 0;
 constexpr uint8_t TRIGGER_TOUCH_CHARA = 6;
 
 // Flow command kinds.
-constexpr uint8_t KIND_STRAIGHT = 2, KIND_GROUND_TURN = 3, KIND_JUMP = 10, KIND_SHOT = 11;
+constexpr uint8_t KIND_WAIT = 1, KIND_STRAIGHT = 2, KIND_GROUND_TURN = 3, KIND_JUMP = 10, KIND_SHOT = 11;
 constexpr uint8_t KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP = 22, KIND_STATUS_OP2 = 23;
 // Item command kinds.
 constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_MESSAGE = 4, ITEM_STATUS_OP = 7, ITEM_EFFECT = 14,
@@ -121,7 +121,7 @@ cFlow KeyFlow(int key, uint8_t level, cCmdRecord command) {
 }
 
 // A shot of the graphic flying the way the shooter faces, turned by up to spread degrees either way
-// at random.
+// at random; one a tenth of a second while the command runs.
 cCmdRecord Shot(int16_t graphic, int16_t speed, int16_t spread, int16_t timeTenths) {
     cCmdRecord c = Command(KIND_SHOT, timeTenths);
     NewEdShot(c.m_pShot);
@@ -153,7 +153,9 @@ cCmdRecord AddTo(cCmdRecord c, int32_t target, int32_t status, int32_t value) {
 cCmdRecord StageClear(int32_t target) {
     cCmdRecord c = ItemCommand(ITEM_STAGE_CLEAR);
     c.m_vParam[0] = target;
-    c.m_vParam[10] = 1;  // carry the hero over into the next stage of the series
+    // Into the series' next stage: the slot is saved on the way and the hero carried over.
+    c.m_vParam[9] = target == CLEAR_NEXT_STAGE ? 1 : 0;
+    c.m_vParam[10] = 1;
     return c;
 }
 
@@ -198,7 +200,7 @@ cCharaTemplate Hero() {
     cCmdRecord jump = Jump(JUMP_WHILE_HELD, 6);
     jump.m_nSe = SAMPLE_SOUND_JUMP;
     hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON1, 0, jump));
-    cCmdRecord shot = Shot(SAMPLE_SHOT_ENERGY, 60, 0, 3);
+    cCmdRecord shot = Shot(SAMPLE_SHOT_ENERGY, 60, 0, 1);
     shot.m_nSe = SAMPLE_SOUND_SHOT;
     hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON2, 0, shot));
     return hero;
@@ -218,7 +220,7 @@ cCharaTemplate Shooter() {
     cCharaTemplate c = Chara("うつ敵", SampleCharaGraphic(SAMPLE_LOOK_CANNON, 2), OPERATOR_COMPUTER, 3);
     c.m_nPower = 1;
     c.m_nScore = 100;
-    c.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {Shot(SAMPLE_SHOT_FIREBALL, 25, 45, 10)}));
+    c.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {Shot(SAMPLE_SHOT_FIREBALL, 25, 45, 1), Command(KIND_WAIT, 10)}));
     return c;
 }
 
@@ -288,7 +290,7 @@ cCharaTemplate Summoner() {
     c.m_nScore = 200;
     cCmdRecord call;
     call.m_nKind = CMD_SUMMON_CHARA;
-    call.m_nTimeBase = 30;
+    call.m_nTimeBase = 1;  // a summon acts every tenth of a second while it runs
     call.m_nSe = SAMPLE_SOUND_SUMMON;
     NewEdShot(call.m_pShot);
     cEdShot& s = *call.m_pShot;
@@ -299,7 +301,7 @@ cCharaTemplate Summoner() {
     s.m_bLifetime = 1;
     s.m_nLifetime = 80;
     call.m_vParam.assign(static_cast<size_t>(CmdKindTable[CMD_SUMMON_CHARA].count), 0);
-    c.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {call}));
+    c.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {call, Command(KIND_WAIT, 30)}));
     return c;
 }
 

@@ -124,10 +124,10 @@ TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
     EXPECT_GE(walking.size(), static_cast<size_t>(StorySession::kWalkEnd - StorySession::kWalk - 2));
     EXPECT_GT(std::set<std::string>(walking.begin(), walking.end()).size(), walking.size() / 2);
 
-    // The session's slot is the first one; the run left no error lines, frames were dumped all the
-    // way, and the music and sounds reached the audio device.
-    EXPECT_TRUE(std::filesystem::exists(game.Path() + "/user_data/story/Story01.dat") ||
-                run.At(StorySession::kEnd) == kPlaying);
+    // The settings files are written at exit; the run left no error lines, frames were dumped, and
+    // the music and sounds reached the audio device.
+    EXPECT_TRUE(std::filesystem::exists(game.Path() + "/user_data/Replay.dat"));
+    EXPECT_TRUE(std::filesystem::exists(game.Path() + "/user_data/Free.dat"));
     EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
     EXPECT_EQ(run.report.find("err L["), std::string::npos) << run.report;
     EXPECT_GT(PngCount(game.Path() + "/frames"), 0);
@@ -138,6 +138,29 @@ TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
     // replay list and the playback to the same clear with the same hashes; 6. the pause menu's quit
     // and "しゅうりょう"; then the slot files, the ranking file, the replay file and the settings
     // files written at exit.
+}
+
+// The same way onto the map with the built-in MIDI player: the map's MIDI music is played through
+// it and heard.
+TEST(EndToEnd, BuiltInMidiPlayerOnTheWorldMap) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    constexpr long long kOnMap = 200;
+    KeyScript keys;
+    keys.Press(StorySession::kNewGame, KEY_OK).Press(StorySession::kSlot, KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 30;
+    options.env = {{"SDL_AUDIODRIVER", "disk"},
+                   {"SDL_DISKAUDIOFILE", game.Path() + "/audio.raw"},
+                   {"PLAYER_BUILTIN_MIDI", "1"}};
+    const PlayerRun run = RunPlayer(game, static_cast<int>(kOnMap), keys, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.sceneText);
+    SCOPED_TRACE(run.soundText);
+    EXPECT_EQ(run.At(kOnMap - 1), kMapCursor);
+    EXPECT_TRUE(HasLine(run, "bgm 1 " + res::SampleMusicList()[res::SAMPLE_BGM_WORLD_MAP].file));
+    EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
+    EXPECT_TRUE(AudioIsHeard(game.Path() + "/audio.raw"));
 }
 
 }  // namespace
