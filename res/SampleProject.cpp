@@ -12,6 +12,7 @@
 #include "res/SampleBitmaps.h"
 #include "res/SampleRide.h"
 #include "res/SampleSounds.h"
+#include "res/SampleStory.h"
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
 #include "sysdata/SystemData.h"
@@ -186,6 +187,7 @@ void MakeSamplePalette(cPalette& palette) {
     palette.m_vBlock.push_back(Block("トゲ", 4, 2));
     palette.m_vChara.push_back(Chara("スライム", 30, OPERATOR_COMPUTER, 3));
     palette.m_vItem.push_back(Item("回復", 2, 10));
+    AddStoryPalette(palette);
 }
 
 void MakeSampleStage(cStageData& stage) {
@@ -360,8 +362,7 @@ void MakeSampleWorldMap(cWorldMapData& map) {
     for (int32_t y = 11; y <= 15; ++y)
         for (int32_t x = 14; x <= 20; ++x) map.Cell(x, y) = TERRAIN_FOREST;
 
-    cWorldStage gate = MapStage("石の門", 2, SAMPLE_ICON_CASTLE, SAMPLE_STAGE2_NAME);
-    gate.m_nRequiredFlag = 1;
+    cWorldStage gate = SeriesMapEntry();
     cWorldStage tower = MapStage("風の塔", 3, SAMPLE_ICON_TOWER);
     tower.m_nVariable = 1;
     tower.m_nValue = 1;
@@ -378,8 +379,7 @@ void MakeSampleWorldMap(cWorldMapData& map) {
     cave.m_nVariationKey1 = 1;
     cave.m_nVariationKey2 = 2;
     cave.m_nStored = 2;  // after the clear: the title
-    cWorldStage first = MapStage("はじまりの草原", 1, SAMPLE_ICON_STAGE);
-    first.m_bReplayable = 1;
+    cWorldStage first = StoryMapEntry();
     cWorldStage far = MapStage("東の果て", 7, SAMPLE_ICON_STAR);
     far.m_bReplayable = 1;
     map.m_vNode = {World("はじまりの草原", SAMPLE_WORLD_FIRST_X, SAMPLE_WORLD_FIRST_Y, {first}),
@@ -419,6 +419,7 @@ bool WriteSampleProjectFiles(const std::string& folder) {
         db.m_vBgm[i].m_strName = music[i].name;
         db.m_vBgm[i].m_strFile = music[i].file;
     }
+    AddStoryDatabase(db);
     bool ok = WriteDbList(files[0], db.m_vAnimeSet) && WriteDbList(files[1], db.m_vAnime) &&
               WriteDbList(files[2], db.m_vBmpCharaExc) && WriteDbList(files[3], db.m_vSwordType) &&
               WriteDbList(files[4], db.m_vEffect) && WriteDbList(files[5], db.m_vCharaEffect) &&
@@ -447,12 +448,14 @@ bool WriteSampleProjectFiles(const std::string& folder) {
     const std::vector<int32_t> screenMusic = SampleScreenMusic();
     system->m_vScreenBgm.assign(screenMusic.begin(), screenMusic.end());
     system->m_vScreenBgmLoop.assign(screenMusic.size(), 1);
+    ApplyStorySystemData(*system);
     return system->SaveToFile(files[12]) != 0;
 }
 
 bool WriteSampleProject() {
     if (!WriteSampleProjectFiles("default\\") || !WriteSampleProjectFiles("data\\")) return false;
     if (!platform::IsProjectFolder("data\\lvd7")) platform::CreateProjectFolder("data\\lvd7");
+    if (!WriteStoryStages()) return false;
     auto stage = std::make_unique<cStageData>();
     if (!Keep(SAMPLE_STAGE_FILE)) {
         MakeSampleStage(*stage);
@@ -497,12 +500,13 @@ std::string WriteSampleGame() {
     std::vector<SampleFile> files = MakeSampleBitmaps();
     files.push_back(MakeSampleBlendTable());
     for (SampleFile& f : MakeSampleSounds()) files.push_back(std::move(f));
+    for (SampleFile& f : MakeStoryPictures()) files.push_back(std::move(f));
     for (const SampleFile& f : files) {
         if (!platform::WriteFileSafely(f.path, f.bytes.data(), f.bytes.size())) return f.path;
     }
     nDataVersion = DATA_VERSION;
-    // Played in a window, without the drawing-mode question.
-    static const char kSystemIni[] = "Direct3D=1\r\nWindowMode=1\r\nExit\r\n";
+    // Played in a window, without the drawing-mode question; cleared plays keep their replays.
+    static const char kSystemIni[] = "Direct3D=1\r\nWindowMode=1\r\nReplay_AutomaticSave=1\r\nExit\r\n";
     if (!platform::WriteFileSafely(SYSTEM_INI, kSystemIni, sizeof kSystemIni - 1)) return SYSTEM_INI;
     if (!WriteSampleProject()) return "data";
     const std::string stamp = std::to_string(SAMPLE_GAME_VERSION) + "\r\n";

@@ -51,6 +51,9 @@ const SceneState kOptions{7, 1}, kOptionsLeave{7, 2};
 void MakeGame(const ScratchFolder& game, const std::function<void(cSystemData&)>& change,
               const std::string& systemIni = "Direct3D=1\r\nWindowMode=1\r\nExit\r\n") {
     ASSERT_EQ(res::WriteSampleGame(), "");
+    // The lists below count and order the stage folder's files, and the challenge list looks for
+    // the sample's own challenge stages.
+    KeepOnlyFirstSampleStages();
     WriteTextFile(game.Path() + "/System.ini", systemIni);
     ASSERT_TRUE(ChangeTestSystemData(change));
 }

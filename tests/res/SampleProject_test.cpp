@@ -6,7 +6,10 @@
 #include "platform/Files.h"
 #include "records/Database.h"
 #include "res/SampleProject.h"
+#include "records/StageData.h"
+#include "records/WorldMapData.h"
 #include "res/SampleSounds.h"
+#include "res/SampleStory.h"
 #include "support/ScratchFolder.h"
 #include "sysdata/SystemData.h"
 
@@ -100,7 +103,7 @@ TEST_F(SampleGameTest, AnotherWritersFolderIsReplacedAndItsSavesKept) {
             EXPECT_EQ(folder.ReadFile("data/lvd7/stage1.lvd7_1010"), stage);
             EXPECT_EQ(folder.ReadFile("data/lvd7/stage9.lvd7_1010"), "<missing>");
             EXPECT_EQ(folder.ReadFile("wave/Old.wav"), "<missing>");
-            EXPECT_EQ(folder.ReadFile("System.ini"), "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
+            EXPECT_EQ(folder.ReadFile("System.ini"), "Direct3D=1\r\nWindowMode=1\r\nReplay_AutomaticSave=1\r\nExit\r\n");
         } else {
             EXPECT_EQ(folder.ReadFile("bmp/Title.bmp"), "old title");
             EXPECT_EQ(folder.ReadFile("wave/Old.wav"), "old");
@@ -111,6 +114,63 @@ TEST_F(SampleGameTest, AnotherWritersFolderIsReplacedAndItsSavesKept) {
         EXPECT_EQ(folder.ReadFile("user_data/Option.dat"), "options");
         platform::ForgetFolderListings();
     }
+}
+
+// What a finished game offers is switched on, every stage the map and the challenge list name is
+// there and readable, and what the stages take from the database is in it.
+TEST_F(SampleGameTest, StoryAndChallengeStagesAndWhatTheyUse) {
+    testsupport::ScratchFolder folder;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(LoadDbList(g_Database.m_vBgm, "data\\database\\Bgm.dat"), 1);
+    auto system = std::make_unique<cSystemData>();
+    ASSERT_EQ(system->LoadFromFile("data\\System.dat"), 1);
+    EXPECT_EQ(system->m_bReplayOn, 1);
+    EXPECT_EQ(system->m_bReplayManualSave, 1);
+    EXPECT_EQ(system->m_bFileDialogLists, 0);
+    EXPECT_EQ(system->m_nSaveMode, 1);
+    for (int kind = 0; kind < 3; ++kind) EXPECT_EQ(system->CountEnabledChoices(kind), 5) << kind;
+    EXPECT_EQ(system->m_bExtraLife, 1);
+    EXPECT_EQ(system->m_nExtraLifeScore, res::SAMPLE_EXTRA_LIFE_SCORE);
+    EXPECT_EQ(system->m_nChallengeStages, res::SAMPLE_CHALLENGE_STAGES);
+    EXPECT_EQ(folder.ReadFile("System.ini"), "Direct3D=1\r\nWindowMode=1\r\nReplay_AutomaticSave=1\r\nExit\r\n");
+
+    // The first world's stage, the series it opens and the two challenge stages.
+    auto map = std::make_unique<cWorldMapData>();
+    ASSERT_EQ(map->LoadFromFile("data\\WorldMap.dat"), 1);
+    ASSERT_GE(map->m_vNode.size(), 2u);
+    const cWorldStage& first = map->m_vNode[0].m_vStage[0];
+    const cWorldStage& second = map->m_vNode[1].m_vStage[0];
+    EXPECT_EQ(first.m_strStageFile, res::SAMPLE_STORY_STAGE_NAME);
+    EXPECT_EQ(second.m_strStageFile, res::SAMPLE_SERIES_NAME);
+    EXPECT_EQ(second.m_nRequiredFlag, first.m_nClearFlag);
+    EXPECT_EQ(map->m_vNode[1].m_vStage[1].m_nKind, 2) << "a wall until the first world is cleared";
+    std::vector<std::string> files = {res::SAMPLE_STORY_STAGE_FILE};
+    for (int i = 0; i < 2; ++i) {
+        files.push_back(res::SAMPLE_SERIES_FILES[i]);
+        files.push_back(res::SAMPLE_CHALLENGE_FILES[i]);
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        auto stage = std::make_unique<cStageData>();
+        ASSERT_EQ(stage->LoadFromFile(file), 1);
+        EXPECT_FALSE(stage->m_strName.empty());
+        EXPECT_EQ(stage->FindHero(), 0);
+        // Every stage ends at an item whose first command is the stage clear.
+        bool goal = false;
+        for (const cItemData& item : stage->m_vPlacedItem)
+            goal = goal || (!item.m_vItemCmd.empty() && item.m_vItemCmd[0].FlowKind() == 17);
+        EXPECT_TRUE(goal);
+    }
+
+    cDatabase db;
+    ASSERT_EQ(LoadDbList(db.m_vEffect, "data\\database\\Effect.dat"), 1);
+    ASSERT_EQ(LoadDbList(db.m_vPicture, "data\\database\\Picture.dat"), 1);
+    ASSERT_EQ(LoadDbList(db.m_vCharaEffect, "data\\database\\CharaEffect.dat"), 1);
+    ASSERT_EQ(LoadDbList(db.m_vScrEffect, "data\\database\\ScrEffect.dat"), 1);
+    EXPECT_TRUE(platform::ProjectPathExists(db.m_vEffect.at(res::SAMPLE_EFFECT_SPARKLE).m_strFile));
+    EXPECT_TRUE(platform::ProjectPathExists(db.m_vPicture.at(res::SAMPLE_PICTURE_SIGN).m_strFile));
+    EXPECT_NE(db.m_vCharaEffect.at(res::SAMPLE_CHARA_EFFECT_BLINK).m_nKind, 0);
+    EXPECT_NE(db.m_vScrEffect.at(res::SAMPLE_SCR_EFFECT_SHAKE).m_nKind, 0);
 }
 
 }  // namespace

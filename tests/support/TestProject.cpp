@@ -1,5 +1,6 @@
 #include "TestProject.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "records/Database.h"
@@ -70,6 +71,15 @@ bool ReadTestStorySlot(int slot, cSaveData& out) {
     std::string path;
     BuildSlotPath(path, slot);
     return out.LoadFromFile(path) != 0;
+}
+
+void KeepOnlyFirstSampleStages() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("data/lvd7", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name != "stage1.lvd7_1010" && name != "stage2.lvd7_1010")
+            std::filesystem::remove(entry.path(), ec);
+    }
 }
 
 }  // namespace testsupport

@@ -15,6 +15,10 @@ bool WriteTestProject();
 // The sample stage, changed by change, saved at path; false when the write failed.
 bool WriteTestStage(const std::string& path, const std::function<void(cStageData&)>& change = {});
 
+// Removes every stage file of the game's data\lvd7\ but the first two sample stages, for tests that
+// count or walk the stage folder's files (the sample keeps gaining stages).
+void KeepOnlyFirstSampleStages();
+
 // The game's data\System.dat read, changed and written back; false when either failed.
 bool ChangeTestSystemData(const std::function<void(cSystemData&)>& change);
 // Story slot `slot` (0-based) holding a new run on the sample map (changed by change), saved on

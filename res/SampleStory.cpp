@@ -1,0 +1,636 @@
+#include "res/SampleStory.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/Files.h"
+#include "records/Arrange.h"
+#include "records/DataRecord.h"
+#include "records/Database.h"
+#include "records/LabelTables.h"
+#include "records/StageData.h"
+#include "records/WorldMapData.h"
+#include "res/PixelArt.h"
+#include "res/SampleSounds.h"
+#include "sysdata/SystemData.h"
+
+namespace res {
+
+namespace {
+
+// Keys of a key condition: arrows 1-4, buttons 11-18.
+constexpr int KEY_LEFT = 1, KEY_RIGHT = 2, KEY_BUTTON1 = 11, KEY_BUTTON2 = 12;
+constexpr uint8_t KEY_HELD = 1;
+
+// Flow triggers.
+constexpr uint8_t TRIGGER_ALWAYS = 0;
+constexpr uint8_t TRIGGER_TOUCH_CHARA = 6;
+
+// Flow command kinds.
+constexpr uint8_t KIND_WAIT = 1, KIND_STRAIGHT = 2, KIND_GROUND_TURN = 3, KIND_JUMP = 10, KIND_SHOT = 11;
+constexpr uint8_t KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP = 22, KIND_STATUS_OP2 = 23;
+// Item command kinds.
+constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_MESSAGE = 4, ITEM_STATUS_OP = 7, ITEM_EFFECT = 14,
+                  ITEM_CHARA_EFFECT = 15, ITEM_SCR_EFFECT = 16, ITEM_SCREEN_COLOUR = 18, ITEM_SOUND = 20;
+
+constexpr uint8_t DIRECTION_FORWARD = 0, DIRECTION_LEFT = 2, DIRECTION_RIGHT = 3;
+constexpr int32_t JUMP_WHILE_HELD = 1;
+
+// Stage-clear targets.
+constexpr int32_t CLEAR_NEXT_STAGE = 0, CLEAR_WORLD = 3;
+
+// Status-operation parameters and their values.
+enum : int {
+    OP_LEFT_KIND = 0, OP_LEFT_SCOPE = 1, OP_LEFT_VAR = 2, OP_LEFT_TARGET = 3, OP_LEFT_STATUS = 4, OP_CODE = 6,
+    OP_RIGHT_KIND = 7, OP_CONST = 8, OP_RIGHT_FLOW_VAR = 15
+};
+constexpr int32_t LEFT_STATUS = 0, LEFT_VARIABLE = 1, SCOPE_STAGE = 1, TARGET_SELF = 0, TARGET_SYSTEM = 5;
+constexpr int32_t RIGHT_CONSTANT = 0, RIGHT_FLOW_VAR = 4, FLOW_VAR_A = 1;
+constexpr int32_t SYSTEM_SCORE = 3, SYSTEM_LIVES = 4, STATUS_POWER = 11;
+
+// Message parameters.
+enum : int { MSG_POSITION = 0, MSG_MODE = 6, MSG_TIME = 7, MSG_STOP = 8, MSG_FRAMED = 14, MSG_CHOICES = 19,
+             MSG_CHOICE_TO_A = 20 };
+constexpr int32_t MSG_ABOVE_HERO = 4, MSG_UNTIL_KEY = 0, MSG_FOR_A_TIME = 2;
+
+// Condition kinds and parts.
+constexpr uint8_t COND_STATUS = 4, RIGHT_RANDOM = 1, COMPARE_EQUAL = 0;
+
+// The palette's entries by number (entry 0 is the fixed default).
+enum StoryBlock : int16_t { BLOCK_GROUND = 1, BLOCK_ROCK, BLOCK_SPIKES, BLOCK_SPRING, BLOCK_ICE, BLOCK_CONVEYOR,
+                            BLOCK_LEDGE };
+enum StoryChara : int16_t { CHARA_HERO = 1, CHARA_WALKER, CHARA_SHOOTER, CHARA_LIFT, CHARA_HOPPER, CHARA_FLOWER,
+                            CHARA_SUMMONER, CHARA_SERVANT };
+enum StoryItem : int16_t { ITEM_COIN = 1, ITEM_EXTRA_LIFE, ITEM_GOAL, ITEM_NEXT_GOAL, ITEM_POWER };
+
+cCmdRecord Command(uint8_t kind, int16_t timeTenths) {
+    cCmdRecord c;
+    c.Init();
+    c.m_nKind = kind;
+    c.m_nTimeBase = timeTenths;
+    c.m_bSeOnScreenOnly = 0;
+    c.m_vParam.assign(static_cast<size_t>(CmdKindTable[kind].count), 0);
+    return c;
+}
+
+cCmdRecord ItemCommand(uint8_t kind) {
+    cCmdRecord c;
+    c.Init();
+    c.m_nFamily = 1;
+    c.m_nKind = kind;
+    c.m_bSeOnScreenOnly = 0;
+    c.m_vParam.assign(static_cast<size_t>(ItemCmdKindTable[kind].count), 0);
+    return c;
+}
+
+cCmdRecord Walk(uint8_t kind, uint8_t direction, int16_t speed, int16_t timeTenths) {
+    cCmdRecord c = Command(kind, timeTenths);
+    NewEdMove(c.m_pMove);
+    c.m_pMove->m_nDirCode = direction;
+    c.m_pMove->m_nSpeed = speed;
+    c.m_pMove->m_bTurnWithFacing = 0;
+    return c;
+}
+
+cCmdRecord Jump(int32_t mode, int32_t heightHalfBlocks) {
+    cCmdRecord c = Command(KIND_JUMP, 0);
+    c.m_vParam[0] = mode;
+    c.m_vParam[2] = heightHalfBlocks;
+    return c;
+}
+
+cFlow Flow(uint8_t trigger, std::initializer_list<cCmdRecord> commands) {
+    cFlow f = DefaultTemplateFlow();
+    f.m_nTrigger = trigger;
+    f.m_vCmd.assign(commands.begin(), commands.end());
+    return f;
+}
+
+// A flow fired while (level 1) or when (level 0) the key is held.
+cFlow KeyFlow(int key, uint8_t level, cCmdRecord command) {
+    cFlow f = Flow(TRIGGER_ALWAYS, {std::move(command)});
+    cKeyCond k;
+    k.Init();
+    k.m_bAnyHold = 1;
+    k.m_vKeyState[key] = KEY_HELD;
+    f.m_vKeyCond.assign(1, k);
+    f.m_bKeyLevel = level;
+    return f;
+}
+
+// A shot of the graphic flying the way the shooter faces, turned by up to spread degrees either way
+// at random; one a tenth of a second while the command runs.
+cCmdRecord Shot(int16_t graphic, int16_t speed, int16_t spread, int16_t timeTenths) {
+    cCmdRecord c = Command(KIND_SHOT, timeTenths);
+    NewEdShot(c.m_pShot);
+    cEdShot& s = *c.m_pShot;
+    s.m_nCount = 1;
+    s.m_nDirection = DIRECTION_FORWARD;
+    s.m_nAngleRandom = spread;
+    s.m_nGraphic = graphic;
+    s.m_nScale = 1;
+    s.m_bOwnerSide = 1;
+    s.m_nSpeed = speed;
+    s.m_bLifetime = 1;
+    s.m_nLifetime = 20;
+    s.m_nPower = 1;
+    return c;
+}
+
+// Adds value to a system value (score, lives) or to a status of the character that runs it.
+cCmdRecord AddTo(cCmdRecord c, int32_t target, int32_t status, int32_t value) {
+    c.m_vParam[OP_LEFT_KIND] = LEFT_STATUS;
+    c.m_vParam[OP_LEFT_TARGET] = target;
+    c.m_vParam[OP_LEFT_STATUS] = status;
+    c.m_vParam[OP_CODE] = VALUE_OP_ADD;
+    c.m_vParam[OP_RIGHT_KIND] = RIGHT_CONSTANT;
+    c.m_vParam[OP_CONST] = value;
+    return c;
+}
+
+cCmdRecord StageClear(int32_t target) {
+    cCmdRecord c = ItemCommand(ITEM_STAGE_CLEAR);
+    c.m_vParam[0] = target;
+    // Into the series' next stage: the slot is saved on the way and the hero carried over.
+    c.m_vParam[9] = target == CLEAR_NEXT_STAGE ? 1 : 0;
+    c.m_vParam[10] = 1;
+    return c;
+}
+
+cBlockData Block(const char* name, int16_t graphic, int8_t hitKind, int8_t effect = 0, int32_t effectValue = 0) {
+    cBlockData b;
+    b.m_strName = name;
+    b.m_sGraphic = graphic;
+    b.m_cHitKind = hitKind;
+    b.m_cEffect = effect;
+    b.m_nEffectValue = effectValue;
+    return b;
+}
+
+cCharaTemplate Chara(const char* name, int16_t graphic, int8_t op, int32_t hp) {
+    cCharaTemplate c;
+    c.m_strName = name;
+    c.m_sGraphic = graphic;
+    c.m_cOperator = op;
+    c.m_nMaxHp = hp;
+    c.m_cFixedDirection = op == OPERATOR_PLAYER ? 0 : 1;
+    c.m_vFlow.clear();
+    return c;
+}
+
+cItemData Item(const char* name, int16_t graphic, int16_t sound, std::initializer_list<cCmdRecord> commands) {
+    cItemData i;
+    i.m_strName = name;
+    i.m_sGraphic = graphic;
+    i.m_sSound = sound;
+    i.m_vItemCmd.assign(commands.begin(), commands.end());
+    return i;
+}
+
+// The hero walks with the arrows, jumps on the first button (higher while it is held) and shoots on
+// the second.
+cCharaTemplate Hero() {
+    cCharaTemplate hero = Chara("主人公", SampleCharaGraphic(SAMPLE_LOOK_HERO, 0), OPERATOR_PLAYER, 10);
+    hero.m_cSide = 0;
+    hero.m_nPower = 1;
+    hero.m_vFlow.push_back(KeyFlow(KEY_LEFT, 1, Walk(KIND_STRAIGHT, DIRECTION_LEFT, 20, 1)));
+    hero.m_vFlow.push_back(KeyFlow(KEY_RIGHT, 1, Walk(KIND_STRAIGHT, DIRECTION_RIGHT, 20, 1)));
+    cCmdRecord jump = Jump(JUMP_WHILE_HELD, 6);
+    jump.m_nSe = SAMPLE_SOUND_JUMP;
+    hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON1, 0, jump));
+    cCmdRecord shot = Shot(SAMPLE_SHOT_ENERGY, 60, 0, 1);
+    shot.m_nSe = SAMPLE_SOUND_SHOT;
+    hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON2, 0, shot));
+    return hero;
+}
+
+// Walks along the ground, turning at walls and edges.
+cCharaTemplate Walker() {
+    cCharaTemplate c = Chara("あるく敵", SampleCharaGraphic(SAMPLE_LOOK_WALKER, 1), OPERATOR_COMPUTER, 2);
+    c.m_nPower = 2;
+    c.m_nScore = 50;
+    c.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {Walk(KIND_GROUND_TURN, 0, 10, 10)}));
+    return c;
+}
+
+// Stands and fires every second, each shot turned at random.
+cCharaTemplate Shooter() {
+    cCharaTemplate c = Chara("うつ敵", SampleCharaGraphic(SAMPLE_LOOK_CANNON, 2), OPERATOR_COMPUTER, 3);
+    c.m_nPower = 1;
+    c.m_nScore = 100;
+    c.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {Shot(SAMPLE_SHOT_FIREBALL, 25, 45, 1), Command(KIND_WAIT, 10)}));
+    return c;
+}
+
+// A block the hero can stand on, floating right and back.
+cCharaTemplate Lift() {
+    cCharaTemplate c = Chara("うごく床", SampleCharaGraphic(SAMPLE_LOOK_MOVING_BLOCK, 0), OPERATOR_COMPUTER, 1);
+    c.m_cBlockChara = 1;
+    c.m_cFlying = 2;
+    c.m_cInvincible = 1;
+    c.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {Walk(KIND_STRAIGHT, DIRECTION_RIGHT, 10, 20),
+                                              Walk(KIND_STRAIGHT, DIRECTION_LEFT, 10, 20)}));
+    return c;
+}
+
+// Walks and, whenever a random number from 0 to 20 comes out 0, hops.
+cCharaTemplate Hopper() {
+    cCharaTemplate c = Chara("はねる敵", SampleCharaGraphic(SAMPLE_LOOK_SLIME, 3), OPERATOR_COMPUTER, 1);
+    c.m_nPower = 1;
+    c.m_nScore = 50;
+    c.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {Walk(KIND_GROUND_TURN, 0, 5, 10)}));
+    cFlow hop = Flow(TRIGGER_ALWAYS, {Jump(0, 3)});
+    cCond chance;
+    chance.m_nKind = COND_STATUS;
+    chance.m_nLeftSource = LEFT_VARIABLE;
+    chance.m_nLeftScope = SCOPE_STAGE;
+    chance.m_nLeftVar = 9;  // never written: always 0
+    chance.m_nRightSource = RIGHT_RANDOM;
+    chance.m_nRandLow = 0;
+    chance.m_nRandHigh = 20;
+    chance.m_nCompare = COMPARE_EQUAL;
+    hop.m_vCond.assign(1, chance);
+    c.m_vFlow.push_back(hop);
+    return c;
+}
+
+// Asks the hero whether to go on when touched, keeps the answer, makes the game wait a second and
+// is gone.
+cCharaTemplate Flower() {
+    cCharaTemplate c = Chara("はなす花", SampleCharaGraphic(SAMPLE_LOOK_FLOWER, 2), OPERATOR_COMPUTER, 1);
+    c.m_cInvincible = 1;
+    cCmdRecord ask = Command(KIND_MESSAGE, 0);
+    ask.m_strText = "この先にゴールがあるよ。\r\nすすむ？\r\n#R1_F1はい　#R2_F1いいえ";
+    ask.m_vParam[MSG_POSITION] = MSG_ABOVE_HERO;
+    ask.m_vParam[MSG_MODE] = MSG_UNTIL_KEY;
+    ask.m_vParam[MSG_STOP] = 1;
+    ask.m_vParam[MSG_FRAMED] = 1;
+    ask.m_vParam[MSG_CHOICES] = 1;
+    ask.m_vParam[MSG_CHOICE_TO_A] = 1;
+    cCmdRecord wait = Command(KIND_GAME_WAIT, 0);
+    wait.m_vParam[0] = 10;
+    cCmdRecord keep = Command(KIND_STATUS_OP, 0);
+    keep.m_vParam[OP_LEFT_KIND] = LEFT_VARIABLE;
+    keep.m_vParam[OP_LEFT_SCOPE] = SCOPE_STAGE;
+    keep.m_vParam[OP_LEFT_VAR] = SAMPLE_ANSWER_VAR;
+    keep.m_vParam[OP_CODE] = VALUE_OP_SET;
+    keep.m_vParam[OP_RIGHT_KIND] = RIGHT_FLOW_VAR;
+    keep.m_vParam[OP_RIGHT_FLOW_VAR] = FLOW_VAR_A;
+    cCmdRecord gone = Command(KIND_STATUS_OP2, 0);  // self, "消滅"
+    c.m_vFlow.push_back(Flow(TRIGGER_TOUCH_CHARA, {ask, wait, keep, gone}));
+    return c;
+}
+
+// Calls a servant every three seconds.
+cCharaTemplate Summoner() {
+    cCharaTemplate c = Chara("よぶ敵", SampleCharaGraphic(SAMPLE_LOOK_GHOST, 4), OPERATOR_COMPUTER, 4);
+    c.m_nPower = 1;
+    c.m_nScore = 200;
+    cCmdRecord call;
+    call.m_nKind = CMD_SUMMON_CHARA;
+    call.m_nTimeBase = 1;  // a summon acts every tenth of a second while it runs
+    call.m_nSe = SAMPLE_SOUND_SUMMON;
+    NewEdShot(call.m_pShot);
+    cEdShot& s = *call.m_pShot;
+    s.m_nCount = 1;
+    s.m_nPalette = 1;  // the stage palette
+    s.m_nPaletteEntry = CHARA_SERVANT;
+    s.m_nOffsetX = -32;
+    s.m_bLifetime = 1;
+    s.m_nLifetime = 80;
+    call.m_vParam.assign(static_cast<size_t>(CmdKindTable[CMD_SUMMON_CHARA].count), 0);
+    c.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {call, Command(KIND_WAIT, 30)}));
+    return c;
+}
+
+cItemData Coin() {
+    return Item("コイン", SAMPLE_ITEM_COIN, SAMPLE_SOUND_COIN,
+                {AddTo(ItemCommand(ITEM_STATUS_OP), TARGET_SYSTEM, SYSTEM_SCORE, SAMPLE_COIN_SCORE)});
+}
+
+cItemData ExtraLife() {
+    return Item("1UP", SAMPLE_ITEM_EXTRA_LIFE, SAMPLE_SOUND_POWER_UP,
+                {AddTo(ItemCommand(ITEM_STATUS_OP), TARGET_SYSTEM, SYSTEM_LIVES, 1)});
+}
+
+cItemData Goal(const char* name, int32_t target) {
+    return Item(name, SAMPLE_ITEM_GOAL, 0, {StageClear(target)});
+}
+
+// Makes the hero stronger, with a sparkle, a blink, a white flash, a shake and a message.
+cItemData PowerFruit() {
+    cCmdRecord effect = ItemCommand(ITEM_EFFECT);
+    effect.m_vParam[0] = SAMPLE_EFFECT_SPARKLE;
+    effect.m_vParam[1] = 2;  // on the hero's centre
+    effect.m_vParam[6] = 4;  // drawing layer
+    effect.m_vParam[7] = 100;
+    cCmdRecord blink = ItemCommand(ITEM_CHARA_EFFECT);
+    blink.m_vParam[0] = SAMPLE_CHARA_EFFECT_BLINK;
+    cCmdRecord flash = ItemCommand(ITEM_SCREEN_COLOUR);
+    flash.m_vParam = {255, 255, 255, 60, 2, 5, 0, 0};
+    cCmdRecord shake = ItemCommand(ITEM_SCR_EFFECT);
+    shake.m_vParam[0] = SAMPLE_SCR_EFFECT_SHAKE;
+    cCmdRecord sound = ItemCommand(ITEM_SOUND);
+    sound.m_vParam[0] = SAMPLE_SOUND_POWER_UP;
+    cCmdRecord note = ItemCommand(ITEM_MESSAGE);
+    note.m_strText = "ちからが　あがった！";
+    note.m_vParam[MSG_POSITION] = MSG_ABOVE_HERO;
+    note.m_vParam[MSG_MODE] = MSG_FOR_A_TIME;
+    note.m_vParam[MSG_TIME] = 20;
+    note.m_vParam[MSG_FRAMED] = 1;
+    return Item("ちからの実", SAMPLE_ITEM_APPLE, 0,
+                {AddTo(ItemCommand(ITEM_STATUS_OP), TARGET_SELF, STATUS_POWER, 1), effect, blink, flash, shake, sound,
+                 note});
+}
+
+// The story palette, numbered as the enums above.
+void FillPalette(cPalette& p) {
+    p.m_vBlock.assign(1, cBlockData());
+    p.m_vChara.assign(1, cCharaTemplate());
+    p.m_vItem.assign(1, cItemData());
+    AddStoryPalette(p);
+}
+
+// A copy of a stage palette block at a cell, taking every group from it.
+cBlockData PlacedBlock(const cStageData& stage, int16_t number, int x, int y) {
+    cBlockData b = stage.m_Palette.m_vBlock[number];
+    b.m_cInheritPalette = PALETTE_STAGE;
+    b.m_sInheritNo = number;
+    b.m_vInherit.assign(BLOCK_INHERIT_GROUPS, 1);
+    b.m_sPosX = static_cast<int16_t>(x);
+    b.m_sPosY = static_cast<int16_t>(y);
+    return b;
+}
+
+void PlaceBlocks(cStageData& stage, int16_t number, int x0, int x1, int y) {
+    for (int x = x0; x <= x1; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(stage, number, x, y));
+}
+
+void PlaceChara(cStageData& stage, int16_t number, int x, int y) {
+    cCharaTemplate c = stage.m_Palette.m_vChara[number];
+    c.m_sPosX = static_cast<int16_t>(x);
+    c.m_sPosY = static_cast<int16_t>(y);
+    c.m_nHeldItem = -1;
+    stage.m_vPlacedChara.push_back(c);
+}
+
+void PlaceItem(cStageData& stage, int16_t number, int x, int y) {
+    cItemData i = stage.m_Palette.m_vItem[number];
+    i.m_sPosX = static_cast<int16_t>(x);
+    i.m_sPosY = static_cast<int16_t>(y);
+    stage.m_vPlacedItem.push_back(i);
+}
+
+// An empty stage of the size with the story palette, ground along its bottom row.
+void BeginStage(cStageData& stage, const char* name, int width, int height, int32_t bgm) {
+    stage.Init();
+    stage.m_strName = name;
+    stage.m_nWidth = width;
+    stage.m_nHeight = height;
+    stage.m_nRightLimit = width - 1;
+    stage.m_nBottomLimit = height - 1;
+    stage.m_nBgm = bgm;
+    stage.m_vVarName.assign(STAGE_VAR_NAMES, cVarName());
+    FillPalette(stage.m_Palette);
+}
+
+bool SaveStage(const char* file, void (*make)(cStageData&, int), int number) {
+    if (platform::ProjectPathExists(file)) return true;
+    auto stage = std::make_unique<cStageData>();
+    make(*stage, number);
+    return stage->SaveToFile(file) != 0;
+}
+
+}  // namespace
+
+void AddStoryPalette(cPalette& p) {
+    p.m_vBlock.push_back(Block("草地", SAMPLE_BLOCK_GROUND, 1));
+    p.m_vBlock.push_back(Block("岩", SAMPLE_BLOCK_STONE, 1));
+    p.m_vBlock.push_back(Block("トゲ", SAMPLE_BLOCK_SPIKES, 2));
+    p.m_vBlock.push_back(Block("ばね", SAMPLE_BLOCK_SPRING, 1, 1, 10));       // jump 10 half blocks
+    p.m_vBlock.push_back(Block("氷", SAMPLE_BLOCK_ICE, 1, 3, 150));           // 150 % speed
+    p.m_vBlock.push_back(Block("ベルト", SAMPLE_BLOCK_CONVEYOR_LEFT, 1, 4, 10));  // carried left
+    p.m_vBlock.push_back(Block("足場", SAMPLE_BLOCK_PLATFORM, 1));
+    p.m_vChara.push_back(Hero());
+    p.m_vChara.push_back(Walker());
+    p.m_vChara.push_back(Shooter());
+    p.m_vChara.push_back(Lift());
+    p.m_vChara.push_back(Hopper());
+    p.m_vChara.push_back(Flower());
+    p.m_vChara.push_back(Summoner());
+    cCharaTemplate servant = Walker();
+    servant.m_strName = "しもべ";
+    servant.m_sGraphic = SampleCharaGraphic(SAMPLE_LOOK_MUSHROOM, 4);
+    p.m_vChara.push_back(servant);
+    p.m_vItem.push_back(Coin());
+    p.m_vItem.push_back(ExtraLife());
+    p.m_vItem.push_back(Goal("ゴール", CLEAR_WORLD));
+    p.m_vItem.push_back(Goal("つぎへ", CLEAR_NEXT_STAGE));
+    p.m_vItem.push_back(PowerFruit());
+}
+
+void MakeStoryStage(cStageData& stage) {
+    constexpr int kGround = SAMPLE_STORY_HEIGHT - 1;
+    BeginStage(stage, SAMPLE_STORY_STAGE_TITLE, SAMPLE_STORY_WIDTH, SAMPLE_STORY_HEIGHT, SAMPLE_BGM_STAGE1);
+    PlaceBlocks(stage, BLOCK_GROUND, 0, SAMPLE_STORY_GAP_X - 1, kGround);
+    PlaceBlocks(stage, BLOCK_GROUND, SAMPLE_STORY_GAP_X + 2, SAMPLE_STORY_WIDTH - 1, kGround);
+    PlaceBlocks(stage, BLOCK_ROCK, SAMPLE_STORY_WIDTH - 1, SAMPLE_STORY_WIDTH - 1, kGround - 1);
+    PlaceChara(stage, CHARA_HERO, SAMPLE_STORY_HERO_X, SAMPLE_STORY_HERO_Y);
+    // Three coins before the gap reach the extra-life step.
+    for (int x : {5, 6, 7}) PlaceItem(stage, ITEM_COIN, x, kGround - 1);
+    PlaceItem(stage, ITEM_COIN, SAMPLE_STORY_GAP_X + 1, kGround - 3);
+    PlaceChara(stage, CHARA_HOPPER, SAMPLE_STORY_HOPPER_X, kGround - 1);
+    PlaceChara(stage, CHARA_FLOWER, SAMPLE_STORY_FLOWER_X, kGround - 1);
+    PlaceItem(stage, ITEM_GOAL, SAMPLE_STORY_GOAL_X, kGround - 1);
+}
+
+void MakeSeriesStage(cStageData& stage, int number) {
+    constexpr int kWidth = 60, kHeight = 15, kGround = kHeight - 1;
+    if (number == 1) {
+        // Walking and shooting enemies, a spring, ice, a conveyor, spikes to ride over, a time limit.
+        BeginStage(stage, "石の門　そと", kWidth, kHeight, SAMPLE_BGM_STAGE1);
+        stage.m_bTimeLimit = 1;
+        stage.m_nTimeLimit = 120;
+        PlaceBlocks(stage, BLOCK_GROUND, 0, 29, kGround);
+        PlaceBlocks(stage, BLOCK_SPIKES, 30, 37, kGround);
+        PlaceBlocks(stage, BLOCK_GROUND, 38, kWidth - 1, kGround);
+        PlaceBlocks(stage, BLOCK_SPRING, 8, 8, kGround);
+        PlaceBlocks(stage, BLOCK_LEDGE, 10, 14, 8);
+        PlaceBlocks(stage, BLOCK_ICE, 16, 21, kGround);
+        PlaceBlocks(stage, BLOCK_CONVEYOR, 24, 28, kGround);
+        PlaceBlocks(stage, BLOCK_ROCK, kWidth - 1, kWidth - 1, kGround - 1);
+        PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
+        PlaceChara(stage, CHARA_WALKER, 14, kGround - 1);
+        PlaceChara(stage, CHARA_SHOOTER, 12, 7);
+        PlaceChara(stage, CHARA_LIFT, 30, 11);
+        PlaceChara(stage, CHARA_WALKER, 45, kGround - 1);
+        for (int x : {11, 12, 13}) PlaceItem(stage, ITEM_COIN, x, 6);
+        PlaceItem(stage, ITEM_EXTRA_LIFE, 34, 8);
+        PlaceItem(stage, ITEM_NEXT_GOAL, kWidth - 3, kGround - 1);
+        return;
+    }
+    // Summons, status operations, screen colour and effects.
+    BeginStage(stage, "石の門　おく", kWidth, kHeight, SAMPLE_BGM_STAGE2);
+    PlaceBlocks(stage, BLOCK_GROUND, 0, kWidth - 1, kGround);
+    PlaceBlocks(stage, BLOCK_LEDGE, 20, 24, 10);
+    PlaceBlocks(stage, BLOCK_ROCK, kWidth - 1, kWidth - 1, kGround - 1);
+    PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
+    PlaceItem(stage, ITEM_POWER, 8, kGround - 1);
+    PlaceChara(stage, CHARA_SUMMONER, 30, kGround - 1);
+    PlaceChara(stage, CHARA_SHOOTER, 22, 9);
+    PlaceChara(stage, CHARA_HOPPER, 40, kGround - 1);
+    for (int x : {21, 22, 23}) PlaceItem(stage, ITEM_COIN, x, 7);
+    PlaceItem(stage, ITEM_GOAL, kWidth - 3, kGround - 1);
+}
+
+void MakeChallengeStage(cStageData& stage, int number) {
+    constexpr int kWidth = 40, kHeight = 15, kGround = kHeight - 1;
+    if (number == 1) {
+        // Coins guarded by walkers and a shooter.
+        BeginStage(stage, "チャレンジ１　コインあつめ", kWidth, kHeight, SAMPLE_BGM_STAGE2);
+        stage.m_bTimeLimit = 1;
+        stage.m_nTimeLimit = 60;
+        PlaceBlocks(stage, BLOCK_GROUND, 0, kWidth - 1, kGround);
+        PlaceBlocks(stage, BLOCK_LEDGE, 14, 20, 9);
+        PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
+        PlaceChara(stage, CHARA_WALKER, 10, kGround - 1);
+        PlaceChara(stage, CHARA_WALKER, 26, kGround - 1);
+        PlaceChara(stage, CHARA_SHOOTER, 17, 8);
+        for (int x = 6; x < 34; x += 3) PlaceItem(stage, ITEM_COIN, x, kGround - 2);
+        PlaceItem(stage, ITEM_GOAL, kWidth - 3, kGround - 1);
+        return;
+    }
+    // Lifts over a floor of spikes.
+    BeginStage(stage, "チャレンジ２　うごく床", kWidth, kHeight, SAMPLE_BGM_STAGE1);
+    PlaceBlocks(stage, BLOCK_GROUND, 0, 5, kGround);
+    PlaceBlocks(stage, BLOCK_SPIKES, 6, 33, kGround);
+    PlaceBlocks(stage, BLOCK_GROUND, 34, kWidth - 1, kGround);
+    PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
+    for (int x : {7, 15, 23}) PlaceChara(stage, CHARA_LIFT, x, 11);
+    for (int x : {10, 18, 26}) PlaceItem(stage, ITEM_COIN, x, 8);
+    PlaceItem(stage, ITEM_GOAL, kWidth - 3, kGround - 1);
+}
+
+void AddStoryDatabase(cDatabase& db) {
+    db.m_vEffect.assign(2, cDbEffect());
+    cDbEffect& sparkle = db.m_vEffect[SAMPLE_EFFECT_SPARKLE];
+    sparkle.m_strName = "きらきら";
+    sparkle.m_strFile = "bmp\\effect\\Sparkle.bmp";
+    for (int cell = 0; cell < 4; ++cell) sparkle.m_vFrame.push_back(cIntPairRecord(cell, 1));
+    db.m_vCharaEffect.assign(2, cDbCharaEffect());
+    cDbCharaEffect& blink = db.m_vCharaEffect[SAMPLE_CHARA_EFFECT_BLINK];
+    blink.m_strName = "点滅";
+    blink.m_nKind = 6;
+    blink.m_nParam[0] = 10;
+    blink.m_nParam[1] = 2;
+    db.m_vScrEffect.assign(2, cDbScrEffect());
+    cDbScrEffect& shake = db.m_vScrEffect[SAMPLE_SCR_EFFECT_SHAKE];
+    shake.m_strName = "ゆれ";
+    shake.m_nKind = 2;
+    shake.m_nParam[0] = 10;
+    shake.m_nParam[1] = 4;
+    shake.m_nParam[2] = 4;
+    db.m_vPicture.assign(2, cDbPicture());
+    db.m_vPicture[SAMPLE_PICTURE_SIGN].m_strName = "かんばん";
+    db.m_vPicture[SAMPLE_PICTURE_SIGN].m_strFile = "bmp\\picture\\Sign.bmp";
+}
+
+void ApplyStorySystemData(cSystemData& system) {
+    system.m_bReplayOn = 1;
+    system.m_bReplayManualSave = 1;
+    system.m_bFileDialogLists = 0;
+    system.m_nReplayNameMode = 1;
+    system.m_nSaveMode = 1;
+    for (int kind = 0; kind < 3; ++kind) {
+        system.m_vRankConfigs[kind].m_bEnable = 1;
+        system.m_vRankConfigs[kind].m_vLists = {1, 1, 1, 1, 1};
+    }
+    system.m_bExtraLife = 1;
+    system.m_nExtraLifeScore = SAMPLE_EXTRA_LIFE_SCORE;
+    system.m_nChallengeStages = SAMPLE_CHALLENGE_STAGES;
+}
+
+cWorldStage StoryMapEntry() {
+    cWorldStage s;
+    s.m_nKind = 0;
+    s.m_strText = SAMPLE_STORY_STAGE_TITLE;
+    s.m_nClearFlag = 1;
+    s.m_nIcon = SAMPLE_ICON_STAGE;
+    s.m_strStageFile = SAMPLE_STORY_STAGE_NAME;
+    s.m_bReplayable = 1;
+    s.m_nStored = 0;  // after the clear: back to the map
+    return s;
+}
+
+cWorldStage SeriesMapEntry() {
+    cWorldStage s;
+    s.m_nKind = 0;
+    s.m_strText = "石の門";
+    s.m_nClearFlag = 2;
+    s.m_nRequiredFlag = 1;
+    s.m_nIcon = SAMPLE_ICON_CASTLE;
+    s.m_strStageFile = SAMPLE_SERIES_NAME;
+    s.m_nStored = 0;
+    return s;
+}
+
+bool WriteStoryStages() {
+    if (!platform::IsProjectFolder("data\\lvd7")) platform::CreateProjectFolder("data\\lvd7");
+    // A stage keeps only the music and database numbers that the game's lists hold when it is
+    // saved, and the lists it checks are the global ones: they hold the sample's meanwhile.
+    struct DatabaseInPlace {
+        cDatabase saved;
+        DatabaseInPlace() {
+            std::swap(saved.m_vSound, g_Database.m_vSound);
+            std::swap(saved.m_vBgm, g_Database.m_vBgm);
+            std::swap(saved.m_vEffect, g_Database.m_vEffect);
+            std::swap(saved.m_vCharaEffect, g_Database.m_vCharaEffect);
+            std::swap(saved.m_vScrEffect, g_Database.m_vScrEffect);
+            std::swap(saved.m_vPicture, g_Database.m_vPicture);
+        }
+        ~DatabaseInPlace() {
+            std::swap(saved.m_vSound, g_Database.m_vSound);
+            std::swap(saved.m_vBgm, g_Database.m_vBgm);
+            std::swap(saved.m_vEffect, g_Database.m_vEffect);
+            std::swap(saved.m_vCharaEffect, g_Database.m_vCharaEffect);
+            std::swap(saved.m_vScrEffect, g_Database.m_vScrEffect);
+            std::swap(saved.m_vPicture, g_Database.m_vPicture);
+        }
+    } inPlace;
+    const std::vector<SampleNamedFile> sounds = SampleDatabaseSounds(), music = SampleMusicList();
+    g_Database.m_vSound.assign(sounds.size(), cDbSound());
+    g_Database.m_vBgm.assign(music.size(), cDbBgm());
+    AddStoryDatabase(g_Database);
+    auto story = [](cStageData& stage, int) { MakeStoryStage(stage); };
+    bool ok = SaveStage(SAMPLE_STORY_STAGE_FILE, story, 0);
+    for (int i = 0; i < 2; ++i) {
+        ok = ok && SaveStage(SAMPLE_SERIES_FILES[i], MakeSeriesStage, i + 1);
+        ok = ok && SaveStage(SAMPLE_CHALLENGE_FILES[i], MakeChallengeStage, i + 1);
+    }
+    return ok;
+}
+
+std::vector<SampleFile> MakeStoryPictures() {
+    using namespace art;
+    const std::vector<uint32_t> palette = SamplePalette();
+    // Four 32-dot cells of a star growing and fading.
+    BmpImage sparkle = Blank(128, 32, KEY);
+    sparkle.palette = palette;
+    const uint8_t colours[4] = {Rgb(5, 5, 3), Rgb(5, 5, 1), Rgb(5, 4, 0), Rgb(4, 3, 0)};
+    for (int cell = 0; cell < 4; ++cell) {
+        const int outer = 6 + 3 * cell;
+        Star(sparkle, 32 * cell + 16, 16, outer, outer / 2, colours[cell]);
+    }
+    // A wooden sign saying GOAL.
+    BmpImage sign = Blank(128, 64, KEY);
+    sign.palette = palette;
+    Fill(sign, 58, 40, 12, 24, Rgb(3, 2, 1));
+    Fill(sign, 4, 4, 120, 40, Rgb(4, 3, 1));
+    Bevel(sign, 4, 4, 120, 40, Rgb(5, 4, 2), Rgb(2, 1, 0));
+    CentredBanner(sign, 4, 4, 120, 40, "GOAL", 3, WHITE, BLACK);
+    return {{"bmp\\effect\\Sparkle.bmp", EncodeBmp(sparkle)}, {"bmp\\picture\\Sign.bmp", EncodeBmp(sign)}};
+}
+
+}  // namespace res

@@ -1,0 +1,74 @@
+// The sample game's story and challenge content: the common palette's everyday entries, the first
+// world's short stage, the second world's numbered series of two stages, the two challenge
+// stages, the database entries they use and the system data that turns on what a finished game
+// offers (replays and their hot keys, rankings, extra lives, chosen save slots).
+#pragma once
+#include <vector>
+
+#include "res/SampleBitmaps.h"
+
+class cDatabase;
+class cPalette;
+class cStageData;
+class cSystemData;
+class cWorldStage;
+
+namespace res {
+
+// The first world's stage (clear flag 1): walked and jumped through to its goal, which clears the
+// world. The map names it without the version suffix.
+constexpr const char* SAMPLE_STORY_STAGE_NAME = "data\\lvd7\\meadow.lvd7";
+constexpr const char* SAMPLE_STORY_STAGE_FILE = "data\\lvd7\\meadow.lvd7_1010";
+constexpr const char* SAMPLE_STORY_STAGE_TITLE = "草原のこみち";
+// Its layout, in cells: the hero's start, the gap to jump, the hopping enemy, the talking flower
+// whose question stops the game, and the goal.
+constexpr int SAMPLE_STORY_WIDTH = 32, SAMPLE_STORY_HEIGHT = 15;
+constexpr int SAMPLE_STORY_HERO_X = 2, SAMPLE_STORY_HERO_Y = 12;
+constexpr int SAMPLE_STORY_GAP_X = 11;  // columns 11 and 12 have no ground
+constexpr int SAMPLE_STORY_HOPPER_X = 16;
+constexpr int SAMPLE_STORY_FLOWER_X = 21;
+constexpr int SAMPLE_STORY_GOAL_X = 28;
+// Score of a coin; the first stage has enough of them on its way to reach the extra-life step.
+constexpr int SAMPLE_COIN_SCORE = 100;
+constexpr int SAMPLE_EXTRA_LIFE_SCORE = 300;
+// The stage variable that keeps the answer to the flower's question (1 yes, 2 no).
+constexpr int SAMPLE_ANSWER_VAR = 1;
+
+// The second world's numbered series: the map names the first file, the stage-clear command of its
+// goal leads to the second, whose goal clears the world.
+constexpr const char* SAMPLE_SERIES_NAME = "data\\lvd7\\gate-1.lvd7";
+constexpr const char* SAMPLE_SERIES_FILES[2] = {"data\\lvd7\\gate-1.lvd7_1010", "data\\lvd7\\gate-2.lvd7_1010"};
+// Challenge stages 1 and 2.
+constexpr const char* SAMPLE_CHALLENGE_FILES[2] = {"data\\lvd7\\c01-1.lvd7_1010", "data\\lvd7\\c02-1.lvd7_1010"};
+constexpr int SAMPLE_CHALLENGE_STAGES = 2;
+
+// Database entries (entry 0 of each list is none).
+constexpr int SAMPLE_EFFECT_SPARKLE = 1;
+constexpr int SAMPLE_CHARA_EFFECT_BLINK = 1;
+constexpr int SAMPLE_SCR_EFFECT_SHAKE = 1;
+constexpr int SAMPLE_PICTURE_SIGN = 1;
+
+// Appends the everyday entries to a palette: solid, deadly and floor-effect blocks; coin,
+// extra-life and goal items; a hero, a walking enemy, an enemy shooting at random angles and a
+// moving block to ride.
+void AddStoryPalette(cPalette& palette);
+void MakeStoryStage(cStageData& stage);
+// Stage 1 or 2 of the series.
+void MakeSeriesStage(cStageData& stage, int number);
+// Challenge stage 1 or 2.
+void MakeChallengeStage(cStageData& stage, int number);
+// The database entries the stages use beyond sounds and music.
+void AddStoryDatabase(cDatabase& db);
+// Replays with their hot keys, chosen save slots, rankings in story, challenge and free play, an
+// extra life every few hundred points, two challenge stages, replay names by stage name.
+void ApplyStorySystemData(cSystemData& system);
+// The map's entries of the first two worlds.
+cWorldStage StoryMapEntry();
+cWorldStage SeriesMapEntry();
+// Writes the story and challenge stage files under data\lvd7\; files the game has stay. False when
+// one could not be written.
+bool WriteStoryStages();
+// The effect and picture sheets the database entries name.
+std::vector<SampleFile> MakeStoryPictures();
+
+}  // namespace res
