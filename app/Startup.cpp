@@ -288,8 +288,9 @@ bool PaletteFailed(const char* line, const char* file) {
 }
 
 bool StepPalette(int) {
-    // DirectDraw above 8 bits has no palette object: nothing to load.
-    if (!lpDTCon && g_nDDBpp != 8) return true;
+    // Every DirectDraw display has a palette object: at every depth palette numbers and colour
+    // keys mean the colours of the palette picture.
+    if (!lpDTCon && !lpDDPalette) return true;
     const char* file = SurfaceTable[0].szFile;
     if (!DDLoadPaletteFromFile(PaletteEntries, file, g_nWindowMode))
         return PaletteFailed("DDLoadPaletteFromFile失敗", file);

@@ -403,11 +403,16 @@ void cFont::DrawNewFullGlyph(const GLYPHRECORD& r, const char* bytes) {
         DDRestoreRenderTarget();
         return;
     }
-    // An 8-bit device context draws the nearest colour of the display palette: the text colour's
-    // entry shows the working colour while the glyph is drawn.
+    // An 8-bit device context draws the nearest colour of the display palette, which a fade
+    // darkens (fades start from PaletteBackup): the text colour's entry shows its unfaded colour
+    // while the glyph is drawn, or the cache would keep the glyph in a faded colour for good.
     const bool paletted = g_nDDBpp == 8 && lpDDPalette;
     const int n = m_nPalNum & 0xFF;
-    if (paletted) lpDDPalette->SetEntries(n, 1, &PaletteEntries[n]);
+    PALETTEENTRY shown{};
+    if (paletted) {
+        lpDDPalette->GetEntries(n, 1, &shown);
+        lpDDPalette->SetEntries(n, 1, &PaletteBackup[n]);
+    }
     {
         cSurfaceDC dc(sd);
         HFONT old = dc.SelectObject(m_hFont);
@@ -416,7 +421,7 @@ void cFont::DrawNewFullGlyph(const GLYPHRECORD& r, const char* bytes) {
         if (dc.Valid()) DrawChar(sd, &dc, r.nX, r.nY, bytes, 2);
         dc.SelectObject(old);
     }
-    if (paletted) lpDDPalette->SetEntries(n, 1, &PaletteBackup[n]);
+    if (paletted) lpDDPalette->SetEntries(n, 1, &shown);
 }
 
 void cFont::DrawGlyphs(DDSURFACEDATA* target, HDC dc, int x, int y, DDSURFACEDATA* cacheDst, int cacheX, int cacheY,
