@@ -12,7 +12,10 @@
 
 #include "app/AppWindow.h"
 #include "app/SceneManager.h"
+#include "base/StrUtil.h"
 #include "gfx/Display.h"
+#include "gfx/Font.h"
+#include "res/SampleBitmaps.h"
 #include "scenes/SceneOption.h"
 #include "scenes/SceneReplayList.h"
 #include "scenes/SceneStageFiles.h"
@@ -191,6 +194,44 @@ TEST(StageSelectInPlayer, TheClearedStageIsMarkedAndThePanelKeyWithoutRankingsSw
     EXPECT_EQ(g_SaveData.m_bRankPanel, 0);
     EXPECT_EQ(SoundCount(h, 6), 0);
     EXPECT_EQ(list->m_nPhase, STAGESELECT_PHASE_SELECT);
+}
+
+// Down five times to "options" and OK.
+constexpr const char* kToOptions = "20 down 40\n22 up 40\n30 down 40\n32 up 40\n40 down 40\n42 up 40\n"
+                                   "50 down 40\n52 up 40\n60 down 40\n62 up 40\n70 down 90\n72 up 90\n";
+
+// The options' labels are written while the screen fades in, their kanji for the first time: on an
+// 8-bit screen too each character must come out in the text colour, not in the colour the fade had
+// darkened it to, which the glyph cache would keep. A 16-dot cell a character, the labels at
+// (64, 80 + 16 × row).
+TEST(OptionsInPlayer, EveryCharacterOfTheLabelsShowsOnDirectDraw) {
+    constexpr int kLabelX = 64, kListY = 80, kCell = 16;
+    for (int fullScreenBpp : {8, 32}) {
+        SCOPED_TRACE(fullScreenBpp);
+        PlayHarness h;
+        ASSERT_TRUE(h.StartAtTitle({}, false, fullScreenBpp));
+        h.Run(100, kToOptions);
+        auto* options = static_cast<cSceneOption*>(g_SceneManager.Scene(SCENE_OPTION));
+        ASSERT_NE(options, nullptr);
+        ASSERT_EQ(options->m_nPhase, OPTION_PHASE_EDIT);
+        const testsupport::Picture frame = testsupport::ReadSurface(&BackBuffer);
+        frame.WritePng("options_directdraw_" + std::to_string(fullScreenBpp));
+        const uint32_t text = res::SamplePalette()[FontTable[1].nPalNum];
+        std::vector<std::string> blank;
+        for (int row = 0; row < options->m_nItemCount; ++row) {
+            const std::string& label = g_SystemData.m_vOptionMenu[options->m_Items[row]].m_strLabel;
+            int cell = 0;
+            for (size_t i = 0; i < label.size(); i += SjisCharBytes(label, i), ++cell) {
+                if (label.compare(i, 2, "\x81\x40") == 0 || label[i] == ' ') continue;
+                int dots = 0;
+                for (int dy = 0; dy < kCell; ++dy)
+                    for (int dx = 0; dx < kCell; ++dx)
+                        dots += (frame.At(kLabelX + kCell * cell + dx, kListY + kCell * row + dy) & 0xFFFFFFu) == text;
+                if (dots < 4) blank.push_back("row " + std::to_string(row) + " cell " + std::to_string(cell));
+            }
+        }
+        EXPECT_TRUE(blank.empty()) << blank.size() << " characters not drawn, the first at " << blank.front();
+    }
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/AppWindow.h"
 #include "app/SceneManager.h"
 #include "gfx/Display.h"
+#include "gfx/Font.h"
 #include "gfx/Surface.h"
+#include "res/SampleBitmaps.h"
 #include "scenes/MenuScene.h"
 #include "scenes/SceneSaveSlot.h"
 #include "support/GoldenImage.h"
@@ -17,6 +21,7 @@
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
 #include "sysdata/SaveSlots.h"
+#include "sysdata/SystemData.h"
 
 namespace {
 
@@ -152,6 +157,64 @@ TEST(TitleInPlayer, ALostDirectDrawDisplayIsBroughtBackByTheNextFrame) {
     const testsupport::Picture after = testsupport::ReadSurface(&BackBuffer);
     EXPECT_EQ(after.argb, before.argb);
     after.WritePng("title_after_loss");
+}
+
+// Within a few steps in each channel: an 8-bit screen shows text in the palette colour nearest to
+// the text colour under the fade's last step.
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > 8) return false;
+    return true;
+}
+
+// The title with its menu written in the title font (not the menu picture), drawn after the
+// fade-in on DirectDraw at each depth it runs at and on Direct3D. DirectDraw must show what
+// Direct3D shows dot for dot wherever no text is (the picture, the menu frame, the cursor, the
+// sprites' edges), every row's text in the text colour, and no dot of the transparent colour.
+TEST(TitleInPlayer, DirectDrawShowsTheTextsAndLeavesTheTransparentColourOutAsDirect3DDoes) {
+    const auto titleWithTextMenu = [](PlayHarness& h, bool direct3d, int fullScreenBpp) {
+        const bool started = h.StartAtTitle([] {
+            ASSERT_TRUE(testsupport::ChangeTestSystemData([](cSystemData& sd) { sd.m_bTitleMenuPicture = 0; }));
+        }, direct3d, fullScreenBpp);
+        EXPECT_TRUE(started);
+        h.Run(40, "");
+        const cScene* title = g_SceneManager.Scene(SCENE_TITLE);
+        EXPECT_TRUE(title && title->m_nPhase == TITLE_PHASE_MENU);
+        return testsupport::ReadSurface(&BackBuffer);
+    };
+    const std::vector<uint32_t> palette = res::SamplePalette();
+    const uint32_t transparent = 0xFF000000u | palette[0];
+    const uint32_t textColour = 0xFF000000u | palette[FontTable[2].nPalNum];
+    // The rows' labels start 32 dots into the menu (which starts at 192 here) and 240 down, a row 32
+    // tall; the frame counter covers the bottom right.
+    constexpr int kLabelX = 224, kMenuY = 240, kRow = 32, kRows = 7;
+    const auto inText = [](int x, int y) {
+        return (x >= kLabelX && y >= kMenuY && y < kMenuY + kRows * kRow) || (x >= 494 && y >= 462);
+    };
+
+    PlayHarness h;
+    const testsupport::Picture direct3d = titleWithTextMenu(h, true, 0);
+    ASSERT_EQ(static_cast<cSceneTitle*>(g_SceneManager.Scene(SCENE_TITLE))->m_nMenuX + 32, kLabelX);
+    for (int fullScreenBpp : {8, 32, 0}) {  // 0: a window at the desktop's depth
+        SCOPED_TRACE(fullScreenBpp);
+        const testsupport::Picture frame = titleWithTextMenu(h, false, fullScreenBpp);
+        ASSERT_EQ(frame.argb.size(), direct3d.argb.size());
+        frame.WritePng("title_text_menu_directdraw_" + std::to_string(fullScreenBpp));
+        int differing = 0, transparentDots = 0;
+        std::vector<int> textDots(kRows);
+        for (int y = 0; y < frame.nHeight; ++y) {
+            for (int x = 0; x < frame.nWidth; ++x) {
+                const uint32_t c = frame.At(x, y);
+                transparentDots += c == transparent;
+                if (!inText(x, y)) differing += c != direct3d.At(x, y);
+                else if (x >= kLabelX && y >= kMenuY && y < kMenuY + kRows * kRow && Near(c, textColour))
+                    ++textDots[(y - kMenuY) / kRow];
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(transparentDots, 0);
+        for (int row = 0; row < kRows; ++row) EXPECT_GT(textDots[row], 50) << "row " << row;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "PlayHarness.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "TestProject.h"
 #include "app/App.h"
@@ -9,6 +11,8 @@
 #include "base/Log.h"
 #include "base/Timing.h"
 #include "gfx/Fade.h"
+#include "gfx/Font.h"
+#include "gfx/Palette.h"
 #include "platform/Keyboard.h"
 #include "platform/Presenter.h"
 #include "platform/Window.h"
@@ -32,12 +36,13 @@ bool PlayHarness::Start(unsigned seed, const std::function<void(cStageData&)>& c
     return Launch(std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") + kStage + "\r\nExit\r\n", seed);
 }
 
-bool PlayHarness::StartAtTitle(const std::function<void()>& prepare, bool direct3d) {
+bool PlayHarness::StartAtTitle(const std::function<void()>& prepare, bool direct3d, int fullScreenBpp) {
     Stop();
     m_pFolder = std::make_unique<ScratchFolder>();
     if (!res::WriteSampleGame().empty()) return false;
     if (prepare) prepare();
-    return Launch(std::string("Direct3D=") + (direct3d ? "1" : "0") + "\r\nWindowMode=1\r\nExit\r\n", 1);
+    const std::string screen = fullScreenBpp ? "WindowMode=0\r\nBpp=" + std::to_string(fullScreenBpp) : "WindowMode=1";
+    return Launch(std::string("Direct3D=") + (direct3d ? "1" : "0") + "\r\n" + screen + "\r\nExit\r\n", 1);
 }
 
 bool PlayHarness::Launch(const std::string& systemIni, unsigned seed) {
@@ -49,6 +54,11 @@ bool PlayHarness::Launch(const std::string& systemIni, unsigned seed) {
     ResetAppForTest();
     // A run cut short mid-fade would hand its fade on to the next run.
     DDResetFadesForTest();
+    // Nor may an earlier run's palette, transparent colour or glyph-cache choice stand in for this one's.
+    std::fill(std::begin(PaletteEntries), std::end(PaletteEntries), PALETTEENTRY{});
+    std::fill(std::begin(PaletteBackup), std::end(PaletteBackup), PALETTEENTRY{});
+    g_dwDDColorKey = 0;
+    BuildFontTable();
     ResetSceneManagerForTest();
     SetPlaySeedForTest(1, seed);
     SetUnpaced(true);

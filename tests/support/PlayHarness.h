@@ -31,8 +31,9 @@ public:
     // starts the player there with that stage as its start stage and seed as every setup's seed.
     bool Start(unsigned seed, const std::function<void(cStageData&)>& change = {});
     // Writes the sample game into a scratch folder (the current folder), lets prepare change its
-    // files, and starts the player at its title, drawing with Direct3D or DirectDraw.
-    bool StartAtTitle(const std::function<void()>& prepare = {}, bool direct3d = true);
+    // files, and starts the player at its title, drawing with Direct3D or DirectDraw, in a window
+    // (fullScreenBpp 0) or full screen at that depth.
+    bool StartAtTitle(const std::function<void()>& prepare = {}, bool direct3d = true, int fullScreenBpp = 0);
     // Runs the frames with the input script ("FRAME down VK" lines), or until the game asks to
     // close; the play's hash lines ("FRAME PHASE HASH"), one per play update. afterFrame, when
     // given, runs after every frame.
