@@ -54,9 +54,8 @@ void cCmdRun::Start(cFlowRun* flow, cChara* owner) {
     if (owner) env.pCharaVar = &owner->m_vVars;
     env.pFlowA = &flow->m_anFlowVar[0];
     env.pFlowB = &flow->m_anFlowVar[1];
-    // The formation and shot-movement ranges come with the shots; until then those rows stay.
-    env.pFormationRanges = nullptr;
-    env.pShotMoveRanges = nullptr;
+    env.pFormationRanges = FormationParamRanges;
+    env.pShotMoveRanges = ShotMoveParamRanges;
     env.palettes = PaletteCountsInUse();
     ApplyFlowArranges(*m_pCmd, env, &flow->m_lstArranges);
     flow->m_lstArranges.clear();

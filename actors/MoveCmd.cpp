@@ -590,6 +590,8 @@ int ExecSword(cChara* owner, cCmdRun* run) {
     cEdShot* def = run->m_pCmd->m_pShot.get();
     if (!def) return 0;
     const cDbSwordType& type = g_Database.m_vSwordType[def->m_nMoveKind];
+    // A sword without frames has nothing to swing.
+    if (type.m_vFrame.empty()) return 0;
     FireSword(owner, run, def, type.m_vFrame[0]);
     return 0;
 }

@@ -10,16 +10,6 @@
 
 void cChara::SetStartPattern() {}
 
-void FireShotFormation(std::list<std::unique_ptr<cShot>>&, cChara*, cCmdRun*, cEdShot*) {}
-void FireSword(cChara*, cCmdRun*, cEdShot*, const cDbSwordFrame&) {}
-void SummonBlockFormation(cChara*, cCmdRun*, cEdShot*) {}
-void SummonCharaFormation(cChara*, cCmdRun*, cEdShot*) {}
-void SummonItemFormation(cChara*, cCmdRun*, cEdShot*) {}
-
-int cShot::Update() { return 0; }
-void cShot::StepX() {}
-void cShot::StepY() {}
-int cShot::HitsBlock() { return 0; }
 
 void cChara::Draw(DDSURFACEDATA*, int) {}
 

@@ -1,27 +1,93 @@
 // A shot or sword of the running stage, with its own copy of its shot definition.
+//
+// A shot lives in the play's shot list (which owns it) and in the shot list of its side, and is
+// named in the back-reference lists of its owner and of its target. Each of those places is kept
+// in the shot itself, so that a shot enters and leaves them in constant time however many shots
+// are alive; a copy of a shot is listed nowhere.
 #pragma once
 #include <cstdint>
 #include <list>
+#include <memory>
 
 #include "actors/GameObject.h"
 #include "records/EdShot.h"
 
 class cChara;
+class cCmdRun;
+class cShot;
+struct DDSURFACEDATA;
+
+// Command kinds that fire objects through FireShot.
+constexpr int SHOT_KIND_SHOT = 11;
+constexpr int SHOT_KIND_SWORD = 12;
+
+// What a formation hands over for one element: a shot, or a summoned character, item or block.
+// Speeds and velocities are dots per frame, positions stage dots.
+struct cShotElement {
+    int16_t m_nIndex = 0;       // volley number; becomes the object's clone value
+    double m_dSpeed = 0;
+    int32_t m_nAngle = 0;
+    int32_t m_nRange = 0;       // half blocks
+    int32_t m_nLifetime = 0;    // tenths of a second
+    double m_dVX = 0, m_dVY = 0;
+    int32_t m_nX = 0, m_nY = 0;
+    int32_t m_nBaseX = 0, m_nBaseY = 0;
+    int32_t m_nStepX = 0, m_nStepY = 0;
+    int32_t m_nRowStepX = 0, m_nRowStepY = 0;
+    int32_t m_nWidth = 0, m_nHeight = 0;
+    int32_t m_nOffsetX = 0, m_nOffsetY = 0;
+    int32_t m_nDirection = 0;
+};
+
+// Where a shot is listed; a copy starts unlisted.
+struct cShotPlaces {
+    cShotPlaces() = default;
+    cShotPlaces(const cShotPlaces&) {}
+    cShotPlaces& operator=(const cShotPlaces&) { return *this; }
+
+    int32_t m_nSide = -1;                     // the side list it is in, -1 none
+    std::list<cShot*>::iterator m_itSide{};
+    int32_t m_nTargetRef = -1;                // its entry in m_pTarget's shot references
+    int32_t m_nOwnerRef = -1;                 // its entry in m_pOwner's shot references
+};
 
 class cShot : public cGameObject {
 public:
-    // Steps a sword through the frames of its sword type: placement, offsets and size times the
-    // sword's scale; the next frame after time x 6 x sub-steps. 1 after the last frame.
-    int StepSword();
+    cShot() = default;
+    // A shot built around its definition copy, which keeps no field descriptors.
+    explicit cShot(const cEdShot& def) : m_Def(def) {}
+    cShot(const cShot& other) = default;
+    cShot& operator=(const cShot&) = delete;
+    // Takes the shot out of its owner's and its target's references.
+    ~cShot() override;
 
-    // The movement kind's step; non-zero when the shot ends.
+    void ScaleHitBoxes(int k) override;
+    void OnScaleY(int nNew, int nOld, int bAnchor) override;
+    void UpdateHitBoxesX() override;
+    void UpdateHitBoxesY() override;
+
+    // One sub-step of movement logic; 1 when the object is to be removed.
     int Update();
+    // Steps a sword through the frames of its sword type: placement, offsets and size times the
+    // sword's scale; the next frame after time x 6 x sub-steps. 1 after the last frame or when its
+    // owner is gone.
+    int StepSword();
     void StepX();
     void StepY();
+    // The shot's own horizontal clamp: 3 when it was held at the map edge, else 0. An object at
+    // least as wide as the map border is never held.
+    int ClampX();
     // 1 when a block stops the shot.
     int HitsBlock();
-    // 1 when the shot may be removed outside its screen-out area.
-    int IsRemovableOutside() const { return 1; }
+    // Swords stay with their owner wherever it goes.
+    int IsRemovableOutside() const { return m_bIsShot; }
+    // Points the acceleration of magnitude m_dAccel along (dx, dy).
+    void SetAccelToward(double* ax, double* ay, double dx, double dy) const;
+    // still: the current animation frame, without advancing it.
+    void Draw(DDSURFACEDATA* target, int still);
+
+    // The back references: the owner always, the target only for the kinds that aim at it.
+    void RegisterRefs(int keepTarget);
 
     int32_t m_nOwnerId = 0;
     int32_t m_bIsShot = 0;          // 1 shot, 0 sword
@@ -50,4 +116,9 @@ public:
     uint8_t m_nAttackNo = 0;
     // Marked for removal while hit processing walks the shot lists.
     int32_t m_bRemoveFlag = 0;
+    cShotPlaces m_Places;
 };
+
+// A new shot (kind 11) or sword (kind 12) of the shooter from one element, not yet on the stage.
+// A definition of scale 0 is set to scale 1 first.
+std::unique_ptr<cShot> FireShot(int id, cChara* shooter, int kind, cEdShot& def, const cShotElement& element);

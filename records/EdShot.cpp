@@ -128,7 +128,42 @@ void cEdShot::Validate() {
     // Both index tables of the shot code; the editor never writes a value beyond them.
     if (m_nFormation >= SHOT_FORMATION_COUNT) m_nFormation = SHOT_FORMATION_COUNT - 1;
     if (m_nDirection >= DIRECTION_COUNT) m_nDirection = DIRECTION_COUNT - 1;
+    // Each row multiplies the elements of every volley.
+    if (m_nFormation == LIGHTNING_FORMATION && m_nFormationParam[1] > LIGHTNING_ROWS_MAX)
+        m_nFormationParam[1] = LIGHTNING_ROWS_MAX;
 }
+
+int32_t cEdShot::OffsetX(int volley, int facing) const {
+    const int32_t v = volley * m_nOffsetXStep + m_nOffsetX;
+    return facing == 1 && m_bMirrorOffsetX ? -v : v;
+}
+
+int32_t cEdShot::OffsetY(int volley, int facing) const {
+    const int32_t v = volley * m_nOffsetYStep + m_nOffsetY;
+    return facing == 1 && m_bMirrorOffsetY ? -v : v;
+}
+
+const LabelRange FormationParamRanges[18] = {
+    {"間隔(hbl)", 0, 40, 0}, {}, {},                                             // 直進A
+    {"間隔(hbl)", 0, 40, 0}, {}, {},                                             // 直進B
+    {"角度", 0, 180, 30}, {}, {},                                                // 拡散
+    {"間隔(hbl)", 0, 40, 0}, {"列の数", 1, 50, 1}, {"列の間隔(hbl)", 0, 40, 0},  // 落雷
+    {}, {}, {},                                                                  // 爆発
+    {"距離(hbl)", 0, 40, 6}, {}, {},                                             // 包囲
+};
+
+const LabelRange ShotMoveParamRanges[30] = {
+    {}, {}, {},                                                                       // 直進
+    {"軌道変更(hbl)", 0, 40, 0}, {}, {},                                              // 主人公を狙う
+    {"軌道変更(hbl)", 0, 40, 0}, {"対象勢力", 0, 7, 0}, {},                           // 近いキャラを狙う
+    {"軌道変更(hbl)", 0, 40, 0}, {}, {},                                              // ターゲットを狙う
+    {"誘導開始(hbl)", 0, 40, 0}, {"誘導終了(hbl)", 0, 999, 999}, {},                  // 主人公へ誘導
+    {"誘導開始(hbl)", 0, 40, 0}, {"誘導終了(hbl)", 0, 999, 999}, {"対象勢力", 0, 7, 0},  // 近いキャラへ誘導
+    {"誘導開始(hbl)", 0, 40, 0}, {"誘導終了(hbl)", 0, 999, 999}, {},                  // ターゲットへ誘導
+    {"誘導開始(hbl)", 0, 40, 0}, {"誘導終了(hbl)", 0, 999, 999}, {"対象勢力", 0, 7, 0},  // 近いキャラへ誘導
+    {"波の最大(hbl)", 0, 100, 4}, {"波の速度", 0, 100, 4}, {"開始角度", 0, 359, 0},   // ウェーブ
+    {"軌道変更(hbl)", 0, 40, 0}, {}, {},                                              // 落下
+};
 
 void NewEdShot(cEdShotPtr& holder) {
     cEdShotPtr part(new cEdShot());

@@ -6,10 +6,19 @@
 #include <boost/shared_ptr.hpp>
 
 #include "records/DataRecord.h"
+#include "records/LabelTables.h"
 
 constexpr int SHOT_FORMATION_COUNT = 6;
 constexpr int SHOT_MOVE_KIND_COUNT = 10;
 constexpr int DIRECTION_COUNT = 13;
+// The most rows of 落雷 the editor offers; a damaged file cannot ask for more.
+constexpr int LIGHTNING_ROWS_MAX = 50;
+constexpr int LIGHTNING_FORMATION = 3;
+
+// The editor's parameter ranges of the formations (three rows each, in formation order) and of the
+// movement kinds (three rows each); rows a kind does not name are empty.
+extern const LabelRange FormationParamRanges[18];
+extern const LabelRange ShotMoveParamRanges[30];
 
 class cEdShot : public cDataRecord {
 public:
@@ -22,8 +31,11 @@ public:
     int Load(FILE* fp) override;
     int Save(FILE* fp) override;
     // Scale at least 1, effect numbers inside the Effect list, formation and direction inside
-    // their tables.
+    // their tables, 落雷 rows at most the editor's maximum.
     void Validate();
+    // The formation's offset of volley i, mirrored for a shooter facing right (facing 1).
+    int32_t OffsetX(int volley, int facing) const;
+    int32_t OffsetY(int volley, int facing) const;
 
     uint8_t m_nCount = 0;              // elements per formation
     uint8_t m_nFormation = 0;          // 0-5

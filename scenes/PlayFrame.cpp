@@ -46,18 +46,24 @@ CharaList::iterator cScenePlay::RemoveStageChara(CharaList::iterator node) {
 
 void cScenePlay::AddShotToStage(std::unique_ptr<cShot> shot) {
     cShot* p = shot.get();
-    int side = p->m_nSide;
+    int side = p->m_Def.m_nSide;
     if (side < 0 || side >= PLAY_SIDES) {
         ReportBadIndex('V', side, PLAY_SIDES, static_cast<int>(sizeof(m_SideShots[0])));
         side = 0;
     }
     m_Shots.push_back(std::move(shot));
-    m_SideShots[side].push_back(p);
+    // The shot keeps its place in the side list, so that leaving it needs no search.
+    p->m_Places.m_nSide = side;
+    p->m_Places.m_itSide = m_SideShots[side].insert(m_SideShots[side].end(), p);
 }
 
 ShotList::iterator cScenePlay::RemoveFromDrawLayer(ShotList::iterator node) {
     cShot* shot = node->get();
-    for (auto& side : m_SideShots) side.remove(shot);
+    cShotPlaces& places = shot->m_Places;
+    if (places.m_nSide >= 0 && places.m_nSide < PLAY_SIDES) {
+        m_SideShots[places.m_nSide].erase(places.m_itSide);
+        places.m_nSide = -1;
+    }
     return m_Shots.erase(node);
 }
 

@@ -248,6 +248,41 @@ void AddOrder(cHasher& h, const std::list<cChara*>& list) {
     for (const cChara* c : list) h.Add(c->m_nId);
 }
 
+// Every shot in list order, with the movement state its kind keeps.
+void AddShots(cHasher& h, const cScenePlay& play) {
+    h.Add(play.m_nNextShotId);
+    h.Add(static_cast<int32_t>(play.m_Shots.size()));
+    for (const auto& p : play.m_Shots) {
+        const cShot& s = *p;
+        h.Add(s.m_nId);
+        h.Add(s.m_nOwnerId);
+        h.Add(IdOf(s.m_pOwner));
+        h.Add(IdOf(s.m_pTarget));
+        h.Add(s.m_nSide);
+        h.Add(s.m_nDir);
+        h.Add(s.m_dX);
+        h.Add(s.m_dY);
+        h.Add(s.m_dSpeedX);
+        h.Add(s.m_dSpeedY);
+        h.Add(s.m_dVX);
+        h.Add(s.m_dVY);
+        h.Add(s.m_dAccelX);
+        h.Add(s.m_dAccelY);
+        h.Add(s.m_nRangeSteps);
+        h.Add(s.m_nLifeSteps);
+        h.Add(s.m_nStepCount);
+        h.Add(s.m_nSwordFrame);
+        h.Add(s.m_dAimSpeed);
+        h.Add(s.m_nTurnStep);
+        h.Add(s.m_nHomingEnd);
+        h.Add(s.m_bMoveDone);
+        h.Add(s.m_dWavePhase);
+        h.Add(s.m_bFlying);
+        h.Add(s.m_Def.m_nMoveKind);
+        h.Add(s.m_Def.m_nMoveParam[0]);
+    }
+}
+
 void AddAxis(cHasher& h, const cScrollAxis& a) {
     h.Add(a.m_dPos);
     h.Add(a.m_bAtLimit);
@@ -342,6 +377,7 @@ uint64_t cScenePlay::StateHash() const {
     h.Add(g_StageData.m_nAutoScrollY);
     h.Add(m_bCheckHp);
     AddHitState(h, *this);
+    AddShots(h, *this);
     return h.Value();
 }
 

@@ -268,6 +268,8 @@ public:
     std::array<int, PLAY_STAGE_VARS> m_StageVars{};
     int m_nNextCharaId = 0;
     int m_nNextItemId = 0;
+    // Ids of shots and swords, counted apart from the characters'.
+    int m_nNextShotId = 0;
     CheckedVector<int> m_HitSubSteps;
     std::array<uint8_t, PLAY_ACTIVATION_GROUPS> m_ActivationGroups{};
     int m_nRandSeed = 0;

@@ -153,6 +153,7 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     g_SceneManager.m_nLastBgm = 0;
     m_nNextCharaId = 0;
     m_nNextItemId = 0;
+    m_nNextShotId = 0;
 
     stage.SetHitLevel(stage.m_nHitLevel);
     m_ScrollX.Fill(0, stage.m_nWidth, stage.m_nWidth * BLOCK);
