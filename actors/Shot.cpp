@@ -4,6 +4,7 @@
 #include "actors/Shot.h"
 
 #include <cmath>
+#include <vector>
 
 #include "actors/Chara.h"
 #include "actors/Formation.h"
@@ -79,7 +80,58 @@ void DropRef(cChara* chara, int32_t& index, cShot* shot, int32_t kind) {
 // system-memory copy.
 bool StretchesFromSheet() { return lpDDCon == nullptr || g_SystemIni.m_nDDVideoStretch; }
 
+// Blocks of the size of a shot, handed out from chunks and taken back onto a free list; the game
+// thread alone makes and destroys shots.
+class cShotPool {
+public:
+    void* Take() {
+        if (!m_pFree) Grow();
+        Block* b = m_pFree;
+        m_pFree = b->next;
+        return b;
+    }
+    void Give(void* p) {
+        Block* b = static_cast<Block*>(p);
+        b->next = m_pFree;
+        m_pFree = b;
+    }
+
+private:
+    union Block {
+        Block* next;
+        alignas(cShot) unsigned char bytes[sizeof(cShot)];
+    };
+    static constexpr size_t CHUNK = 256;
+    void Grow() {
+        m_Chunks.push_back(std::make_unique<Block[]>(CHUNK));
+        Block* chunk = m_Chunks.back().get();
+        // Handed out in address order.
+        for (size_t i = CHUNK; i-- > 0;) Give(&chunk[i]);
+    }
+    std::vector<std::unique_ptr<Block[]>> m_Chunks;
+    Block* m_pFree = nullptr;
+};
+
+cShotPool& ShotPool() {
+    static cShotPool pool;
+    return pool;
+}
+
 }  // namespace
+
+void* cShot::operator new(std::size_t size) {
+    if (size != sizeof(cShot)) return ::operator new(size);
+    return ShotPool().Take();
+}
+
+void cShot::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (size != sizeof(cShot)) {
+        ::operator delete(p);
+        return;
+    }
+    ShotPool().Give(p);
+}
 
 cShot::~cShot() {
     if (m_pTarget) DropRef(m_pTarget, m_Places.m_nTargetRef, this, 0);

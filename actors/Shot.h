@@ -5,6 +5,7 @@
 // in the shot itself, so that a shot enters and leaves them in constant time however many shots
 // are alive; a copy of a shot is listed nowhere.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -60,6 +61,10 @@ public:
     cShot& operator=(const cShot&) = delete;
     // Takes the shot out of its owner's and its target's references.
     ~cShot() override;
+    // Shots come from a pool of their own, so that shots fired one after another lie side by side
+    // as the shot list walks them.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     void ScaleHitBoxes(int k) override;
     void OnScaleY(int nNew, int nOld, int bAnchor) override;

@@ -25,6 +25,13 @@ constexpr int MOVE_X_REMOVE = 4;
 constexpr int MOVE_Y_KILLED = 7, MOVE_Y_REMOVE = 8;
 constexpr int KIND_HERO = 0;
 
+constexpr int SHOT_PREFETCH_AHEAD = 2;
+
+void PrefetchShot(const cShot* s) {
+    const char* p = reinterpret_cast<const char*>(s);
+    for (size_t offset = 0; offset < sizeof(cShot); offset += 64) __builtin_prefetch(p + offset);
+}
+
 bool HeroDead(cScenePlay& play) {
     cHero* hero = play.Hero();
     return !hero || hero->m_bDead;
@@ -332,8 +339,15 @@ int cScenePlay::HeroPass() {
 }
 
 void cScenePlay::ShotPass(int k) {
+    // Thousands of shots lie far apart in memory: the one after next is fetched while this one moves.
+    auto ahead = m_Shots.begin();
+    for (int i = 0; i < SHOT_PREFETCH_AHEAD && ahead != m_Shots.end(); ++i) ++ahead;
     for (auto it = m_Shots.begin(); it != m_Shots.end();) {
         cShot& s = **it;
+        if (ahead != m_Shots.end()) {
+            PrefetchShot(ahead->get());
+            ++ahead;
+        }
         if (s.Update()) {
             it = RemoveFromDrawLayer(it);
             continue;
