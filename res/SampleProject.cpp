@@ -11,6 +11,7 @@
 #include "records/Database.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleRide.h"
+#include "res/SampleShots.h"
 #include "res/SampleSounds.h"
 #include "res/SampleStory.h"
 #include "records/StageData.h"
@@ -420,6 +421,7 @@ bool WriteSampleProjectFiles(const std::string& folder) {
         db.m_vBgm[i].m_strFile = music[i].file;
     }
     AddStoryDatabase(db);
+    db.m_vSwordType = SampleSwordTypes();
     bool ok = WriteDbList(files[0], db.m_vAnimeSet) && WriteDbList(files[1], db.m_vAnime) &&
               WriteDbList(files[2], db.m_vBmpCharaExc) && WriteDbList(files[3], db.m_vSwordType) &&
               WriteDbList(files[4], db.m_vEffect) && WriteDbList(files[5], db.m_vCharaEffect) &&
@@ -466,10 +468,15 @@ bool WriteSampleProject() {
         MakeSampleRideStage(*ride);
         if (!ride->SaveToFile(SAMPLE_RIDE_STAGE_FILE)) return false;
     }
-    if (Keep(SAMPLE_STAGE2_FILE)) return true;
-    auto second = std::make_unique<cStageData>();
-    MakeSampleStage2(*second);
-    return second->SaveToFile(SAMPLE_STAGE2_FILE) != 0;
+    if (!Keep(SAMPLE_STAGE2_FILE)) {
+        auto second = std::make_unique<cStageData>();
+        MakeSampleStage2(*second);
+        if (!second->SaveToFile(SAMPLE_STAGE2_FILE)) return false;
+    }
+    if (Keep(SAMPLE_SHOT_STAGE_FILE)) return true;
+    auto shots = std::make_unique<cStageData>();
+    MakeSampleShotStage(*shots);
+    return shots->SaveToFile(SAMPLE_SHOT_STAGE_FILE) != 0;
 }
 
 int ReadSampleGameVersion() {
@@ -499,6 +506,7 @@ std::string WriteSampleGame() {
     }
     std::vector<SampleFile> files = MakeSampleBitmaps();
     files.push_back(MakeSampleBlendTable());
+    for (SampleFile& f : SampleSwordPictures()) files.push_back(std::move(f));
     for (SampleFile& f : MakeSampleSounds()) files.push_back(std::move(f));
     for (SampleFile& f : MakeStoryPictures()) files.push_back(std::move(f));
     for (const SampleFile& f : files) {
