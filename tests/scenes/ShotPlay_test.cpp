@@ -19,7 +19,7 @@ constexpr const char* kScript =
 
 TEST(ShotPlay, TheShotStageFiresEveryKindAndReproduces) {
     std::set<int> formations, kinds;
-    int swords = 0, mostShots = 0;
+    int swords = 0, heroSwords = 0, mostShots = 0;
     auto watch = [&] {
         if (!g_pScenePlay) return;
         int n = 0;
@@ -27,6 +27,7 @@ TEST(ShotPlay, TheShotStageFiresEveryKindAndReproduces) {
             ++n;
             if (!s->m_bIsShot) {
                 ++swords;
+                if (g_pScenePlay->Hero() && s->m_nOwnerId == g_pScenePlay->Hero()->m_nId) ++heroSwords;
                 continue;
             }
             kinds.insert(s->m_Def.m_nMoveKind);
@@ -41,7 +42,8 @@ TEST(ShotPlay, TheShotStageFiresEveryKindAndReproduces) {
     EXPECT_EQ(formations.size(), 6u);
     // A fall shot that has fallen and a stopped shot keep their kinds; the straight kind is 0.
     EXPECT_GE(kinds.size(), 9u);
-    EXPECT_GT(swords, 0);
+    EXPECT_GT(swords, heroSwords);
+    EXPECT_GT(heroSwords, 0) << "the hero swings on the second button";
     EXPECT_GT(mostShots, 10);
 
     ASSERT_TRUE(harness.Start(2812, stage));
