@@ -226,6 +226,54 @@ TEST(PlayHash, TakesInTheAnimeListsAndTheWrittenStatuses) {
     }
 }
 
+// Every shot in list order: who fired it and at whom, where it is and how it moves.
+TEST(PlayHash, TakesInEveryShot) {
+    cScenePlay play;
+    play.m_Heroes.assign(1, cHero());
+    play.m_Heroes.front().m_nId = 3;
+    play.m_Shots.push_back(std::make_unique<cShot>());
+    play.m_Shots.push_back(std::make_unique<cShot>());
+    const uint64_t base = play.StateHash();
+    struct Change {
+        const char* name;
+        void (*apply)(cShot& s, cHero& h);
+    };
+    const Change kChanges[] = {
+        {"id", [](cShot& s, cHero&) { s.m_nId = 9; }},
+        {"owner", [](cShot& s, cHero& h) { s.m_pOwner = &h; }},
+        {"target", [](cShot& s, cHero& h) { s.m_pTarget = &h; }},
+        {"side", [](cShot& s, cHero&) { s.m_nSide = 2; }},
+        {"position", [](cShot& s, cHero&) { s.m_dY = 0.5; }},
+        {"speed", [](cShot& s, cHero&) { s.m_dSpeedX = -1; }},
+        {"own velocity", [](cShot& s, cHero&) { s.m_dVY = 2; }},
+        {"acceleration", [](cShot& s, cHero&) { s.m_dAccelX = 0.01; }},
+        {"range", [](cShot& s, cHero&) { s.m_nRangeSteps = 4; }},
+        {"life", [](cShot& s, cHero&) { s.m_nLifeSteps = 4; }},
+        {"step count", [](cShot& s, cHero&) { s.m_nStepCount = 1; }},
+        {"sword frame", [](cShot& s, cHero&) { s.m_nSwordFrame = 1; }},
+        {"homing", [](cShot& s, cHero&) { s.m_nHomingEnd = 7; }},
+        {"done", [](cShot& s, cHero&) { s.m_bMoveDone = 1; }},
+        {"wave phase", [](cShot& s, cHero&) { s.m_dWavePhase = 3; }},
+        {"falling", [](cShot& s, cHero&) { s.m_bFlying = 1; }},
+        {"shot id counter", [](cShot&, cHero&) { g_pScenePlay->m_nNextShotId = 1; }},
+    };
+    cScenePlay* saved = g_pScenePlay;
+    g_pScenePlay = &play;
+    for (const Change& change : kChanges) {
+        change.apply(*play.m_Shots.back(), play.m_Heroes.front());
+        EXPECT_NE(play.StateHash(), base) << change.name;
+        play.m_Shots.back() = std::make_unique<cShot>();
+        play.m_nNextShotId = 0;
+        EXPECT_EQ(play.StateHash(), base) << change.name;
+    }
+    // The order of the list counts.
+    play.m_Shots.front()->m_nId = 1;
+    const uint64_t ordered = play.StateHash();
+    play.m_Shots.reverse();
+    EXPECT_NE(play.StateHash(), ordered);
+    g_pScenePlay = saved;
+}
+
 }  // namespace
 
 namespace {
