@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -299,6 +300,61 @@ TEST(EdShotValidate, LightningRowsAboveTheEditorsMaximumBecomeIt) {
     d.m_nFormationParam[1] = 300;
     d.Validate();
     EXPECT_EQ(d.m_nFormationParam[1], 300) << "other formations do not count rows";
+}
+
+}  // namespace
+
+namespace {
+
+// The summon formations place what the stage palette names; a hero's definition is never summoned.
+TEST_F(ShotTest, SummonFormationsPlaceItemsCharactersAndToggleBlocks) {
+    cPalette& palette = StagePaletteInUse();
+    const cPalette saved = palette;
+    palette.m_vItem.assign(2, cItemData());
+    palette.m_vChara.assign(3, cCharaTemplate());
+    palette.m_vChara[1].m_cOperator = 0;   // a hero
+    palette.m_vChara[2].m_cOperator = 1;
+    palette.m_vChara[2].m_cFlying = 1;
+    cEdShot& d = Def();
+    d.m_nPalette = 1;
+    d.m_nPaletteEntry = 1;
+    d.m_nDirection = 2;
+    d.m_nCount = 3;
+    m_cmd.m_nKind = CMD_SUMMON_ITEM;
+    SummonItemFormation(m_pShooter, &m_run, &d);
+    // 32-dot elements beside the shooter's left side, a column centred on its middle.
+    ASSERT_EQ(Play().m_Placed.size(), 3u);
+    std::vector<int> ys;
+    for (const auto& o : Play().m_Placed) {
+        EXPECT_EQ(static_cast<int>(o->m_dX), 389);
+        ys.push_back(static_cast<int>(o->m_dY));
+    }
+    EXPECT_EQ(ys, (std::vector<int>{488, 520, 552}));
+    EXPECT_TRUE(Play().m_Shots.empty());
+
+    m_cmd.m_nKind = CMD_SUMMON_CHARA;
+    d.m_nCount = 1;
+    const size_t charas = Play().m_Charas.size();
+    SummonCharaFormation(m_pShooter, &m_run, &d);
+    EXPECT_EQ(Play().m_Charas.size(), charas) << "the hero's definition";
+    d.m_nPaletteEntry = 2;
+    SummonCharaFormation(m_pShooter, &m_run, &d);
+    EXPECT_EQ(Play().m_Charas.size(), charas + 1);
+    d.m_nPaletteEntry = 3;
+    SummonCharaFormation(m_pShooter, &m_run, &d);
+    EXPECT_EQ(Play().m_Charas.size(), charas + 1) << "beyond the palette: nothing";
+    EXPECT_EQ(g_bClosing, 0);
+
+    m_cmd.m_nKind = CMD_SUMMON_BLOCK;
+    d.m_nPaletteEntry = 0;
+    d.m_nBlockMode = 2;
+    Play().m_vToggledCells.assign(1, 12345);
+    palette.m_vBlock.assign(1, cBlockData());
+    SummonBlockFormation(m_pShooter, &m_run, &d);
+    EXPECT_EQ(std::count(Play().m_vToggledCells.begin(), Play().m_vToggledCells.end(), 12345), 0)
+        << "a toggle summon starts a new list";
+    EXPECT_EQ(Play().m_vToggledCells.size(), 1u);
+    palette = saved;
 }
 
 }  // namespace
