@@ -46,6 +46,14 @@ double NowNanos() {
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
+// The parts are timed in the thread's own processor time, so that other programs on the machine
+// taking the processor away do not count; the memcpy is the fastest of many and needs no such care.
+double ThreadNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 double MemcpyNanos() {
     static const double nanos = [] {
         std::vector<uint8_t> a(kBytes, 1), b(kBytes, 2);
@@ -277,7 +285,7 @@ void RunField(benchmark::State& state, Part part) {
     field.FillTo(shots);
     double nanos = 0;
     for (auto _ : state) {
-        const double t0 = NowNanos();
+        const double t0 = ThreadNanos();
         switch (part) {
         case PART_FRAME:
             field.SubSteps();
@@ -287,7 +295,7 @@ void RunField(benchmark::State& state, Part part) {
         case PART_HITS: field.Hits(); break;
         case PART_DRAW: field.Draw(); break;
         }
-        nanos += NowNanos() - t0;
+        nanos += ThreadNanos() - t0;
         // Shots that left the map are replaced, so every frame sees the same number.
         state.PauseTiming();
         field.FillTo(shots);
@@ -334,17 +342,17 @@ void BM_FireAndRemove(benchmark::State& state) {
     std::vector<ShotList::iterator> order;
     double nanos = 0;
     for (auto _ : state) {
-        double t0 = NowNanos();
+        double t0 = ThreadNanos();
         for (int fired = 0; fired < n; fired += 1000) FireShotFormation(p.m_Shots, owner, &run, cmd.m_pShot.get());
-        nanos += NowNanos() - t0;
-        state.PauseTiming();
+        double spent = ThreadNanos() - t0;
         order.clear();
         for (auto it = p.m_Shots.begin(); it != p.m_Shots.end(); ++it) order.push_back(it);
         std::shuffle(order.begin(), order.end(), rng);
-        state.ResumeTiming();
-        t0 = NowNanos();
+        t0 = ThreadNanos();
         for (ShotList::iterator it : order) p.RemoveFromDrawLayer(it);
-        nanos += NowNanos() - t0;
+        spent += ThreadNanos() - t0;
+        nanos += spent;
+        state.SetIterationTime(spent / 1e9);
     }
     if (state.iterations() > 0) {
         state.counters["ns_per_shot"] = nanos / static_cast<double>(state.iterations()) / n;
@@ -352,7 +360,15 @@ void BM_FireAndRemove(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_FireAndRemove)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Complexity(benchmark::oN);
+// The complexity fit reads the processor time of firing and removal alone.
+BENCHMARK(BM_FireAndRemove)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 
