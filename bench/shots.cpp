@@ -235,9 +235,13 @@ public:
         DDBeginScene();
         DDBeginSpriteBatch(0);
         for (const auto& layer : m_Layers) {
-            for (cShot* s : layer) {
-                s->UpdateScreenRect();
-                s->Draw(&BackBuffer, 0);
+            for (size_t i = 0; i < layer.size(); ++i) {
+                if (i + kPrefetchAhead < layer.size()) {
+                    const char* next = reinterpret_cast<const char*>(layer[i + kPrefetchAhead]);
+                    for (size_t offset = 0; offset < sizeof(cShot); offset += 64) __builtin_prefetch(next + offset);
+                }
+                layer[i]->UpdateScreenRect();
+                layer[i]->Draw(&BackBuffer, 0);
             }
         }
         DDFlushSpriteBatch();
@@ -323,7 +327,8 @@ BENCHMARK(BM_HitProcessing)->Apply(FieldArgs);
 BENCHMARK(BM_ShotDraw)->Apply(FieldArgs);
 
 // N shots of one owner, aimed at its target so that both keep references, fired and then removed
-// in a shuffled order.
+// from the middle outwards: every removal takes a shot from inside the shot list, its side list and
+// both reference lists, where a search from either end would cost time growing with N.
 void BM_FireAndRemove(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Field field(1);
@@ -338,18 +343,19 @@ void BM_FireAndRemove(benchmark::State& state) {
     cmd.m_pShot->m_nRepeat = 19;   // 1,000 shots a firing
     cCmdRun run;
     run.m_pCmd = &cmd;
-    std::mt19937 rng(16);
-    std::vector<ShotList::iterator> order;
     double nanos = 0;
     for (auto _ : state) {
         double t0 = ThreadNanos();
         for (int fired = 0; fired < n; fired += 1000) FireShotFormation(p.m_Shots, owner, &run, cmd.m_pShot.get());
         double spent = ThreadNanos() - t0;
-        order.clear();
-        for (auto it = p.m_Shots.begin(); it != p.m_Shots.end(); ++it) order.push_back(it);
-        std::shuffle(order.begin(), order.end(), rng);
+        auto mid = std::next(p.m_Shots.begin(), static_cast<long>(p.m_Shots.size() / 2));
         t0 = ThreadNanos();
-        for (ShotList::iterator it : order) p.RemoveFromDrawLayer(it);
+        // Alternately the shot after and the shot before the gap.
+        for (bool before = true; !p.m_Shots.empty(); before = !before) {
+            const auto after = p.RemoveFromDrawLayer(mid);
+            if (p.m_Shots.empty()) break;
+            mid = (before && after != p.m_Shots.begin()) || after == p.m_Shots.end() ? std::prev(after) : after;
+        }
         spent += ThreadNanos() - t0;
         nanos += spent;
         state.SetIterationTime(spent / 1e9);
