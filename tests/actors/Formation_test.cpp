@@ -286,6 +286,19 @@ TEST_F(ShotTest, ArrangesKeepFormationAndMovementRowsInTheirRanges) {
     vars[1] = 500;
     ApplyArrange(m_cmd, {11, 18, VALUE_OP_SET, 0, 1}, env);
     EXPECT_EQ(d.m_nMoveParam[2], 359);
+
+    // A flow's pending arrange reaches the next command with the tables in place.
+    CheckedVector<int32_t> savedVars = g_SaveData.m_vVariables;
+    g_SaveData.m_vVariables.assign(4, 0);
+    g_SaveData.m_vVariables[1] = 77;
+    cFlowRun flow;
+    flow.m_lstArranges.push_back({11, 3, VALUE_OP_SET, 0, 1});
+    d.m_nFormationParam[1] = 1;
+    cCmdRun run;
+    run.m_pCmd = &m_cmd;
+    run.Start(&flow, m_pShooter);
+    EXPECT_EQ(d.m_nFormationParam[1], 50);
+    g_SaveData.m_vVariables = savedVars;
 }
 
 TEST(EdShotValidate, LightningRowsAboveTheEditorsMaximumBecomeIt) {
