@@ -119,14 +119,21 @@ cShotPool& ShotPool() {
 
 }  // namespace
 
+// The address sanitizer sees a removed shot used only when its memory goes back to the heap.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool SHOT_POOL = false;
+#else
+constexpr bool SHOT_POOL = true;
+#endif
+
 void* cShot::operator new(std::size_t size) {
-    if (size != sizeof(cShot)) return ::operator new(size);
+    if (!SHOT_POOL || size != sizeof(cShot)) return ::operator new(size);
     return ShotPool().Take();
 }
 
 void cShot::operator delete(void* p, std::size_t size) noexcept {
     if (!p) return;
-    if (size != sizeof(cShot)) {
+    if (!SHOT_POOL || size != sizeof(cShot)) {
         ::operator delete(p);
         return;
     }
