@@ -90,6 +90,7 @@ TEST_F(ShotTest, LightningEntersFromTheFarEdgeInRows) {
         std::vector<Want> want;
     };
     // The reference is the shooter itself; rows are 32 dots apart (列の間隔 2).
+    const double kv = k * 3;
     const Case kCases[] = {
         {2, 3, 1, {{944, 528, -3, 0}, {928, 528, -3, 0}, {912, 528, -3, 0}}},
         {3, 1, 1, {{320, 528, 3, 0}}},
@@ -98,6 +99,12 @@ TEST_F(ShotTest, LightningEntersFromTheFarEdgeInRows) {
         {2, 1, 3, {{944, 496, -3, 0}, {944, 528, -3, 0}, {944, 560, -3, 0}}},
         {7, 1, 2, {{412, 320, 0, 3}, {444, 320, 0, 3}}},
         {6, 2, 1, {{428, 784, 0, -3}, {428, 768, 0, -3}}},
+        // Diagonals start where the line through the reference meets the view's far edge.
+        {8, 2, 1, {{684, 784, -kv, -kv}, {673, 773, -kv, -kv}}},
+        {9, 1, 1, {{636, 320, -kv, kv}}},
+        {10, 1, 1, {{320, 636, kv, -kv}}},
+        {11, 2, 1, {{320, 420, kv, kv}, {331, 431, kv, kv}}},
+        {8, 1, 2, {{673, 795, -kv, -kv}, {695, 773, -kv, -kv}}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "direction " << c.direction << " rows " << c.rows);

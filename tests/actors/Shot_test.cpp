@@ -347,6 +347,9 @@ protected:
         type.m_vFrame.clear();
         for (int p = 0; p < 4; ++p) {
             f.m_nPosition = p;
+            // Below, the flips the other way round.
+            f.m_nMirrorOffsetX = p == 3 ? 0 : 1;
+            f.m_nMirrorOffsetY = p == 3 ? 1 : 0;
             type.m_vFrame.push_back(f);
         }
         g_Database.m_vSwordType.assign(1, type);
@@ -368,7 +371,7 @@ TEST_F(SwordTest, FramesPlaceTheSwordAroundItsOwnerAndEnd) {
         {452 - 4, 532 + 2, 1},    // in front, x offset mirrored
         {396 - 4, 532 + 2, 0},    // behind, facing away
         {424 - 4, 512 + 2, 1},    // above
-        {424 - 4, 552 + 2, 1},    // below
+        {424 + 4, 552 - 2, 1},    // below, the y offset mirrored instead
     };
     const Placement kLeft[] = {
         {396 + 4, 532 + 2, 0}, {452 + 4, 532 + 2, 1}, {424 + 4, 512 + 2, 0}, {424 + 4, 552 + 2, 0},
