@@ -133,8 +133,12 @@ public:
         p.m_ScrollX.SetLimits(0, kCols - 1, 0, 0);
         p.m_ScrollY.Fill(1, kRows, kRows * 32);
         p.m_ScrollY.SetLimits(0, kRows - 1, 0, 0);
-        p.m_ScrollX.m_dPos = 320 + 80 * 32;
-        p.m_ScrollY.m_dPos = 320 + 20 * 32;
+        // The view stays put, so that every frame sees the same share of the field.
+        for (cScrollAxis* axis : {&p.m_ScrollX, &p.m_ScrollY}) {
+            axis->m_dPos = axis == &p.m_ScrollX ? 320 + 80 * 32 : 320 + 20 * 32;
+            axis->m_nMin = static_cast<int>(axis->m_dPos);
+            axis->m_nMax = axis->m_nMin + axis->m_nView;
+        }
         p.m_MapCells.assign(static_cast<size_t>(p.m_ScrollX.m_nCellsPow2 * p.m_ScrollY.m_nCells), cMapCell());
         for (int col = 10; col < 10 + kCols; ++col) {
             cMapCell& cell = p.m_MapCells[col + ((10 + kRows - 1) << p.m_ScrollX.m_nCellsShift)];
