@@ -48,6 +48,7 @@ struct cShotPlaces {
 
     int32_t m_nSide = -1;                     // the side list it is in, -1 none
     std::list<cShot*>::iterator m_itSide{};
+    std::list<std::unique_ptr<cShot>>::iterator m_itShot{};   // its node in the play's shot list
     int32_t m_nTargetRef = -1;                // its entry in m_pTarget's shot references
     int32_t m_nOwnerRef = -1;                 // its entry in m_pOwner's shot references
 };

@@ -38,20 +38,17 @@ cHitRect HitRectOf(const cShot& s) { return {s.m_dHitLeft, s.m_dHitTop, s.m_dHit
 
 bool HasItem(const cShot& s) { return s.m_Def.m_nItemSource != 0; }
 
-// A shot taken out during the pass, from its side's list and the shot list.
+// A shot taken out during the pass, from its side's list and the shot list; the shot knows its node.
 void RemoveShot(cScenePlay& play, cShot* shot) {
-    for (auto it = play.m_Shots.begin(); it != play.m_Shots.end(); ++it) {
-        if (it->get() == shot) {
-            play.RemoveFromDrawLayer(it);
-            return;
-        }
-    }
+    if (shot->m_Places.m_nSide < 0) return;
+    play.RemoveFromDrawLayer(shot->m_Places.m_itShot);
 }
 
 int ShotsAgainstCharas(cScenePlay& play) {
     for (int s = 0; s < PLAY_SIDES; ++s) {
         for (int side = 0; side < PLAY_SIDES; ++side) {
-            if (side == s) continue;
+            // A side without characters has no pair to find, and only a pair found can change that.
+            if (side == s || play.m_SideCharas[side].empty()) continue;
             std::list<cShot*>& shots = play.m_SideShots[s];
             for (auto it = shots.begin(); it != shots.end();) {
                 cShot* shot = *it;

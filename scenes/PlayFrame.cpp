@@ -53,13 +53,14 @@ CharaList::iterator cScenePlay::RemoveStageChara(CharaList::iterator node) {
 
 void cScenePlay::AddShotToStage(std::unique_ptr<cShot> shot) {
     cShot* p = shot.get();
-    int side = p->m_Def.m_nSide;
+    int side = p->m_nSide;
     if (side < 0 || side >= PLAY_SIDES) {
         ReportBadIndex('V', side, PLAY_SIDES, static_cast<int>(sizeof(m_SideShots[0])));
         side = 0;
     }
     m_Shots.push_back(std::move(shot));
-    // The shot keeps its place in the side list, so that leaving it needs no search.
+    // The shot keeps its places in both lists, so that leaving them needs no search.
+    p->m_Places.m_itShot = std::prev(m_Shots.end());
     p->m_Places.m_nSide = side;
     p->m_Places.m_itSide = m_SideShots[side].insert(m_SideShots[side].end(), p);
 }
