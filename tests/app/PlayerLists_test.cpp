@@ -170,8 +170,8 @@ TEST(PlayerLists, ChallengeListAndStageFileList) {
     game.WriteFile("data/lvd7/c07-1.lvd7_900", game.ReadFile("data/lvd7/c07-1.lvd7_900").substr(0, 64));
     ASSERT_TRUE(WriteTestStage("data\\lvd7\\c07-1.lvd7_1009"));
     WriteNewerStage(game, "data\\lvd7\\c07-1.lvd7_1011", "data/lvd7/c07-1.lvd7_1011");
-    // With the sample game's four stages: 47 files. In byte order: Beta, F00-F34, Zeta, alpha, the c
-    // files, gone, ride, stage1, stage2, stage3.
+    // With the two sample stages: 45 files. In byte order: Beta, F00-F34, Zeta, alpha, the c files,
+    // gone, stage1, stage2.
     for (const char* name : {"Beta", "Zeta", "alpha"})
         ASSERT_TRUE(WriteTestStage(std::string("data\\lvd7\\") + name + ".lvd7_1010"));
     for (int i = 0; i < 35; ++i) {
