@@ -220,6 +220,7 @@ void cChara::Assign(const cChara& other) {
     m_lstInvincibleTo = other.m_lstInvincibleTo;
     m_lstAnimes = other.m_lstAnimes;
     m_EffectInst = other.m_EffectInst;
+    m_lstArranges = other.m_lstArranges;
     m_bKillRequest = other.m_bKillRequest;
     m_bCondPassed = other.m_bCondPassed;
     m_nSightDots = other.m_nSightDots;

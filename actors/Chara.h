@@ -193,6 +193,9 @@ public:
     // HP and SP; ChangeHp gives 1 when HP reached 0.
     int ChangeHp(int32_t delta, int forced, int notice);
     void ChangeSp(int32_t delta, int notice);
+    // The gauge notice of a change made elsewhere (code texts write HP and SP directly).
+    void ShowHpChange(int32_t delta);
+    void ShowSpChange(int32_t delta);
     int32_t CalcDamage(int32_t power) const;
     int CalcImpact(int8_t impact) const;
     // Knock-back of impact (hbl) along (dx, dy); applied gets the impact after resistance.
@@ -275,6 +278,8 @@ public:
     std::list<std::pair<int32_t, int32_t>> m_lstInvincibleTo;   // (attacker id, sub-steps)
     CheckedList<cAnimeEntry> m_lstAnimes;
     cCharaEffectInst m_EffectInst;
+    // Arranges queued by item commands for the next item command run on this character.
+    ArrangeList m_lstArranges;
     int32_t m_bKillRequest = 0;
     uint8_t m_bCondPassed = 0;     // the appear conditions passed once (for a list that passes once)
     int32_t m_nSightDots = 0;

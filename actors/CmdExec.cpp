@@ -1,6 +1,7 @@
 #include "actors/CmdExec.h"
 
 #include "actors/Chara.h"
+#include "actors/CmdExec25.h"
 #include "records/Arrange.h"
 #include "records/Palette.h"
 #include "records/PaletteEntry.h"
@@ -20,9 +21,10 @@ CmdExecFunc CmdExecTable[CMD_KIND_COUNT] = {
     ExecJump,             ExecShot,         ExecSword,              ExecBlockSummon,    ExecCharaSummon,
     ExecItemSummon,       ExecFlowOperation, ExecStageClear,        ExecGameWait,       ExecMessage,
     ExecWarp,             ExecSetTarget,    ExecStatusOperation,    ExecStatusOperation2, ExecVanish,
-    ExecNothing,          ExecNothing,      ExecNothing,            ExecNothing,        ExecNothing,
-    ExecNothing,          ExecNothing,      ExecNothing,            ExecNothing,        ExecNothing,
-    ExecNothing,          ExecNothing,      ExecNothing,            ExecNothing,        ExecNothing,
+    // Kinds 25-39.
+    ExecGetItem,          ExecChangeGraphic, ExecChangeAnimeSet,    ExecRunAnime,       ExecNothing,
+    ExecCharaEffect,      ExecNothing,      ExecNothing,            ExecNothing,        ExecBackground,
+    ExecPlaySe,           ExecPlayBgm,      ExecCode,               ExecArrange,        ExecLoop,
 };
 
 int cChara::ExecCommand(cCmdRun& run) {

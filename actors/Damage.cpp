@@ -75,6 +75,14 @@ void cChara::ChangeSp(int32_t delta, int notice) {
     if (notice && max > 0) FillGauge(m_SpGauge, m_nSp, max, delta);
 }
 
+void cChara::ShowHpChange(int32_t delta) {
+    if (m_Def.m_nMaxHp > 0) FillGauge(m_HpGauge, m_nHp, m_Def.m_nMaxHp, delta);
+}
+
+void cChara::ShowSpChange(int32_t delta) {
+    if (m_Def.m_nMaxSp > 0) FillGauge(m_SpGauge, m_nSp, m_Def.m_nMaxSp, delta);
+}
+
 // Defence never brings a hit below the smaller of its power and the minimum-damage floor.
 int32_t cChara::CalcDamage(int32_t power) const {
     if (power <= 0) return power;

@@ -27,4 +27,6 @@ public:
     cItemData m_ItemData;
     int32_t m_bCarried = 0;         // a stage character's carried item, not in the placed list
     uint8_t m_bCondPassed = 0;      // the appear conditions passed once (for a list that passes once)
+    // The flow variables A and B of the item's commands.
+    int32_t m_anFlowVar[2] = {0, 0};
 };

@@ -312,6 +312,44 @@ void AddHitState(cHasher& h, const cScenePlay& play) {
     }
 }
 
+// What the commands of kinds 25-39 and the item commands leave behind: pending arranges, the
+// graphic and anime set a character shows, the hero's queued flow changes, the items' own flow
+// variables and the backgrounds shown.
+void AddArranges(cHasher& h, const ArrangeList& list) {
+    h.Add(static_cast<int32_t>(list.size()));
+    for (const ArrangeParams& a : list) {
+        h.Add(static_cast<int32_t>(a.size()));
+        for (int32_t v : a) h.Add(v);
+    }
+}
+
+void AddCommandResults(cHasher& h, const cChara& c) {
+    h.Add(c.m_nGraphic);
+    h.Add(c.m_Def.m_cGraphicKind);
+    h.Add(c.m_Def.m_sGraphicColumn);
+    h.Add(c.m_Def.m_sAnimeSet);
+    AddArranges(h, c.m_lstArranges);
+    for (const cFlowRun& r : c.m_vFlowRuns) AddArranges(h, r.m_lstArranges);
+}
+
+void AddItemCommandState(cHasher& h, const cScenePlay& play) {
+    for (const cHero& hero : play.m_Heroes) {
+        AddCommandResults(h, hero);
+        h.Add(static_cast<int32_t>(hero.m_vQueuedItemCmds.size()));
+        for (const cCmdRecord& cmd : hero.m_vQueuedItemCmds) {
+            h.Add(cmd.m_nKind);
+            h.Add(static_cast<int32_t>(cmd.m_vParam.size()));
+            for (int32_t v : cmd.m_vParam) h.Add(v);
+            h.Add(static_cast<int32_t>(cmd.m_vFlow.size()));
+        }
+    }
+    for (const auto& c : play.m_Charas) AddCommandResults(h, *c);
+    for (const auto& o : play.m_Placed) {
+        h.Add(o->m_anFlowVar[0]);
+        h.Add(o->m_anFlowVar[1]);
+    }
+    for (const cStageBg& bg : g_StageData.m_vBg) h.Add(bg.m_bShown);
+}
 }  // namespace
 
 uint64_t cScenePlay::StateHash() const {
@@ -378,6 +416,7 @@ uint64_t cScenePlay::StateHash() const {
     h.Add(m_bCheckHp);
     AddHitState(h, *this);
     AddShots(h, *this);
+    AddItemCommandState(h, *this);
     return h.Value();
 }
 

@@ -326,6 +326,8 @@ public:
     void RemovePictureAt(int index);
     // The stage's background layers of one pass (the blinking screen effect draws them again).
     void DrawBackgrounds(DDSURFACEDATA* target, int front);
+    // The item-command list being run has opened a message: the next opens as its continuation.
+    int m_bItemMessageHold = 0;
 };
 
 // The running play while the stage-play scene exists, else null.
