@@ -274,6 +274,39 @@ TEST(PlayHash, TakesInEveryShot) {
     g_pScenePlay = saved;
 }
 
+// What the commands of kinds 25-39 and the item commands leave behind.
+TEST(PlayHash, TakesInArrangesGraphicsQueuedFlowChangesAndItemVariables) {
+    using Apply = void (*)(cScenePlay& play);
+    auto hashWith = [](Apply apply) {
+        cScenePlay play;
+        play.m_Heroes.assign(1, cHero());
+        auto chara = std::make_unique<cStageChara>();
+        chara->cChara::InitFromTemplate(nullptr, 0, 0, 0);
+        chara->m_Def.m_vFlow.assign(1, cFlow());
+        chara->BuildFlows(chara->m_Def.m_vFlow, 0, -1);
+        play.m_Charas.push_back(std::move(chara));
+        play.m_Placed.push_back(std::make_unique<cPlacedObject>());
+        if (apply) apply(play);
+        return play.StateHash();
+    };
+    const uint64_t base = hashWith(nullptr);
+    EXPECT_EQ(hashWith(nullptr), base);
+    struct Change {
+        const char* name;
+        Apply apply;
+    };
+    const Change kChanges[] = {
+        {"flow arrange", [](cScenePlay& p) { p.m_Charas.front()->m_vFlowRuns[0].m_lstArranges.push_back({11, 0, 1, 0, 3}); }},
+        {"character arrange", [](cScenePlay& p) { p.m_Heroes[0].m_lstArranges.push_back({19, 0, 0, 0, 3}); }},
+        {"graphic", [](cScenePlay& p) { p.m_Charas.front()->m_nGraphic = 7; }},
+        {"graphic kind", [](cScenePlay& p) { p.m_Heroes[0].m_Def.m_cGraphicKind = 3; }},
+        {"anime set", [](cScenePlay& p) { p.m_Charas.front()->m_Def.m_sAnimeSet = 2; }},
+        {"queued flow change", [](cScenePlay& p) { p.m_Heroes[0].m_vQueuedItemCmds.resize(1); }},
+        {"item flow variable", [](cScenePlay& p) { p.m_Placed.front()->m_anFlowVar[1] = 1; }},
+    };
+    for (const Change& change : kChanges) EXPECT_NE(hashWith(change.apply), base) << change.name;
+}
+
 }  // namespace
 
 namespace {
