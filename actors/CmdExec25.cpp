@@ -3,6 +3,7 @@
 // commands run the same bodies with the command record alone.
 #include "actors/CmdExec25.h"
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -11,11 +12,13 @@
 #include "actors/Hero.h"
 #include "actors/ItemCmds.h"
 #include "actors/PlacedObject.h"
+#include "app/SystemReport.h"
 #include "base/Helpers.h"
 #include "records/Database.h"
 #include "records/Palette.h"
 #include "records/RuntimeTables.h"
 #include "records/StageData.h"
+#include "gfx/Surface.h"
 #include "scenes/ScenePlay.h"
 #include "sound/Bgm.h"
 #include "sysdata/SaveData.h"
@@ -26,8 +29,11 @@ constexpr int ITEM_SOURCE_COMMON = 0;
 constexpr int ITEM_SOURCE_STAGE = 1;
 constexpr int BG_SHOW = 0, BG_HIDE = 1, BG_TOGGLE = 2;
 constexpr int ARRANGE_PARAMS = 5;
+constexpr int FRAMES_PER_TENTH = 6;
 
 const cCmdRecord& Cmd(const cCmdRun* run) { return *run->m_pCmd; }
+
+int RoundHalfAway(double v) { return DoubleToInt(v < 0 ? v - 0.5 : v + 0.5); }
 
 }  // namespace
 
@@ -129,6 +135,74 @@ void EffectPosition(cChara* owner, const cCmdRecord& cmd, int w, int h, double* 
         // A damaged mode: the box stays at the origin rather than at an unset place.
         break;
     }
+}
+
+void EffectSize(const cCmdRecord& cmd, int* w, int* h) {
+    const cDbEffect& e = g_Database.m_vEffect[cmd.m_vParam[0]];
+    const int scale = cmd.m_vParam[7];
+    *w = RoundHalfAway(static_cast<double>(scale) * e.m_nCellWidth * 0.01);
+    *h = PercentOf(e.m_nCellHeight, scale, 1);
+}
+
+int EffectWaitFrames(const cCmdRecord& cmd) {
+    int64_t tenths = 0;
+    for (const cIntPairRecord& f : g_Database.m_vEffect[cmd.m_vParam[0]].m_vFrame) tenths += f.m_nSecond;
+    const int64_t frames = tenths * FRAMES_PER_TENTH;
+    return frames > INT32_MAX ? INT32_MAX : frames < 0 ? 0 : static_cast<int>(frames);
+}
+
+int PictureDisplayTime(const cCmdRecord& cmd) {
+    if (cmd.m_vParam[18]) return 1;
+    const int64_t frames = static_cast<int64_t>(cmd.m_vParam[13]) * FRAMES_PER_TENTH;
+    return frames > INT32_MAX ? INT32_MAX : frames < INT32_MIN ? INT32_MIN : static_cast<int>(frames);
+}
+
+cChara* PictureRefChara(cChara* owner, const cCmdRecord& cmd) {
+    const int mode = cmd.m_vParam[1];
+    if (mode == POS_OWNER) return owner;
+    if (mode == POS_HERO) return g_pScenePlay ? g_pScenePlay->Hero() : nullptr;
+    return nullptr;
+}
+
+int PictureSurfaceMemory(const cCmdRecord& cmd, int videoStretch) {
+    if (!videoStretch) return DDMEMORY_VIDEO;
+    int total = 0, free = 0;
+    GetVideoMemoryMB(&total, &free);
+    // Less than a fifth free, tested without a division.
+    const bool short_ = static_cast<int64_t>(free) * 5 < total;
+    return cmd.m_vParam[7] != 100 || short_ ? DDMEMORY_SYSTEM : DDMEMORY_VIDEO;
+}
+
+cPictureArgs PictureArgs(cChara* owner, const cCmdRecord& cmd, int width, int height) {
+    const CheckedVector<int32_t>& p = cmd.m_vParam;
+    cPictureArgs a;
+    a.m_nNumber = p[0];
+    a.m_nPosMode = p[1];
+    a.m_nUnit = p[19];
+    a.m_nX = p[2];
+    a.m_nY = p[3];
+    a.m_nOffsetX = p[4];
+    a.m_nOffsetY = p[5];
+    a.m_nWidth = width;
+    a.m_nHeight = height;
+    a.m_bKeepPosition = p[15];
+    a.m_nLayer = p[6];
+    a.m_nStretch = p[7];
+    a.m_bSeparateY = p[8];
+    a.m_nStretchY = p[9];
+    a.m_bMirrorX = p[10];
+    a.m_bMirrorY = p[11];
+    a.m_nDisplayMode = p[12];
+    a.m_nDisplayTime = PictureDisplayTime(cmd);
+    a.m_bStopsGame = p[14];
+    a.m_bUseId = p[16];
+    a.m_nId = p[17];
+    if (const cChara* ref = PictureRefChara(owner, cmd)) {
+        a.m_nCharaId = ref->m_nId;
+        a.m_bHasRef = 1;
+        CharaCentre(*ref, &a.m_nCentreX, &a.m_nCentreY);
+    }
+    return a;
 }
 
 int DoChangeGraphic(cChara* owner, const cCmdRecord& cmd) {

@@ -2,6 +2,8 @@
 // code, arrange and loop commands, and the bodies that the item commands share with them. A body
 // takes the acting character and the command record; its result is 0 but where noted.
 #pragma once
+#include <cstdint>
+
 #include "records/Arrange.h"
 
 class cChara;
@@ -34,3 +36,41 @@ int ExecLoop(cChara* owner, cCmdRun* run);
 // The top-left of the w x h box of an effect command (position mode p1, X p2, Y p3, offsets p4 and
 // p5, unit p9) in stage dots. A mode outside 0-6 leaves the box at (0, 0).
 void EffectPosition(cChara* owner, const cCmdRecord& cmd, int w, int h, double* x, double* y);
+// The drawn size of an effect command's effect at its scale (p7 %), and the frames the game waits
+// while it plays with the stop switch: the sum of its frame times.
+void EffectSize(const cCmdRecord& cmd, int* w, int* h);
+int EffectWaitFrames(const cCmdRecord& cmd);
+
+// What the picture command gives its instance, in the instance's argument order, and the centre of
+// the character it refers to (the owner for position mode 1, the first hero for 2).
+struct cPictureArgs {
+    int32_t m_nNumber = 0;
+    int32_t m_nPosMode = 0;
+    int32_t m_nUnit = 0;
+    int32_t m_nX = 0, m_nY = 0;
+    int32_t m_nOffsetX = 0, m_nOffsetY = 0;
+    int32_t m_nWidth = 0, m_nHeight = 0;
+    int32_t m_bKeepPosition = 0;
+    int32_t m_nLayer = 0;
+    int32_t m_nStretch = 100;
+    int32_t m_bSeparateY = 0;
+    int32_t m_nStretchY = 100;
+    int32_t m_bMirrorX = 0, m_bMirrorY = 0;
+    int32_t m_nDisplayMode = 0;
+    int32_t m_nDisplayTime = 0;     // frames
+    int32_t m_bStopsGame = 0;
+    int32_t m_nCharaId = -1;        // -1: no reference character
+    int32_t m_bUseId = 0;
+    int32_t m_nId = 0;
+    int32_t m_bHasRef = 0;
+    int32_t m_nCentreX = 0, m_nCentreY = 0;   // stage dots
+};
+
+// Frames a picture shows: 1 with the no-time switch, else p13 tenths of a second.
+int PictureDisplayTime(const cCmdRecord& cmd);
+cChara* PictureRefChara(cChara* owner, const cCmdRecord& cmd);
+// The memory a picture surface is asked for: system memory when DirectDraw stretches from video
+// memory (videoStretch) and the picture is scaled or video memory runs short.
+int PictureSurfaceMemory(const cCmdRecord& cmd, int videoStretch);
+// For a picture surface of width x height.
+cPictureArgs PictureArgs(cChara* owner, const cCmdRecord& cmd, int width, int height);

@@ -3,6 +3,8 @@
 
 #include "ItemCmdTestEnv.h"
 #include "actors/CmdExec25.h"
+#include "gfx/Surface.h"
+#include "records/Database.h"
 #include "records/RuntimeTables.h"
 #include "records/StageData.h"
 
@@ -128,6 +130,84 @@ TEST_F(ItemCmdTest, EffectPositionsOfEveryModeAgainstHandComputedBoxes) {
         EXPECT_EQ(x, c.x) << c.mode << " " << c.unit;
         EXPECT_EQ(y, c.y) << c.mode << " " << c.unit;
     }
+}
+
+TEST_F(ItemCmdTest, EffectSizeRoundsTheScaleAndTheWaitSumsTheFrames) {
+    const CheckedVector<cDbEffect> saved = g_Database.m_vEffect;
+    g_Database.m_vEffect.assign(2, cDbEffect());
+    cDbEffect& e = g_Database.m_vEffect[1];
+    e.m_nCellWidth = 33;
+    e.m_nCellHeight = 15;
+    e.m_vFrame.assign(3, cIntPairRecord());
+    e.m_vFrame[0].m_nSecond = 2;
+    e.m_vFrame[1].m_nSecond = 5;
+    struct Case { int scale, w, h; };
+    const Case kCases[] = {{100, 33, 15}, {150, 50, 23}, {50, 17, 8}, {10, 3, 2}, {0, 0, 0}};
+    for (const Case& c : kCases) {
+        int w = -1, h = -1;
+        EffectSize(FlowCmd(29, {1, 0, 0, 0, 0, 0, 0, c.scale}), &w, &h);
+        EXPECT_EQ(w, c.w) << c.scale;
+        EXPECT_EQ(h, c.h) << c.scale;
+    }
+    EXPECT_EQ(EffectWaitFrames(FlowCmd(29, {1})), 42);
+    // A bad effect number reports and measures effect 0.
+    int w = 0, h = 0;
+    EffectSize(FlowCmd(29, {5, 0, 0, 0, 0, 0, 0, 100}), &w, &h);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(g_bClosing.load(), 1);
+    g_Database.m_vEffect = saved;
+}
+
+TEST_F(ItemCmdTest, PictureArgumentsTimesAndTheCharacterTheyFollow) {
+    Hero().m_nId = 9;
+    Hero().m_dX = 200;
+    Hero().m_dY = 300;
+    //                      p0 p1 p2 p3 p4 p5 p6 p7   p8 p9  p10 p11 p12 p13 p14 p15 p16 p17 p18 p19
+    cCmdRecord cmd = FlowCmd(32, {4, 2, 3, 5, 6, 7, 1, 150, 1, 80, 1,  0,  2,  10, 1,  1,  1,  12, 0,  1});
+    cPictureArgs a = PictureArgs(&m_actor, cmd, 64, 48);
+    EXPECT_EQ(a.m_nNumber, 4);
+    EXPECT_EQ(a.m_nPosMode, 2);
+    EXPECT_EQ(a.m_nUnit, 1);
+    EXPECT_EQ(a.m_nX, 3);
+    EXPECT_EQ(a.m_nY, 5);
+    EXPECT_EQ(a.m_nOffsetX, 6);
+    EXPECT_EQ(a.m_nOffsetY, 7);
+    EXPECT_EQ(a.m_nWidth, 64);
+    EXPECT_EQ(a.m_nHeight, 48);
+    EXPECT_EQ(a.m_bKeepPosition, 1);
+    EXPECT_EQ(a.m_nLayer, 1);
+    EXPECT_EQ(a.m_nStretch, 150);
+    EXPECT_EQ(a.m_bSeparateY, 1);
+    EXPECT_EQ(a.m_nStretchY, 80);
+    EXPECT_EQ(a.m_bMirrorX, 1);
+    EXPECT_EQ(a.m_bMirrorY, 0);
+    EXPECT_EQ(a.m_nDisplayMode, 2);
+    EXPECT_EQ(a.m_nDisplayTime, 60);
+    EXPECT_EQ(a.m_bStopsGame, 1);
+    EXPECT_EQ(a.m_bUseId, 1);
+    EXPECT_EQ(a.m_nId, 12);
+    EXPECT_EQ(a.m_nCharaId, 9);
+    EXPECT_EQ(a.m_nCentreX, 216);
+    EXPECT_EQ(a.m_nCentreY, 316);
+
+    cmd.m_vParam[18] = 1;
+    EXPECT_EQ(PictureDisplayTime(cmd), 1);
+    cmd.m_vParam[1] = 1;
+    EXPECT_EQ(PictureRefChara(&m_actor, cmd), &m_actor);
+    for (int mode : {0, 3, 4, 5, 6, 7}) {
+        cmd.m_vParam[1] = mode;
+        EXPECT_EQ(PictureArgs(&m_actor, cmd, 1, 1).m_nCharaId, -1) << mode;
+    }
+}
+
+TEST_F(ItemCmdTest, PictureSurfacesGoToSystemMemoryOnlyWhenStretchedFromVideoMemory) {
+    cCmdRecord cmd = FlowCmd(32, {1});
+    cmd.m_vParam[7] = 100;
+    EXPECT_EQ(PictureSurfaceMemory(cmd, 0), DDMEMORY_VIDEO);
+    EXPECT_EQ(PictureSurfaceMemory(cmd, 1), DDMEMORY_VIDEO);
+    cmd.m_vParam[7] = 120;
+    EXPECT_EQ(PictureSurfaceMemory(cmd, 0), DDMEMORY_VIDEO);
+    EXPECT_EQ(PictureSurfaceMemory(cmd, 1), DDMEMORY_SYSTEM);
 }
 
 }  // namespace
