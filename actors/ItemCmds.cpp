@@ -5,6 +5,7 @@
 #include "actors/CmdExec25.h"
 #include "actors/Hero.h"
 #include "actors/PlacedObject.h"
+#include "base/Log.h"
 #include "records/Arrange.h"
 #include "records/CmdRecord.h"
 #include "records/PaletteEntry.h"
@@ -17,6 +18,14 @@ constexpr int ITEM_STAGE_CLEAR = 2;
 constexpr int ITEM_MESSAGE = 4;
 constexpr int ITEM_ARRANGE = 23;
 constexpr int FLOW_OP_ADD = 0, FLOW_OP_CHANGE = 1, FLOW_OP_DELETE = 2;
+// An item that gets itself (directly or through others) would recurse without end, and one that
+// gets itself twice would run its list an exponential number of times: both are cut off.
+constexpr int ITEM_NESTING_MAX = 64;
+constexpr int ITEM_LISTS_MAX = 4096;
+
+int s_nItemDepth = 0;
+int s_nItemLists = 0;       // lists run since the outermost one began
+int s_bItemCutReported = 0;
 
 int ItemNothing(cChara*, cCmdRecord&) { return 0; }
 
@@ -75,6 +84,15 @@ ItemCmdFunc ItemCmdExecTable[ITEM_CMD_KIND_COUNT] = {
 int RunItemCommands(cChara* chara, cPlacedObject* item) {
     cScenePlay* play = g_pScenePlay;
     if (!play || !chara || !item) return 0;
+    if (s_nItemDepth == 0) {
+        s_nItemLists = 0;
+        s_bItemCutReported = 0;
+    }
+    if (s_nItemDepth >= ITEM_NESTING_MAX || ++s_nItemLists > ITEM_LISTS_MAX) {
+        if (!s_bItemCutReported) ReportLog("アイテムの取得が繰り返されすぎたため、以降のアイテムを無視しました");
+        s_bItemCutReported = 1;
+        return 0;
+    }
     // The command that took the item may run inside a flow step with more commands to come: the
     // flow's own variables and message hold come back on every return.
     int32_t* const savedVars = play->m_pCurFlowVars;
@@ -104,7 +122,9 @@ int RunItemCommands(cChara* chara, cPlacedObject* item) {
             ApplyCharaArranges(cmd, env, chara->m_lstArranges);
             chara->m_lstArranges.clear();
         }
+        ++s_nItemDepth;
         const int r = cmd.m_nKind < ITEM_CMD_KIND_COUNT ? ItemCmdExecTable[cmd.m_nKind](chara, cmd) : 0;
+        --s_nItemDepth;
         if (chara->m_nHp <= 0) {
             result = 2;
             break;

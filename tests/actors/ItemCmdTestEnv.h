@@ -25,6 +25,11 @@ inline cCmdRecord ItemCmd(int kind, std::vector<int32_t> params = {}, const std:
     return c;
 }
 
+// The item command that runs flow kind kind.
+inline cCmdRecord FlowCmdAsItem(int kind, std::vector<int32_t> params = {}) {
+    return ItemCmd(kind - ITEM_KIND_TO_FLOW_KIND, std::move(params));
+}
+
 inline cCmdRecord FlowCmd(int kind, std::vector<int32_t> params = {}, bool simultaneous = false) {
     cCmdRecord c;
     c.m_nKind = static_cast<uint8_t>(kind);

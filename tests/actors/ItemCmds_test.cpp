@@ -122,4 +122,15 @@ TEST_F(ItemCmdTest, AnItemGetThatKillsTheHeroRequestsItsDeath) {
     EXPECT_EQ(Hero().m_nHp, 10);
 }
 
+TEST_F(ItemCmdTest, AnItemThatGetsItselfComesBack) {
+    // Twice in its own list: without a bound it would run its list 2^64 times.
+    g_CommonPalette.m_vItem[1].m_vItemCmd.assign(
+        {FlowCmdAsItem(kGetItemKind, {0, 1}), FlowCmdAsItem(kGetItemKind, {0, 1}), ItemCmd(kItemCode, {}, "C5 = C5 + 1")});
+    cPlacedObject item = Item({FlowCmdAsItem(kGetItemKind, {0, 1})});
+    EXPECT_EQ(RunItemCommands(&Hero(), &item), 0);
+    EXPECT_GT(g_SaveData.m_vVariables[5], 0);
+    EXPECT_LE(g_SaveData.m_vVariables[5], 4096);
+    EXPECT_EQ(Play().m_pCurFlowVars, m_flow);
+}
+
 }  // namespace
