@@ -12,13 +12,11 @@
 #include "actors/Hero.h"
 #include "actors/ItemCmds.h"
 #include "actors/PlacedObject.h"
-#include "app/SystemReport.h"
 #include "base/Helpers.h"
 #include "records/Database.h"
 #include "records/Palette.h"
 #include "records/RuntimeTables.h"
 #include "records/StageData.h"
-#include "gfx/Surface.h"
 #include "scenes/ScenePlay.h"
 #include "sound/Bgm.h"
 #include "sysdata/SaveData.h"
@@ -162,15 +160,6 @@ cChara* PictureRefChara(cChara* owner, const cCmdRecord& cmd) {
     if (mode == POS_OWNER) return owner;
     if (mode == POS_HERO) return g_pScenePlay ? g_pScenePlay->Hero() : nullptr;
     return nullptr;
-}
-
-int PictureSurfaceMemory(const cCmdRecord& cmd, int videoStretch) {
-    if (!videoStretch) return DDMEMORY_VIDEO;
-    int total = 0, free = 0;
-    GetVideoMemoryMB(&total, &free);
-    // Less than a fifth free, tested without a division.
-    const bool short_ = static_cast<int64_t>(free) * 5 < total;
-    return cmd.m_vParam[7] != 100 || short_ ? DDMEMORY_SYSTEM : DDMEMORY_VIDEO;
 }
 
 cPictureArgs PictureArgs(cChara* owner, const cCmdRecord& cmd, int width, int height) {

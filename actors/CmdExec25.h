@@ -69,8 +69,5 @@ struct cPictureArgs {
 // Frames a picture shows: 1 with the no-time switch, else p13 tenths of a second.
 int PictureDisplayTime(const cCmdRecord& cmd);
 cChara* PictureRefChara(cChara* owner, const cCmdRecord& cmd);
-// The memory a picture surface is asked for: system memory when DirectDraw stretches from video
-// memory (videoStretch) and the picture is scaled or video memory runs short.
-int PictureSurfaceMemory(const cCmdRecord& cmd, int videoStretch);
 // For a picture surface of width x height.
 cPictureArgs PictureArgs(cChara* owner, const cCmdRecord& cmd, int width, int height);

@@ -3,7 +3,6 @@
 
 #include "ItemCmdTestEnv.h"
 #include "actors/CmdExec25.h"
-#include "gfx/Surface.h"
 #include "records/Database.h"
 #include "records/RuntimeTables.h"
 #include "records/StageData.h"
@@ -198,16 +197,6 @@ TEST_F(ItemCmdTest, PictureArgumentsTimesAndTheCharacterTheyFollow) {
         cmd.m_vParam[1] = mode;
         EXPECT_EQ(PictureArgs(&m_actor, cmd, 1, 1).m_nCharaId, -1) << mode;
     }
-}
-
-TEST_F(ItemCmdTest, PictureSurfacesGoToSystemMemoryOnlyWhenStretchedFromVideoMemory) {
-    cCmdRecord cmd = FlowCmd(32, {1});
-    cmd.m_vParam[7] = 100;
-    EXPECT_EQ(PictureSurfaceMemory(cmd, 0), DDMEMORY_VIDEO);
-    EXPECT_EQ(PictureSurfaceMemory(cmd, 1), DDMEMORY_VIDEO);
-    cmd.m_vParam[7] = 120;
-    EXPECT_EQ(PictureSurfaceMemory(cmd, 0), DDMEMORY_VIDEO);
-    EXPECT_EQ(PictureSurfaceMemory(cmd, 1), DDMEMORY_SYSTEM);
 }
 
 }  // namespace
