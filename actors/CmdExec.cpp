@@ -22,8 +22,8 @@ CmdExecFunc CmdExecTable[CMD_KIND_COUNT] = {
     ExecItemSummon,       ExecFlowOperation, ExecStageClear,        ExecGameWait,       ExecMessage,
     ExecWarp,             ExecSetTarget,    ExecStatusOperation,    ExecStatusOperation2, ExecVanish,
     // Kinds 25-39.
-    ExecGetItem,          ExecChangeGraphic, ExecChangeAnimeSet,    ExecRunAnime,       ExecNothing,
-    ExecCharaEffect,      ExecNothing,      ExecNothing,            ExecNothing,        ExecBackground,
+    ExecGetItem,          ExecChangeGraphic, ExecChangeAnimeSet,    ExecRunAnime,       ExecEffect,
+    ExecCharaEffect,      ExecScreenEffect, ExecPicture,            ExecScreenColor,    ExecBackground,
     ExecPlaySe,           ExecPlayBgm,      ExecCode,               ExecArrange,        ExecLoop,
 };
 

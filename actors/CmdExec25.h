@@ -20,12 +20,21 @@ int DoPlaySe(cChara* owner, const cCmdRecord& cmd);
 int DoPlayBgm(cChara* owner, const cCmdRecord& cmd);
 // Appends a copy of the arrange command's five parameters to list.
 int DoArrange(ArrangeList& list, const cCmdRecord& cmd);
+// The effect command: p0 0 removes every effect instance; else the instance is made and, with the
+// stop switch p8, the game waits while it plays.
+int DoEffect(cChara* owner, const cCmdRecord& cmd);
+// The picture command: p0 0 erases every picture (or with p16 the one of ID p17); else the picture
+// is shown and, with the stop switch p14, the game waits until the key or its time, and it goes.
+int DoPicture(cChara* owner, const cCmdRecord& cmd);
 
 int ExecGetItem(cChara* owner, cCmdRun* run);
 int ExecChangeGraphic(cChara* owner, cCmdRun* run);
 int ExecChangeAnimeSet(cChara* owner, cCmdRun* run);
 int ExecRunAnime(cChara* owner, cCmdRun* run);
+int ExecEffect(cChara* owner, cCmdRun* run);
 int ExecCharaEffect(cChara* owner, cCmdRun* run);
+int ExecScreenEffect(cChara* owner, cCmdRun* run);
+int ExecScreenColor(cChara* owner, cCmdRun* run);
 int ExecBackground(cChara* owner, cCmdRun* run);
 int ExecPlaySe(cChara* owner, cCmdRun* run);
 int ExecPlayBgm(cChara* owner, cCmdRun* run);
