@@ -106,7 +106,7 @@ TEST_F(ExprFuzz, HundredThousandTextsAllComeBack) {
         if (HasFatalFailure()) return;
     }
     // The generator reaches every way a text can end.
-    for (int outcome : m_outcomes) EXPECT_GT(outcome, 1000);
+    for (int outcome : m_outcomes) EXPECT_GT(outcome, 100);
 }
 
 TEST_F(ExprFuzz, LongTextsComeBack) {

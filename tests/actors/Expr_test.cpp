@@ -164,11 +164,11 @@ TEST_F(ExprTest, MidStrCutsLikeTheSubstringOfTheGame) {
     for (const Cut& c : kCuts) EXPECT_EQ(MidStr("abcdef", c.start, c.length), c.out) << c.start << "," << c.length;
 }
 
-// The position statuses go through the status vocabulary; they run once it places characters.
 TEST_F(ExprTest, ScreenXMovesTheCharacterItsCentreThere) {
-    int32_t x = 0;
-    if (!GetCharaPosX(x, &m_actor, 2, &m_actor)) GTEST_SKIP() << "positions are not read yet";
+    // The camera stands 400 dots into the map, so screen X 320 lies inside the stage.
+    Play().m_ScrollX.m_dPos = 400;
     ASSERT_EQ(RunCode("x_scr = 320", &m_actor), 1);
+    int32_t x = 0;
     ASSERT_TRUE(GetCharaPosX(x, &m_actor, 2, &m_actor));
     EXPECT_EQ(x, 320);
 }

@@ -3,9 +3,16 @@
 namespace {
 
 TEST_F(ItemCmdTest, HpAtZeroStopsTheListWithTwo) {
-    cPlacedObject item = Item({ItemCmd(kItemCode, {}, "hp = 0"), ItemCmd(kItemCode, {}, "v1 = 5")});
-    EXPECT_EQ(RunItemCommands(&Hero(), &item), 2);
-    EXPECT_EQ(Hero().m_vVars[1], 0);
+    // A status operation setting the taker's HP (status 1) to the constant 0.
+    std::vector<int32_t> hpToZero(25, 0);
+    hpToZero[4] = 1;
+    for (const cCmdRecord& first : {FlowCmdAsItem(kStatusOpKind, hpToZero), ItemCmd(kItemCode, {}, "hp = 0")}) {
+        Hero().m_nHp = 10;
+        cPlacedObject item = Item({first, ItemCmd(kItemCode, {}, "v1 = 5")});
+        EXPECT_EQ(RunItemCommands(&Hero(), &item), 2);
+        EXPECT_EQ(Hero().m_nHp, 0);
+        EXPECT_EQ(Hero().m_vVars[1], 0);
+    }
 }
 
 TEST_F(ItemCmdTest, StageClearInTheMiddleStopsTheListWithOne) {
@@ -90,20 +97,20 @@ TEST_F(ItemCmdTest, ChangeFlowAddsChangesAndDeletesByFlowId) {
     EXPECT_EQ(Hero().m_vFlowRuns.size(), 2u);
 }
 
-struct ResultToA {
-    static int Run(cChara*, cCmdRun*) {
-        g_pScenePlay->m_pCurFlowVars[0] = 1;
-        return 0;
-    }
-};
-
 // The item-get command's object is gone when the next command of the same sub-step writes its
 // result: it must reach the running flow.
 TEST_F(ItemCmdTest, AResultAfterAnItemGetInTheSameSubStepReachesTheRunningFlow) {
     g_CommonPalette.m_vItem[1].m_vItemCmd.assign(1, ItemCmd(kItemCode, {}, "fA = 9"));
-    CmdExecTable[kStatusOpKind] = ResultToA::Run;
-    StepHeroFlow({FlowCmd(kGetItemKind, {0, 1}, true), FlowCmd(kStatusOpKind, {}, true), FlowCmd(kWaitKind)});
+    // Common variable 7 set to 5, the result reported in A and B.
+    std::vector<int32_t> setVariable(25, 0);
+    setVariable[0] = 1;
+    setVariable[2] = 7;
+    setVariable[8] = 5;
+    setVariable[24] = 1;
+    StepHeroFlow({FlowCmd(kGetItemKind, {0, 1}, true), FlowCmd(kStatusOpKind, setVariable, true), FlowCmd(kWaitKind)});
+    EXPECT_EQ(g_SaveData.m_vVariables[7], 5);
     EXPECT_EQ(Hero().m_vFlowRuns[0].m_anFlowVar[0], 1);
+    EXPECT_EQ(Hero().m_vFlowRuns[0].m_anFlowVar[1], 5);
     EXPECT_EQ(Play().m_nStageEndRequest, 0);
 }
 
