@@ -11,8 +11,3 @@
 void cChara::SetStartPattern() {}
 
 void cChara::Draw(DDSURFACEDATA*, int) {}
-
-void cHero::RunQueuedItemCommands() { m_vQueuedItemCmds.clear(); }
-
-// Item commands: an item runs nothing until they are built.
-int RunItemCommands(cChara*, cPlacedObject*) { return 0; }

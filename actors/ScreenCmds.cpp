@@ -1,15 +1,21 @@
 // Executors of the effect, screen-effect, picture and screen-colour commands: the play's instances
 // are made from what CmdExec25.cpp computes, and with the stop switch the game waits for them.
+#include <iterator>
+
 #include "actors/Chara.h"
 #include "actors/CmdExec.h"
 #include "actors/CmdExec25.h"
+#include "app/AppWindow.h"
 #include "base/Log.h"
+#include "scenes/EffectInst.h"
 #include "scenes/PlayPending.h"
 #include "scenes/ScenePlay.h"
+#include "scenes/ScreenEffect.h"
+#include "sysdata/SystemData.h"
 
 namespace {
 
-// Modes of the modal request that the effect and picture waits pass through.
+// Modes of the modal wait that the effect and picture commands ask for.
 constexpr int MODAL_EFFECT_WAIT = 2;
 constexpr int MODAL_PICTURE_WAIT = 3;
 constexpr int PICTURE_UNTIL_KEY = 0;
@@ -17,12 +23,18 @@ constexpr int PICTURE_FOR_TIME = 2;
 
 const cCmdRecord& Cmd(const cCmdRun* run) { return *run->m_pCmd; }
 
+void Wait(int mode, int waitKey, int frames) {
+    int32_t chosen = 0;
+    RunMessageModal(mode, waitKey, frames, 0, nullptr, &chosen);
+}
+
 }  // namespace
 
 int DoEffect(cChara* owner, const cCmdRecord& cmd) {
-    if (!g_pScenePlay || PlayCloseRequested()) return 0;
+    cScenePlay* play = g_pScenePlay;
+    if (!play || g_bPlayCloseRequested) return 0;
     if (cmd.m_vParam[0] == 0) {
-        ClearEffectInstances();
+        play->m_lstEffects.clear();
         return 0;
     }
     int w = 0, h = 0;
@@ -30,31 +42,41 @@ int DoEffect(cChara* owner, const cCmdRecord& cmd) {
     double x = 0, y = 0;
     EffectPosition(owner, cmd, w, h, &x, &y);
     const int wait = cmd.m_vParam[8] != 0;
-    AddEffectInstance(cmd.m_vParam[0], x, y, w, h, cmd.m_vParam[6], wait);
-    if (wait) RunCommandWait(MODAL_EFFECT_WAIT, 0, EffectWaitFrames(cmd));
+    play->m_lstEffects.emplace_back(cmd.m_vParam[0], x, y, w, h, cmd.m_vParam[6], wait);
+    if (wait) Wait(MODAL_EFFECT_WAIT, 0, EffectWaitFrames(cmd));
     return 0;
 }
 
 int DoPicture(cChara* owner, const cCmdRecord& cmd) {
     cScenePlay* play = g_pScenePlay;
-    if (!play || PlayCloseRequested()) return 0;
+    if (!play || g_bPlayCloseRequested) return 0;
     const CheckedVector<int32_t>& p = cmd.m_vParam;
     const bool useId = p[16] != 0;
     if (p[0] == 0) {
         // No picture erases: every picture, or the one carrying the ID.
-        if (useId) RemovePictureInstance(FindPictureInstance(p[17]));
+        if (useId) play->RemovePictureAt(play->FindPictureById(p[17]));
         else play->ClearPictures();
         return 0;
     }
     const cPictureArgs a = PictureArgs(owner, cmd, 0, 0);
-    if (ShowPictureInstance(a) < 0) return 0;
+    const int index = play->ShowPicture(cPictureInst(
+        a.m_nNumber, a.m_nPosMode, a.m_nUnit, a.m_nX, a.m_nY, a.m_nOffsetX, a.m_nOffsetY, a.m_nWidth, a.m_nHeight,
+        a.m_bKeepPosition, a.m_nLayer, a.m_nStretch, a.m_bSeparateY, a.m_nStretchY, a.m_bMirrorX, a.m_bMirrorY,
+        a.m_nDisplayMode, a.m_nDisplayTime, a.m_bStopsGame, a.m_nCharaId, a.m_bUseId, a.m_nId));
+    if (index < 0) return 0;
     DebugLog("[CCMDGENERAL_PIC_STRETCH] = %d, [CCMDGENERAL_PIC_STRETCH_Y_USE] = %d, [CCMDGENERAL_PIC_STRETCH_Y] = %d",
              p[7], p[8], p[9]);
+    cPictureInst& shown = *std::next(play->m_lstPictures.begin(), index);
+    if (a.m_bHasRef) {
+        shown.m_nCentreX = a.m_nCentreX;
+        shown.m_nCentreY = a.m_nCentreY;
+        if (!g_SystemData.m_bPictureNoFit) shown.FollowChara(&shown.m_nX, &shown.m_nY);
+    }
     const int mode = p[12];
     // Only a picture that ends by the key or by its time can hold the game.
     if (!p[14] || (mode != PICTURE_UNTIL_KEY && mode != PICTURE_FOR_TIME)) return 0;
-    RunCommandWait(MODAL_PICTURE_WAIT, mode == PICTURE_UNTIL_KEY, mode == PICTURE_FOR_TIME ? a.m_nDisplayTime : 0);
-    RemovePictureInstance(useId ? FindPictureInstance(p[17]) : PictureInstanceCount() - 1);
+    Wait(MODAL_PICTURE_WAIT, mode == PICTURE_UNTIL_KEY, mode == PICTURE_FOR_TIME ? a.m_nDisplayTime : 0);
+    play->RemovePictureAt(useId ? play->FindPictureById(p[17]) : static_cast<int>(play->m_lstPictures.size()) - 1);
     return 0;
 }
 

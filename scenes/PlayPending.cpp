@@ -12,5 +12,4 @@ void cScenePlay::DrawBackgrounds(DDSURFACEDATA*, int) {}
 void cScenePlay::TallyScore() {}
 
 int RunMessageModal(int, int, int, int, ChoiceListPtr, int32_t*) { return 0; }
-int PlayCloseRequested() { return 0; }
 void StartScreenColor(const int32_t*) {}

@@ -19,7 +19,5 @@ unsigned RankingLoopThreadProc(void* play);
 // the modal loops are built it ends at once without a choice.
 int RunMessageModal(int mode, int waitKey, int frames, int noDelay, ChoiceListPtr choices, int32_t* chosen);
 
-// The window was asked to close while the pause thread ran: the commands that open a wait stop.
-int PlayCloseRequested();
 // The screen colour started from the screen-colour command's eight parameters.
 void StartScreenColor(const int32_t* params);
