@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "records/Arrange.h"
 #include "records/CmdRecord.h"
+#include "records/EdShot.h"
 #include "records/PaletteEntry.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
@@ -107,9 +108,8 @@ int RunItemCommands(cChara* chara, cPlacedObject* item) {
     env.pCharaVar = &chara->m_vVars;
     env.pFlowA = &item->m_anFlowVar[0];
     env.pFlowB = &item->m_anFlowVar[1];
-    // The formation and shot-movement ranges come with the shots; until then those rows stay.
-    env.pFormationRanges = nullptr;
-    env.pShotMoveRanges = nullptr;
+    env.pFormationRanges = FormationParamRanges;
+    env.pShotMoveRanges = ShotMoveParamRanges;
     env.palettes = PaletteCountsInUse();
 
     int result = -1;
