@@ -10,7 +10,6 @@
 
 void cChara::SetStartPattern() {}
 
-void cChara::Draw(DDSURFACEDATA*, int) {}
 
 void cHero::RunQueuedItemCommands() { m_vQueuedItemCmds.clear(); }
 
