@@ -228,6 +228,12 @@ public:
     void SetStartPattern();
     // The main drawing of a living character; paused: the animations hold.
     void Draw(DDSURFACEDATA* target, int paused);
+    // Drawing of a dying character through its death effect; 1 when its display has ended.
+    int DrawCharaEffect(DDSURFACEDATA* target, int paused);
+    // The character effect stepped without drawing; 1 when it ended.
+    int StepCharaEffect(int paused);
+    void DrawHpGauge(DDSURFACEDATA* target);
+    void DrawSpGauge(DDSURFACEDATA* target);
     // A key condition against the keys held at this moment.
     static bool EvalKeyCondNow(const cInputState& input, const cKeyCond& cond);
     int IsBlockChara() const { return m_Def.m_cBlockChara; }
@@ -280,6 +286,8 @@ public:
     cCharaEffectInst m_EffectInst;
     // Arranges queued by item commands for the next item command run on this character.
     ArrangeList m_lstArranges;
+    int32_t m_nBaseCell = 0;       // the cell UpdateAnimes chose last
+    int32_t m_bDrawEnded = 0;      // its death display ended in a frozen draw: removed by the next one
     int32_t m_bKillRequest = 0;
     uint8_t m_bCondPassed = 0;     // the appear conditions passed once (for a list that passes once)
     int32_t m_nSightDots = 0;

@@ -10,4 +10,3 @@
 
 void cChara::SetStartPattern() {}
 
-void cChara::Draw(DDSURFACEDATA*, int) {}

@@ -1,5 +1,7 @@
 // Executors of the effect, screen-effect, picture and screen-colour commands: the play's instances
 // are made from what CmdExec25.cpp computes, and with the stop switch the game waits for them.
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "actors/Chara.h"
@@ -8,6 +10,7 @@
 #include "app/AppWindow.h"
 #include "base/Log.h"
 #include "scenes/EffectInst.h"
+#include "scenes/MenuScene.h"
 #include "scenes/PlayPending.h"
 #include "scenes/ScenePlay.h"
 #include "scenes/ScreenEffect.h"
@@ -88,6 +91,10 @@ int ExecScreenEffect(cChara*, cCmdRun* run) {
 }
 int ExecPicture(cChara* owner, cCmdRun* run) { return DoPicture(owner, Cmd(run)); }
 int ExecScreenColor(cChara*, cCmdRun* run) {
-    StartScreenColor(Cmd(run).m_vParam.data());
+    // The colour reads eight parameters; a shorter record gives zeros for the rest.
+    std::array<int32_t, 8> params{};
+    const auto& v = Cmd(run).m_vParam;
+    std::copy_n(v.begin(), std::min<size_t>(v.size(), params.size()), params.begin());
+    if (g_pScenePlay) g_pScenePlay->m_ScreenColor.Start(params.data(), IsEightBitScreen());
     return 0;
 }

@@ -19,6 +19,8 @@ enum BlockEffect : int8_t {
     BLOCK_EFFECT_MOVE_RIGHT = 5,
 };
 
+struct DDSURFACEDATA;
+
 class cBlockData : public cPaletteEntry<cBlockData> {
 public:
     // The list of this kind of entry in a palette.
@@ -37,6 +39,8 @@ public:
     void Validate();
     void ValidateItemLink();
     void Inherit();
+    // The entry as a 32x32 tile at (x, y) with its mark (drawn by the actors' drawing).
+    void DrawTile(DDSURFACEDATA* target, int x, int y) const;
 
     int16_t m_sGraphic = 0;
     int8_t m_cGraphicKind = 0;

@@ -10,6 +10,7 @@
 #include "records/LabelTables.h"
 #include "records/Database.h"
 #include "res/SampleBitmaps.h"
+#include "res/SampleDraw.h"
 #include "res/SampleRide.h"
 #include "res/SampleShots.h"
 #include "res/SampleSounds.h"
@@ -422,6 +423,7 @@ bool WriteSampleProjectFiles(const std::string& folder) {
     }
     AddStoryDatabase(db);
     db.m_vSwordType = SampleSwordTypes();
+    AddSampleDrawDatabase(db);
     bool ok = WriteDbList(files[0], db.m_vAnimeSet) && WriteDbList(files[1], db.m_vAnime) &&
               WriteDbList(files[2], db.m_vBmpCharaExc) && WriteDbList(files[3], db.m_vSwordType) &&
               WriteDbList(files[4], db.m_vEffect) && WriteDbList(files[5], db.m_vCharaEffect) &&
@@ -505,6 +507,7 @@ std::string WriteSampleGame() {
         if (!platform::IsProjectFolder(folder)) platform::CreateProjectFolder(folder);
     }
     std::vector<SampleFile> files = MakeSampleBitmaps();
+    for (SampleFile& f : MakeSampleDrawBitmaps()) files.push_back(std::move(f));
     files.push_back(MakeSampleBlendTable());
     for (SampleFile& f : SampleSwordPictures()) files.push_back(std::move(f));
     for (SampleFile& f : MakeSampleSounds()) files.push_back(std::move(f));

@@ -350,6 +350,48 @@ void AddItemCommandState(cHasher& h, const cScenePlay& play) {
     }
     for (const cStageBg& bg : g_StageData.m_vBg) h.Add(bg.m_bShown);
 }
+void AddAnimPattern(cHasher& h, const cAnimPattern& a) {
+    h.Add(a.CurrentPattern());
+    h.Add(a.CurrentFrame());
+    h.Add(a.CurrentTicks());
+}
+
+void AddGauge(cHasher& h, const cGauge& g) {
+    h.Add(g.m_nTimer);
+    h.Add(g.m_nLength);
+    h.Add(g.m_dChange);
+    h.Add(g.m_dChangePerFrame);
+}
+
+// What drawing advances: animations, the death display and the gauges.
+void AddDrawnState(cHasher& h, const cChara& c) {
+    AddAnimPattern(h, c.m_Anim);
+    // The entries' numbers, times and pause flags are the status state's.
+    for (const cAnimeEntry& e : c.m_lstAnimes) {
+        AddAnimPattern(h, e.m_Anim);
+        h.Add(e.m_bCue);
+        h.Add(e.m_nExtraHold);
+    }
+    h.Add(c.m_nBaseCell);
+    h.Add(c.m_nDeathFrame);
+    h.Add(c.m_bDrawEnded);
+    // The character effect is the visuals' share.
+    AddGauge(h, c.m_HpGauge);
+    AddGauge(h, c.m_SpGauge);
+}
+
+void AddDrawing(cHasher& h, const cScenePlay& play) {
+    for (const cHero& hero : play.m_Heroes) AddDrawnState(h, hero);
+    for (const auto& c : play.m_Charas) AddDrawnState(h, *c);
+    const cScreenColor& sc = play.m_ScreenColor;
+    for (int32_t v : {sc.m_bApplied, sc.m_nStrength, sc.m_nFadeTime, sc.m_nFrames, sc.m_bPulse, sc.m_nRepeats,
+                      sc.m_bActive, sc.m_nCount, sc.m_nPulseCount, sc.m_nAlpha, sc.m_nPrevStrength, sc.m_nPrevAlpha})
+        h.Add(v);
+    for (uint8_t v : {sc.m_byR, sc.m_byG, sc.m_byB, sc.m_byPrevR, sc.m_byPrevG, sc.m_byPrevB}) h.Add(v);
+    for (const cStageBg& bg : g_StageData.m_vBg)
+        for (double v : bg.m_dRunScroll) h.Add(v);
+}
+
 }  // namespace
 
 uint64_t cScenePlay::StateHash() const {
@@ -417,6 +459,7 @@ uint64_t cScenePlay::StateHash() const {
     AddHitState(h, *this);
     AddShots(h, *this);
     AddItemCommandState(h, *this);
+    AddDrawing(h, *this);
     return h.Value();
 }
 

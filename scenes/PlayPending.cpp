@@ -6,10 +6,6 @@
 
 unsigned RankingLoopThreadProc(void*) { return 0; }
 
-void cScenePlay::DrawFrame(int) { ++m_nFramesDrawn; }
-void cScenePlay::DrawFrameWithoutHint() { ++m_nFramesDrawn; }
-void cScenePlay::DrawBackgrounds(DDSURFACEDATA*, int) {}
 void cScenePlay::TallyScore() {}
 
 int RunMessageModal(int, int, int, int, ChoiceListPtr, int32_t*) { return 0; }
-void StartScreenColor(const int32_t*) {}

@@ -18,6 +18,3 @@ unsigned RankingLoopThreadProc(void* play);
 // the choice made from choices (null: none). 1 when a choice was made, its value in chosen. Until
 // the modal loops are built it ends at once without a choice.
 int RunMessageModal(int mode, int waitKey, int frames, int noDelay, ChoiceListPtr choices, int32_t* chosen);
-
-// The screen colour started from the screen-colour command's eight parameters.
-void StartScreenColor(const int32_t* params);

@@ -58,7 +58,8 @@ constexpr int PLAY_KIND_STORY = 0, PLAY_KIND_CHALLENGE = 1, PLAY_KIND_FREE = 2, 
 // surfaces.
 constexpr int kStageSlots[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
-                               42, 43, 44, 46, 47, 50, 52, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65};
+                               42, 43, 44, 46, 47, 50, 52, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65,
+                               66, 67, 68, 69, 70, 71};
 
 bool IsStoryMode() { return g_SceneManager.m_nPlayMode == PLAY_MODE_NEW || g_SceneManager.m_nPlayMode == PLAY_MODE_CONTINUE; }
 bool IsReplayPlayback() { return g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY; }

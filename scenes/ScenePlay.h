@@ -20,6 +20,7 @@
 #include "scenes/MapCell.h"
 #include "scenes/MessageWindow.h"
 #include "scenes/Scene.h"
+#include "scenes/ScreenColor.h"
 #include "scenes/ScreenEffect.h"
 #include "scenes/ScrollAxis.h"
 #include "sysdata/Cmd.h"
@@ -144,12 +145,30 @@ public:
     // 1 when a block or a block character stands where the character is (summons, warps).
     int IsPositionBlocked(cChara* chara);
 
-    // Drawing of the frame: the play form (which may take the miss) and the still form.
+    // Drawing of the frame. bPlay: the play phase draws; bFreeze: nothing advances and nothing is
+    // removed (an object whose display ends meanwhile goes with the next unfrozen draw); bTimeSound:
+    // the time display may beep; bHint: the bottom hint line.
+    void DrawFrame(int bPlay, int bFreeze, int bTimeSound, int bHint);
+    // The play form (still 0: which may take the miss) and the still form of the other phases.
     void DrawFrame(int still);
     // The still frame without the bottom hint line.
     void DrawFrameWithoutHint();
     // Frames drawn since the scene was made.
     int m_nFramesDrawn = 0;
+    // The frame's pieces, in the order the frame draws them.
+    void ScrollBackgrounds();
+    void DrawMapBlocks(DDSURFACEDATA* surface, int front);
+    void DrawZLayers(DDSURFACEDATA* surface, int bFreeze);
+    void DrawHeroOrDeath(int bFreeze);
+    // 1 when the character's death display has ended.
+    int DrawChara(cChara* chara, int bFreeze);
+    void DrawTimeLeft(DDSURFACEDATA* surface, int bSound);
+    void DrawScreenColor(int bFreeze);
+    cScreenColor m_ScreenColor;
+    // A command changed a block work sheet's source: the next frame rebuilds the sheets.
+    int m_bTileSheetDirty[2] = {};
+    // The blink of the distance ranges' colours.
+    int m_nRangeCounter = 0;
 
     // Operations of a sub-step; each returns a STEP_ code.
     // The hero gives STEP_HERO_DEATH, a character already dead STEP_GO_ON, any other its death.

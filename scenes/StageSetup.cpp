@@ -201,6 +201,7 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_bRemoveOutChara = AnySide(stage.m_ScreenOut[0]);
     m_bRemoveOutBlockChara = AnySide(stage.m_ScreenOut[1]);
     m_bRemoveOutItem = AnySide(stage.m_ScreenOut[2]);
+    m_ScreenColor.Reset();
     ClearPictures();
     ClearEffects();
     ClearMessageWindows();

@@ -270,8 +270,10 @@ TEST_F(HeroTest, ModeTwoChoosesTheHeightByTheHorizontalAcceleration) {
 TEST_F(HeroTest, ShownBoxesSitOnTheHeroAndBlinkThroughFourColours) {
     cHero hero;
     Place(hero, 800, 800);
-    hero.m_rcScreen[0] = 100;
-    hero.m_rcScreen[1] = 50;
+    // The drawing places the picture: the screen position is pinned where the boxes are expected.
+    hero.m_bFixScreenX = hero.m_bFixScreenY = 1;
+    hero.m_nFixScreenX = 100;
+    hero.m_nFixScreenY = 50;
     hero.m_nBoxX = 6;
     hero.m_nBoxY = 4;
     hero.m_BodyBox.m_nOffsetX = 3;

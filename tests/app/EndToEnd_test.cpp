@@ -121,7 +121,15 @@ TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
         if (h.phase == kPlaying.phase && h.frame >= StorySession::kWalk && h.frame < StorySession::kWalkEnd)
             walking.push_back(h.hash);
     }
-    EXPECT_GE(walking.size(), static_cast<size_t>(StorySession::kWalkEnd - StorySession::kWalk - 2));
+    // A hero that dies on the way leaves the play phase once its death display has run.
+    long long walkEnd = StorySession::kWalkEnd;
+    for (long long f = StorySession::kWalk; f < StorySession::kWalkEnd; ++f) {
+        if (!(run.At(f) == kPlaying)) {
+            walkEnd = f;
+            break;
+        }
+    }
+    EXPECT_GE(walking.size(), static_cast<size_t>(walkEnd - StorySession::kWalk - 2));
     EXPECT_GT(std::set<std::string>(walking.begin(), walking.end()).size(), walking.size() / 2);
 
     // The settings files are written at exit; the run left no error lines, frames were dumped, and

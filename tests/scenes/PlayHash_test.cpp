@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 
 namespace {
@@ -345,3 +346,42 @@ TEST(PlayHash, TakesInRideBaseAndShotHitState) {
 }
 
 }  // namespace
+
+// What drawing advances: animations and their list, the character effect, the death display, the
+// gauges, the screen colour and the backgrounds' scroll values.
+TEST(PlayHash, TakesInWhatDrawingAdvances) {
+    cScenePlay play;
+    play.m_Heroes.assign(1, cHero());
+    play.m_Charas.push_back(std::make_unique<cStageChara>());
+    const CheckedVector<cStageBg> savedBg = g_StageData.m_vBg;
+    g_StageData.m_vBg.assign(1, cStageBg());
+    struct Change {
+        const char* name;
+        void (*apply)(cScenePlay& p, cHero& h, cStageChara& c);
+    };
+    const Change kChanges[] = {
+        {"anime entry", [](cScenePlay&, cHero&, cStageChara& c) { c.m_lstAnimes.push_back(cAnimeEntry()); }},
+        {"entry time", [](cScenePlay&, cHero&, cStageChara& c) { c.m_lstAnimes.front().m_nRemaining = -1; }},
+        {"entry paused", [](cScenePlay&, cHero&, cStageChara& c) { c.m_lstAnimes.front().m_bPaused = 1; }},
+        {"cell", [](cScenePlay&, cHero& h, cStageChara&) { h.m_nBaseCell = 3; }},
+        {"death frames", [](cScenePlay&, cHero& h, cStageChara&) { h.m_nDeathFrame = 2; }},
+        {"ended display", [](cScenePlay&, cHero&, cStageChara& c) { c.m_bDrawEnded = 1; }},
+        {"effect", [](cScenePlay&, cHero&, cStageChara& c) { c.m_EffectInst.m_nNumber = 2; }},
+        {"effect value", [](cScenePlay&, cHero&, cStageChara& c) { c.m_EffectInst.m_dValue = 0.5; }},
+        {"effect phase", [](cScenePlay&, cHero&, cStageChara& c) { c.m_EffectInst.m_nPhase = 7; }},
+        {"effect shown", [](cScenePlay&, cHero&, cStageChara& c) { c.m_EffectInst.m_bVisible = 1; }},
+        {"HP gauge", [](cScenePlay&, cHero& h, cStageChara&) { h.m_HpGauge.m_nTimer = 9; }},
+        {"SP gauge", [](cScenePlay&, cHero&, cStageChara& c) { c.m_SpGauge.m_dChange = 1.5; }},
+        {"screen colour", [](cScenePlay& p, cHero&, cStageChara&) { p.m_ScreenColor.m_nCount = 4; }},
+        {"screen colour red", [](cScenePlay& p, cHero&, cStageChara&) { p.m_ScreenColor.m_byR = 9; }},
+        {"background scroll", [](cScenePlay&, cHero&, cStageChara&) { g_StageData.m_vBg[0].m_dRunScroll[0] = 0.25; }},
+    };
+    std::vector<uint64_t> seen{play.StateHash()};
+    for (const Change& change : kChanges) {
+        change.apply(play, play.m_Heroes.front(), *play.m_Charas.front());
+        const uint64_t h = play.StateHash();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), h), 0) << change.name;
+        seen.push_back(h);
+    }
+    g_StageData.m_vBg = savedBg;
+}

@@ -29,11 +29,11 @@ constexpr const char* kStage = "data\\lvd7\\harness.lvd7_1010";
 
 PlayHarness::~PlayHarness() { Stop(); }
 
-bool PlayHarness::Start(unsigned seed, const std::function<void(cStageData&)>& change) {
+bool PlayHarness::Start(unsigned seed, const std::function<void(cStageData&)>& change, const std::string& display) {
     Stop();
     m_pFolder = std::make_unique<ScratchFolder>();
     if (!res::WriteSampleGame().empty() || !WriteTestStage(kStage, change)) return false;
-    return Launch(std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") + kStage + "\r\nExit\r\n", seed);
+    return Launch(display + "FreeStage=" + kStage + "\r\nExit\r\n", seed);
 }
 
 bool PlayHarness::StartAtTitle(const std::function<void()>& prepare, bool direct3d, int fullScreenBpp) {
