@@ -355,7 +355,7 @@ void MakeSampleWorldMap(cWorldMapData& map) {
             map.Cell(x, y) = edge ? TERRAIN_MOUNTAIN : TERRAIN_GRASS;
         }
     }
-    for (int32_t x = SAMPLE_MAP_START_X; x <= SAMPLE_WORLD_FAR_X; ++x) map.Cell(x, SAMPLE_MAP_START_Y) = TERRAIN_ROAD;
+    for (int32_t x = SAMPLE_MAP_ROAD_X; x <= SAMPLE_WORLD_FAR_X; ++x) map.Cell(x, SAMPLE_MAP_START_Y) = TERRAIN_ROAD;
     for (int32_t y = SAMPLE_MAP_START_Y + 1; y <= SAMPLE_WORLD_FAR_Y; ++y) map.Cell(SAMPLE_WORLD_FAR_X, y) = TERRAIN_ROAD_DOWN;
     map.Cell(SAMPLE_MAP_PEAK_X, SAMPLE_MAP_PEAK_Y) = TERRAIN_MOUNTAIN;
     map.Cell(SAMPLE_MAP_PEAK_X + 1, SAMPLE_MAP_PEAK_Y) = TERRAIN_MOUNTAIN;

@@ -34,11 +34,13 @@ constexpr int SAMPLE_ENEMY_Y = 9;
 // worlds of every kind of entry. Positions are cells (column, row).
 constexpr int SAMPLE_MAP_WIDTH = 30;
 constexpr int SAMPLE_MAP_HEIGHT = 18;
-constexpr int SAMPLE_MAP_START_X = 5, SAMPLE_MAP_START_Y = 8;
-// A mountain cell right above the start.
-constexpr int SAMPLE_MAP_PEAK_X = 5, SAMPLE_MAP_PEAK_Y = 7;
 // The first stage (clear flag 1), replayable once cleared.
 constexpr int SAMPLE_WORLD_FIRST_X = 7, SAMPLE_WORLD_FIRST_Y = 8;
+// A new game starts on the first stage, so the map starts that stage at once.
+constexpr int SAMPLE_MAP_START_X = SAMPLE_WORLD_FIRST_X, SAMPLE_MAP_START_Y = SAMPLE_WORLD_FIRST_Y;
+// The road east begins two cells west of the start, below a mountain ridge of two cells.
+constexpr int SAMPLE_MAP_ROAD_X = 5;
+constexpr int SAMPLE_MAP_PEAK_X = 5, SAMPLE_MAP_PEAK_Y = 7;
 // A wall until flag 1 is set, then a stage (flag 2) that cannot be played again once cleared.
 constexpr int SAMPLE_WORLD_GATE_X = 9, SAMPLE_WORLD_GATE_Y = 8;
 // A stage (flag 3) while game variable 1 is at least 1, else a road.
