@@ -24,7 +24,7 @@ namespace {
 using namespace testsupport;
 
 const SceneState kTitleMenu{0, 1}, kTitleNewGame{0, 2}, kTitleLeave{0, 4};
-const SceneState kMapCursor{1, 1}, kMapPrompt{1, 2}, kMapLeave{1, 3};
+const SceneState kMapFadeIn{1, 0}, kMapCursor{1, 1}, kMapPrompt{1, 2}, kMapLeave{1, 3};
 const SceneState kPlayEnter{6, -1}, kPlaying{6, 2};
 
 constexpr unsigned kSeed = 12345;
@@ -32,18 +32,17 @@ constexpr unsigned kSeed = 12345;
 // The story session's key script, step by step. Each step starts a few frames after the scene it
 // needs has settled; the frames are input frames of the script.
 struct StorySession {
-    // 1. Title: "new game", the first free slot; on the map two steps right onto the first world,
-    //    whose prompt opens by itself (cursor on "no"): up, OK.
-    static constexpr long long kNewGame = 20, kSlot = 40, kMapRight = 90, kPromptUp = 130, kPromptOk = 145;
+    // 1. Title: "new game", the first free slot; the map starts on the first world, whose stage
+    //    starts at once.
+    static constexpr long long kNewGame = 20, kSlot = 40;
     // 2. In the stage, once its start banner is gone: right to the gap, a jump over it while still
     //    walking right, on towards the flower and the goal.
-    static constexpr long long kWalk = 330, kJump = 450, kWalkEnd = 640;
-    static constexpr long long kEnd = 700;
+    static constexpr long long kWalk = 245, kJump = 365, kWalkEnd = 555;
+    static constexpr long long kEnd = 615;
 
     static KeyScript Keys() {
         KeyScript keys;
         keys.Press(kNewGame, KEY_OK).Press(kSlot, KEY_OK);
-        keys.Repeat(kMapRight, VK_RIGHT_KEY, 2, 15).Press(kPromptUp, VK_UP_KEY).Press(kPromptOk, KEY_OK);
         keys.Hold(kWalk, VK_RIGHT_KEY, static_cast<int>(kWalkEnd - kWalk)).Hold(kJump, KEY_OK, 20);
         return keys;
     }
@@ -94,17 +93,19 @@ TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
     SCOPED_TRACE(run.sceneText);
     SCOPED_TRACE(run.soundText);
 
-    // 1. Title, new game, a slot, the map; the first world's prompt and its stage.
+    // 1. Title, new game, a slot, the map; the first world's stage starts without a prompt.
     EXPECT_EQ(run.At(StorySession::kNewGame - 1), kTitleMenu);
     EXPECT_TRUE(run.Reached(kTitleNewGame, StorySession::kNewGame, StorySession::kSlot));
-    EXPECT_TRUE(run.Reached(kTitleLeave, StorySession::kSlot, StorySession::kMapRight));
-    EXPECT_EQ(run.At(StorySession::kMapRight - 1), kMapCursor);
-    EXPECT_EQ(run.At(StorySession::kPromptUp - 1), kMapPrompt);
-    EXPECT_TRUE(run.Reached(kMapLeave, StorySession::kPromptOk, StorySession::kPromptOk + 5));
-    EXPECT_TRUE(run.Reached(kPlayEnter, StorySession::kPromptOk, StorySession::kWalk));
+    EXPECT_TRUE(run.Reached(kTitleLeave, StorySession::kSlot, StorySession::kSlot + 5));
+    EXPECT_TRUE(run.Reached(kMapFadeIn, StorySession::kSlot, StorySession::kWalk));
+    EXPECT_FALSE(run.Reached(kMapCursor, StorySession::kSlot, StorySession::kWalk));
+    EXPECT_FALSE(run.Reached(kMapPrompt, StorySession::kSlot, StorySession::kWalk));
+    EXPECT_TRUE(run.Reached(kMapLeave, StorySession::kSlot, StorySession::kWalk));
+    EXPECT_TRUE(run.Reached(kPlayEnter, StorySession::kSlot, StorySession::kWalk));
     EXPECT_EQ(run.At(StorySession::kWalk), kPlaying);
     EXPECT_EQ(run.Effects(StorySession::kNewGame, StorySession::kNewGame), std::vector<int>{1});
-    EXPECT_EQ(run.Effects(StorySession::kPromptOk, StorySession::kPromptOk), std::vector<int>{1});
+    EXPECT_EQ(run.Effects(StorySession::kSlot, StorySession::kSlot), std::vector<int>{1});
+    EXPECT_EQ(run.Effects(StorySession::kSlot + 1, StorySession::kWalk - 1), std::vector<int>{});
     EXPECT_EQ(run.Lines("bgm", 0, StorySession::kNewGame),
               std::vector<std::string>{"bgm 0 " + res::SampleMusicList()[res::SAMPLE_BGM_TITLE].file});
     EXPECT_TRUE(HasLine(run, "bgm 1 " + res::SampleMusicList()[res::SAMPLE_BGM_WORLD_MAP].file));
@@ -149,7 +150,7 @@ TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
 }
 
 // The same way onto the map with the built-in MIDI player: the map's MIDI music is played through
-// it and heard.
+// it and heard, before the map starts the first world's stage.
 TEST(EndToEnd, BuiltInMidiPlayerOnTheWorldMap) {
     ScratchFolder game;
     ASSERT_EQ(res::WriteSampleGame(), "");
@@ -165,7 +166,8 @@ TEST(EndToEnd, BuiltInMidiPlayerOnTheWorldMap) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     SCOPED_TRACE(run.sceneText);
     SCOPED_TRACE(run.soundText);
-    EXPECT_EQ(run.At(kOnMap - 1), kMapCursor);
+    EXPECT_TRUE(run.Reached(kMapFadeIn, StorySession::kSlot, kOnMap));
+    EXPECT_TRUE(run.Reached(kPlayEnter, StorySession::kSlot, kOnMap));
     EXPECT_TRUE(HasLine(run, "bgm 1 " + res::SampleMusicList()[res::SAMPLE_BGM_WORLD_MAP].file));
     EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
     EXPECT_TRUE(AudioIsHeard(game.Path() + "/audio.raw"));

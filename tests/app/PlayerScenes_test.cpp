@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "records/StageData.h"
+#include "records/WorldMapData.h"
 #include "res/SampleProject.h"
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
@@ -32,11 +33,17 @@ constexpr int KEY_PANEL = KEY_THIRD, KEY_GENRE = KEY_FOURTH;
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-// The sample game, its system data changed by change.
+// The sample game, its system data changed by change. A new game there starts the first world's
+// stage at once; these cases walk the map from a new game, so its start is moved west onto the
+// road's end below the peak.
 void MakeGame(const std::function<void(cSystemData&)>& change) {
     ASSERT_EQ(res::WriteSampleGame(), "");
     WriteTextFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
     ASSERT_TRUE(testsupport::ChangeTestSystemData(change));
+    ASSERT_TRUE(testsupport::ChangeTestWorldMap([](cWorldMapData& map) {
+        map.m_nStartX = res::SAMPLE_MAP_ROAD_X;
+        map.m_nStartY = res::SAMPLE_MAP_START_Y;
+    }));
 }
 
 cSaveData ReadSlot(int slot) {

@@ -53,6 +53,14 @@ bool ChangeTestSystemData(const std::function<void(cSystemData&)>& change) {
     return system->SaveToFile(PathTable[PATH_SYSTEM_DAT]) != 0;
 }
 
+bool ChangeTestWorldMap(const std::function<void(cWorldMapData&)>& change) {
+    if (nDataVersion == 0) nDataVersion = DATA_VERSION;
+    auto map = std::make_unique<cWorldMapData>();
+    res::MakeSampleWorldMap(*map);
+    if (change) change(*map);
+    return map->SaveToFile(PathTable[PATH_WORLD_MAP]) != 0;
+}
+
 bool WriteTestStorySlot(int slot, const std::function<void(cSaveData&)>& change) {
     if (nDataVersion == 0) nDataVersion = DATA_VERSION;
     SampleMapInPlace map;

@@ -7,6 +7,7 @@
 class cSaveData;
 class cStageData;
 class cSystemData;
+class cWorldMapData;
 
 namespace testsupport {
 
@@ -21,6 +22,9 @@ void KeepOnlyFirstSampleStages();
 
 // The game's data\System.dat read, changed and written back; false when either failed.
 bool ChangeTestSystemData(const std::function<void(cSystemData&)>& change);
+// The game's data\WorldMap.dat written as the sample map changed by change; false when the write
+// failed.
+bool ChangeTestWorldMap(const std::function<void(cWorldMapData&)>& change);
 // Story slot `slot` (0-based) holding a new run on the sample map (changed by change), saved on
 // 2030-01-02 03:04; false when the write failed.
 bool WriteTestStorySlot(int slot, const std::function<void(cSaveData&)>& change = {});
