@@ -65,6 +65,9 @@ const std::vector<InitStep>& InitApplicationSteps();
 
 // Frames after which a scripted run closes itself (PLAYER_EXIT_AFTER_FRAMES); 0 when unset.
 int ExitAfterFrames();
+// One frame shown, by the scene manager's frame step or by a modal loop in its place: the count
+// that PLAYER_EXIT_AFTER_FRAMES watches. Any game-side thread.
+void CountShownFrame();
 
 // Tests: back to the state at load.
 void ResetAppForTest();

@@ -70,6 +70,7 @@ constexpr unsigned KEY_REPEAT_DELAY = 18;    // frames
 constexpr unsigned KEY_REPEAT_INTERVAL = 6;  // frames
 
 int g_exitAfterFrames = 0;
+std::atomic<int> g_nFramesShown{0};
 int g_nCmdShow = SW_SHOWNORMAL;
 // A start the user called off (the drawing-mode dialog) ends like a normal close.
 int g_bStartCancelled = 0;
@@ -589,6 +590,10 @@ const std::vector<InitStep>& InitApplicationSteps() { return kSteps; }
 
 int ExitAfterFrames() { return g_exitAfterFrames; }
 
+void CountShownFrame() {
+    if (++g_nFramesShown == g_exitAfterFrames && g_exitAfterFrames > 0) platform::PostWindowMessage(WM_CLOSE, 0, 0);
+}
+
 cLaunch ParseCommandLine(const std::vector<std::string>& args) {
     cLaunch launch;
     std::vector<std::string> positional;
@@ -691,7 +696,6 @@ void ExitApplication() {
 }
 
 unsigned GameLoop(void*) {
-    int frames = 0;
     for (;;) {
         platform::Msg msg;
         if (platform::PeekMessage(msg)) {
@@ -711,8 +715,7 @@ unsigned GameLoop(void*) {
             platform::PostWindowMessage(WM_CLOSE, 0, 0);
             return 1;
         }
-        ++frames;
-        if (g_exitAfterFrames > 0 && frames == g_exitAfterFrames) platform::PostWindowMessage(WM_CLOSE, 0, 0);
+        CountShownFrame();
     }
 }
 
@@ -786,6 +789,7 @@ void ResetAppForTest() {
     g_nScreenBpp = 0;
     g_bDDTimerPacing = 0;
     g_exitAfterFrames = 0;
+    g_nFramesShown = 0;
     g_nCmdShow = SW_SHOWNORMAL;
     g_bStartCancelled = 0;
     g_bFrameFailed = 0;

@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "platform/Clock.h"
+#include "platform/WindowQueue.h"
 
 namespace {
 std::atomic<bool> g_failNextStart{false};
@@ -78,7 +79,13 @@ void cThread::Finish(const std::shared_ptr<Run>& run) {
 void cThread::Wait() {
     auto run = Current();
     if (!run) return;
-    while (!run->finished) platform::Sleep(1);
+    // A waiter on the window thread (the in-process test harness plays there) goes on serving its
+    // sends, or a waited thread that plays a sound would never end.
+    const bool windowThread = platform::IsWindowThread();
+    while (!run->finished) {
+        if (windowThread) platform::ServeWindowSends();
+        platform::Sleep(1);
+    }
     Finish(run);
 }
 

@@ -460,6 +460,11 @@ uint64_t cScenePlay::StateHash() const {
     AddShots(h, *this);
     AddItemCommandState(h, *this);
     AddDrawing(h, *this);
+    // The modal request the last loop ran. The button hold is left out: live menus that a playback
+    // does not repeat set it, and what it does is already in controller 0's words.
+    h.Add(m_ModalRequest.m_nMode);
+    h.Add(m_ModalRequest.m_nFrames);
+    h.Add(m_ModalRequest.m_nChoice);
     return h.Value();
 }
 

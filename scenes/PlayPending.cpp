@@ -4,8 +4,4 @@
 #include "actors/MessageCmd.h"
 #include "scenes/ScenePlay.h"
 
-unsigned RankingLoopThreadProc(void*) { return 0; }
-
-void cScenePlay::TallyScore() {}
-
 int RunMessageModal(int, int, int, int, ChoiceListPtr, int32_t*) { return 0; }

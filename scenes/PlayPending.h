@@ -1,6 +1,6 @@
-// Calls of the play into work that is still to come: the ranking loop
-// and drawing. Each stands where the play makes it and does nothing (or reports "nothing
-// happened") until its behaviour is built.
+// Calls of the play into work that is still to come: drawing and the modal wait of the message
+// window. Each stands where the play makes it and does nothing (or reports "nothing happened")
+// until its behaviour is built.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,9 +9,6 @@
 
 struct cChoiceItem;
 using ChoiceListPtr = CheckedVector<cChoiceItem>*;
-
-// The ranking display loop on thRanking (the play scene is its argument); 0 when it has ended.
-unsigned RankingLoopThreadProc(void* play);
 
 // The modal loop of a message, a game wait, a picture or an effect (mode 0-3), run on the pause
 // thread while the game waits: it ends on the progress key (waitKey) or after frames frames, with

@@ -18,7 +18,7 @@
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
 #include "records/StageData.h"
-#include "scenes/PlayPending.h"
+#include "scenes/ModalRequest.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/OptionData.h"
 #include "sysdata/Paths.h"

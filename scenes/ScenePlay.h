@@ -19,6 +19,7 @@
 #include "scenes/EffectInst.h"
 #include "scenes/MapCell.h"
 #include "scenes/MessageWindow.h"
+#include "scenes/ModalRequest.h"
 #include "scenes/Scene.h"
 #include "scenes/ScreenColor.h"
 #include "scenes/ScreenEffect.h"
@@ -210,6 +211,10 @@ public:
     // The shots flagged while the hit pass ran leave both the shot list and their side's list.
     void RemoveFlaggedShots();
     void TallyScore();
+    // Runs the modal loop of the request just set on thPause and waits for it (bPostStart: post the
+    // start message, as the message command and the tally do); a choice is then recorded in the
+    // replay. 0 when the play was asked to close meanwhile (the close is asked for again), else 1.
+    int RunModalLoop(int bPostStart);
     // F1 saves the current play, F2 the previous one, through the window thread's dialog; 1 when
     // a dialog was shown this frame.
     int HandleReplayHotKeys();
@@ -284,6 +289,7 @@ public:
     std::string m_strRankName;
     int m_bRanked = 0;
     CheckedVector<cCmd> m_PauseMenu;
+    cModalRequest m_ModalRequest;
     std::array<int, PLAY_STAGE_VARS> m_StageVars{};
     int m_nNextCharaId = 0;
     int m_nNextItemId = 0;

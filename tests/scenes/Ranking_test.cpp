@@ -5,6 +5,7 @@
 
 #include "PlayTestEnv.h"
 #include "RecordBytes.h"
+#include "base/Timing.h"
 
 namespace {
 
@@ -51,6 +52,17 @@ protected:
     void SetUp() override {
         PlayTest::SetUp();
         g_SaveData.m_strStageBase = "data\\lvd7\\stage1.";
+        // The ranking display after a registration waits for OK: pressed on every other frame.
+        g_bAppActive = 1;
+        SetUnpaced(true);
+        std::string script;
+        for (int frame = 0; frame < 400; frame += 2)
+            script += std::to_string(frame) + " down 90\n" + std::to_string(frame + 1) + " up 90\n";
+        platform::SetInputScriptForTest(script);
+    }
+    void TearDown() override {
+        SetUnpaced(false);
+        PlayTest::TearDown();
     }
     // Writes the free-play ranking file of the stage and loads it into the global set.
     int LoadFree(const std::string& bytes) {
@@ -240,7 +252,7 @@ TEST_F(RankingTest, RegistrationOncePerClearUnderTheFixedOrTheTypedName) {
         EnterRanking(*play);
         EnterRanking(*play);
         EXPECT_EQ(play->m_bRanked, 1);
-        EXPECT_EQ(Sounds(), std::vector<int>{SE_RANK_ENTRY});
+        EXPECT_EQ(Sounds(), (std::vector<int>{SE_RANK_ENTRY, SE_DECIDE})) << "registered, the display closed on OK";
         const cRankEntry& row = g_RankSet.m_vRankLists[1].m_vEntries[0];
         EXPECT_EQ(row.m_strName, c.wantName);
         EXPECT_EQ(row.m_nScore, 77);

@@ -62,6 +62,9 @@ bool PlayHarness::Launch(const std::string& systemIni, unsigned seed) {
     ResetSceneManagerForTest();
     SetPlaySeedForTest(1, seed);
     SetUnpaced(true);
+    // Nobody hands this thread's window messages to the window procedure: the application counts
+    // as active from the start, so the modal loops run their frames.
+    g_bAppActive = 1;
     if (!platform::CreateMainWindow(100, 100, 640, 480)) return false;
     platform::PresenterInit(platform::MainSdlWindow());
     g_AppWindow.m_hWnd = MainWindowHandle();

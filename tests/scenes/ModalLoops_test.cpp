@@ -1,0 +1,301 @@
+// The modal loops on their threads: key waits, choices, timed waits, replay playback, the
+// controller handed back, a close in the middle, and the score tally's extra lives.
+#include "scenes/ModalRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlayTestEnv.h"
+#include "base/Thread.h"
+#include "base/Timing.h"
+
+namespace {
+
+constexpr int VK_Z = 0x5A, VK_RIGHT = 0x27, VK_DOWN = 0x28;
+constexpr int SE_MESSAGE_CLOSED = 13, SE_EXTRA_LIFE = 16;
+
+std::string Key(int frame, bool down, int vk) {
+    return std::to_string(frame) + (down ? " down " : " up ") + std::to_string(vk) + "\n";
+}
+
+CheckedVector<cChoiceItem> Items(std::vector<cChoiceItem> items) {
+    CheckedVector<cChoiceItem> out;
+    for (const cChoiceItem& item : items) out.push_back(item);
+    return out;
+}
+
+cChoiceItem Item(int kind, int var = 0, int value = 0) {
+    cChoiceItem item;
+    item.m_nKind = kind;
+    item.m_nVar = var;
+    item.m_nValue = value;
+    return item;
+}
+
+class ModalLoopTest : public PlayTest {
+protected:
+    void SetUp() override {
+        PlayTest::SetUp();
+        g_bAppActive = 1;
+        SetUnpaced(true);
+        g_SceneManager.m_nFrameRate = 60;
+        InputStates[0].SetRepeat(18, 6);  // as start-up sets it
+    }
+    void TearDown() override {
+        thPause.Exit();
+        SetUnpaced(false);
+        PlayTest::TearDown();
+    }
+    // Sets the request, runs its loop with the input script (frame n = the loop's poll n, from 0)
+    // and gives the frames it drew.
+    int Run(int mode, int waitKey, int frames, int noDelay, const std::string& script,
+            const CheckedVector<cChoiceItem>* items = nullptr) {
+        platform::SetInputScriptForTest(script);
+        play->m_ModalRequest.Set(mode, waitKey, frames, noDelay, items);
+        const int before = play->m_nFramesDrawn;
+        result = play->RunModalLoop(1);
+        return play->m_nFramesDrawn - before;
+    }
+    int result = -1;
+};
+
+TEST_F(ModalLoopTest, AKeyWaitIgnoresOkForTwentyFramesAndAnOkHeldFromBeforeAndClosesOnANewPress) {
+    struct Case {
+        const char* what;
+        std::string script;
+        int frames;  // drawn before OK closed the window
+    };
+    const Case kCases[] = {
+        {"a press while the input waits does nothing; the next one closes",
+         Key(5, true, VK_Z) + Key(8, false, VK_Z) + Key(30, true, VK_Z), 30},
+        {"pressed at the first frame after the wait", Key(20, true, VK_Z), 20},
+        {"held from before the window opened, then pressed anew",
+         Key(0, true, VK_Z) + Key(40, false, VK_Z) + Key(50, true, VK_Z), 50},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        requests.clear();
+        play->m_bHoldButtons = 0;
+        EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 0, c.script), c.frames);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(Sounds(), std::vector<int>{SE_MESSAGE_CLOSED});
+        EXPECT_EQ(play->m_bHoldButtons, 1) << "the play frame holds the buttons back until released";
+        platform::ResetKeyboardForTest();
+    }
+    // Without the input wait a new press closes the window at once.
+    EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 1, Key(1, true, VK_Z)), 1);
+}
+
+TEST_F(ModalLoopTest, AChoiceMovesWithTheKeysAndIsRecordedInTheReplay) {
+    const CheckedVector<cChoiceItem> items = Items({Item(CHOICE_PLAIN), Item(CHOICE_PLAIN)});
+    g_CurReplay.Clear();
+    EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 0, Key(25, true, VK_DOWN) + Key(27, false, VK_DOWN) + Key(30, true, VK_Z), &items),
+              30);
+    EXPECT_EQ(play->m_ModalRequest.m_nChoice, 1);
+    EXPECT_EQ(Sounds(), std::vector<int>{SE_DECIDE}) << "a choice closes with the decide sound";
+    ASSERT_EQ(g_CurReplay.m_vChoices.size(), 1u);
+    EXPECT_EQ(g_CurReplay.m_vChoices[0], 1);
+}
+
+TEST_F(ModalLoopTest, ATimedWaitShowsItsFramesSilentlyAndGivesTheControllerBackAsItWas) {
+    // Controller 0 as the play left it: right held for a while, the first button just pressed.
+    cInputState& pad = InputStates[0];
+    for (int i = 0; i < 5; ++i) {
+        pad.m_wDirection = INPUT_RIGHT;
+        pad.m_wButtons = i >= 3 ? 1 : 0;
+        pad.m_nDirectionCode = DirectionCode(pad.m_wDirection);
+        pad.RecordHistory();
+        pad.LogEdges();
+    }
+    const cInputState before = pad;
+    auto same = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(pad.m_wDirection, before.m_wDirection);
+        EXPECT_EQ(pad.m_wButtons, before.m_wButtons);
+        EXPECT_EQ(pad.m_nDirectionCode, before.m_nDirectionCode);
+        EXPECT_EQ(pad.m_nHistoryHead, before.m_nHistoryHead);
+        for (size_t i = 0; i < pad.m_History.size(); ++i) {
+            EXPECT_EQ(pad.m_History[i].nValue, before.m_History[i].nValue) << i;
+            EXPECT_EQ(pad.m_History[i].nFrames, before.m_History[i].nFrames) << i;
+        }
+        for (size_t i = 0; i < pad.m_DirectionLogs.size(); ++i)
+            for (size_t j = 0; j < pad.m_DirectionLogs[i].size(); ++j) {
+                EXPECT_EQ(pad.m_DirectionLogs[i][j].nState, before.m_DirectionLogs[i][j].nState);
+                EXPECT_EQ(pad.m_DirectionLogs[i][j].nFrames, before.m_DirectionLogs[i][j].nFrames);
+            }
+        EXPECT_EQ(pad.m_bLatch, before.m_bLatch);
+    };
+
+    // A game wait of a second, keys held all through it.
+    const std::string held = Key(0, true, VK_RIGHT) + Key(0, true, VK_Z) + Key(10, false, VK_Z) + Key(20, true, VK_DOWN);
+    EXPECT_EQ(Run(0, 0, 60, 0, held), 60);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(Sounds().empty());
+    same("a game wait");
+    platform::ResetKeyboardForTest();
+
+    // A message closed by OK gives it back too.
+    Run(MODAL_MESSAGE, 1, 0, 0, Key(0, true, VK_RIGHT) + Key(25, true, VK_Z));
+    same("a message closed by OK");
+}
+
+TEST_F(ModalLoopTest, InReplayPlaybackAMessageClosesByItselfAfterTheOptionsWait) {
+    g_SceneManager.m_nPlayMode = 4;
+    struct Case {
+        int option, rate;
+        int frames;  // drawn: the 20 frames of the input wait, then the wait of the option
+    };
+    const Case kCases[] = {
+        {0, 60, 20 + 6}, {1, 60, 20}, {3, 60, 20 + 60}, {0, 30, 20 + 3}, {3, 30, 20 + 30}, {4, 30, 20 + 60},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.option) + " at " + std::to_string(c.rate));
+        g_OptionData.m_nMessageWait = c.option;
+        g_SceneManager.m_nFrameRate = c.rate;
+        requests.clear();
+        EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 0, ""), c.frames);
+        EXPECT_EQ(Sounds(), std::vector<int>{SE_MESSAGE_CLOSED});
+        EXPECT_EQ(play->m_bHoldButtons, 0) << "only OK holds the buttons";
+    }
+    // Switched off: it waits for OK.
+    g_OptionData.m_nMessageWait = OPTION_WAIT_OFF;
+    EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 0, Key(300, true, VK_Z)), 300);
+
+    const int kLimits[][3] = {{0, 60, 6}, {1, 60, 0}, {2, 60, 60}, {3, 60, 60}, {0, 30, 3}, {3, 30, 30},
+                              {20, 60, 600}, {OPTION_WAIT_OFF, 60, -1}};
+    for (const auto& l : kLimits) EXPECT_EQ(MessageWaitLimit(l[0], l[1]), l[2]) << l[0] << " at " << l[1];
+}
+
+TEST_F(ModalLoopTest, TheChoiceOpensOnTheDefaultOrTheFirstItemWhoseVariableHoldsItsValue) {
+    g_SaveData.m_vVariables[5] = 7;
+    play->m_StageVars[3] = 2;
+    cHero* hero = play->Hero();
+    ASSERT_NE(hero, nullptr);
+    hero->m_vVars.resize(4);
+    hero->m_vVars[2] = -4;
+    int32_t flowVars[2] = {11, 12};
+    play->m_pCurOwner = hero;
+    play->m_pCurFlowVars = flowVars;
+    struct Case {
+        const char* what;
+        std::vector<cChoiceItem> items;
+        int row;
+    };
+    const Case kCases[] = {
+        {"plain items", {Item(CHOICE_PLAIN), Item(CHOICE_PLAIN)}, 0},
+        {"the default", {Item(CHOICE_PLAIN), Item(CHOICE_DEFAULT)}, 1},
+        {"the last default", {Item(CHOICE_DEFAULT), Item(CHOICE_PLAIN), Item(CHOICE_DEFAULT)}, 2},
+        {"a later match wins over the default", {Item(CHOICE_DEFAULT), Item(CHOICE_COMMON_VAR, 5, 7)}, 1},
+        {"the first match ends the scan", {Item(CHOICE_STAGE_VAR, 3, 2), Item(CHOICE_DEFAULT)}, 0},
+        {"no match keeps the default", {Item(CHOICE_DEFAULT), Item(CHOICE_COMMON_VAR, 5, 8)}, 0},
+        {"the owner's variable", {Item(CHOICE_DEFAULT), Item(CHOICE_CHARA_VAR, 2, -4)}, 1},
+        {"flow variable A", {Item(CHOICE_PLAIN), Item(CHOICE_FLOW_VAR, 1, 11)}, 1},
+        {"flow variable B", {Item(CHOICE_FLOW_VAR, 2, 11), Item(CHOICE_FLOW_VAR, 2, 12)}, 1},
+        {"another flow index reads 0", {Item(CHOICE_PLAIN), Item(CHOICE_FLOW_VAR, 3, 0)}, 1},
+        {"an unknown kind never", {Item(CHOICE_PLAIN), Item(9, 5, 7)}, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const CheckedVector<cChoiceItem> items = Items(c.items);
+        EXPECT_EQ(PreselectChoice(items, *play), c.row);
+        // The loop opens on it: OK at once after the input wait.
+        Run(MODAL_MESSAGE, 1, 0, 0, Key(20, true, VK_Z), &items);
+        EXPECT_EQ(play->m_ModalRequest.m_nChoice, c.row);
+        platform::ResetKeyboardForTest();
+    }
+    play->m_pCurOwner = nullptr;
+    play->m_pCurFlowVars = nullptr;
+    EXPECT_EQ(g_bClosing, 0);
+}
+
+TEST_F(ModalLoopTest, InReplayPlaybackAChoiceTakesTheRecordedAnswerKeptWithinTheItems) {
+    g_SceneManager.m_nPlayMode = 4;
+    g_OptionData.m_nMessageWait = 1;
+    g_CurReplay.Clear();
+    for (int answer : {1, 5, -3}) g_CurReplay.AddChoice(answer);
+    const CheckedVector<cChoiceItem> items = Items({Item(CHOICE_DEFAULT), Item(CHOICE_PLAIN)});
+    // The keys move nothing in playback.
+    for (int want : {1, 1, 0, 0}) {
+        Run(MODAL_MESSAGE, 1, 0, 0, Key(21, true, VK_DOWN), &items);
+        EXPECT_EQ(play->m_ModalRequest.m_nChoice, want);
+        platform::ResetKeyboardForTest();
+    }
+    EXPECT_EQ(g_CurReplay.m_vChoices.size(), 3u) << "playback records nothing";
+}
+
+TEST_F(ModalLoopTest, ACloseDuringALoopEndsItAndAsksToCloseAgain) {
+    // The window procedure's close while the loop waits for OK.
+    std::atomic<bool> done{false};
+    std::thread closer([&] {
+        while (!done && platform::InputScriptFrame() < 30) std::this_thread::yield();
+        if (!done) MainWndProc(WM_CLOSE, 0, 0);
+    });
+    const int drawn = Run(MODAL_MESSAGE, 1, 0, 0, "");
+    done = true;
+    closer.join();
+    EXPECT_GE(drawn, 30);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(g_bPlayCloseRequested, 1);
+    EXPECT_TRUE(Sounds().empty());
+    platform::Msg msg;
+    ASSERT_TRUE(platform::PeekWindowMessage(msg));
+    EXPECT_EQ(msg.message, WM_CLOSE) << "asked again, now that no loop runs";
+
+    // A loop started after the close does not run.
+    EXPECT_EQ(Run(0, 0, 60, 0, ""), 0);
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(ModalLoopTest, TheTallyAddsTheStageResultsAndShowsEachExtraLife) {
+    g_SystemData.m_bExtraLife = 1;
+    g_SystemData.m_nExtraLifeScore = 1000;
+    cHero* hero = play->Hero();
+    ASSERT_NE(hero, nullptr);
+    hero->m_nHp = 30;
+    hero->m_nSp = 4;
+    play->m_nTimeLeft = 50;
+    play->m_nPlayTime = 1234;
+    struct Case {
+        const char* what;
+        int lives, score, stageScore, noTimeLimit;
+        int wantLives, shows;
+    };
+    const Case kCases[] = {
+        {"two thresholds at once", 3, 1500, 1600, 0, 5, 2},
+        {"none crossed", 3, 1000, 999, 0, 3, 0},
+        {"never above 99", 98, 0, 2000, 1, 99, 2},
+        {"unlimited lives show nothing", LIVES_UNLIMITED, 0, 5000, 0, LIVES_UNLIMITED, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        g_SaveData.m_nLives = c.lives;
+        g_SaveData.m_nScore = c.score;
+        g_SaveData.m_nStageScore = c.stageScore;
+        g_SaveData.m_nTimeLeftTotal = 100;
+        g_SaveData.m_nClearTimeTotal = 200;
+        g_SaveData.m_nHpTotal = 300;
+        g_SaveData.m_nSpTotal = 400;
+        play->m_bNoTimeLimit = c.noTimeLimit;
+        requests.clear();
+        platform::SetInputScriptForTest("");
+        const int before = play->m_nFramesDrawn;
+        play->TallyScore();
+        EXPECT_EQ(g_SaveData.m_nScore, c.score + c.stageScore);
+        EXPECT_EQ(g_SaveData.m_nTimeLeftTotal, c.noTimeLimit ? 100 : 150);
+        EXPECT_EQ(g_SaveData.m_nClearTimeTotal, 200 + 1234);
+        EXPECT_EQ(g_SaveData.m_nHpTotal, 330);
+        EXPECT_EQ(g_SaveData.m_nSpTotal, 404);
+        EXPECT_EQ(g_SaveData.m_nLives, c.wantLives);
+        EXPECT_EQ(Sounds(), std::vector<int>(c.shows, SE_EXTRA_LIFE));
+        EXPECT_EQ(play->m_nFramesDrawn - before, c.shows * EXTRA_LIFE_FRAMES) << "each display shows 30 frames";
+        if (c.shows) {
+            EXPECT_EQ(play->m_ModalRequest.m_nMode, MODAL_EXTRA_LIFE);
+        }
+    }
+}
+
+}  // namespace
