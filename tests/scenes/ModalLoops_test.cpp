@@ -47,6 +47,7 @@ protected:
     }
     void TearDown() override {
         thPause.Exit();
+        thRanking.Exit();
         SetUnpaced(false);
         PlayTest::TearDown();
     }
@@ -295,6 +296,40 @@ TEST_F(ModalLoopTest, TheTallyAddsTheStageResultsAndShowsEachExtraLife) {
         if (c.shows) {
             EXPECT_EQ(play->m_ModalRequest.m_nMode, MODAL_EXTRA_LIFE);
         }
+    }
+}
+
+TEST_F(ModalLoopTest, TheRankingDisplayStepsThroughTheEnabledListsUntilOk) {
+    constexpr int VK_V = 0x56;  // the fourth button: the genre key
+    constexpr int SE_RANK_GENRE = 6;
+    g_SceneManager.m_nPlayKind = 2;
+    cRankConfig& config = g_SystemData.m_vRankConfigs[2];
+    config.m_bEnable = 1;
+    const std::string script =
+        Key(2, true, VK_V) + Key(3, false, VK_V) + Key(5, true, VK_V) + Key(6, false, VK_V) + Key(8, true, VK_Z);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> lists;
+        int kindBefore;
+        std::vector<int> sounds;
+        int kindAfter;
+    };
+    const Case kCases[] = {
+        {"two lists: the genre key steps between them", {1, 0, 1, 0, 0}, 1, {SE_RANK_GENRE, SE_RANK_GENRE, SE_DECIDE}, 2},
+        {"one list: the genre key does nothing", {0, 0, 0, 1, 0}, 0, {SE_DECIDE}, 3},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        for (size_t i = 0; i < c.lists.size(); ++i) config.m_vLists[static_cast<int>(i)] = c.lists[i];
+        g_SaveData.m_nRankKind = c.kindBefore;
+        requests.clear();
+        platform::ResetKeyboardForTest();
+        platform::SetInputScriptForTest(script);
+        ASSERT_TRUE(thRanking.Start(RankingLoopThreadProc, play.get()));
+        thRanking.Wait();
+        EXPECT_EQ(Sounds(), c.sounds);
+        EXPECT_EQ(g_SaveData.m_nRankKind, c.kindAfter);
+        EXPECT_EQ(platform::InputScriptFrame(), 8) << "OK ends it on its frame";
     }
 }
 
