@@ -4,18 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PlayHarness.h"
 #include "PlayTestEnv.h"
 #include "base/Thread.h"
 #include "base/Timing.h"
 
 namespace {
 
-constexpr int VK_Z = 0x5A, VK_RIGHT = 0x27, VK_DOWN = 0x28;
+constexpr int VK_Z = 0x5A, VK_LEFT_ARROW = 0x25, VK_RIGHT = 0x27, VK_DOWN = 0x28;
 constexpr int SE_MESSAGE_CLOSED = 13, SE_EXTRA_LIFE = 16;
 
 std::string Key(int frame, bool down, int vk) {
@@ -331,6 +333,59 @@ TEST_F(ModalLoopTest, TheRankingDisplayStepsThroughTheEnabledListsUntilOk) {
         EXPECT_EQ(g_SaveData.m_nRankKind, c.kindAfter);
         EXPECT_EQ(platform::InputScriptFrame(), 8) << "OK ends it on its frame";
     }
+}
+
+// The harness plays the test stage and, after play updates 150, 200 and 250, runs a game wait of
+// a second, a timed message and the tally of a score that crosses two extra-life thresholds. The
+// script's frames count the loops' polls too: the game wait polls 150-210, the message 261-291,
+// the two displays 342-372 and 373-403.
+std::vector<std::string> PlayWithLoops(testsupport::PlayHarness& harness, const std::string& duringLoops) {
+    const std::string script = Key(100, true, VK_RIGHT) + Key(140, false, VK_RIGHT) + duringLoops +
+                               Key(420, true, VK_RIGHT) + Key(440, false, VK_RIGHT);
+    int update = 0;
+    return harness.Run(300, script, [&] {
+        cScenePlay* play = g_pScenePlay;
+        if (!play) return;
+        switch (++update) {
+        case 150:
+            play->m_ModalRequest.Set(0, 0, 60, 0, nullptr);
+            play->RunModalLoop(0);
+            break;
+        case 200:
+            play->m_ModalRequest.Set(MODAL_MESSAGE, 0, 30, 0, nullptr);
+            play->RunModalLoop(1);
+            break;
+        case 250:
+            g_SystemData.m_bExtraLife = 1;
+            g_SystemData.m_nExtraLifeScore = 100;
+            g_SaveData.m_nStageScore = 250;
+            g_SaveData.m_nLives = 3;  // a start stage's lives are unlimited
+            play->TallyScore();
+            break;
+        default: break;
+        }
+    });
+}
+
+TEST(ModalLoopPlay, KeysHeldDuringTheLoopsLeaveThePlayFramesAsTheyWere) {
+    constexpr unsigned kSeed = 31;
+    testsupport::PlayHarness harness;
+    ASSERT_TRUE(harness.Start(kSeed));
+    const std::vector<std::string> calm = PlayWithLoops(harness, "");
+    ASSERT_EQ(calm.size(), 300u);
+    std::vector<uintptr_t> sounds;
+    for (const testsupport::PlayRequest& r : harness.m_Requests)
+        if (r.nMessage == WM_USER_PLAY_SE) sounds.push_back(r.nParam);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), SE_EXTRA_LIFE), 2) << "one sound per extra life";
+    EXPECT_FALSE(harness.m_bCloseRequested);
+
+    ASSERT_TRUE(harness.Start(kSeed));
+    const std::string held = Key(152, true, VK_LEFT_ARROW) + Key(160, true, VK_DOWN) + Key(170, true, VK_Z) +
+                             Key(205, false, VK_LEFT_ARROW) + Key(205, false, VK_DOWN) + Key(205, false, VK_Z) +
+                             Key(265, true, VK_RIGHT) + Key(285, false, VK_RIGHT) + Key(345, true, VK_Z) +
+                             Key(400, false, VK_Z);
+    const std::vector<std::string> busy = PlayWithLoops(harness, held);
+    EXPECT_EQ(testsupport::FirstDifference(calm, busy), -1);
 }
 
 }  // namespace
