@@ -14,6 +14,10 @@
 #include "PlayTestEnv.h"
 #include "base/Thread.h"
 #include "base/Timing.h"
+#include "records/CharaTemplate.h"
+#include "records/CmdRecord.h"
+#include "records/KeyCond.h"
+#include "records/LabelTables.h"
 
 namespace {
 
@@ -386,6 +390,41 @@ TEST(ModalLoopPlay, KeysHeldDuringTheLoopsLeaveThePlayFramesAsTheyWere) {
                              Key(400, false, VK_Z);
     const std::vector<std::string> busy = PlayWithLoops(harness, held);
     EXPECT_EQ(testsupport::FirstDifference(calm, busy), -1);
+}
+
+// The hero runs the command when the fourth button (V) is pressed.
+void GiveHeroCommand(cStageData& stage, uint8_t kind, std::vector<int32_t> params) {
+    constexpr int KEY_BUTTON4 = 14;
+    cCmdRecord cmd;
+    cmd.Init();
+    cmd.m_nKind = kind;
+    cmd.m_vParam.assign(static_cast<size_t>(CmdKindTable[kind].count), 0);
+    for (size_t i = 0; i < params.size(); ++i) cmd.m_vParam[static_cast<int>(i)] = params[i];
+    cFlow flow = DefaultTemplateFlow();
+    cKeyCond key;
+    key.Init();
+    key.m_bAnyHold = 1;
+    key.m_vKeyState[KEY_BUTTON4] = 1;
+    flow.m_vKeyCond.assign(1, key);
+    flow.m_vCmd.assign(1, cmd);
+    stage.m_vPlacedChara[0].m_vFlow.push_back(flow);
+}
+
+TEST(ModalLoopPlay, AGameWaitOfASecondShowsSixtyFramesInsideItsPlayFrame) {
+    constexpr uint8_t CMD_GAME_WAIT = 18;
+    constexpr int VK_V = 0x56;
+    testsupport::PlayHarness harness;
+    ASSERT_TRUE(harness.Start(5, [](cStageData& stage) { GiveHeroCommand(stage, CMD_GAME_WAIT, {10}); }));
+    std::vector<int> drawn;
+    int last = 0;
+    harness.Run(200, Key(150, true, VK_V) + Key(152, false, VK_V), [&] {
+        if (!g_pScenePlay) return;
+        drawn.push_back(g_pScenePlay->m_nFramesDrawn - last);
+        last = g_pScenePlay->m_nFramesDrawn;
+    });
+    ASSERT_EQ(drawn.size(), 200u);
+    EXPECT_EQ(drawn[150], 61) << "the wait's 60 frames and the play frame's own";
+    EXPECT_EQ(std::count(drawn.begin() + 1, drawn.end(), 1), 198) << "every other update draws once";
 }
 
 }  // namespace
