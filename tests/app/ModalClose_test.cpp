@@ -1,0 +1,103 @@
+// The whole player closing while a modal loop of the play runs: the loop's frames count towards
+// PLAYER_EXIT_AFTER_FRAMES, and Escape ends the loop first; either way the player ends in order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "records/CharaTemplate.h"
+#include "records/CmdRecord.h"
+#include "records/KeyCond.h"
+#include "records/LabelTables.h"
+#include "records/StageData.h"
+#include "res/SampleProject.h"
+#include "support/ChildProcess.h"
+#include "support/ScratchFolder.h"
+#include "support/TestProject.h"
+
+using testsupport::ChildProcess;
+using testsupport::ReadTextFile;
+using testsupport::WriteTextFile;
+
+namespace {
+
+constexpr const char* kStage = "data\\lvd7\\wait.lvd7_1010";
+constexpr uint8_t CMD_GAME_WAIT = 18;
+// Five seconds: 300 frames of the pause thread's loop.
+constexpr int32_t WAIT_TENTHS = 50;
+
+std::string BuildDir() {
+    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
+}
+
+// The hero stops the game for five seconds when the fourth button (V) is pressed.
+void WaitOnButton4(cStageData& stage) {
+    constexpr int KEY_BUTTON4 = 14;
+    cCmdRecord wait;
+    wait.Init();
+    wait.m_nKind = CMD_GAME_WAIT;
+    wait.m_vParam.assign(static_cast<size_t>(CmdKindTable[CMD_GAME_WAIT].count), 0);
+    wait.m_vParam[0] = WAIT_TENTHS;
+    cFlow flow = DefaultTemplateFlow();
+    cKeyCond key;
+    key.Init();
+    key.m_bAnyHold = 1;
+    key.m_vKeyState[KEY_BUTTON4] = 1;
+    flow.m_vKeyCond.assign(1, key);
+    flow.m_vCmd.assign(1, wait);
+    stage.m_vPlacedChara[0].m_vFlow.push_back(flow);
+}
+
+int CountLines(const std::string& text) {
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
+TEST(ModalClose, TheExitCountAndEscapeEndAGameWaitAndThePlayerClosesInOrder) {
+    struct Case {
+        const char* what;
+        const char* exitAfter;
+        const char* script;
+        int updatesBelow;  // play updates written before the close
+    };
+    const Case kCases[] = {
+        {"the exit count reached inside the wait", "200", "", 200},
+        {"Escape inside the wait", "2000", "150 down 27\n152 up 27\n", 150},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchFolder game;
+        ChildProcess tool;
+        ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game.Path() + "/tool.txt"));
+        ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game.Path() + "/tool.txt");
+        ASSERT_TRUE(testsupport::WriteTestStage(kStage, WaitOnButton4));
+        WriteTextFile(game.Path() + "/System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
+        // The wait holds polls 101-401.
+        WriteTextFile(game.Path() + "/input.txt", std::string("100 down 86\n102 up 86\n") + c.script);
+
+        ChildProcess player;
+        ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path(), "data/lvd7/wait.lvd7_1010"},
+                                 {{"SDL_VIDEODRIVER", "dummy"},
+                                  {"PLAYER_EXIT_AFTER_FRAMES", c.exitAfter},
+                                  {"PLAYER_INPUT_SCRIPT", game.Path() + "/input.txt"},
+                                  {"PLAYER_SEED", "3"},
+                                  {"PLAYER_STATE_HASH", game.Path() + "/hash.txt"}},
+                                 game.Path() + "/stderr.txt"));
+        std::string out;
+        EXPECT_EQ(player.Wait(&out), 0) << ReadTextFile(game.Path() + "/stderr.txt");
+        EXPECT_EQ(out, "testplay start 1\ntestplay end 1\n");
+        const int updates = CountLines(ReadTextFile(game.Path() + "/hash.txt"));
+        EXPECT_GT(updates, 0);
+        EXPECT_LT(updates, c.updatesBelow) << "the close came while the game waited";
+        const std::string report = ReadTextFile(game.Path() + "/Report_Game.txt");
+        EXPECT_EQ(report.find("has not ended"), std::string::npos) << report;
+    }
+}
+
+}  // namespace
