@@ -3,6 +3,7 @@
 // thread and them, and the score tally at a stage clear.
 #include <algorithm>
 
+#include "actors/MessageCmd.h"
 #include "app/App.h"
 #include "app/AppWindow.h"
 #include "app/Input.h"
@@ -255,6 +256,18 @@ int cScenePlay::RunModalLoop(int bPostStart) {
         platform::PostWindowMessage(WM_CLOSE, 0, 0);
         return 0;
     }
+    return 1;
+}
+
+int RunMessageModal(int mode, int waitKey, int frames, int noDelay, CheckedVector<cChoiceItem>* choices,
+                    int32_t* chosen) {
+    cScenePlay* play = g_pScenePlay;
+    if (!play) return 0;
+    cModalRequest& req = play->m_ModalRequest;
+    req.Set(mode, waitKey, frames, noDelay, choices);
+    // Only the message command posts the start message.
+    if (!play->RunModalLoop(mode == MODAL_MESSAGE) || req.m_nItemCount == 0) return 0;
+    if (chosen) *chosen = req.m_Items[req.m_nChoice].m_nValue;
     return 1;
 }
 

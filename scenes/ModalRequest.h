@@ -53,6 +53,13 @@ unsigned MessageLoopThreadProc(void* play);
 // The body run on thRanking: the ranking lists until OK. 1.
 unsigned RankingLoopThreadProc(void* play);
 
+// The modal wait of a message (mode 1), a game wait (0), an effect (2) or a picture (3) whose window
+// or instance is already shown: it ends on OK (waitKey) or after frames frames, with the choice made
+// from choices (null: none). 1 when a choice was made, its item's value in chosen; 0 without one or
+// when the play was asked to close meanwhile (the close is then asked for again).
+int RunMessageModal(int mode, int waitKey, int frames, int noDelay, CheckedVector<cChoiceItem>* choices,
+                    int32_t* chosen);
+
 // The row a choice opens on: the last default item before the first item whose variable holds its
 // value (that one wins), else 0.
 int PreselectChoice(const CheckedVector<cChoiceItem>& items, cScenePlay& play);

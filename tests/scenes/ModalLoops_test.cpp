@@ -12,6 +12,7 @@
 
 #include "PlayHarness.h"
 #include "PlayTestEnv.h"
+#include "actors/MessageCmd.h"
 #include "base/Thread.h"
 #include "base/Timing.h"
 #include "records/CharaTemplate.h"
@@ -106,6 +107,45 @@ TEST_F(ModalLoopTest, AChoiceMovesWithTheKeysAndIsRecordedInTheReplay) {
     EXPECT_EQ(Sounds(), std::vector<int>{SE_DECIDE}) << "a choice closes with the decide sound";
     ASSERT_EQ(g_CurReplay.m_vChoices.size(), 1u);
     EXPECT_EQ(g_CurReplay.m_vChoices[0], 1);
+}
+
+TEST_F(ModalLoopTest, TheMessageCommandsWaitOpensWithItsSoundAndGivesTheChosenValue) {
+    constexpr int SE_OPEN = 12;
+    cMessageArgs args;
+    args.m_bModal = 1;
+    args.m_bWaitKey = 1;
+    args.m_bOpenSound = 1;
+    cChoiceItem yes = Item(CHOICE_PLAIN), no = Item(CHOICE_DEFAULT);
+    yes.m_nValue = 10;
+    no.m_nValue = -20;
+    const CheckedVector<cChoiceItem> items = Items({yes, no});
+    int32_t chosen = 0;
+    platform::SetInputScriptForTest(Key(21, true, VK_Z));
+    EXPECT_EQ(RunMessageWait(args, items, &chosen), 1);
+    EXPECT_EQ(chosen, -20) << "the default item, taken at once";
+    EXPECT_EQ(Sounds(), (std::vector<int>{SE_OPEN, SE_DECIDE}));
+
+    // A plain message: no choice to give; without its sound (the flow already held a window) and
+    // without the input wait.
+    requests.clear();
+    platform::ResetKeyboardForTest();
+    args.m_bOpenSound = 0;
+    args.m_bNoDelay = 1;
+    platform::SetInputScriptForTest(Key(1, true, VK_Z));
+    EXPECT_EQ(RunMessageWait(args, CheckedVector<cChoiceItem>(), &chosen), 0);
+    EXPECT_EQ(Sounds(), std::vector<int>{SE_MESSAGE_CLOSED});
+
+    // Timed, and a message that does not stop the game.
+    requests.clear();
+    args.m_bWaitKey = 0;
+    args.m_nModalFrames = 12;
+    const int before = play->m_nFramesDrawn;
+    RunMessageWait(args, CheckedVector<cChoiceItem>(), &chosen);
+    EXPECT_EQ(play->m_nFramesDrawn - before, 12);
+    args.m_bModal = 0;
+    RunMessageWait(args, CheckedVector<cChoiceItem>(), &chosen);
+    EXPECT_EQ(play->m_nFramesDrawn - before, 12);
+    EXPECT_TRUE(Sounds().empty());
 }
 
 TEST_F(ModalLoopTest, ATimedWaitShowsItsFramesSilentlyAndGivesTheControllerBackAsItWas) {
