@@ -267,7 +267,8 @@ int RunMessageModal(int mode, int waitKey, int frames, int noDelay, CheckedVecto
     req.Set(mode, waitKey, frames, noDelay, choices);
     // Only the message command posts the start message.
     if (!play->RunModalLoop(mode == MODAL_MESSAGE) || req.m_nItemCount == 0) return 0;
-    if (chosen) *chosen = req.m_Items[req.m_nChoice].m_nValue;
+    // A loop that never ran (its thread could not start) leaves the last request's answer.
+    if (chosen) *chosen = req.m_Items[std::clamp(req.m_nChoice, 0, req.m_nItemCount - 1)].m_nValue;
     return 1;
 }
 
@@ -282,10 +283,11 @@ void cScenePlay::TallyScore() {
         sd.m_nSpTotal += hero->m_nSp;
     }
 
-    const int32_t d = g_SystemData.m_nExtraLifeScore;
+    // Wide: a damaged interval of -1 must not divide the lowest score into a fault.
+    const int64_t d = g_SystemData.m_nExtraLifeScore;
     if (sd.m_nLives == LIVES_UNLIMITED || !g_SystemData.m_bExtraLife || d == 0) return;
-    const int32_t lives = sd.m_nScore / d - oldTotal / d;
-    for (int32_t i = 0; i < lives; ++i) {
+    const int64_t lives = int64_t{sd.m_nScore} / d - int64_t{oldTotal} / d;
+    for (int64_t i = 0; i < lives; ++i) {
         if (++sd.m_nLives >= LIVES_MAX_BY_TALLY + 1) sd.m_nLives = LIVES_MAX_BY_TALLY;
         PlaySe(SE_EXTRA_LIFE);
         m_ModalRequest.Set(MODAL_EXTRA_LIFE, 0, EXTRA_LIFE_FRAMES, 0, nullptr);
