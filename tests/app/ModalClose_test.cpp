@@ -13,7 +13,6 @@
 #include "records/KeyCond.h"
 #include "records/LabelTables.h"
 #include "records/StageData.h"
-#include "res/SampleProject.h"
 #include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
