@@ -453,9 +453,6 @@ void RemoveWindow(const cMessageWindow* window) {
     }
 }
 
-constexpr int MODAL_GAME_WAIT = 0;
-constexpr int MODAL_MESSAGE = 1;
-
 }  // namespace
 
 int ShowMessageWindow(const cMessageArgs& args, int replace, int32_t* chosen) {

@@ -2,6 +2,7 @@
 // extra-life display) on thPause, the ranking display on thRanking, the hand-over between the game
 // thread and them, and the score tally at a stage clear.
 #include <algorithm>
+#include <memory>
 
 #include "actors/MessageCmd.h"
 #include "app/App.h"
@@ -37,6 +38,8 @@ constexpr int CHOICE_ROW = 16;
 // A loop whose close request was not followed by its WM_QUIT ends itself after this long.
 constexpr int32_t CLOSE_FALLBACK_MS = 2000;
 constexpr int RANKING_X = 184, RANKING_Y = 64;
+// The extra-life icon rises above hero 0.
+constexpr int EXTRA_LIFE_POSITION = 4;
 
 bool IsPlayback() { return g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY; }
 
@@ -290,8 +293,24 @@ void cScenePlay::TallyScore() {
     for (int64_t i = 0; i < lives; ++i) {
         if (++sd.m_nLives >= LIVES_MAX_BY_TALLY + 1) sd.m_nLives = LIVES_MAX_BY_TALLY;
         PlaySe(SE_EXTRA_LIFE);
+        cMessageArgs icon;
+        icon.m_nKind = MESSAGE_KIND_ICON;
+        icon.m_nPosMode = EXTRA_LIFE_POSITION;
+        icon.m_nDisplayMode = MESSAGE_FOR_TIME;
+        icon.m_nDisplayTime = EXTRA_LIFE_FRAMES;
+        icon.m_bStopsGame = 1;
+        if (cHero* hero = Hero()) icon.m_nCharaId = hero->m_nId;
+        m_lstMessages.push_back(std::make_unique<cMessageWindow>(icon));
+        const cMessageWindow* shown = m_lstMessages.back().get();
         m_ModalRequest.Set(MODAL_EXTRA_LIFE, 0, EXTRA_LIFE_FRAMES, 0, nullptr);
         const int going = RunModalLoop(1);
+        // The display may have ended in the loop's draws: exactly this window goes, if still there.
+        for (auto it = m_lstMessages.begin(); it != m_lstMessages.end(); ++it) {
+            if (it->get() == shown) {
+                m_lstMessages.erase(it);
+                break;
+            }
+        }
         if (!going) return;
         while (!g_bAppActive && !platform::QuitRequested()) platform::Sleep(1);
     }

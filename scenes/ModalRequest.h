@@ -16,6 +16,7 @@
 class cScenePlay;
 
 // Request modes the loop itself tells apart; the commands pass others through.
+constexpr int MODAL_GAME_WAIT = 0;
 constexpr int MODAL_MESSAGE = 1;
 constexpr int MODAL_EXTRA_LIFE = 4;
 // Frames a key-waiting message ignores input for.

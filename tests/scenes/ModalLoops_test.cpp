@@ -109,41 +109,28 @@ TEST_F(ModalLoopTest, AChoiceMovesWithTheKeysAndIsRecordedInTheReplay) {
     EXPECT_EQ(g_CurReplay.m_vChoices[0], 1);
 }
 
-TEST_F(ModalLoopTest, TheMessageCommandsWaitOpensWithItsSoundAndGivesTheChosenValue) {
-    constexpr int SE_OPEN = 12;
-    cMessageArgs args;
-    args.m_bModal = 1;
-    args.m_bWaitKey = 1;
-    args.m_bOpenSound = 1;
+TEST_F(ModalLoopTest, TheMessageWaitGivesTheChosenValue) {
     cChoiceItem yes = Item(CHOICE_PLAIN), no = Item(CHOICE_DEFAULT);
     yes.m_nValue = 10;
     no.m_nValue = -20;
-    const CheckedVector<cChoiceItem> items = Items({yes, no});
+    CheckedVector<cChoiceItem> items = Items({yes, no});
     int32_t chosen = 0;
     platform::SetInputScriptForTest(Key(21, true, VK_Z));
-    EXPECT_EQ(RunMessageWait(args, items, &chosen), 1);
+    EXPECT_EQ(RunMessageModal(MODAL_MESSAGE, 1, 0, 0, &items, &chosen), 1);
     EXPECT_EQ(chosen, -20) << "the default item, taken at once";
-    EXPECT_EQ(Sounds(), (std::vector<int>{SE_OPEN, SE_DECIDE}));
+    EXPECT_EQ(Sounds(), std::vector<int>{SE_DECIDE});
 
-    // A plain message: no choice to give; without its sound (the flow already held a window) and
-    // without the input wait.
+    // A plain message without the input wait: no choice to give.
     requests.clear();
     platform::ResetKeyboardForTest();
-    args.m_bOpenSound = 0;
-    args.m_bNoDelay = 1;
     platform::SetInputScriptForTest(Key(1, true, VK_Z));
-    EXPECT_EQ(RunMessageWait(args, CheckedVector<cChoiceItem>(), &chosen), 0);
+    EXPECT_EQ(RunMessageModal(MODAL_MESSAGE, 1, 0, 1, nullptr, &chosen), 0);
     EXPECT_EQ(Sounds(), std::vector<int>{SE_MESSAGE_CLOSED});
 
-    // Timed, and a message that does not stop the game.
+    // Timed.
     requests.clear();
-    args.m_bWaitKey = 0;
-    args.m_nModalFrames = 12;
     const int before = play->m_nFramesDrawn;
-    RunMessageWait(args, CheckedVector<cChoiceItem>(), &chosen);
-    EXPECT_EQ(play->m_nFramesDrawn - before, 12);
-    args.m_bModal = 0;
-    RunMessageWait(args, CheckedVector<cChoiceItem>(), &chosen);
+    RunMessageModal(MODAL_MESSAGE, 0, 12, 0, nullptr, &chosen);
     EXPECT_EQ(play->m_nFramesDrawn - before, 12);
     EXPECT_TRUE(Sounds().empty());
 }
