@@ -13,13 +13,16 @@
 #include "actors/Hero.h"
 #include "actors/MessageCmd.h"
 #include "records/CmdRecord.h"
+#include "app/AppWindow.h"
 #include "app/SceneManager.h"
 #include "base/Log.h"
+#include "base/Timing.h"
 #include "gfx/Display.h"
 #include "gfx/Fill.h"
 #include "gfx/Font.h"
 #include "gfx/Palette.h"
 #include "gfx/Restore.h"
+#include "platform/Keyboard.h"
 #include "scenes/ScenePlay.h"
 #include "support/GfxFixtures.h"
 #include "support/GoldenImage.h"
@@ -357,10 +360,17 @@ TEST_P(MessageWindowTest, MessageCommandReusesReplacesAndClosesById) {
     ASSERT_EQ(list.size(), 1u);
     DoMessage(owner, MessageCmd("", {{USE_ID, 1}, {ID, 9}, {CLOSE, 1}}));
     EXPECT_EQ(list.size(), 1u);
-    // A window that stops the game goes when its wait ends; so does the game wait's.
+    // A window that stops the game goes when its wait ends; so does the game wait's. The waits run
+    // their frames here: OK comes as a new press after the input wait.
+    g_bAppActive = 1;
+    SetUnpaced(true);
+    platform::SetInputScriptForTest("25 down 90\n");
     DoMessage(owner, MessageCmd("WAIT", {{STOP, 1}, {MODE, MESSAGE_UNTIL_KEY}}));
     EXPECT_EQ(list.size(), 1u);
     RunGameWait(30);
+    SetUnpaced(false);
+    g_bAppActive = 0;
+    platform::ResetKeyboardForTest();
     EXPECT_EQ(list.size(), 1u);
     EXPECT_EQ(g_lstMessageSurfaces.size(), 1u);
     EXPECT_EQ(g_bClosing.load(), 0);

@@ -265,6 +265,8 @@ TEST_F(ModalLoopTest, ACloseDuringALoopEndsItAndAsksToCloseAgain) {
     // The window procedure's close while the loop waits for OK.
     std::atomic<bool> done{false};
     std::thread closer([&] {
+        // The loop's script is installed before its thread starts: count its polls from then on.
+        while (!done && !thPause.IsRunning()) std::this_thread::yield();
         while (!done && platform::InputScriptFrame() < 30) std::this_thread::yield();
         if (!done) MainWndProc(WM_CLOSE, 0, 0);
     });
