@@ -9,11 +9,13 @@
 #include "records/StageData.h"
 #include "res/PixelArt.h"
 #include "res/SampleBitmaps.h"
+#include "res/SampleKit.h"
 
 namespace res {
 namespace {
 
 using namespace res::art;
+using namespace res::kit;
 
 constexpr int kWidth = 40, kHeight = 15, kGround = kHeight - 1;
 constexpr int16_t kHeroGraphic = 1, kEnemyGraphic = 16;
@@ -45,39 +47,6 @@ const EffectValues kEffects[] = {
     {10, 10, 32, 0, 2, 0},    // death: the circle closes
     {1, 10, 0, 48, 0, 0},     // the hero's death: the picture bursts
 };
-
-cCharaTemplate Chara(const char* name, int16_t graphic, int8_t op) {
-    cCharaTemplate c;
-    c.m_strName = name;
-    c.m_sGraphic = graphic;
-    c.m_cOperator = op;
-    c.m_nMaxHp = 10;
-    c.m_cFixedDirection = 1;
-    c.m_vFlow.clear();
-    return c;
-}
-
-cBlockData Block(const char* name, int16_t graphic) {
-    cBlockData b;
-    b.m_strName = name;
-    b.m_sGraphic = graphic;
-    b.m_cHitKind = 1;
-    return b;
-}
-
-cBlockData PlacedBlock(const cBlockData& def, int x, int y) {
-    cBlockData b = def;
-    b.m_sPosX = static_cast<int16_t>(x);
-    b.m_sPosY = static_cast<int16_t>(y);
-    return b;
-}
-
-void Place(cStageData& stage, cCharaTemplate c, int x, int y) {
-    c.m_sPosX = static_cast<int16_t>(x);
-    c.m_sPosY = static_cast<int16_t>(y);
-    c.m_nHeldItem = -1;
-    stage.m_vPlacedChara.push_back(c);
-}
 
 // A distance condition from the hero that shows its range: reach in half blocks, shape, colour;
 // it holds while the hero stays out of the range.
@@ -123,13 +92,7 @@ void AddSampleDrawDatabase(cDatabase& db) {
 }
 
 void MakeSampleDrawStage(cStageData& stage) {
-    stage.Init();
-    stage.m_strName = "描画の部屋";
-    stage.m_nWidth = kWidth;
-    stage.m_nHeight = kHeight;
-    stage.m_nRightLimit = kWidth - 1;
-    stage.m_nBottomLimit = kHeight - 1;
-    stage.m_vVarName.assign(STAGE_VAR_NAMES, cVarName());
+    BeginStage(stage, "描画の部屋", kWidth, kHeight);
     stage.m_bDrawLayers = 1;
     stage.m_bTimeLimit = 1;
     stage.m_nTimeLimit = 30;
@@ -155,9 +118,6 @@ void MakeSampleDrawStage(cStageData& stage) {
     stage.m_vBg.push_back(grass);
 
     cPalette& p = stage.m_Palette;
-    p.m_vBlock.assign(1, cBlockData());
-    p.m_vChara.assign(1, cCharaTemplate());
-    p.m_vItem.assign(1, cItemData());
     p.m_vBlock.push_back(Block("地面", 1));
     p.m_vBlock.push_back(Block("足場", 2));
     cBlockData marked = Block("印の足場", 3);
@@ -169,61 +129,62 @@ void MakeSampleDrawStage(cStageData& stage) {
     front.m_cHitKind = 0;
     p.m_vBlock.push_back(front);
 
-    for (int x = 0; x < kWidth; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[1], x, kGround));
+    for (int x = 0; x < kWidth; ++x) stage.m_vPlacedBlock.push_back(Placed(p.m_vBlock[1], x, kGround));
     for (int x = 3; x < 13; ++x) {
-        stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[2], x, 7));
-        stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[x % 3 == 0 ? 3 : 2], x, 11));
+        stage.m_vPlacedBlock.push_back(Placed(p.m_vBlock[2], x, 7));
+        stage.m_vPlacedBlock.push_back(Placed(p.m_vBlock[x % 3 == 0 ? 3 : 2], x, 11));
     }
-    for (int x = 13; x < 20; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[2], x, 11));
+    for (int x = 13; x < 20; ++x) stage.m_vPlacedBlock.push_back(Placed(p.m_vBlock[2], x, 11));
     // A pillar in front of the characters on the lower ledge.
-    for (int y = 8; y < 11; ++y) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[4], 12, y));
+    for (int y = 8; y < 11; ++y) stage.m_vPlacedBlock.push_back(Placed(p.m_vBlock[4], 12, y));
 
-    cCharaTemplate hero = Chara("主人公", kHeroGraphic, OPERATOR_PLAYER);
+    cCharaTemplate hero = Chara("主人公", kHeroGraphic, OPERATOR_PLAYER, 10);
+    hero.m_cFixedDirection = 1;
     hero.m_sDeathCharaEffect = SAMPLE_HERO_DEATH_EFFECT;
-    Place(stage, hero, 1, kGround - 1);
+    PlaceChara(stage, hero, 1, kGround - 1);
 
     // One character for every effect kind, running forward and back without end.
-    const cCharaTemplate enemy = Chara("敵", kEnemyGraphic, OPERATOR_COMPUTER);
+    const cCharaTemplate enemy = Chara("敵", kEnemyGraphic, OPERATOR_COMPUTER, 10);
     for (int k = 1; k <= SAMPLE_DRAW_EFFECT_CHARAS; ++k) {
         cCharaTemplate c = enemy;
         c.m_sStartCharaEffect = static_cast<int16_t>(SAMPLE_DRAW_EFFECT_FIRST - 1 + k);
         c.m_cStartEffectParamA = 2;
         c.m_cStartEffectParamB = 1;
         const int row = k <= 8 ? 6 : 10;
-        Place(stage, c, 3 + (k - 1) % 8, row);
+        PlaceChara(stage, c, 3 + (k - 1) % 8, row);
     }
     cCharaTemplate dying = enemy;
     dying.m_sDeathCharaEffect = SAMPLE_DEATH_EFFECT;
-    Place(stage, dying, 13, kGround - 1);
-    Place(stage, enemy, 14, kGround - 1);
+    PlaceChara(stage, dying, 13, kGround - 1);
+    PlaceChara(stage, enemy, 14, kGround - 1);
     cCharaTemplate block = enemy;
     block.m_sGraphic = 31;
     block.m_cBlockChara = 1;
     block.m_cZ = 0;
-    Place(stage, block, 16, kGround - 1);
+    PlaceChara(stage, block, 16, kGround - 1);
     cCharaTemplate mark = enemy;
     mark.m_cAttrE = 1;
     mark.m_sEmblemNo = 16;
     mark.m_cZ = 1;
-    Place(stage, mark, 13, 10);
+    PlaceChara(stage, mark, 13, 10);
     cCharaTemplate giant = enemy;
     giant.m_cSize = 2;
     giant.m_cZ = 6;
     giant.m_sStartCharaEffect = SAMPLE_DRAW_EFFECT_FIRST - 1 + 8;
     giant.m_cStartEffectParamA = 2;
     giant.m_cStartEffectParamB = 1;
-    Place(stage, giant, 14, 10);
+    PlaceChara(stage, giant, 14, 10);
     cCharaTemplate ghost = enemy;
     ghost.m_cTransparent = 1;
     ghost.m_sStartCharaEffect = SAMPLE_DRAW_EFFECT_FIRST;
-    Place(stage, ghost, 17, 10);
+    PlaceChara(stage, ghost, 17, 10);
     cCharaTemplate ranges = enemy;
     ranges.m_cZ = 5;
     ranges.m_vCond.push_back(RangeCond(3, 0, 1));
     cFlow flow = DefaultTemplateFlow();
     flow.m_vCond.push_back(RangeCond(6, 6, 3));
     ranges.m_vFlow.push_back(flow);
-    Place(stage, ranges, 16, kGround - 1);
+    PlaceChara(stage, ranges, 16, kGround - 1);
 }
 
 std::vector<SampleFile> MakeSampleDrawBitmaps() {

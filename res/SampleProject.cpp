@@ -11,6 +11,7 @@
 #include "records/Database.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleDraw.h"
+#include "res/SampleKit.h"
 #include "res/SampleRide.h"
 #include "res/SampleShots.h"
 #include "res/SampleSounds.h"
@@ -22,6 +23,8 @@
 namespace res {
 
 namespace {
+
+using namespace res::kit;
 
 const char* const kDatabaseFiles[] = {"AnimeSet.dat", "Anime.dat", "Bmp_CharaExc.dat", "SwordType.dat",
                                       "Effect.dat", "CharaEffect.dat", "ScrEffect.dat", "Picture.dat",
@@ -40,36 +43,6 @@ bool WriteDbList(const std::string& path, CheckedVector<T>& list) {
     return WriteDataFile(path, [&](FILE* fp) { return WriteList(fp, list); }) != 0;
 }
 
-cBlockData Block(const char* name, int16_t graphic, int8_t hitKind) {
-    cBlockData b;
-    b.m_strName = name;
-    b.m_sGraphic = graphic;
-    b.m_cHitKind = hitKind;
-    return b;
-}
-
-// A placed copy of a stage palette block that takes every group from it.
-cBlockData PlacedBlock(const cBlockData& def, int16_t number, int x, int y) {
-    cBlockData b = def;
-    b.m_cInheritPalette = PALETTE_STAGE;
-    b.m_sInheritNo = number;
-    b.m_vInherit.assign(BLOCK_INHERIT_GROUPS, 1);
-    b.m_sPosX = static_cast<int16_t>(x);
-    b.m_sPosY = static_cast<int16_t>(y);
-    return b;
-}
-
-cCharaTemplate Chara(const char* name, int16_t graphic, int8_t op, int32_t hp) {
-    cCharaTemplate c;
-    c.m_strName = name;
-    c.m_sGraphic = graphic;
-    c.m_cOperator = op;
-    c.m_nMaxHp = hp;
-    c.m_cFixedDirection = op == OPERATOR_PLAYER ? 0 : 1;
-    c.m_vFlow.clear();
-    return c;
-}
-
 cItemData Item(const char* name, int16_t graphic, int16_t valueA) {
     cItemData i;
     i.m_strName = name;
@@ -79,77 +52,24 @@ cItemData Item(const char* name, int16_t graphic, int16_t valueA) {
 }
 
 // Flow pieces of the sample characters.
-constexpr uint8_t TRIGGER_ALWAYS_ON = 0;
-constexpr uint8_t TRIGGER_TOUCH = 6;
-constexpr int KEY_LEFT = 1, KEY_RIGHT = 2, KEY_BUTTON1 = 11;
-constexpr uint8_t KEY_HELD = 1;
-constexpr uint8_t CMD_KIND_STRAIGHT = 2, CMD_KIND_GROUND_TURN = 3, CMD_KIND_TURN = 9, CMD_KIND_JUMP = 10;
-constexpr uint8_t DIRECTION_LEFT = 2, DIRECTION_RIGHT = 3;
 constexpr int32_t TURN_AWAY_FROM_TARGET_1 = 3;
-constexpr int32_t JUMP_WHILE_HELD = 1;
 constexpr int32_t JUMP_HEIGHT_HBL = 6;
-
-cCmdRecord Command(uint8_t kind, int16_t timeTenths) {
-    cCmdRecord c;
-    c.Init();
-    c.m_nKind = kind;
-    c.m_nTimeBase = timeTenths;
-    c.m_bSeOnScreenOnly = 0;
-    c.m_vParam.assign(static_cast<size_t>(CmdKindTable[kind].count), 0);
-    return c;
-}
-
-cCmdRecord Walk(uint8_t kind, uint8_t direction, int16_t speed, int16_t timeTenths) {
-    cCmdRecord c = Command(kind, timeTenths);
-    NewEdMove(c.m_pMove);
-    c.m_pMove->m_nDirCode = direction;
-    c.m_pMove->m_nSpeed = speed;
-    c.m_pMove->m_bTurnWithFacing = 0;
-    return c;
-}
-
-// A flow of the trigger, fired while (level) or when (edge) the key is held.
-cFlow KeyFlow(uint8_t trigger, int key, uint8_t level, cCmdRecord command) {
-    cFlow f = DefaultTemplateFlow();
-    f.m_nTrigger = trigger;
-    if (key >= 0) {
-        cKeyCond k;
-        k.Init();
-        k.m_bAnyHold = 1;
-        k.m_vKeyState[key] = KEY_HELD;
-        f.m_vKeyCond.assign(1, k);
-        f.m_bKeyLevel = level;
-    }
-    f.m_vCmd.assign(1, command);
-    return f;
-}
 
 // The hero walks with the arrows and jumps on the first button, higher while it is held.
 void GiveHeroFlows(cCharaTemplate& hero) {
-    cCmdRecord jump = Command(CMD_KIND_JUMP, 0);
-    jump.m_vParam[0] = JUMP_WHILE_HELD;
-    jump.m_vParam[2] = JUMP_HEIGHT_HBL;
     hero.m_vFlow.clear();
-    hero.m_vFlow.push_back(KeyFlow(TRIGGER_ALWAYS_ON, KEY_LEFT, 1, Walk(CMD_KIND_STRAIGHT, DIRECTION_LEFT, 20, 1)));
-    hero.m_vFlow.push_back(KeyFlow(TRIGGER_ALWAYS_ON, KEY_RIGHT, 1, Walk(CMD_KIND_STRAIGHT, DIRECTION_RIGHT, 20, 1)));
-    hero.m_vFlow.push_back(KeyFlow(TRIGGER_ALWAYS_ON, KEY_BUTTON1, 0, jump));
+    hero.m_vFlow.push_back(KeyFlow(KEY_LEFT, 1, Walk(KIND_STRAIGHT, DIRECTION_LEFT, 20, 1)));
+    hero.m_vFlow.push_back(KeyFlow(KEY_RIGHT, 1, Walk(KIND_STRAIGHT, DIRECTION_RIGHT, 20, 1)));
+    hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, JUMP_HEIGHT_HBL)));
 }
 
 // The enemy walks along its ledge, turning at its ends, and turns away from the hero that touches it.
 void GiveEnemyFlows(cCharaTemplate& enemy) {
-    cCmdRecord turn = Command(CMD_KIND_TURN, 0);
+    cCmdRecord turn = Command(KIND_TURN, 0);
     turn.m_vParam[0] = TURN_AWAY_FROM_TARGET_1;
     enemy.m_vFlow.clear();
-    enemy.m_vFlow.push_back(KeyFlow(TRIGGER_ALWAYS_ON, -1, 0, Walk(CMD_KIND_GROUND_TURN, 0, 10, 10)));
-    enemy.m_vFlow.push_back(KeyFlow(TRIGGER_TOUCH, -1, 0, turn));
-}
-
-template <typename T>
-T Placed(const T& def, int x, int y) {
-    T placed = def;
-    placed.m_sPosX = static_cast<int16_t>(x);
-    placed.m_sPosY = static_cast<int16_t>(y);
-    return placed;
+    enemy.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {Walk(KIND_GROUND_TURN, 0, 10, 10)}));
+    enemy.m_vFlow.push_back(Flow(TRIGGER_TOUCH_CHARA, {turn}));
 }
 
 // A block shown while stage variable var holds value.
@@ -182,9 +102,7 @@ cCmdRecord Summon(int kind, int16_t number, int16_t time) {
 }  // namespace
 
 void MakeSamplePalette(cPalette& palette) {
-    palette.m_vBlock.assign(1, cBlockData());
-    palette.m_vChara.assign(1, cCharaTemplate());
-    palette.m_vItem.assign(1, cItemData());
+    StartPalette(palette);
     palette.m_vBlock.push_back(Block("レンガ", 3, 1));
     palette.m_vBlock.push_back(Block("トゲ", 4, 2));
     palette.m_vChara.push_back(Chara("スライム", 30, OPERATOR_COMPUTER, 3));
@@ -193,18 +111,8 @@ void MakeSamplePalette(cPalette& palette) {
 }
 
 void MakeSampleStage(cStageData& stage) {
-    stage.Init();
-    stage.m_strName = "はじまりの草原";
-    stage.m_nWidth = SAMPLE_STAGE_WIDTH;
-    stage.m_nHeight = SAMPLE_STAGE_HEIGHT;
-    stage.m_nRightLimit = SAMPLE_STAGE_WIDTH - 1;
-    stage.m_nBottomLimit = SAMPLE_STAGE_HEIGHT - 1;
-    stage.m_vVarName.assign(STAGE_VAR_NAMES, cVarName());
-
+    BeginStage(stage, "はじまりの草原", SAMPLE_STAGE_WIDTH, SAMPLE_STAGE_HEIGHT);
     cPalette& p = stage.m_Palette;
-    p.m_vBlock.assign(1, cBlockData());
-    p.m_vChara.assign(1, cCharaTemplate());
-    p.m_vItem.assign(1, cItemData());
     p.m_vBlock.push_back(Block("地面", 1, 1));
     p.m_vBlock.push_back(Block("足場", 2, 1));
     p.m_vChara.push_back(Chara("主人公", 1, OPERATOR_PLAYER, 10));
@@ -213,40 +121,27 @@ void MakeSampleStage(cStageData& stage) {
     GiveEnemyFlows(p.m_vChara[2]);
     p.m_vItem.push_back(Item("コイン", 1, 1));
 
-    for (int x = 0; x < SAMPLE_STAGE_WIDTH; ++x) {
-        if (x == 18 || x == 19) continue;  // a gap to jump
-        stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[1], 1, x, SAMPLE_STAGE_HEIGHT - 1));
-    }
-    for (int x = 8; x < 12; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[2], 2, x, 10));
-    for (int x = 24; x < 28; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[2], 2, x, 9));
+    // The ground, with a gap to jump at columns 18 and 19.
+    PlaceBlocks(stage, 1, 0, 17, SAMPLE_STAGE_HEIGHT - 1);
+    PlaceBlocks(stage, 1, 20, SAMPLE_STAGE_WIDTH - 1, SAMPLE_STAGE_HEIGHT - 1);
+    PlaceBlocks(stage, 2, 8, 11, 10);
+    PlaceBlocks(stage, 2, 24, 27, 9);
 
-    stage.m_vPlacedChara.push_back(Placed(p.m_vChara[1], SAMPLE_HERO_X, SAMPLE_HERO_Y));
-    stage.m_vPlacedChara.back().m_nHeldItem = -1;
+    PlaceChara(stage, 1, SAMPLE_HERO_X, SAMPLE_HERO_Y);
     // Enemies on the ground before the gap and on both ledges.
     for (const auto& [x, y] : {std::pair{14, SAMPLE_STAGE_HEIGHT - 2}, std::pair{SAMPLE_ENEMY_X, SAMPLE_ENEMY_Y},
-                               std::pair{25, 8}}) {
-        stage.m_vPlacedChara.push_back(Placed(p.m_vChara[2], x, y));
-        stage.m_vPlacedChara.back().m_nHeldItem = -1;
-    }
-    for (int x : {9, 10, 25, 26}) stage.m_vPlacedItem.push_back(Placed(p.m_vItem[1], x, 8));
+                               std::pair{25, 8}})
+        PlaceChara(stage, 2, x, y);
+    for (int x : {9, 10, 25, 26}) PlaceItem(stage, 1, x, 8);
 }
 
 void MakeSampleStage2(cStageData& stage) {
     constexpr int kWidth = 48, kHeight = 15, kGround = kHeight - 1;
-    stage.Init();
-    stage.m_strName = "ふたつめの丘";
-    stage.m_nWidth = kWidth;
-    stage.m_nHeight = kHeight;
-    stage.m_nRightLimit = kWidth - 1;
-    stage.m_nBottomLimit = kHeight - 1;
+    BeginStage(stage, "ふたつめの丘", kWidth, kHeight);
     stage.m_bTimeLimit = 1;
     stage.m_nTimeLimit = 150;
-    stage.m_vVarName.assign(STAGE_VAR_NAMES, cVarName());
 
     cPalette& p = stage.m_Palette;
-    p.m_vBlock.assign(1, cBlockData());
-    p.m_vChara.assign(1, cCharaTemplate());
-    p.m_vItem.assign(1, cItemData());
     p.m_vBlock.push_back(Block("地面", 1, 1));                       // 1
     p.m_vBlock.push_back(ConditionalBlock("閉じた扉", 5, 0, 0));     // 2: while S0 = 0
     p.m_vBlock.push_back(ConditionalBlock("開いた橋", 2, 0, 1));     // 3: once S0 = 1
@@ -280,20 +175,17 @@ void MakeSampleStage2(cStageData& stage) {
     summons.m_vCmd[2].m_pShot->m_nBlockMode = 2;
     p.m_vChara[4].m_vFlow.assign(1, summons);
 
-    for (int x = 0; x < kWidth; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[1], 1, x, kGround));
-    for (int y = kGround - 3; y < kGround; ++y) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[2], 2, 20, y));
-    for (int x = 28; x < 32; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(p.m_vBlock[3], 3, x, 9));
+    PlaceBlocks(stage, 1, 0, kWidth - 1, kGround);
+    for (int y = kGround - 3; y < kGround; ++y) PlaceBlock(stage, 2, 20, y);
+    PlaceBlocks(stage, 3, 28, 31, 9);
 
-    auto place = [&](int number, int x, int y, int32_t item) {
-        stage.m_vPlacedChara.push_back(Placed(p.m_vChara[number], x, y));
-        stage.m_vPlacedChara.back().m_nHeldItem = item;
-    };
-    place(1, 2, kGround - 1, -1);
-    place(2, 16, 6, -1);
-    place(3, 12, kGround - 1, 0);   // carries the jewel, placed item 0
-    place(4, 36, kGround - 1, -1);
-    stage.m_vPlacedItem.push_back(Placed(p.m_vItem[2], 12, kGround - 1));
-    for (int x : {6, 7, 8}) stage.m_vPlacedItem.push_back(Placed(p.m_vItem[1], x, 10));
+    PlaceChara(stage, 1, 2, kGround - 1);
+    PlaceChara(stage, 2, 16, 6);
+    PlaceChara(stage, 3, 12, kGround - 1);
+    stage.m_vPlacedChara.back().m_nHeldItem = 0;   // carries the jewel, placed item 0
+    PlaceChara(stage, 4, 36, kGround - 1);
+    PlaceItem(stage, 2, 12, kGround - 1);
+    for (int x : {6, 7, 8}) PlaceItem(stage, 1, x, 10);
 }
 
 namespace {
@@ -460,25 +352,15 @@ bool WriteSampleProject() {
     if (!WriteSampleProjectFiles("default\\") || !WriteSampleProjectFiles("data\\")) return false;
     if (!platform::IsProjectFolder("data\\lvd7")) platform::CreateProjectFolder("data\\lvd7");
     if (!WriteStoryStages()) return false;
-    auto stage = std::make_unique<cStageData>();
-    if (!Keep(SAMPLE_STAGE_FILE)) {
-        MakeSampleStage(*stage);
-        if (!stage->SaveToFile(SAMPLE_STAGE_FILE)) return false;
-    }
-    if (!Keep(SAMPLE_RIDE_STAGE_FILE)) {
-        auto ride = std::make_unique<cStageData>();
-        MakeSampleRideStage(*ride);
-        if (!ride->SaveToFile(SAMPLE_RIDE_STAGE_FILE)) return false;
-    }
-    if (!Keep(SAMPLE_STAGE2_FILE)) {
-        auto second = std::make_unique<cStageData>();
-        MakeSampleStage2(*second);
-        if (!second->SaveToFile(SAMPLE_STAGE2_FILE)) return false;
-    }
-    if (Keep(SAMPLE_SHOT_STAGE_FILE)) return true;
-    auto shots = std::make_unique<cStageData>();
-    MakeSampleShotStage(*shots);
-    return shots->SaveToFile(SAMPLE_SHOT_STAGE_FILE) != 0;
+    const std::pair<const char*, void (*)(cStageData&)> stages[] = {
+        {SAMPLE_STAGE_FILE, MakeSampleStage},
+        {SAMPLE_RIDE_STAGE_FILE, MakeSampleRideStage},
+        {SAMPLE_STAGE2_FILE, MakeSampleStage2},
+        {SAMPLE_SHOT_STAGE_FILE, MakeSampleShotStage},
+    };
+    for (const auto& [file, make] : stages)
+        if (!WriteStageOnce(file, make)) return false;
+    return true;
 }
 
 int ReadSampleGameVersion() {

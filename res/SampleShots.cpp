@@ -1,26 +1,21 @@
 #include "res/SampleShots.h"
 
-#include <tuple>
+#include <initializer_list>
 #include <vector>
 
 #include "records/CmdRecord.h"
-#include "records/EdMove.h"
 #include "records/EdShot.h"
-#include "records/LabelTables.h"
 #include "records/StageData.h"
 #include "res/PixelArt.h"
+#include "res/SampleKit.h"
 
 namespace res {
 namespace {
 
 using namespace res::art;
+using namespace res::kit;
 
 constexpr int kWidth = 30, kHeight = 15, kGround = kHeight - 1;
-constexpr uint8_t TRIGGER_ALWAYS_ON = 0;
-constexpr int KEY_LEFT = 1, KEY_RIGHT = 2, KEY_BUTTON1 = 11, KEY_BUTTON2 = 12;
-constexpr uint8_t KIND_WAIT = 1, KIND_STRAIGHT = 2, KIND_JUMP = 10;
-constexpr uint8_t DIRECTION_LEFT = 2, DIRECTION_RIGHT = 3;
-constexpr int32_t JUMP_WHILE_HELD = 1;
 constexpr int32_t JUMP_HEIGHT_HBL = 6;
 
 // Formations and movement kinds by number.
@@ -29,40 +24,6 @@ enum { MOVE_STRAIGHT, AIM_HERO, AIM_NEAREST, AIM_TARGET, HOME_HERO, HOME_NEAREST
        WAVE, FALL };
 constexpr uint8_t MODE_FORWARD = 0, MODE_DOWN = 7, MODE_LEFT = 2;
 constexpr uint8_t REFERENCE_HERO = 1;
-
-cCmdRecord Command(uint8_t kind, int16_t timeTenths) {
-    cCmdRecord c;
-    c.Init();
-    c.m_nKind = kind;
-    c.m_nTimeBase = timeTenths;
-    c.m_bSeOnScreenOnly = 0;
-    c.m_vParam.assign(static_cast<size_t>(CmdKindTable[kind].count), 0);
-    return c;
-}
-
-cCmdRecord Walk(uint8_t direction) {
-    cCmdRecord c = Command(KIND_STRAIGHT, 1);
-    NewEdMove(c.m_pMove);
-    c.m_pMove->m_nDirCode = direction;
-    c.m_pMove->m_nSpeed = 20;
-    c.m_pMove->m_bTurnWithFacing = 0;
-    return c;
-}
-
-cFlow Flow(int key, uint8_t level, std::initializer_list<cCmdRecord> commands) {
-    cFlow f = DefaultTemplateFlow();
-    f.m_nTrigger = TRIGGER_ALWAYS_ON;
-    if (key >= 0) {
-        cKeyCond k;
-        k.Init();
-        k.m_bAnyHold = 1;
-        k.m_vKeyState[key] = 1;
-        f.m_vKeyCond.assign(1, k);
-        f.m_bKeyLevel = level;
-    }
-    f.m_vCmd.assign(commands.begin(), commands.end());
-    return f;
-}
 
 // One firing of a formation with a movement kind; the shots live three seconds.
 cCmdRecord Shot(int formation, int count, int move, std::initializer_list<int16_t> moveParams, int16_t graphic) {
@@ -130,40 +91,12 @@ cFlow BossFlow() {
     c.m_pShot->m_nAngle = 330;   // a little upward, then down they fall
     shots.push_back(c);
 
-    cFlow f = Flow(-1, 0, {});
-    f.m_vCmd.clear();
+    cFlow f = Flow(TRIGGER_ALWAYS, {});
     for (const cCmdRecord& shot : shots) {
         f.m_vCmd.push_back(shot);
         f.m_vCmd.push_back(Command(KIND_WAIT, 6));
     }
     return f;
-}
-
-cCharaTemplate Chara(const char* name, int16_t graphic, int8_t op, int32_t hp) {
-    cCharaTemplate c;
-    c.m_strName = name;
-    c.m_sGraphic = graphic;
-    c.m_cOperator = op;
-    c.m_nMaxHp = hp;
-    c.m_cFixedDirection = op == OPERATOR_PLAYER ? 0 : 1;
-    c.m_vFlow.clear();
-    return c;
-}
-
-cBlockData Block(const char* name, int16_t graphic) {
-    cBlockData b;
-    b.m_strName = name;
-    b.m_sGraphic = graphic;
-    b.m_cHitKind = 1;
-    return b;
-}
-
-template <typename T>
-T Placed(const T& def, int x, int y) {
-    T placed = def;
-    placed.m_sPosX = static_cast<int16_t>(x);
-    placed.m_sPosY = static_cast<int16_t>(y);
-    return placed;
 }
 
 // A sword picture, the blade pointing left (mirror: right): frames above (8 x 24 at 0, 0), in
@@ -241,33 +174,20 @@ std::vector<SampleFile> SampleSwordPictures() {
 }
 
 void MakeSampleShotStage(cStageData& stage) {
-    stage.Init();
-    stage.m_strName = "弾幕の間";
-    stage.m_nWidth = kWidth;
-    stage.m_nHeight = kHeight;
-    stage.m_nRightLimit = kWidth - 1;
-    stage.m_nBottomLimit = kHeight - 1;
-    stage.m_vVarName.assign(STAGE_VAR_NAMES, cVarName());
-
+    BeginStage(stage, "弾幕の間", kWidth, kHeight);
     cPalette& p = stage.m_Palette;
-    p.m_vBlock.assign(1, cBlockData());
-    p.m_vChara.assign(1, cCharaTemplate());
-    p.m_vItem.assign(1, cItemData());
     p.m_vBlock.push_back(Block("地面", SAMPLE_BLOCK_GROUND));
     p.m_vBlock.push_back(Block("足場", SAMPLE_BLOCK_PLATFORM));
 
     cCharaTemplate hero = Chara("主人公", SampleCharaGraphic(SAMPLE_LOOK_HERO, 0), OPERATOR_PLAYER, 9999);
-    cCmdRecord jump = Command(KIND_JUMP, 0);
-    jump.m_vParam[0] = JUMP_WHILE_HELD;
-    jump.m_vParam[2] = JUMP_HEIGHT_HBL;
-    hero.m_vFlow.push_back(Flow(KEY_LEFT, 1, {Walk(DIRECTION_LEFT)}));
-    hero.m_vFlow.push_back(Flow(KEY_RIGHT, 1, {Walk(DIRECTION_RIGHT)}));
-    hero.m_vFlow.push_back(Flow(KEY_BUTTON1, 0, {jump}));
-    hero.m_vFlow.push_back(Flow(KEY_BUTTON2, 0, {Sword(4)}));
+    hero.m_vFlow.push_back(KeyFlow(KEY_LEFT, 1, Walk(KIND_STRAIGHT, DIRECTION_LEFT, 20, 1)));
+    hero.m_vFlow.push_back(KeyFlow(KEY_RIGHT, 1, Walk(KIND_STRAIGHT, DIRECTION_RIGHT, 20, 1)));
+    hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, JUMP_HEIGHT_HBL)));
+    hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON2, 0, Sword(4)));
     p.m_vChara.push_back(hero);                                                                       // 1
 
     cCharaTemplate knight = Chara("剣士", SampleCharaGraphic(SAMPLE_LOOK_KNIGHT, 1), OPERATOR_COMPUTER, 50);
-    knight.m_vFlow.push_back(Flow(-1, 0, {Sword(3), Command(KIND_WAIT, 5)}));
+    knight.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {Sword(3), Command(KIND_WAIT, 5)}));
     p.m_vChara.push_back(knight);                                                                     // 2
 
     cCharaTemplate boss = Chara("砲台の目", SampleCharaGraphic(SAMPLE_LOOK_EYE, 4), OPERATOR_COMPUTER, 500);
@@ -276,18 +196,11 @@ void MakeSampleShotStage(cStageData& stage) {
     boss.m_vFlow.push_back(BossFlow());
     p.m_vChara.push_back(boss);                                                                       // 3
 
-    for (int x = 0; x < kWidth; ++x) stage.m_vPlacedBlock.push_back(Placed(p.m_vBlock[1], x, kGround));
-    for (int x = 12; x < 19; ++x) stage.m_vPlacedBlock.push_back(Placed(p.m_vBlock[2], x, 10));
-    for (cBlockData& b : stage.m_vPlacedBlock) {
-        b.m_cInheritPalette = PALETTE_STAGE;
-        b.m_sInheritNo = static_cast<int16_t>(b.m_sGraphic == SAMPLE_BLOCK_GROUND ? 1 : 2);
-        b.m_vInherit.assign(BLOCK_INHERIT_GROUPS, 1);
-    }
-    for (const auto& [number, x, y] : {std::tuple{1, 3, kGround - 1}, std::tuple{2, SAMPLE_KNIGHT_X, SAMPLE_KNIGHT_Y},
-                                       std::tuple{3, SAMPLE_BOSS_X, SAMPLE_BOSS_Y}}) {
-        stage.m_vPlacedChara.push_back(Placed(p.m_vChara[number], x, y));
-        stage.m_vPlacedChara.back().m_nHeldItem = -1;
-    }
+    PlaceBlocks(stage, 1, 0, kWidth - 1, kGround);
+    PlaceBlocks(stage, 2, 12, 18, 10);
+    PlaceChara(stage, 1, 3, kGround - 1);
+    PlaceChara(stage, 2, SAMPLE_KNIGHT_X, SAMPLE_KNIGHT_Y);
+    PlaceChara(stage, 3, SAMPLE_BOSS_X, SAMPLE_BOSS_Y);
 }
 
 }  // namespace res

@@ -1,7 +1,6 @@
 #include "res/SampleStory.h"
 
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -13,6 +12,7 @@
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
 #include "res/PixelArt.h"
+#include "res/SampleKit.h"
 #include "res/SampleSounds.h"
 #include "sysdata/SystemData.h"
 
@@ -20,23 +20,13 @@ namespace res {
 
 namespace {
 
-// Keys of a key condition: arrows 1-4, buttons 11-18.
-constexpr int KEY_LEFT = 1, KEY_RIGHT = 2, KEY_BUTTON1 = 11, KEY_BUTTON2 = 12;
-constexpr uint8_t KEY_HELD = 1;
+using namespace res::kit;
 
-// Flow triggers.
-constexpr uint8_t TRIGGER_ALWAYS = 0;
-constexpr uint8_t TRIGGER_TOUCH_CHARA = 6;
-
-// Flow command kinds.
-constexpr uint8_t KIND_WAIT = 1, KIND_STRAIGHT = 2, KIND_GROUND_TURN = 3, KIND_JUMP = 10, KIND_SHOT = 11;
-constexpr uint8_t KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP = 22, KIND_STATUS_OP2 = 23;
+// Flow command kinds beyond the shared ones.
+constexpr uint8_t KIND_SHOT = 11, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP = 22, KIND_STATUS_OP2 = 23;
 // Item command kinds.
 constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_MESSAGE = 4, ITEM_STATUS_OP = 7, ITEM_EFFECT = 14,
                   ITEM_CHARA_EFFECT = 15, ITEM_SCR_EFFECT = 16, ITEM_SCREEN_COLOUR = 18, ITEM_SOUND = 20;
-
-constexpr uint8_t DIRECTION_FORWARD = 0, DIRECTION_LEFT = 2, DIRECTION_RIGHT = 3;
-constexpr int32_t JUMP_WHILE_HELD = 1;
 
 // Stage-clear targets.
 constexpr int32_t CLEAR_NEXT_STAGE = 0, CLEAR_WORLD = 3;
@@ -65,16 +55,6 @@ enum StoryChara : int16_t { CHARA_HERO = 1, CHARA_WALKER, CHARA_SHOOTER, CHARA_L
                             CHARA_SUMMONER, CHARA_SERVANT };
 enum StoryItem : int16_t { ITEM_COIN = 1, ITEM_EXTRA_LIFE, ITEM_GOAL, ITEM_NEXT_GOAL, ITEM_POWER };
 
-cCmdRecord Command(uint8_t kind, int16_t timeTenths) {
-    cCmdRecord c;
-    c.Init();
-    c.m_nKind = kind;
-    c.m_nTimeBase = timeTenths;
-    c.m_bSeOnScreenOnly = 0;
-    c.m_vParam.assign(static_cast<size_t>(CmdKindTable[kind].count), 0);
-    return c;
-}
-
 cCmdRecord ItemCommand(uint8_t kind) {
     cCmdRecord c;
     c.Init();
@@ -83,41 +63,6 @@ cCmdRecord ItemCommand(uint8_t kind) {
     c.m_bSeOnScreenOnly = 0;
     c.m_vParam.assign(static_cast<size_t>(ItemCmdKindTable[kind].count), 0);
     return c;
-}
-
-cCmdRecord Walk(uint8_t kind, uint8_t direction, int16_t speed, int16_t timeTenths) {
-    cCmdRecord c = Command(kind, timeTenths);
-    NewEdMove(c.m_pMove);
-    c.m_pMove->m_nDirCode = direction;
-    c.m_pMove->m_nSpeed = speed;
-    c.m_pMove->m_bTurnWithFacing = 0;
-    return c;
-}
-
-cCmdRecord Jump(int32_t mode, int32_t heightHalfBlocks) {
-    cCmdRecord c = Command(KIND_JUMP, 0);
-    c.m_vParam[0] = mode;
-    c.m_vParam[2] = heightHalfBlocks;
-    return c;
-}
-
-cFlow Flow(uint8_t trigger, std::initializer_list<cCmdRecord> commands) {
-    cFlow f = DefaultTemplateFlow();
-    f.m_nTrigger = trigger;
-    f.m_vCmd.assign(commands.begin(), commands.end());
-    return f;
-}
-
-// A flow fired while (level 1) or when (level 0) the key is held.
-cFlow KeyFlow(int key, uint8_t level, cCmdRecord command) {
-    cFlow f = Flow(TRIGGER_ALWAYS, {std::move(command)});
-    cKeyCond k;
-    k.Init();
-    k.m_bAnyHold = 1;
-    k.m_vKeyState[key] = KEY_HELD;
-    f.m_vKeyCond.assign(1, k);
-    f.m_bKeyLevel = level;
-    return f;
 }
 
 // A shot of the graphic flying the way the shooter faces, turned by up to spread degrees either way
@@ -156,27 +101,6 @@ cCmdRecord StageClear(int32_t target) {
     // Into the series' next stage: the slot is saved on the way and the hero carried over.
     c.m_vParam[9] = target == CLEAR_NEXT_STAGE ? 1 : 0;
     c.m_vParam[10] = 1;
-    return c;
-}
-
-cBlockData Block(const char* name, int16_t graphic, int8_t hitKind, int8_t effect = 0, int32_t effectValue = 0) {
-    cBlockData b;
-    b.m_strName = name;
-    b.m_sGraphic = graphic;
-    b.m_cHitKind = hitKind;
-    b.m_cEffect = effect;
-    b.m_nEffectValue = effectValue;
-    return b;
-}
-
-cCharaTemplate Chara(const char* name, int16_t graphic, int8_t op, int32_t hp) {
-    cCharaTemplate c;
-    c.m_strName = name;
-    c.m_sGraphic = graphic;
-    c.m_cOperator = op;
-    c.m_nMaxHp = hp;
-    c.m_cFixedDirection = op == OPERATOR_PLAYER ? 0 : 1;
-    c.m_vFlow.clear();
     return c;
 }
 
@@ -345,62 +269,15 @@ cItemData PowerFruit() {
                  note});
 }
 
-// The story palette, numbered as the enums above.
-void FillPalette(cPalette& p) {
-    p.m_vBlock.assign(1, cBlockData());
-    p.m_vChara.assign(1, cCharaTemplate());
-    p.m_vItem.assign(1, cItemData());
-    AddStoryPalette(p);
-}
-
-// A copy of a stage palette block at a cell, taking every group from it.
-cBlockData PlacedBlock(const cStageData& stage, int16_t number, int x, int y) {
-    cBlockData b = stage.m_Palette.m_vBlock[number];
-    b.m_cInheritPalette = PALETTE_STAGE;
-    b.m_sInheritNo = number;
-    b.m_vInherit.assign(BLOCK_INHERIT_GROUPS, 1);
-    b.m_sPosX = static_cast<int16_t>(x);
-    b.m_sPosY = static_cast<int16_t>(y);
-    return b;
-}
-
-void PlaceBlocks(cStageData& stage, int16_t number, int x0, int x1, int y) {
-    for (int x = x0; x <= x1; ++x) stage.m_vPlacedBlock.push_back(PlacedBlock(stage, number, x, y));
-}
-
-void PlaceChara(cStageData& stage, int16_t number, int x, int y) {
-    cCharaTemplate c = stage.m_Palette.m_vChara[number];
-    c.m_sPosX = static_cast<int16_t>(x);
-    c.m_sPosY = static_cast<int16_t>(y);
-    c.m_nHeldItem = -1;
-    stage.m_vPlacedChara.push_back(c);
-}
-
-void PlaceItem(cStageData& stage, int16_t number, int x, int y) {
-    cItemData i = stage.m_Palette.m_vItem[number];
-    i.m_sPosX = static_cast<int16_t>(x);
-    i.m_sPosY = static_cast<int16_t>(y);
-    stage.m_vPlacedItem.push_back(i);
-}
-
-// An empty stage of the size with the story palette, ground along its bottom row.
+// An empty stage of the size with the story palette, numbered as the enums above.
 void BeginStage(cStageData& stage, const char* name, int width, int height, int32_t bgm) {
-    stage.Init();
-    stage.m_strName = name;
-    stage.m_nWidth = width;
-    stage.m_nHeight = height;
-    stage.m_nRightLimit = width - 1;
-    stage.m_nBottomLimit = height - 1;
+    kit::BeginStage(stage, name, width, height);
     stage.m_nBgm = bgm;
-    stage.m_vVarName.assign(STAGE_VAR_NAMES, cVarName());
-    FillPalette(stage.m_Palette);
+    AddStoryPalette(stage.m_Palette);
 }
 
 bool SaveStage(const char* file, void (*make)(cStageData&, int), int number) {
-    if (platform::ProjectPathExists(file)) return true;
-    auto stage = std::make_unique<cStageData>();
-    make(*stage, number);
-    return stage->SaveToFile(file) != 0;
+    return WriteStageOnce(file, [&](cStageData& stage) { make(stage, number); });
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// The pieces every sample stage is built from: palette entries, flow commands and flows, placed
+// copies of palette entries, and an empty stage to start from. Each returns a fresh record with
+// only the named fields set; the rest keep the record's own defaults. A sample writer takes them in
+// with `using namespace res::kit;` inside its own unnamed namespace.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+#include "records/CharaTemplate.h"
+#include "records/CmdRecord.h"
+#include "records/StageData.h"
+
+namespace res::kit {
+
+// Keys of a key condition: arrows 1-4, buttons 11-18.
+constexpr int KEY_LEFT = 1, KEY_RIGHT = 2, KEY_BUTTON1 = 11, KEY_BUTTON2 = 12;
+constexpr uint8_t KEY_HELD = 1;
+
+// Flow triggers.
+constexpr uint8_t TRIGGER_ALWAYS = 0;
+constexpr uint8_t TRIGGER_TOUCH_CHARA = 6;
+
+// Flow command kinds.
+constexpr uint8_t KIND_WAIT = 1, KIND_STRAIGHT = 2, KIND_GROUND_TURN = 3, KIND_TURN = 9, KIND_JUMP = 10;
+
+// Movement directions, and the jump that goes higher while its key is held.
+constexpr uint8_t DIRECTION_FORWARD = 0, DIRECTION_LEFT = 2, DIRECTION_RIGHT = 3;
+constexpr int32_t JUMP_WHILE_HELD = 1;
+
+cBlockData Block(const char* name, int16_t graphic, int8_t hitKind = 1, int8_t effect = 0, int32_t effectValue = 0);
+// A character that faces where it moves only when the player steers it.
+cCharaTemplate Chara(const char* name, int16_t graphic, int8_t op, int32_t hp);
+
+// A flow command of the kind with all its values 0, lasting timeTenths tenths of a second.
+cCmdRecord Command(uint8_t kind, int16_t timeTenths);
+// A movement of the kind the given way; speed in tenths of a dot a frame.
+cCmdRecord Walk(uint8_t kind, uint8_t direction, int16_t speed, int16_t timeTenths);
+cCmdRecord Jump(int32_t mode, int32_t heightHalfBlocks);
+cFlow Flow(uint8_t trigger, std::initializer_list<cCmdRecord> commands);
+// A flow fired while (level 1) or when (level 0) the key is held.
+cFlow KeyFlow(int key, uint8_t level, cCmdRecord command);
+
+// A copy of a palette entry at a cell.
+template <typename T>
+T Placed(const T& def, int x, int y) {
+    T placed = def;
+    placed.m_sPosX = static_cast<int16_t>(x);
+    placed.m_sPosY = static_cast<int16_t>(y);
+    return placed;
+}
+// A copy at a cell of stage palette block number that takes every group from it.
+cBlockData PlacedBlock(const cBlockData& def, int16_t number, int x, int y);
+
+// A palette of only the fixed entries 0.
+void StartPalette(cPalette& palette);
+// An empty stage of the size, its limits at its edges, with a palette of only the entries 0.
+void BeginStage(cStageData& stage, const char* name, int width, int height);
+// Placed copies of the stage palette's entries; blocks x0 to x1 along row y; characters hold no item.
+void PlaceBlock(cStageData& stage, int16_t number, int x, int y);
+void PlaceBlocks(cStageData& stage, int16_t number, int x0, int x1, int y);
+void PlaceChara(cStageData& stage, int16_t number, int x, int y);
+void PlaceChara(cStageData& stage, cCharaTemplate chara, int x, int y);
+void PlaceItem(cStageData& stage, int16_t number, int x, int y);
+
+// Makes and saves the stage unless the game already has the file; false if saving failed.
+bool WriteStageOnce(const char* file, const std::function<void(cStageData&)>& make);
+
+}  // namespace res::kit
