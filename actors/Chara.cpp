@@ -446,6 +446,10 @@ void cChara::SetAnimeSet(int n, int force) {
     m_Anim.Build(pointers.data());
 }
 
+// Which of the character's switches asks for the start picture is not settled yet: until it is,
+// the hero keeps the pattern its set-up selected.
+void cChara::SetStartPattern() {}
+
 void cChara::OnScaleY(int nNew, int nOld, int bAnchor) {
     if (nNew == nOld) return;
     const int d = nNew - nOld;

@@ -5,7 +5,6 @@
 #include "actors/Chara.h"
 #include "actors/CmdExec.h"
 #include "actors/Hero.h"
-#include "scenes/PlayPending.h"
 #include "scenes/ScenePlay.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "base/Log.h"
 #include "scenes/EffectInst.h"
 #include "scenes/MenuScene.h"
-#include "scenes/PlayPending.h"
 #include "scenes/ScenePlay.h"
 #include "scenes/ScreenEffect.h"
 #include "sysdata/SystemData.h"

@@ -13,7 +13,6 @@
 #include "gfx/Fill.h"
 #include "gfx/Font.h"
 #include "gfx/Restore.h"
-#include "scenes/PlayPending.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
 

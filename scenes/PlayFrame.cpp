@@ -10,7 +10,6 @@
 #include "base/Helpers.h"
 #include "platform/WindowQueue.h"
 #include "records/StageData.h"
-#include "scenes/PlayPending.h"
 #include "scenes/Ranking.h"
 #include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"

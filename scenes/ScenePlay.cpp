@@ -23,7 +23,6 @@
 #include "records/StageData.h"
 #include "records/StageLoad.h"
 #include "scenes/MenuScene.h"
-#include "scenes/PlayPending.h"
 #include "scenes/Ranking.h"
 #include "scenes/Replay.h"
 #include "scenes/StageImages.h"

@@ -24,7 +24,6 @@
 #include "records/CharaTemplate.h"
 #include "records/StageData.h"
 #include "records/StageLoad.h"
-#include "scenes/PlayPending.h"
 #include "scenes/Ranking.h"
 #include "scenes/Replay.h"
 #include "sound/Bgm.h"

@@ -1,5 +1,0 @@
-#include "scenes/PlayPending.h"
-
-#include "actors/Hero.h"
-#include "actors/MessageCmd.h"
-#include "scenes/ScenePlay.h"
