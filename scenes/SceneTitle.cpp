@@ -45,8 +45,6 @@ constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
 
 cInputState& Pad0() { return InputStates[0]; }
 
-bool EightBitDirectDraw() { return !lpDTCon && lpDDCon && g_nDDBpp == 8; }
-
 // The ranking flag goes with the play kind.
 void SetPlayKind(int kind) {
     g_SceneManager.m_nPlayKind = kind;
@@ -159,7 +157,7 @@ void cSceneTitle::DrawTitle() {
 }
 
 void cSceneTitle::FadeIn() {
-    if (EightBitDirectDraw()) DrawMenuSurface();
+    if (IsEightBitScreen()) DrawMenuSurface();
     DrawTitle();
     if (SceneFadeIn()) m_nPhase = TITLE_PHASE_MENU;
 }

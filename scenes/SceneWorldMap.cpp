@@ -54,9 +54,6 @@ int g_nCursorFrame = 0;
 
 cInputState& Pad0() { return InputStates[0]; }
 
-bool EightBitDirectDraw() { return !lpDTCon && lpDDCon && g_nDDBpp == 8; }
-
-
 // The world map's stage entries give, beside the record's names: the entry that may be played
 // before it is cleared (its prompt opens only on OK), the entry that may be played again once
 // cleared, what follows its clear, and its title.
@@ -320,7 +317,7 @@ void cSceneWorldMap::DrawInfo() {
 
 void cSceneWorldMap::FadeIn() {
     cSaveData& progress = g_SaveData;
-    if (EightBitDirectDraw()) DrawPanel();
+    if (IsEightBitScreen()) DrawPanel();
     Draw(!progress.m_bBackToMap);
     if (!SceneFadeIn()) return;
     m_nPhase = WORLDMAP_PHASE_CURSOR;
