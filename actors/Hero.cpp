@@ -52,16 +52,6 @@ void ScaleBox(cHitBox& b, int s) {
     b.m_nOffsetY = b.m_nBaseOffsetY * s;
 }
 
-void PlaceBoxX(cHitBox& b, int x) {
-    b.m_dLeft = x + b.m_nOffsetX;
-    b.m_dRight = b.m_dLeft + b.m_nWidth - 1;
-}
-
-void PlaceBoxY(cHitBox& b, int y) {
-    b.m_dTop = y + b.m_nOffsetY;
-    b.m_dBottom = b.m_dTop + b.m_nHeight - 1;
-}
-
 // The camera's position along an axis so that the hero's centre sits at the view's centre,
 // stopped by the scroll limits; the axis's own step brings a view wider than the limits back.
 void FollowAxis(cScrollAxis& a, double pos, int size, int centre, int view) {
@@ -203,16 +193,16 @@ void cHero::ScaleHitBoxes(int scale) {
 
 void cHero::UpdateHitBoxesX() {
     const int x = DoubleToInt(m_dX);
-    PlaceBoxX(m_BodyBox, x);
-    PlaceBoxX(m_ShotBox, x);
-    PlaceBoxX(m_ItemBox, x);
+    m_BodyBox.PlaceX(x);
+    m_ShotBox.PlaceX(x);
+    m_ItemBox.PlaceX(x);
 }
 
 void cHero::UpdateHitBoxesY() {
     const int y = DoubleToInt(m_dY);
-    PlaceBoxY(m_BodyBox, y);
-    PlaceBoxY(m_ShotBox, y);
-    PlaceBoxY(m_ItemBox, y);
+    m_BodyBox.PlaceY(y);
+    m_ShotBox.PlaceY(y);
+    m_ItemBox.PlaceY(y);
 }
 
 int cHero::FollowCameraX() {

@@ -15,4 +15,14 @@ struct cHitBox : cHitRect {
     int32_t m_nBaseOffsetY = 0;
     int32_t m_nBaseWidth = 0;
     int32_t m_nBaseHeight = 0;
+
+    // The edges along one axis for the object at position x (or y).
+    void PlaceX(int x) {
+        m_dLeft = x + m_nOffsetX;
+        m_dRight = m_dLeft + m_nWidth - 1;
+    }
+    void PlaceY(int y) {
+        m_dTop = y + m_nOffsetY;
+        m_dBottom = m_dTop + m_nHeight - 1;
+    }
 };

@@ -18,16 +18,6 @@ enum HitRange { HIT_RANGE_BODY = 0, HIT_RANGE_SHOT = 1, HIT_RANGE_SHOT_AGAINST =
 enum ActivationRange { RANGE_VIEW = 0, RANGE_VIEW_X = 1, RANGE_VIEW_Y = 2, RANGE_ALL = 3 };
 constexpr int RULE_ONCE_THEN_ALWAYS = 1;
 
-void PlaceBoxX(cHitBox& b, int x) {
-    b.m_dLeft = x + b.m_nOffsetX;
-    b.m_dRight = b.m_dLeft + b.m_nWidth - 1;
-}
-
-void PlaceBoxY(cHitBox& b, int y) {
-    b.m_dTop = y + b.m_nOffsetY;
-    b.m_dBottom = b.m_dTop + b.m_nHeight - 1;
-}
-
 void SetBox(cHitBox& b, int x, int y, int w, int h) {
     b.m_nOffsetX = b.m_nBaseOffsetX = x;
     b.m_nOffsetY = b.m_nBaseOffsetY = y;
@@ -153,14 +143,14 @@ int cStageChara::MoveY() {
 
 void cStageChara::UpdateHitBoxesX() {
     const int x = DoubleToInt(m_dX);
-    PlaceBoxX(m_BodyBox, x);
-    PlaceBoxX(m_ShotBox, x);
+    m_BodyBox.PlaceX(x);
+    m_ShotBox.PlaceX(x);
 }
 
 void cStageChara::UpdateHitBoxesY() {
     const int y = DoubleToInt(m_dY);
-    PlaceBoxY(m_BodyBox, y);
-    PlaceBoxY(m_ShotBox, y);
+    m_BodyBox.PlaceY(y);
+    m_ShotBox.PlaceY(y);
 }
 
 void cStageChara::ScaleHitBoxes(int scale) {
