@@ -139,7 +139,7 @@ void MakeSampleDrawStage(cStageData& stage) {
     for (int y = 8; y < 11; ++y) stage.m_vPlacedBlock.push_back(Placed(p.m_vBlock[4], 12, y));
 
     cCharaTemplate hero = Chara("主人公", kHeroGraphic, OPERATOR_PLAYER, 10);
-    hero.m_cFixedDirection = 1;
+    hero.m_cFixedDirection = 1;  // keeps its facing, as every figure of this room does
     hero.m_sDeathCharaEffect = SAMPLE_HERO_DEATH_EFFECT;
     PlaceChara(stage, hero, 1, kGround - 1);
 

@@ -29,7 +29,7 @@ constexpr uint8_t DIRECTION_FORWARD = 0, DIRECTION_LEFT = 2, DIRECTION_RIGHT = 3
 constexpr int32_t JUMP_WHILE_HELD = 1;
 
 cBlockData Block(const char* name, int16_t graphic, int8_t hitKind = 1, int8_t effect = 0, int32_t effectValue = 0);
-// A character that faces where it moves only when the player steers it.
+// Only the player's character turns to face the way it moves; the others keep their facing.
 cCharaTemplate Chara(const char* name, int16_t graphic, int8_t op, int32_t hp);
 
 // A flow command of the kind with all its values 0, lasting timeTenths tenths of a second.
