@@ -78,7 +78,16 @@ int DoPicture(cChara* owner, const cCmdRecord& cmd) {
     // Only a picture that ends by the key or by its time can hold the game.
     if (!p[14] || (mode != PICTURE_UNTIL_KEY && mode != PICTURE_FOR_TIME)) return 0;
     Wait(MODAL_PICTURE_WAIT, mode == PICTURE_UNTIL_KEY, mode == PICTURE_FOR_TIME ? a.m_nDisplayTime : 0);
-    play->RemovePictureAt(useId ? play->FindPictureById(p[17]) : static_cast<int>(play->m_lstPictures.size()) - 1);
+    // The wait's frames may have ended the picture: exactly this one goes, if it is still there.
+    const cPictureInst* const mine = &shown;
+    int at = 0;
+    for (const cPictureInst& picture : play->m_lstPictures) {
+        if (&picture == mine) {
+            play->RemovePictureAt(at);
+            break;
+        }
+        ++at;
+    }
     return 0;
 }
 

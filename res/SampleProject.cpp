@@ -12,6 +12,7 @@
 #include "res/SampleBitmaps.h"
 #include "res/SampleDraw.h"
 #include "res/SampleKit.h"
+#include "res/SampleModal.h"
 #include "res/SampleRide.h"
 #include "res/SampleShots.h"
 #include "res/SampleSounds.h"
@@ -357,6 +358,7 @@ bool WriteSampleProject() {
         {SAMPLE_RIDE_STAGE_FILE, MakeSampleRideStage},
         {SAMPLE_STAGE2_FILE, MakeSampleStage2},
         {SAMPLE_SHOT_STAGE_FILE, MakeSampleShotStage},
+        {SAMPLE_MODAL_STAGE_FILE, MakeSampleModalStage},
     };
     for (const auto& [file, make] : stages)
         if (!WriteStageOnce(file, make)) return false;

@@ -65,6 +65,13 @@ bool ItemHolds(const cChoiceItem& item, cScenePlay& play) {
     }
 }
 
+// The window that offers the choice (the only one holding a choice list) draws its cursor on the
+// selected row.
+void MarkChoice(cScenePlay& play, int row) {
+    for (const auto& window : play.m_lstMessages)
+        if (window->m_Args.m_pChoices) window->m_nSelected = row;
+}
+
 // One pass of a loop that found no frame to do: the application is inactive, or the play is being
 // closed and the loop waits for its WM_QUIT.
 void IdlePass() { platform::Sleep(1); }
@@ -200,6 +207,7 @@ unsigned MessageLoopThreadProc(void* arg) {
             return 1;
         }
         if (ended) break;
+        if (req.m_nItemCount > 0) MarkChoice(play, req.m_nChoice);
         play.DrawFrame(1);
         g_SceneManager.Present();
     }

@@ -13,6 +13,7 @@
 #include "records/KeyCond.h"
 #include "records/LabelTables.h"
 #include "records/StageData.h"
+#include "res/SampleModal.h"
 #include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
@@ -58,16 +59,19 @@ int CountLines(const std::string& text) {
     return n;
 }
 
-TEST(ModalClose, TheExitCountAndEscapeEndAGameWaitAndThePlayerClosesInOrder) {
+TEST(ModalClose, TheExitCountAndEscapeEndAGameWaitOrAMessageAndThePlayerClosesInOrder) {
     struct Case {
         const char* what;
+        const char* stage;  // button 4 makes the game wait, or opens a message that waits for OK
         const char* exitAfter;
         const char* script;
         int updatesBelow;  // play updates written before the close
     };
     const Case kCases[] = {
-        {"the exit count reached inside the wait", "200", "", 200},
-        {"Escape inside the wait", "2000", "150 down 27\n152 up 27\n", 150},
+        {"the exit count reached inside the wait", kStage, "200", "", 200},
+        {"Escape inside the wait", kStage, "2000", "150 down 27\n152 up 27\n", 150},
+        {"the exit count reached while a message waits for OK", res::SAMPLE_MODAL_STAGE_FILE, "200", "", 200},
+        {"Escape while a message waits for OK", res::SAMPLE_MODAL_STAGE_FILE, "2000", "150 down 27\n152 up 27\n", 150},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -77,11 +81,11 @@ TEST(ModalClose, TheExitCountAndEscapeEndAGameWaitAndThePlayerClosesInOrder) {
         ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game.Path() + "/tool.txt");
         ASSERT_TRUE(testsupport::WriteTestStage(kStage, WaitOnButton4));
         WriteTextFile(game.Path() + "/System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
-        // The wait holds polls 101-401.
+        // The wait holds polls 101-401; the message all polls from 101 on.
         WriteTextFile(game.Path() + "/input.txt", std::string("100 down 86\n102 up 86\n") + c.script);
 
         ChildProcess player;
-        ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path(), "data/lvd7/wait.lvd7_1010"},
+        ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path(), c.stage},
                                  {{"SDL_VIDEODRIVER", "dummy"},
                                   {"PLAYER_EXIT_AFTER_FRAMES", c.exitAfter},
                                   {"PLAYER_INPUT_SCRIPT", game.Path() + "/input.txt"},

@@ -15,6 +15,7 @@
 #include "actors/MessageCmd.h"
 #include "base/Thread.h"
 #include "base/Timing.h"
+#include "platform/Clock.h"
 #include "records/CharaTemplate.h"
 #include "records/CmdRecord.h"
 #include "records/KeyCond.h"
@@ -262,7 +263,12 @@ TEST_F(ModalLoopTest, InReplayPlaybackAChoiceTakesTheRecordedAnswerKeptWithinThe
 }
 
 TEST_F(ModalLoopTest, ACloseDuringALoopEndsItAndAsksToCloseAgain) {
-    // The window procedure's close while the loop waits for OK.
+    // The window procedure's close while the loop waits for OK. The clock stands still, so the
+    // loop can only end by the quit message the close posts, never by its fallback.
+    platform::SetClockForTest([] { return 5000u; });
+    struct ClockBack {
+        ~ClockBack() { platform::SetClockForTest({}); }
+    } clockBack;
     std::atomic<bool> done{false};
     std::thread closer([&] {
         // The loop's script is installed before its thread starts: count its polls from then on.

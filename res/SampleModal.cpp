@@ -1,0 +1,102 @@
+#include "res/SampleModal.h"
+
+#include <initializer_list>
+
+#include "records/Arrange.h"
+#include "records/StageData.h"
+#include "res/SampleBitmaps.h"
+#include "res/SampleKit.h"
+
+namespace res {
+
+namespace {
+
+using namespace res::kit;
+
+// Key-condition numbers of buttons 3-6 (button 2 is the kit's).
+constexpr int KEY_BUTTON3 = 13, KEY_BUTTON4 = 14, KEY_BUTTON5 = 15, KEY_BUTTON6 = 16;
+constexpr uint8_t KIND_STAGE_CLEAR = 17, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP = 22,
+                  KIND_PICTURE = 32;
+
+// Message parameters and their values.
+enum : int { MSG_POSITION = 0, MSG_MODE = 6, MSG_TIME = 7, MSG_STOP = 8, MSG_SHOW_VARS = 9, MSG_FRAMED = 14,
+             MSG_CHOICES = 19, MSG_CHOICE_TO_A = 20 };
+constexpr int32_t MSG_ABOVE_HERO = 4, MSG_UNTIL_KEY = 0, MSG_FOR_A_TIME = 2;
+// Picture parameters and their values.
+enum : int { PIC_NUMBER = 0, PIC_POSITION = 1, PIC_STRETCH = 7, PIC_MODE = 12, PIC_TIME = 13, PIC_STOP = 14 };
+constexpr int32_t PIC_SCREEN_CENTRE = 0, PIC_FOR_A_TIME = 2;
+// Status-operation parameters: stage variable = flow variable A.
+enum : int { OP_LEFT_KIND = 0, OP_LEFT_SCOPE = 1, OP_LEFT_VAR = 2, OP_CODE = 6, OP_RIGHT_KIND = 7,
+             OP_RIGHT_FLOW_VAR = 15 };
+constexpr int32_t LEFT_VARIABLE = 1, SCOPE_STAGE = 1, RIGHT_FLOW_VAR = 4, FLOW_VAR_A = 1;
+
+// A framed message above the hero that stops the game until OK or for a while.
+cCmdRecord Message(const char* text, int32_t mode) {
+    cCmdRecord c = Command(KIND_MESSAGE, 0);
+    c.m_strText = text;
+    c.m_vParam[MSG_POSITION] = MSG_ABOVE_HERO;
+    c.m_vParam[MSG_MODE] = mode;
+    c.m_vParam[MSG_TIME] = MODAL_WAIT_TENTHS;
+    c.m_vParam[MSG_STOP] = 1;
+    c.m_vParam[MSG_FRAMED] = 1;
+    return c;
+}
+
+// Fired once when the button is pressed.
+cFlow ButtonFlow(int key, std::initializer_list<cCmdRecord> commands) {
+    cFlow f = KeyFlow(key, 0, Command(KIND_WAIT, 0));
+    f.m_vCmd.assign(commands.begin(), commands.end());
+    return f;
+}
+
+// Asks which of two, keeps the answer in flow variable A and the stage variable, and shows it.
+cFlow Question() {
+    cCmdRecord ask = Message("どちらにする？\r\n#R10_Dあか\r\n#R20あお", MSG_UNTIL_KEY);
+    ask.m_vParam[MSG_CHOICES] = 1;
+    ask.m_vParam[MSG_CHOICE_TO_A] = 1;
+    cCmdRecord keep = Command(KIND_STATUS_OP, 0);
+    keep.m_vParam[OP_LEFT_KIND] = LEFT_VARIABLE;
+    keep.m_vParam[OP_LEFT_SCOPE] = SCOPE_STAGE;
+    keep.m_vParam[OP_LEFT_VAR] = MODAL_ANSWER_VAR;
+    keep.m_vParam[OP_CODE] = VALUE_OP_SET;
+    keep.m_vParam[OP_RIGHT_KIND] = RIGHT_FLOW_VAR;
+    keep.m_vParam[OP_RIGHT_FLOW_VAR] = FLOW_VAR_A;
+    cCmdRecord show = Message("こたえ #F1", MSG_FOR_A_TIME);
+    show.m_vParam[MSG_SHOW_VARS] = 1;
+    return ButtonFlow(KEY_BUTTON3, {ask, keep, show});
+}
+
+cCmdRecord Picture() {
+    cCmdRecord c = Command(KIND_PICTURE, 0);
+    c.m_vParam[PIC_NUMBER] = MODAL_PICTURE;
+    c.m_vParam[PIC_POSITION] = PIC_SCREEN_CENTRE;
+    c.m_vParam[PIC_STRETCH] = 100;
+    c.m_vParam[PIC_MODE] = PIC_FOR_A_TIME;
+    c.m_vParam[PIC_TIME] = MODAL_WAIT_TENTHS;
+    c.m_vParam[PIC_STOP] = 1;
+    return c;
+}
+
+cCmdRecord GameWait() {
+    cCmdRecord c = Command(KIND_GAME_WAIT, 0);
+    c.m_vParam[0] = MODAL_WAIT_TENTHS;
+    return c;
+}
+
+}  // namespace
+
+void MakeSampleModalStage(cStageData& stage) {
+    constexpr int kGround = MODAL_STAGE_HEIGHT - 1;
+    BeginStage(stage, "ひとやすみ", MODAL_STAGE_WIDTH, MODAL_STAGE_HEIGHT);
+    cPalette& p = stage.m_Palette;
+    p.m_vBlock.push_back(Block("地面", 1));
+    cCharaTemplate hero = Chara("主人公", SampleCharaGraphic(SAMPLE_LOOK_HERO, 0), OPERATOR_PLAYER, 10);
+    hero.m_vFlow = {ButtonFlow(KEY_BUTTON2, {Picture()}), Question(),
+                    ButtonFlow(KEY_BUTTON4, {Message("ボタンを押してね", MSG_UNTIL_KEY)}),
+                    ButtonFlow(KEY_BUTTON5, {GameWait()}), ButtonFlow(KEY_BUTTON6, {Command(KIND_STAGE_CLEAR, 0)})};
+    p.m_vChara.push_back(hero);
+    PlaceBlocks(stage, 1, 0, MODAL_STAGE_WIDTH - 1, kGround);
+    PlaceChara(stage, 1, MODAL_HERO_X, kGround - 1);
+}
+
+}  // namespace res
