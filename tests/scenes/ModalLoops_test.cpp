@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,9 +103,23 @@ TEST_F(ModalLoopTest, AKeyWaitIgnoresOkForTwentyFramesAndAnOkHeldFromBeforeAndCl
 TEST_F(ModalLoopTest, AChoiceMovesWithTheKeysAndIsRecordedInTheReplay) {
     const CheckedVector<cChoiceItem> items = Items({Item(CHOICE_PLAIN), Item(CHOICE_PLAIN)});
     g_CurReplay.Clear();
+    // The window that offers the choice, and one that does not.
+    CheckedVector<cChoiceItem> offered;
+    cMessageArgs args;
+    args.m_strText = "#R0 A\n#R1 B";
+    args.m_bChoices = 1;
+    args.m_pChoices = &offered;
+    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(args));
+    const cMessageWindow& asking = *play->m_lstMessages.back();
+    args.m_pChoices = nullptr;
+    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(args));
+    const cMessageWindow& other = *play->m_lstMessages.back();
     EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 0, Key(25, true, VK_DOWN) + Key(27, false, VK_DOWN) + Key(30, true, VK_Z), &items),
               30);
     EXPECT_EQ(play->m_ModalRequest.m_nChoice, 1);
+    EXPECT_EQ(asking.m_nSelected, 1) << "its cursor is drawn on the chosen row";
+    EXPECT_EQ(other.m_nSelected, -1);
+    play->ClearMessageWindows();
     EXPECT_EQ(Sounds(), std::vector<int>{SE_DECIDE}) << "a choice closes with the decide sound";
     ASSERT_EQ(g_CurReplay.m_vChoices.size(), 1u);
     EXPECT_EQ(g_CurReplay.m_vChoices[0], 1);
