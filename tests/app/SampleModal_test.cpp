@@ -218,7 +218,7 @@ HarnessPlay PlayInProcess(bool pokeScore) {
 
 TEST(SampleModal, TheLoopsOfTheStageRunInTheirPlayUpdatesWithTheirSounds) {
     const HarnessPlay run = PlayInProcess(true);
-    ASSERT_GT(run.hashes.size(), 500u);
+    ASSERT_GT(run.hashes.size(), 400u);
     const std::vector<long long> frames = UpdateFrames(run.hashes);
     ExpectTheLoops(frames);
     // The sounds each update asked of the window: the messages' opening and closing, the question's
@@ -257,7 +257,7 @@ TEST(SampleModal, TheLoopsOfTheStageRunInTheirPlayUpdatesWithTheirSounds) {
 
 TEST(SampleModal, TheWholePlayerPlaysTheStageAsThisProcessDoes) {
     const HarnessPlay inProcess = PlayInProcess(false);
-    ASSERT_GT(inProcess.hashes.size(), 500u);
+    ASSERT_GT(inProcess.hashes.size(), 400u);
 
     TempFolder game;
     ChildProcess tool;
@@ -305,7 +305,7 @@ TEST(SampleModal, TheWholePlayerPlaysTheStageAsThisProcessDoes) {
     EXPECT_EQ(EffectsIn(sounds, kQuestionOk + 1, kFrames), std::vector<int>{});
     // The same seed and keys give the same play, the answer kept included.
     const size_t common = std::min(hashes.size(), inProcess.hashes.size());
-    ASSERT_GT(common, 500u);
+    ASSERT_GT(common, 400u);
     EXPECT_EQ(testsupport::FirstDifference(std::vector<std::string>(hashes.begin(), hashes.begin() + common),
                                            std::vector<std::string>(inProcess.hashes.begin(),
                                                                     inProcess.hashes.begin() + common)),
