@@ -285,7 +285,9 @@ int RunMessageModal(int mode, int waitKey, int frames, int noDelay, CheckedVecto
 
 void cScenePlay::TallyScore() {
     cSaveData& sd = g_SaveData;
-    const int32_t oldTotal = sd.m_nScore;
+    // Defeats and score commands add to the total as they happen and the stage score stays 0, so the
+    // thresholds passed in this stage count from the total at stage setup: else no life is ever won.
+    const int32_t oldTotal = sd.m_nScoreSnapshot;
     sd.m_nScore += sd.m_nStageScore;
     if (!m_bNoTimeLimit) sd.m_nTimeLeftTotal += m_nTimeLeft;
     sd.m_nClearTimeTotal += m_nPlayTime;

@@ -318,19 +318,23 @@ TEST_F(ModalLoopTest, TheTallyAddsTheStageResultsAndShowsEachExtraLife) {
     play->m_nPlayTime = 1234;
     struct Case {
         const char* what;
-        int lives, score, stageScore, noTimeLimit;
+        int lives, score, scoreAtSetup, stageScore, noTimeLimit;
         int wantLives, shows;
     };
     const Case kCases[] = {
-        {"two thresholds at once", 3, 1500, 1600, 0, 5, 2},
-        {"none crossed", 3, 1000, 999, 0, 3, 0},
-        {"never above 99", 98, 0, 2000, 1, 99, 2},
-        {"unlimited lives show nothing", LIVES_UNLIMITED, 0, 5000, 0, LIVES_UNLIMITED, 0},
+        {"two thresholds at once", 3, 1500, 1500, 1600, 0, 5, 2},
+        {"none crossed", 3, 1000, 1000, 999, 0, 3, 0},
+        {"never above 99", 98, 0, 0, 2000, 1, 99, 2},
+        {"unlimited lives show nothing", LIVES_UNLIMITED, 0, 0, 5000, 0, LIVES_UNLIMITED, 0},
+        // What defeats added to the total during the stage counts as well.
+        {"gains already in the total", 3, 2100, 900, 0, 0, 5, 2},
+        {"a total lowered below its start", 3, 500, 1500, 0, 0, 3, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         g_SaveData.m_nLives = c.lives;
         g_SaveData.m_nScore = c.score;
+        g_SaveData.m_nScoreSnapshot = c.scoreAtSetup;
         g_SaveData.m_nStageScore = c.stageScore;
         g_SaveData.m_nTimeLeftTotal = 100;
         g_SaveData.m_nClearTimeTotal = 200;
