@@ -446,9 +446,8 @@ void cChara::SetAnimeSet(int n, int force) {
     m_Anim.Build(pointers.data());
 }
 
-// Which of the character's switches asks for the start picture is not settled yet: until it is,
-// the hero keeps the pattern its set-up selected.
-void cChara::SetStartPattern() {}
+// The same choice as the behaviour step's rest picture: the flying picture for a flying hero.
+void cChara::SetStartPattern() { m_Anim.SetPattern(m_bFlying ? 2 : 0, 1); }
 
 void cChara::OnScaleY(int nNew, int nOld, int bAnchor) {
     if (nNew == nOld) return;
