@@ -18,7 +18,6 @@
 #include "sysdata/OptionData.h"
 #include "sysdata/ReplaySettings.h"
 #include "sysdata/SaveData.h"
-#include "sysdata/SystemData.h"
 
 namespace {
 
