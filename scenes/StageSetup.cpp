@@ -94,6 +94,8 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_bReplayReadRequest = 0;
     m_bAutoSaveRequested = 0;
     m_nFrameCount = 0;
+    // The last loop of the play before is no part of this one: a replay must not depend on it.
+    m_ModalRequest = cModalRequest();
     ClearLists();
     if (g_SceneManager.m_nPlayMode == 0 || g_SceneManager.m_nPlayMode == 1) sd.m_bInStage = 1;
     sd.m_nNextStageIndex = 0;

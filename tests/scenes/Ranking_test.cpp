@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "PlayTestEnv.h"
 #include "RecordBytes.h"
 #include "base/Timing.h"
@@ -120,12 +122,18 @@ TEST_F(RankingTest, DamagedFilesGiveFiveListsOfTwentyAndTheStagePlays) {
         {"negative counts", RecordBytes().U32(DATA_VERSION).I32(0).I32(0).I32(1).I32(1).I32(0).I32(0).I32(-5).Bytes(), 1},
         {"more fields than a row has", RecordBytes().U32(DATA_VERSION).I32(0).I32(0).I32(1).I32(1).I32(0).I32(0).I32(1).I32(3).I32(1).I32(2).I32(3).I32(0).Bytes(), 0},
     };
-    // Cut anywhere after its version word, the set is refused.
-    for (size_t cut = 4; cut < full.size(); ++cut) {
-        FilePtr fp = MemoryFile(full.substr(4, cut - 4));
-        nFileVersion = DATA_VERSION;
-        cRankSet set;
-        ASSERT_EQ(set.Load(fp.get()), 0) << cut;
+    // Cut anywhere, the file is refused and the stage gets the empty five lists of twenty.
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+        g_RankSet.m_vRankLists.resize(2);
+        g_RankSet.m_vRankLists[0].m_vEntries[0].m_bValid = 1;
+        // A new file each time: rewriting one in place waits for the disk.
+        const std::string base = "cut" + std::to_string(cut) + ".";
+        m_folder.WriteFile("user_data/free/" + base + "rkg", full.substr(0, cut));
+        ASSERT_EQ(LoadRankFile(g_RankSet, 2, base, 0, 0, 0), 0) << cut;
+        std::remove((m_folder.Path() + "/user_data/free/" + base + "rkg").c_str());
+        ExpectFiveListsOfTwenty(g_RankSet);
+        ASSERT_EQ(g_RankSet.m_vRankLists[0].m_vEntries[0].m_bValid, 0) << cut;
+        if (::testing::Test::HasFailure()) break;
     }
     cases.push_back({"cut in a row", full.substr(0, full.size() / 2), 0});
     g_SceneManager.m_nPlayKind = 2;

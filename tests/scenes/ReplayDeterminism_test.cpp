@@ -1,0 +1,175 @@
+// Plays of the meadow stage (an enemy that hops on random numbers, a flower whose question stops
+// the game and then makes it wait a second, coins, a goal) recorded from the keys, written, read
+// back and played back in this process while every key is held: each play frame of a playback has
+// the state hash of the same frame of its recording, and the clear comes on the same frame.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PlayHarness.h"
+#include "app/App.h"
+#include "app/SceneManager.h"
+#include "records/StageData.h"
+#include "res/SampleStory.h"
+#include "scenes/Replay.h"
+#include "scenes/ScenePlay.h"
+#include "sysdata/OptionData.h"
+#include "sysdata/ReplaySettings.h"
+#include "sysdata/SaveData.h"
+
+namespace {
+
+constexpr int VK_SPACE = 0x20, VK_LEFT_ARROW = 0x25, VK_RIGHT = 0x27, VK_DOWN = 0x28;
+constexpr int VK_Z = 0x5A, VK_X = 0x58;
+
+std::string Key(int frame, bool down, int vk) {
+    return std::to_string(frame) + (down ? " down " : " up ") + std::to_string(vk) + "\n";
+}
+
+// The script's frames count the modal loops' polls too. A: right all the way; a jump over the gap;
+// a pause, left with OK while right is still held; at the flower (its question opens near poll
+// 410) the second answer, taken with an OK pressed long after; the game wait; on to the goal.
+const std::string kScriptA = Key(10, true, VK_RIGHT) + Key(215, true, VK_Z) + Key(235, false, VK_Z) +
+                             Key(300, true, VK_SPACE) + Key(304, false, VK_SPACE) + Key(330, true, VK_Z) +
+                             Key(334, false, VK_Z) + Key(480, true, VK_DOWN) + Key(484, false, VK_DOWN) +
+                             Key(640, true, VK_Z) + Key(650, false, VK_Z);
+// B never reaches the flower: over the gap, a shot at the hopper, back to the left.
+const std::string kScriptB = Key(20, true, VK_RIGHT) + Key(215, true, VK_Z) + Key(235, false, VK_Z) +
+                             Key(270, true, VK_X) + Key(272, false, VK_X) + Key(300, false, VK_RIGHT) +
+                             Key(310, true, VK_LEFT_ARROW) + Key(340, false, VK_LEFT_ARROW) + Key(350, true, VK_X) +
+                             Key(352, false, VK_X);
+// Every arrow and every button held from the first poll to the last; the pause key never.
+const std::string kEverything = [] {
+    std::string s;
+    for (int vk : {0x25, 0x26, 0x27, 0x28, 0x5A, 0x58, 0x43, 0x56, 0x41, 0x53, 0x44, 0x46}) s += Key(0, true, vk);
+    return s;
+}();
+
+// The stage end leaves by itself: the held keys could never press OK anew.
+void MeadowStage(cStageData& stage) {
+    res::MakeStoryStage(stage);
+    stage.m_bAutoEnd = 1;
+}
+
+// Play adds what it scores to the total at once, so nothing of the stage's own crosses an
+// extra-life step at the tally: a stage score given at the same play frame in every play does.
+constexpr int kStageScoreFrame = 100;
+constexpr int32_t kStageScore = 250;  // 400 of coins + 250 passes the step of 600
+
+void GiveStageScore() {
+    cScenePlay* play = g_pScenePlay;
+    if (play && play->m_nPhase == PLAY_PHASE_PLAY && play->m_nPlayFrames == kStageScoreFrame)
+        g_SaveData.m_nStageScore = kStageScore;
+}
+
+// "PHASE HASH" of the updates that ran a play frame (the update before was in the play phase), one
+// list per stretch of play between two setups.
+std::vector<std::vector<std::string>> PlayFrames(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> runs;
+    int lastPhase = -1;
+    bool open = false;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        long long poll;
+        int phase;
+        std::string hash;
+        in >> poll >> phase >> hash;
+        if (lastPhase == PLAY_PHASE_PLAY && (phase == PLAY_PHASE_PLAY || phase == PLAY_PHASE_STAGE_END)) {
+            if (!open) runs.emplace_back();
+            runs.back().push_back(std::to_string(phase) + " " + hash);
+            open = true;
+        } else if (phase == PLAY_PHASE_READY) {
+            open = false;
+        }
+        lastPhase = phase;
+    }
+    return runs;
+}
+
+// The play frame on which the stage was cleared; -1 when it was not.
+int ClearFrame(const std::vector<std::string>& frames) {
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].rfind("4 ", 0) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+struct Recording {
+    std::vector<std::string> frames;
+    std::string file;  // the replay file's bytes
+    std::vector<int32_t> choices;
+    int lives = 0;  // at the stage end
+    bool paused = false;
+};
+
+// A play of free play from the script, its replay written once it was cleared or its frames ran out.
+Recording Record(unsigned seed, const std::string& script, int updates) {
+    testsupport::PlayHarness harness;
+    Recording r;
+    if (!harness.Start(seed, MeadowStage)) return r;
+    // Chosen from the title rather than started with the stage: lives are counted.
+    g_bStartedWithStage = 0;
+    g_SaveData.m_nLivesStart = g_SaveData.m_nLives = 3;
+    const std::string path = "user_data\\rcd7\\recorded.rcd7_1010";
+    bool written = false;
+    auto write = [&] {
+        written = WriteReplayFile(g_CurReplay, path, g_StageData, g_StageSettings, g_CurReplayProgress) != 0;
+        r.choices.assign(g_CurReplay.m_vChoices.begin(), g_CurReplay.m_vChoices.end());
+        r.lives = g_SaveData.m_nLives;
+    };
+    const std::vector<std::string> lines = harness.Run(updates, script, [&] {
+        GiveStageScore();
+        if (!written && g_pScenePlay && g_pScenePlay->m_nPhase == PLAY_PHASE_STAGE_END) write();
+    });
+    if (!written) write();
+    for (const std::string& line : lines) r.paused |= line.find(" 3 ") != std::string::npos;
+    const std::vector<std::vector<std::string>> runs = PlayFrames(lines);
+    if (!written || runs.empty()) return r;
+    r.frames = runs[0];
+    r.file = harness.Folder().ReadFile("user_data/rcd7/recorded.rcd7_1010");
+    return r;
+}
+
+TEST(ReplayDeterminism, PlaybackWithEveryKeyHeldRepeatsEveryPlayFrameAndTheClear) {
+    const Recording a = Record(4242, kScriptA, 560);
+    ASSERT_FALSE(a.file.empty());
+    ASSERT_GT(a.frames.size(), 400u);
+    ASSERT_EQ(ClearFrame(a.frames), static_cast<int>(a.frames.size()) - 1) << "A ends with the clear";
+    EXPECT_EQ(a.choices, std::vector<int32_t>{1}) << "the second answer";
+    EXPECT_EQ(a.lives, 3) << "the extra life of the tally";
+    EXPECT_TRUE(a.paused);
+    const Recording b = Record(77, kScriptB, 420);
+    ASSERT_FALSE(b.file.empty());
+    EXPECT_EQ(ClearFrame(b.frames), -1);
+    EXPECT_TRUE(b.choices.empty());
+
+    testsupport::PlayHarness harness;
+    ASSERT_TRUE(harness.Start(1, MeadowStage));  // a seed of its own: playback must take the recorded ones
+    harness.Folder().WriteFile("user_data/rcd7/a.rcd7_1010", a.file);
+    harness.Folder().WriteFile("user_data/rcd7/b.rcd7_1010", b.file);
+    g_vReplayList = {{"user_data\\rcd7\\a.rcd7_1010", "a.rcd7_1010"}, {"user_data\\rcd7\\b.rcd7_1010", "b.rcd7_1010"}};
+    g_ReplaySettings.m_nReplayIndex = 0;
+    g_OptionData.m_nReplayOrder = 0;
+    g_OptionData.m_nMessageWait = 0;
+    g_bStartedWithStage = 0;
+    g_SceneManager.m_nPlayMode = 4;
+    g_SceneManager.m_nPlayKind = 3;
+    ASSERT_EQ(ReadReplayFile(g_CurReplay, g_vReplayList[0].m_strPath, g_StageData, g_StageSettings, g_SaveData), 1);
+    g_StageData.m_strPath = g_vReplayList[0].m_strPath;
+
+    // A, then B, which then repeats.
+    const std::vector<std::string> lines = harness.Run(1800, kEverything, [] {
+        GiveStageScore();
+        if (g_ReplaySettings.m_nReplayIndex == 1) g_OptionData.m_nReplayOrder = REPLAY_ORDER_REPEAT;
+    });
+    const std::vector<std::vector<std::string>> runs = PlayFrames(lines);
+    ASSERT_GE(runs.size(), 3u);
+    EXPECT_EQ(testsupport::FirstDifference(runs[0], a.frames), -1) << "replay A";
+    EXPECT_EQ(ClearFrame(runs[0]), ClearFrame(a.frames));
+    EXPECT_EQ(testsupport::FirstDifference(runs[1], b.frames), -1) << "replay B";
+    EXPECT_EQ(testsupport::FirstDifference(runs[2], b.frames), -1) << "replay B repeated";
+    EXPECT_FALSE(harness.m_bCloseRequested);
+}
+
+}  // namespace
