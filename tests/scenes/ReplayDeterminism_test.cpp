@@ -53,17 +53,6 @@ void MeadowStage(cStageData& stage) {
     stage.m_bAutoEnd = 1;
 }
 
-// Play adds what it scores to the total at once, so nothing of the stage's own crosses an
-// extra-life step at the tally: a stage score given at the same play frame in every play does.
-constexpr int kStageScoreFrame = 100;
-constexpr int32_t kStageScore = 250;  // 400 of coins + 250 passes the step of 600
-
-void GiveStageScore() {
-    cScenePlay* play = g_pScenePlay;
-    if (play && play->m_nPhase == PLAY_PHASE_PLAY && play->m_nPlayFrames == kStageScoreFrame)
-        g_SaveData.m_nStageScore = kStageScore;
-}
-
 // "PHASE HASH" of the updates that ran a play frame (the update before was in the play phase), one
 // list per stretch of play between two setups.
 std::vector<std::vector<std::string>> PlayFrames(const std::vector<std::string>& lines) {
@@ -119,7 +108,6 @@ Recording Record(unsigned seed, const std::string& script, int updates) {
         r.lives = g_SaveData.m_nLives;
     };
     const std::vector<std::string> lines = harness.Run(updates, script, [&] {
-        GiveStageScore();
         if (!written && g_pScenePlay && g_pScenePlay->m_nPhase == PLAY_PHASE_STAGE_END) write();
     });
     if (!written) write();
@@ -137,7 +125,7 @@ TEST(ReplayDeterminism, PlaybackWithEveryKeyHeldRepeatsEveryPlayFrameAndTheClear
     ASSERT_GT(a.frames.size(), 400u);
     ASSERT_EQ(ClearFrame(a.frames), static_cast<int>(a.frames.size()) - 1) << "A ends with the clear";
     EXPECT_EQ(a.choices, std::vector<int32_t>{1}) << "the second answer";
-    EXPECT_EQ(a.lives, 3) << "the extra life of the tally";
+    EXPECT_EQ(a.lives, 3) << "the extra life of the tally for the 400 points of the coins";
     EXPECT_TRUE(a.paused);
     const Recording b = Record(77, kScriptB, 420);
     ASSERT_FALSE(b.file.empty());
@@ -160,7 +148,6 @@ TEST(ReplayDeterminism, PlaybackWithEveryKeyHeldRepeatsEveryPlayFrameAndTheClear
 
     // A, then B, which then repeats.
     const std::vector<std::string> lines = harness.Run(1800, kEverything, [] {
-        GiveStageScore();
         if (g_ReplaySettings.m_nReplayIndex == 1) g_OptionData.m_nReplayOrder = REPLAY_ORDER_REPEAT;
     });
     const std::vector<std::vector<std::string>> runs = PlayFrames(lines);
