@@ -37,12 +37,12 @@ using namespace testsupport;
 
 namespace fs = std::filesystem;
 
-const SceneState kTitleFadeIn{0, 0}, kTitleMenu{0, 1}, kTitleNewGame{0, 2}, kTitleContinue{0, 3}, kTitleLeave{0, 4};
+const SceneState kTitleEnter{0, -1}, kTitleFadeIn{0, 0}, kTitleMenu{0, 1}, kTitleNewGame{0, 2}, kTitleContinue{0, 3},
+    kTitleLeave{0, 4};
 const SceneState kMapEnter{1, -1}, kMapFadeIn{1, 0}, kMapCursor{1, 1}, kMapLeave{1, 3};
 const SceneState kSaveEnter{2, -1}, kSaveFadeIn{2, 0}, kSaveMenu{2, 1}, kSaveToSlot{2, 2}, kSaveToTitle{2, 5},
     kSaveLeave{2, 6};
 const SceneState kListEnter{5, -1}, kListFadeIn{5, 0}, kListSelect{5, 1}, kListLeave{5, 2};
-const SceneState kTitleEnter{0, -1};
 const SceneState kPlayEnter{6, -1}, kPlayFadeIn{6, 0}, kPlayReady{6, 1}, kPlaying{6, 2}, kPaused{6, 3},
     kStageEnd{6, 4}, kPlayLeave{6, 7};
 
@@ -85,7 +85,8 @@ struct StorySession {
     // 6. Space pauses the stage-end phase of the playback; up to "quit", OK; on the title down twice
     //    to "しゅうりょう", OK.
     static constexpr long long kPause = 1950, kPauseUp = 1965, kQuit = 1980, kToEnd = 2015, kEnd = 2040;
-    static constexpr long long kExitFrames = 2100;
+    // A run gone astray ends itself a little after the script's end.
+    static constexpr long long kExitFrames = 2300;
 
     static KeyScript Keys() {
         KeyScript keys;
@@ -230,6 +231,10 @@ TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
     EXPECT_TRUE(run.Reached(kStageEnd, S::kPlaybackClear, S::kPlaybackClear));
     EXPECT_EQ(run.At(S::kPlaybackClear - 1), kPlaying);
     EXPECT_TRUE(run.Reached(kTitleMenu, S::kQuit, S::kToEnd));
+    // OK on the title's last row chose "しゅうりょう": it sounded, and the menu led nowhere else.
+    EXPECT_EQ(run.Effects(S::kEnd, S::kEnd), std::vector<int>{SE_DECIDE});
+    EXPECT_EQ(run.scenes.back().second, kTitleMenu);
+    EXPECT_LT(run.scenes.back().first, S::kEnd);
 
     // The sounds of the way: the menus' choices, the jump, the flower's question, the clear, the
     // registration, the save into slot 2; the title, map and stage music.
