@@ -52,7 +52,7 @@ constexpr int VK_F3_KEY = 114;
 const int kButtons[] = {KEY_OK, KEY_CANCEL, KEY_THIRD, KEY_FOURTH, KEY_FIFTH};
 const int kArrows[] = {VK_LEFT_KEY, VK_RIGHT_KEY, VK_UP_KEY, VK_DOWN_KEY};
 
-// The stage's score: its four coins and the hopping enemy the hero lands on.
+// The stage's score: its four coins and the hopping enemy, which falls as the hero bumps into it.
 constexpr int kHopperScore = 50;
 constexpr int kStageScore = 4 * res::SAMPLE_COIN_SCORE + kHopperScore;
 
@@ -63,9 +63,9 @@ struct StorySession {
     // 1. Title: "new game", the first free slot; the map starts on the first world, whose stage
     //    starts at once.
     static constexpr long long kNewGame = 20, kSlot = 40;
-    // 2. Right from when the start banner is gone, a jump at the gap's edge over the gap and onto
-    //    the hopping enemy, the flower's question answered with its first choice once its input
-    //    delay is over, the game wait, on to the goal.
+    // 2. Right from when the start banner is gone, a jump at the gap's edge over the gap, where the
+    //    hopping enemy falls as the hero bumps into it; the flower's question answered with its
+    //    first choice once its input delay is over, the game wait, on to the goal.
     static constexpr long long kWalk = 245, kJump = 378, kAnswer = 575, kWalkEnd = 745;
     static constexpr long long kClear = 744;  // the goal reached: the frame of the clear
     // 3. F3 in the stage-end phase: the name dialog and the ranking display, closed by OK; OK once
