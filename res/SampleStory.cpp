@@ -31,6 +31,9 @@ constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_MESSAGE = 4, ITEM_STATUS_OP = 7, IT
 // Stage-clear targets.
 constexpr int32_t CLEAR_NEXT_STAGE = 0, CLEAR_WORLD = 3;
 
+// Play kinds of the system data's lives lists.
+constexpr int PLAY_KIND_STORY_LIVES = 0;
+
 // Status-operation parameters and their values.
 enum : int {
     OP_LEFT_KIND = 0, OP_LEFT_SCOPE = 1, OP_LEFT_VAR = 2, OP_LEFT_TARGET = 3, OP_LEFT_STATUS = 4, OP_CODE = 6,
@@ -273,6 +276,7 @@ cItemData PowerFruit() {
 void BeginStage(cStageData& stage, const char* name, int width, int height, int32_t bgm) {
     kit::BeginStage(stage, name, width, height);
     stage.m_nBgm = bgm;
+    stage.m_bReplaySave = 1;  // plays of it may be saved as replays
     AddStoryPalette(stage.m_Palette);
 }
 
@@ -424,6 +428,8 @@ void ApplyStorySystemData(cSystemData& system) {
         system.m_vRankConfigs[kind].m_bEnable = 1;
         system.m_vRankConfigs[kind].m_vLists = {1, 1, 1, 1, 1};
     }
+    // Counted story lives: unlimited ones would never earn an extra life.
+    system.m_vInfiniteLives[PLAY_KIND_STORY_LIVES] = 0;
     system.m_bExtraLife = 1;
     system.m_nExtraLifeScore = SAMPLE_EXTRA_LIFE_SCORE;
     system.m_nChallengeStages = SAMPLE_CHALLENGE_STAGES;

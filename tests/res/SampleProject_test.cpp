@@ -129,6 +129,7 @@ TEST_F(SampleGameTest, StoryAndChallengeStagesAndWhatTheyUse) {
     EXPECT_EQ(system->m_bFileDialogLists, 0);
     EXPECT_EQ(system->m_nSaveMode, 1);
     for (int kind = 0; kind < 3; ++kind) EXPECT_EQ(system->CountEnabledChoices(kind), 5) << kind;
+    EXPECT_EQ(system->m_vInfiniteLives[0], 0) << "story lives are counted, so extra lives mean something";
     EXPECT_EQ(system->m_bExtraLife, 1);
     EXPECT_EQ(system->m_nExtraLifeScore, res::SAMPLE_EXTRA_LIFE_SCORE);
     EXPECT_EQ(system->m_nChallengeStages, res::SAMPLE_CHALLENGE_STAGES);
@@ -155,6 +156,7 @@ TEST_F(SampleGameTest, StoryAndChallengeStagesAndWhatTheyUse) {
         ASSERT_EQ(stage->LoadFromFile(file), 1);
         EXPECT_FALSE(stage->m_strName.empty());
         EXPECT_EQ(stage->FindHero(), 0);
+        EXPECT_EQ(stage->m_bReplaySave, 1) << "its plays may be saved as replays";
         // Every stage ends at an item whose first command is the stage clear.
         bool goal = false;
         for (const cItemData& item : stage->m_vPlacedItem)

@@ -75,6 +75,8 @@ std::vector<std::string> PlayerRun::Lines(const std::string& prefix, long long f
 PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys, const PlayerRunOptions& options) {
     const std::string dir = game.Path();
     WriteTextFile(dir + "/keys.txt", keys.Text());
+    // The traces append: a second run in the folder starts its own.
+    for (const char* trace : {"/scenes.txt", "/sounds.txt"}) std::filesystem::remove(dir + trace);
     std::vector<std::pair<std::string, std::string>> env{
         {"SDL_VIDEODRIVER", "dummy"},          {"SDL_AUDIODRIVER", "dummy"},
         {"PLAYER_EXIT_AFTER_FRAMES", std::to_string(frames)}, {"PLAYER_UNPACED", "1"},
