@@ -32,7 +32,6 @@ constexpr uint16_t BUTTON_OK = 1;
 constexpr uint16_t BUTTON_GENRE = 8;
 constexpr int PLAY_MODE_REPLAY = 4;
 constexpr int SE_MESSAGE_CLOSED = 13;
-constexpr int SE_EXTRA_LIFE = 16;
 constexpr int SE_RANK_GENRE = 6;
 constexpr int CHOICE_ROW = 16;
 // A loop whose close request was not followed by its WM_QUIT ends itself after this long.

@@ -23,6 +23,7 @@ constexpr int MODAL_EXTRA_LIFE = 4;
 constexpr int MODAL_KEY_DELAY = 20;
 // Frames the extra-life display is shown.
 constexpr int EXTRA_LIFE_FRAMES = 30;
+constexpr int SE_EXTRA_LIFE = 16;
 constexpr int LIVES_MAX_BY_TALLY = 99;
 
 // Kinds of a choice item: what preselects it.

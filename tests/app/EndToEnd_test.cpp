@@ -23,6 +23,7 @@
 #include "res/SampleSounds.h"
 #include "res/SampleStory.h"
 #include "scenes/MenuScene.h"
+#include "scenes/ModalRequest.h"
 #include "scenes/Ranking.h"
 #include "scenes/ScenePlay.h"
 #include "support/ChildProcess.h"
@@ -68,23 +69,31 @@ struct StorySession {
     //    first choice once its input delay is over, the game wait, on to the goal.
     static constexpr long long kWalk = 245, kJump = 378, kAnswer = 575, kWalkEnd = 745;
     static constexpr long long kClear = 744;  // the goal reached: the frame of the clear
+    // The clear's tally passes one extra-life step: its display's frames come within the clear's
+    // update, in the play and again in the playback.
+    static constexpr long long kTally = EXTRA_LIFE_FRAMES;
     // 3. F3 in the stage-end phase: the name dialog and the ranking display, closed by OK; OK once
     //    the clear banner is in, back to the map.
-    static constexpr long long kRankKey = 830, kRankOk = 860, kStageEndOk = 890;
+    static constexpr long long kRankKey = 830 + kTally, kRankOk = 860 + kTally, kStageEndOk = 890 + kTally;
     // 4. The map (saved into the new game's slot as it comes back from the stage): cancel to the
     //    save menu; "save", down to slot 2, OK, the prompt's first choice; cancel back to the menu,
     //    down to "title", OK, the prompt's first choice.
-    static constexpr long long kMapCancel = 930, kSave = 970, kSlot2 = 985, kSlot2Ok = 1000, kSaveYes = 1015,
-                               kSaveYesOk = 1030, kSlotsCancel = 1045, kToTitle = 1075, kToTitleOk = 1110,
-                               kToTitleYes = 1125, kToTitleYesOk = 1140;
+    static constexpr long long kMapCancel = 930 + kTally, kSave = 970 + kTally, kSlot2 = 985 + kTally,
+                               kSlot2Ok = 1000 + kTally, kSaveYes = 1015 + kTally, kSaveYesOk = 1030 + kTally,
+                               kSlotsCancel = 1045 + kTally, kToTitle = 1075 + kTally, kToTitleOk = 1110 + kTally,
+                               kToTitleYes = 1125 + kTally, kToTitleYesOk = 1140 + kTally;
     // 5. Title: down to "replay", OK; the one replay, OK; every arrow and button held through the
     //    playback but for the moment the flower's question needs a new OK press, let go at the clear.
-    static constexpr long long kToReplay = 1175, kReplayOk = 1220, kPlayback = 1260, kHoldAll = 1300,
-                               kQuestionLetGo = 1765, kQuestionOk = 1768, kQuestionHoldAgain = 1775,
-                               kPlaybackClear = 1937, kLetGoAll = 1939;
+    static constexpr long long kToReplay = 1175 + kTally, kReplayOk = 1220 + kTally, kPlayback = 1260 + kTally,
+                               kHoldAll = 1300 + kTally, kQuestionLetGo = 1765 + kTally, kQuestionOk = 1768 + kTally,
+                               kQuestionHoldAgain = 1775 + kTally, kPlaybackClear = 1937 + kTally,
+                               kLetGoAll = kPlaybackClear + 2 + kTally;
+    // The traces log a clear as its update ends, after the display's frames.
+    static constexpr long long kClearLogged = kClear + kTally + 1, kPlaybackClearLogged = kPlaybackClear + kTally + 1;
     // 6. Space pauses the stage-end phase of the playback; up to "quit", OK; on the title down twice
     //    to "しゅうりょう", OK.
-    static constexpr long long kPause = 1950, kPauseUp = 1965, kQuit = 1980, kToEnd = 2015, kEnd = 2040;
+    static constexpr long long kPause = 1950 + 2 * kTally, kPauseUp = 1965 + 2 * kTally, kQuit = 1980 + 2 * kTally,
+                               kToEnd = 2015 + 2 * kTally, kEnd = 2040 + 2 * kTally;
     // A run gone astray ends itself a little after the script's end.
     static constexpr long long kExitFrames = 2300;
 
@@ -226,9 +235,9 @@ TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
         kTitleEnter, kTitleFadeIn, kTitleMenu};
     EXPECT_EQ(Sequence(run), expected);
     EXPECT_EQ(run.scenes.front(), std::make_pair(0LL, kTitleFadeIn));
-    EXPECT_TRUE(run.Reached(kStageEnd, S::kClear, S::kClear));
+    EXPECT_TRUE(run.Reached(kStageEnd, S::kClear, S::kClearLogged));
     EXPECT_EQ(run.At(S::kClear - 1), kPlaying);
-    EXPECT_TRUE(run.Reached(kStageEnd, S::kPlaybackClear, S::kPlaybackClear));
+    EXPECT_TRUE(run.Reached(kStageEnd, S::kPlaybackClear, S::kPlaybackClearLogged));
     EXPECT_EQ(run.At(S::kPlaybackClear - 1), kPlaying);
     EXPECT_TRUE(run.Reached(kTitleMenu, S::kQuit, S::kToEnd));
     // OK on the title's last row chose "しゅうりょう": it sounded, and the menu led nowhere else.
@@ -243,10 +252,10 @@ TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
     const std::vector<int> jumpSounds = run.Effects(S::kJump, S::kJump + 2);
     EXPECT_NE(std::find(jumpSounds.begin(), jumpSounds.end(), jumpSlot), jumpSounds.end());
     EXPECT_EQ(run.Effects(S::kAnswer, S::kAnswer), std::vector<int>{SE_DECIDE});
-    EXPECT_EQ(run.Effects(S::kClear, S::kClear), std::vector<int>{SE_STAGE_CLEAR});
+    EXPECT_EQ(run.Effects(S::kClear, S::kClear), (std::vector<int>{SE_STAGE_CLEAR, SE_EXTRA_LIFE}));
     EXPECT_EQ(run.Effects(S::kRankKey, S::kRankKey), std::vector<int>{SE_RANK_ENTRY});
     EXPECT_EQ(run.Effects(S::kSaveYesOk, S::kSaveYesOk), std::vector<int>{SE_MENU_SAVED});
-    EXPECT_EQ(run.Effects(S::kPlaybackClear, S::kPlaybackClear), std::vector<int>{SE_STAGE_CLEAR});
+    EXPECT_EQ(run.Effects(S::kPlaybackClear, S::kPlaybackClear), (std::vector<int>{SE_STAGE_CLEAR, SE_EXTRA_LIFE}));
     EXPECT_EQ(run.Lines("bgm", 0, S::kNewGame),
               std::vector<std::string>{"bgm 0 " + res::SampleMusicList()[res::SAMPLE_BGM_TITLE].file});
     EXPECT_TRUE(HasLine(run, "bgm 1 " + res::SampleMusicList()[res::SAMPLE_BGM_WORLD_MAP].file));
@@ -259,9 +268,9 @@ TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
     const std::vector<HashLine> replayed = PlayFrames(hashes, S::kReplayOk, S::kExitFrames);
     ASSERT_FALSE(played.empty());
     ASSERT_FALSE(replayed.empty());
-    EXPECT_EQ(played.back().frame, S::kClear);
+    EXPECT_EQ(played.back().frame, S::kClearLogged);
     EXPECT_EQ(played.back().phase, kStageEnd.phase);
-    EXPECT_EQ(replayed.back().frame, S::kPlaybackClear);
+    EXPECT_EQ(replayed.back().frame, S::kPlaybackClearLogged);
     EXPECT_EQ(replayed.back().phase, kStageEnd.phase);
     ASSERT_EQ(played.size(), replayed.size());
     for (size_t i = 0; i < played.size(); ++i)
