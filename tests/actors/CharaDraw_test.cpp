@@ -162,6 +162,7 @@ const KindCase kKinds[] = {
     {3, "shutterV", true, SHEET, SHEET, 4, 0, 8, 16},
     {4, "waveH", true, SHEET, SHEET, 2, 2, 2, 4},
     {5, "waveV", true, SHEET, SHEET, 2, 2, 2, 4},
+    {7, "rotate", false, SHEET, SHEET, 0, 0, 32, 64},   // DirectDraw at scale 2: its own test below
     {8, "rotate", false, SHEET, SHEET, 0, 0, 32, 64},
     {9, "turn", false, SHEET, SHEET, 0, 0, 32, 32},
     {10, "circle", true, COPY, SHEET, 2, 0, 2, 4},
@@ -178,6 +179,8 @@ void RunKinds(bool direct3d) {
     TestSurface screen(200, 200, RawColour(0, 0, 0));
     for (const KindCase& k : kKinds) {
         for (int scale : {1, 2}) {
+            if (k.kind == 7 && scale == 2 && !direct3d) continue;
+            // The start, the middle and the end value: the step past the end reports the end.
             for (double value : {0.0, 4.5, 9.0}) {
                 cChara ch;
                 cCharaEffectInst& e = ch.m_EffectInst;
@@ -188,7 +191,7 @@ void RunKinds(bool direct3d) {
                 e.m_nParam[4] = k.param4;
                 e.m_dValue = value;
                 e.m_nStart = 0;
-                e.m_nEnd = 100;
+                e.m_nEnd = 9;
                 e.m_dStep = 1;
                 cCellDraw cell;
                 cell.m_pSurface = cell.m_pOther = cellSheet.Sd();
@@ -201,7 +204,7 @@ void RunKinds(bool direct3d) {
                 const int ended = CharaEffectRoutineOf(k.kind)(ch, screen.Sd(), cell, 0, 1);
                 const std::string what = std::string(k.prim) + " scale " + std::to_string(scale) + " value " +
                                          std::to_string(value);
-                EXPECT_EQ(ended, 0) << what;
+                EXPECT_EQ(ended, value == 9.0 ? 1 : 0) << what;
                 EXPECT_DOUBLE_EQ(e.m_dValue, value + 1) << what << ": one step a call";
                 ASSERT_EQ(g_calls.size(), 1u) << what;
                 const Call& c = g_calls[0];
@@ -256,7 +259,7 @@ TEST_F(CharaDrawTest, RotationAAtAnotherScaleTurnsThePreparedCellOnTheSquareUnde
 }
 
 // Blinks and the plain cell, read back as pixels: kind 6 starts hidden and shows after its interval;
-// enlarging draws a bigger picture around the box.
+// enlarging draws a bigger picture around the box at either scale.
 TEST_F(CharaDrawTest, BlinkStartsHiddenAndEnlargeGrowsAroundTheBox) {
     for (const testsupport::EffectMode& mode : {testsupport::modes::kD3D32, testsupport::modes::kDD32}) {
         DisplayRun run(mode);
@@ -281,14 +284,31 @@ TEST_F(CharaDrawTest, BlinkStartsHiddenAndEnlargeGrowsAroundTheBox) {
         }
         EXPECT_EQ(shown, (std::vector<int>{0, 1, 1, 0, 0, 1})) << mode.szName;
 
-        screen.Fill(black);
+        // Enlarging from 32 (the plain size) over 40 to 48: 16 dots wider and higher, 8 up and left.
+        // A scaled cell grows by the same dots around its bigger box.
+        TestSurface wide(160, 160, black);
+        // A scaled cell is stretched into the work sheet first.
+        TestSurface work(128, 128, black);
+        DDSURFACEDATA* const savedWork = g_pWorkSheet;
+        g_pWorkSheet = work.Sd();
         ch.m_EffectInst.m_nKind = 11;
-        ch.m_EffectInst.m_dValue = 48;   // 16 dots wider and higher, 8 up and left
-        CharaEffectRoutineOf(11)(ch, screen.Sd(), cell, 1, 1);
-        EXPECT_EQ(screen.Get(26, 26), green) << mode.szName;
-        EXPECT_EQ(screen.Get(25, 25), black) << mode.szName;
-        EXPECT_EQ(screen.Get(73, 73), green) << mode.szName;
-        EXPECT_EQ(screen.Get(74, 74), black) << mode.szName;
+        for (int scale : {1, 2}) {
+            cell.m_nW = cell.m_nH = 32 * scale;
+            cell.m_nScale = scale;
+            for (int value : {32, 40, 48}) {
+                wide.Fill(black);
+                ch.m_EffectInst.m_dValue = value;
+                CharaEffectRoutineOf(11)(ch, wide.Sd(), cell, 1, 1);
+                const int grow = value - 32, first = 34 - grow / 2, last = first + 32 * scale + grow - 1;
+                const std::string what = std::string(mode.szName) + " scale " + std::to_string(scale) + " value " +
+                                         std::to_string(value);
+                EXPECT_EQ(wide.Get(first, first), green) << what;
+                EXPECT_EQ(wide.Get(first - 1, first - 1), black) << what;
+                EXPECT_EQ(wide.Get(last, last), green) << what;
+                EXPECT_EQ(wide.Get(last + 1, last + 1), black) << what;
+            }
+        }
+        g_pWorkSheet = savedWork;
     }
 }
 
