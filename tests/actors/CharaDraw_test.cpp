@@ -14,9 +14,11 @@
 #include "actors/GraphicSource.h"
 #include "gfx/Display.h"
 #include "gfx/Fill.h"
+#include "records/Cond.h"
 #include "records/Database.h"
 #include "records/RuntimeTables.h"
 #include "support/GfxFixtures.h"
+#include "sysdata/SystemData.h"
 
 namespace {
 
@@ -173,7 +175,10 @@ const KindCase kKinds[] = {
     {16, "mosaicAvg", false, COPY, SHEET, 0, 0, 0, 0},
 };
 
-void RunKinds(bool direct3d) {
+// An 8-bit display has no colours to average: the blur tints towards palette colour 31 instead.
+constexpr int BLUR_TINT_COLOUR = 31;
+
+void RunKinds(bool direct3d, bool eightBit = false) {
     RecordingSeam seam;
     TestSurface cellSheet(64, 64, RawColour(0, 200, 0));
     TestSurface screen(200, 200, RawColour(0, 0, 0));
@@ -208,7 +213,8 @@ void RunKinds(bool direct3d) {
                 EXPECT_DOUBLE_EQ(e.m_dValue, value + 1) << what << ": one step a call";
                 ASSERT_EQ(g_calls.size(), 1u) << what;
                 const Call& c = g_calls[0];
-                EXPECT_EQ(c.prim, k.prim) << what;
+                const bool tintedBlur = eightBit && k.kind == 16;
+                EXPECT_EQ(c.prim, tintedBlur ? "tint" : k.prim) << what;
                 EXPECT_EQ(c.dst, screen.Sd()) << what;
                 const Read read = scale == 2 && k.kind != 9 && k.kind != 12 ? COPY : direct3d ? k.d3d : k.dd;
                 DDSURFACEDATA* expected = read == SHEET    ? cellSheet.Sd()
@@ -217,7 +223,7 @@ void RunKinds(bool direct3d) {
                 EXPECT_EQ(c.src, expected) << what;
                 const int factor = k.amountScales && scale == 2 ? 2 : 1;
                 if (k.kind != 14) EXPECT_EQ(c.amount, static_cast<int>(value * factor)) << what;
-                EXPECT_EQ(c.extra, scale == 1 ? k.extra1 : k.extra2) << what;
+                EXPECT_EQ(c.extra, tintedBlur ? BLUR_TINT_COLOUR : scale == 1 ? k.extra1 : k.extra2) << what;
             }
         }
     }
@@ -233,6 +239,12 @@ TEST_F(CharaDrawTest, EachEffectKindHandsItsPrimitiveTheCurrentValueOnDirectDraw
     DisplayRun run(testsupport::modes::kDD32);
     ASSERT_TRUE(run.Started());
     RunKinds(false);
+}
+
+TEST_F(CharaDrawTest, EachEffectKindHandsItsPrimitiveTheCurrentValueOnAnEightBitDisplay) {
+    DisplayRun run(testsupport::modes::kDD8);
+    ASSERT_TRUE(run.Started());
+    RunKinds(false, true);
 }
 
 TEST_F(CharaDrawTest, RotationAAtAnotherScaleTurnsThePreparedCellOnTheSquareUnderDirectDraw) {
@@ -441,6 +453,60 @@ TEST_F(CharaDrawTest, MarkSixteenIsDrawnFromThirtyTwoThirtyTwo) {
     EXPECT_EQ(screen.Get(10, 20), red);
     EXPECT_EQ(screen.Get(41, 51), red);
     EXPECT_NE(screen.Get(42, 52), red);
+}
+
+// The range of a distance condition on an 8-bit display, where pixels are palette numbers: two lines
+// r dots beyond the box on the sides the shape covers, at the centre on the others, in the
+// condition's colour; the colours cycle with the counter unless the palette is animated.
+TEST_F(CharaDrawTest, DistanceRangesDrawTheirLinesByShapeAndFacingInTheirColour) {
+    DisplayRun run(testsupport::modes::kDD8);
+    ASSERT_TRUE(run.Started());
+    TestSurface screen(240, 240, 0);
+    cChara ch;
+    ch.m_rcScreen[0] = ch.m_rcScreen[1] = 100;
+    ch.m_rcScreen[2] = ch.m_rcScreen[3] = 131;
+    ch.m_nBoxW = ch.m_nBoxH = 32;
+    cCond cond;
+    cond.m_nKind = 7;
+    cond.m_nConst = 2;        // 2 half blocks: 32 dots
+    cond.m_nRightVar = 4;     // and 4 more
+    cond.m_nLeftSource = 3;   // colour 3: palette 220
+    struct Case {
+        int shape, dir;
+        bool rows;            // horizontal lines
+        int first, second;
+    };
+    // The box spans 100-131, its centre is 116; the reach is 36.
+    const Case kCases[] = {
+        {0, 0, false, 64, 167}, {1, 0, false, 64, 116}, {1, 1, false, 116, 167}, {2, 0, false, 116, 167},
+        {3, 0, true, 64, 167},  {4, 0, true, 64, 116},  {5, 1, true, 64, 116},
+    };
+    auto at = [&](bool rows, int p) { return rows ? screen.Get(10, p) : screen.Get(p, 10); };
+    for (const Case& c : kCases) {
+        screen.Fill(0);
+        cond.m_nDistShape = static_cast<uint8_t>(c.shape);
+        ch.m_nDir = c.dir;
+        DrawDistanceRange(screen.Sd(), ch, cond, 17);   // counter 17: the third shade
+        const std::string what = "shape " + std::to_string(c.shape) + " facing " + std::to_string(c.dir);
+        EXPECT_EQ(at(c.rows, c.first), 222u) << what;
+        EXPECT_EQ(at(c.rows, c.second), 222u) << what;
+        EXPECT_EQ(at(c.rows, c.first - 1), 0u) << what;
+        EXPECT_EQ(at(c.rows, c.second + 1), 0u) << what;
+    }
+
+    // The counter wraps after 31; with the palette animated it and the shade stand still.
+    int counter = 31;
+    DrawDistanceRanges(screen.Sd(), counter);
+    EXPECT_EQ(counter, 0);
+    g_SystemData.m_bPaletteAnim = 1;
+    counter = 17;
+    DrawDistanceRanges(screen.Sd(), counter);
+    EXPECT_EQ(counter, 17);
+    screen.Fill(0);
+    cond.m_nDistShape = 0;
+    DrawDistanceRange(screen.Sd(), ch, cond, counter);
+    EXPECT_EQ(screen.Get(64, 10), 220u);
+    g_SystemData.m_bPaletteAnim = 0;
 }
 
 }  // namespace
