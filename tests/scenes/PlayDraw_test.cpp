@@ -345,7 +345,7 @@ TEST(ScreenColour, EachFramesAlphaShowsOnDirect3DAndThroughTheEightBitPalette) {
         int virtualBack;   // a screen effect runs: the frame is drawn into the virtual back buffer
     };
     for (const Display& display : {Display{testsupport::modes::kD3D32, 0}, Display{testsupport::modes::kD3D32, 1},
-                                   Display{testsupport::modes::kDD8, 0}}) {
+                                   Display{testsupport::modes::kD3D16, 0}, Display{testsupport::modes::kDD8, 0}}) {
         const testsupport::EffectMode& mode = display.mode;
         testsupport::DisplayRun run(mode);
         ASSERT_TRUE(run.Started()) << mode.szName;
@@ -371,7 +371,8 @@ TEST(ScreenColour, EachFramesAlphaShowsOnDirect3DAndThroughTheEightBitPalette) {
             for (size_t i = 0; i < expected.size(); ++i) {
                 const std::string what = std::string(mode.szName) + (display.virtualBack ? " virtual" : "") + ", " +
                                          c.name + ", frame " + std::to_string(i);
-                EXPECT_NEAR(green[i], expected[i], 2) << what;
+                // 16-bit texels keep 6 bits of green.
+                EXPECT_NEAR(green[i], expected[i], mode.nBpp == 16 ? 8 : 2) << what;
                 EXPECT_GE(red[i], 253) << what;
             }
         }
