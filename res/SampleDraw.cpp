@@ -184,7 +184,18 @@ void MakeSampleDrawStage(cStageData& stage) {
     cFlow flow = DefaultTemplateFlow();
     flow.m_vCond.push_back(RangeCond(6, 6, 3));
     ranges.m_vFlow.push_back(flow);
-    PlaceChara(stage, ranges, 16, kGround - 1);
+    // On open ground: inside the block character it would be crushed.
+    PlaceChara(stage, ranges, 6, kGround - 1);
+}
+
+bool SaveSampleDrawStage() {
+    // Saving drops effect numbers beyond the global database's list: it holds the game's meanwhile.
+    struct EffectsInPlace {
+        CheckedVector<cDbCharaEffect> saved = g_Database.m_vCharaEffect;
+        ~EffectsInPlace() { g_Database.m_vCharaEffect = saved; }
+    } effectsInPlace;
+    AddSampleDrawDatabase(g_Database);
+    return WriteStageOnce(SAMPLE_DRAW_STAGE_FILE, MakeSampleDrawStage);
 }
 
 std::vector<SampleFile> MakeSampleDrawBitmaps() {

@@ -362,7 +362,7 @@ bool WriteSampleProject() {
     };
     for (const auto& [file, make] : stages)
         if (!WriteStageOnce(file, make)) return false;
-    return true;
+    return SaveSampleDrawStage();
 }
 
 int ReadSampleGameVersion() {

@@ -265,8 +265,15 @@ void cScenePlay::AddHitEffect(int effect, const cHitRect& a, const cHitRect& b, 
 
 void cScenePlay::DrawEffects(DDSURFACEDATA* target, int front, int bFreeze) {
     DDBeginSpriteBatch(0);
+    // A frozen draw runs while the game thread may hold a list position: removal waits for the next
+    // unfrozen draw.
     for (auto it = m_lstEffects.begin(); it != m_lstEffects.end();) {
-        if (it->m_nLayer == front && it->Draw(target, bFreeze)) it = m_lstEffects.erase(it);
+        if (it->m_nLayer != front) {
+            ++it;
+            continue;
+        }
+        if (!it->m_bEnded && it->Draw(target, bFreeze)) it->m_bEnded = 1;
+        if (it->m_bEnded && !bFreeze) it = m_lstEffects.erase(it);
         else ++it;
     }
     DDFlushSpriteBatch();
@@ -282,7 +289,10 @@ void cScenePlay::DrawPictures(DDSURFACEDATA* target, int front, int bFreeze) {
         }
         DDSURFACEDATA* surface =
             static_cast<size_t>(index) < g_lstPictureSurfaces.size() ? &*g_lstPictureSurfaces.NodeAt(index) : nullptr;
-        if (!it->Update(target, surface, bFreeze)) {
+        // A frozen draw runs while a waiting picture command holds its index: removal waits for the next
+        // unfrozen draw.
+        if (!it->m_bEnded && it->Update(target, surface, bFreeze)) it->m_bEnded = 1;
+        if (!it->m_bEnded || bFreeze) {
             ++it;
             ++index;
             continue;

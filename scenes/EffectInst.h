@@ -33,6 +33,7 @@ public:
     int32_t m_nLayer = 0;
     int32_t m_bKeepRunning = 0;
     int32_t m_nDraws = 0;          // frames drawn
+    int32_t m_bEnded = 0;          // ended in a frozen draw: removed by the next unfrozen one
     cAnimPattern m_Anim;
 
 private:
@@ -78,6 +79,7 @@ public:
     int32_t m_bStored = 0;
     int32_t m_nStoredX = 0, m_nStoredY = 0;
     int32_t m_nCentreX = 0, m_nCentreY = 0;   // the followed character's last centre, stage dots
+    int32_t m_bEnded = 0;                     // ran out in a frozen draw: removed by the next unfrozen one
 };
 
 // The surfaces of the shown pictures and their file names, element i belonging to picture i of the

@@ -92,6 +92,7 @@ void cMessageWindow::Init(const cMessageArgs& args, int reinit) {
     m_strShown = m_Args.m_strText;
     m_dOpening = 0;
     m_bStored = 0;
+    m_bEnded = 0;
     if (m_Args.m_bShowVars || m_Args.m_bChoices)
         ParseText(m_strShown, m_Args.m_bShowVars, m_Args.m_bChoices, m_Args.m_pChoices, 0);
     if (m_Args.m_nKind != MESSAGE_KIND_TEXT) {
@@ -417,8 +418,11 @@ int RestoreMessageSurfaces() {
 // ---- the play's list --------------------------------------------------------------------------
 
 void cScenePlay::UpdateMessageWindows(DDSURFACEDATA* target, int bFreeze) {
+    // A frozen draw runs while the game thread may hold a window: removal waits for the next unfrozen draw.
     for (auto it = m_lstMessages.begin(); it != m_lstMessages.end();) {
-        if ((*it)->Update(target, bFreeze)) it = m_lstMessages.erase(it);
+        cMessageWindow& w = **it;
+        if (!w.m_bEnded && w.Update(target, bFreeze)) w.m_bEnded = 1;
+        if (w.m_bEnded && !bFreeze) it = m_lstMessages.erase(it);
         else ++it;
     }
 }

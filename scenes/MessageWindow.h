@@ -64,6 +64,8 @@ public:
     int32_t m_nScreenX = 0, m_nScreenY = 0;   // where the window was last placed
     // The choice item the modal loop has selected; -1 none.
     int32_t m_nSelected = -1;
+    // Ended in a frozen draw: shown no more, removed by the next unfrozen draw.
+    int32_t m_bEnded = 0;
 
 private:
     void Init(const cMessageArgs& args, int reinit);

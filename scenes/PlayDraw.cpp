@@ -42,6 +42,9 @@ constexpr int TIME_X = 272, TIME_Y = 24, TIME_DIGIT = 32, TIME_DIGITS_Y = 160, T
 constexpr int SE_TIME_WARNING = 14;
 constexpr int TEXT_TEST_PLAY_HINT = 29, TEXT_STAGE_START_HINT = 30;
 constexpr int HINT_CENTRE_X = 320, HINT_Y = 456;
+// The 640x480 render-target capture sheet, a texture the device can draw from.
+constexpr int SLOT_COLOUR_LAYER = 68;
+constexpr uint32_t OPAQUE = 0xFF000000u;
 
 bool HoldsBlock(const cMapCell& cell) { return cell.m_sGraphic != 0; }
 
@@ -53,6 +56,18 @@ double WrapOnce(double v, int size) {
 }
 
 int PositiveMod(int v, int m) { return ((v % m) + m) % m; }
+
+// The screen colour over the finished frame. The recolour reads the back buffer as a texture, which
+// only the virtual back buffer is; the device's own back buffer gets a colour surface blended over it.
+void DrawColourLayer(int alpha, uint8_t r, uint8_t g, uint8_t b) {
+    if (lpDTCon->bVirtualBackBuffer) {
+        DDChangeColor(&BackBuffer, 0, 0, SCREEN_W, SCREEN_H, alpha, r, g, b);
+        return;
+    }
+    DDSURFACEDATA* colour = &SurfaceSlots[SLOT_COLOUR_LAYER];
+    DDClearColor(colour, OPAQUE | uint32_t{r} << 16 | uint32_t{g} << 8 | b);
+    DDBlendBlt(&BackBuffer, 0, 0, SCREEN_W, SCREEN_H, colour, 0, 0, 0, BlendTable, alpha);
+}
 
 void DrawHint(DDSURFACEDATA* s) {
     int text = -1;
@@ -302,7 +317,7 @@ void cScenePlay::DrawScreenColor(int bFreeze) {
     int passEnded = 0;
     const int alpha = sc.NextAlpha(bFreeze, &passEnded);
     if (!display8) {
-        if (alpha < 255) DDChangeColor(&BackBuffer, 0, 0, SCREEN_W, SCREEN_H, alpha, sc.m_byR, sc.m_byG, sc.m_byB);
+        if (alpha < 255) DrawColourLayer(alpha, sc.m_byR, sc.m_byG, sc.m_byB);
         return;
     }
     if (passEnded) std::copy_n(PaletteBackup, DD_PALETTE_SIZE, PaletteEntries);

@@ -71,6 +71,7 @@ void AddVisuals(cHasher& h, const cScenePlay& play) {
         h.Add(e.m_dY);
         h.Add(e.m_Anim.CurrentFrame());
         h.Add(e.m_Anim.CurrentTicks());
+        h.Add(e.m_bEnded);
     }
     h.Add(static_cast<int32_t>(play.m_lstPictures.size()));
     for (const cPictureInst& p : play.m_lstPictures) {
@@ -80,6 +81,7 @@ void AddVisuals(cHasher& h, const cScenePlay& play) {
         h.Add(p.m_nStoredX);
         h.Add(p.m_nStoredY);
         h.Add(p.m_nDisplayTime);
+        h.Add(p.m_bEnded);
     }
     const cScrEffectInst& s = play.m_ScrEffect;
     h.Add(s.m_nNumber);
@@ -97,6 +99,7 @@ void AddVisuals(cHasher& h, const cScenePlay& play) {
         h.Add(w->m_nScreenX);
         h.Add(w->m_nScreenY);
         h.Add(w->m_Args.m_nDisplayTime);
+        h.Add(w->m_bEnded);
         h.Add(static_cast<int32_t>(w->m_strShown.size()));
         for (char c : w->m_strShown) h.Add(c);
     }

@@ -14,9 +14,11 @@
 #include "actors/GraphicSource.h"
 #include "gfx/Display.h"
 #include "gfx/Fill.h"
+#include "records/Cond.h"
 #include "records/Database.h"
 #include "records/RuntimeTables.h"
 #include "support/GfxFixtures.h"
+#include "sysdata/SystemData.h"
 
 namespace {
 
@@ -162,6 +164,7 @@ const KindCase kKinds[] = {
     {3, "shutterV", true, SHEET, SHEET, 4, 0, 8, 16},
     {4, "waveH", true, SHEET, SHEET, 2, 2, 2, 4},
     {5, "waveV", true, SHEET, SHEET, 2, 2, 2, 4},
+    {7, "rotate", false, SHEET, SHEET, 0, 0, 32, 64},   // DirectDraw at scale 2: its own test below
     {8, "rotate", false, SHEET, SHEET, 0, 0, 32, 64},
     {9, "turn", false, SHEET, SHEET, 0, 0, 32, 32},
     {10, "circle", true, COPY, SHEET, 2, 0, 2, 4},
@@ -172,12 +175,17 @@ const KindCase kKinds[] = {
     {16, "mosaicAvg", false, COPY, SHEET, 0, 0, 0, 0},
 };
 
-void RunKinds(bool direct3d) {
+// An 8-bit display has no colours to average: the blur tints towards palette colour 31 instead.
+constexpr int BLUR_TINT_COLOUR = 31;
+
+void RunKinds(bool direct3d, bool eightBit = false) {
     RecordingSeam seam;
     TestSurface cellSheet(64, 64, RawColour(0, 200, 0));
     TestSurface screen(200, 200, RawColour(0, 0, 0));
     for (const KindCase& k : kKinds) {
         for (int scale : {1, 2}) {
+            if (k.kind == 7 && scale == 2 && !direct3d) continue;
+            // The start, the middle and the end value: the step past the end reports the end.
             for (double value : {0.0, 4.5, 9.0}) {
                 cChara ch;
                 cCharaEffectInst& e = ch.m_EffectInst;
@@ -188,7 +196,7 @@ void RunKinds(bool direct3d) {
                 e.m_nParam[4] = k.param4;
                 e.m_dValue = value;
                 e.m_nStart = 0;
-                e.m_nEnd = 100;
+                e.m_nEnd = 9;
                 e.m_dStep = 1;
                 cCellDraw cell;
                 cell.m_pSurface = cell.m_pOther = cellSheet.Sd();
@@ -201,11 +209,12 @@ void RunKinds(bool direct3d) {
                 const int ended = CharaEffectRoutineOf(k.kind)(ch, screen.Sd(), cell, 0, 1);
                 const std::string what = std::string(k.prim) + " scale " + std::to_string(scale) + " value " +
                                          std::to_string(value);
-                EXPECT_EQ(ended, 0) << what;
+                EXPECT_EQ(ended, value == 9.0 ? 1 : 0) << what;
                 EXPECT_DOUBLE_EQ(e.m_dValue, value + 1) << what << ": one step a call";
                 ASSERT_EQ(g_calls.size(), 1u) << what;
                 const Call& c = g_calls[0];
-                EXPECT_EQ(c.prim, k.prim) << what;
+                const bool tintedBlur = eightBit && k.kind == 16;
+                EXPECT_EQ(c.prim, tintedBlur ? "tint" : k.prim) << what;
                 EXPECT_EQ(c.dst, screen.Sd()) << what;
                 const Read read = scale == 2 && k.kind != 9 && k.kind != 12 ? COPY : direct3d ? k.d3d : k.dd;
                 DDSURFACEDATA* expected = read == SHEET    ? cellSheet.Sd()
@@ -214,7 +223,7 @@ void RunKinds(bool direct3d) {
                 EXPECT_EQ(c.src, expected) << what;
                 const int factor = k.amountScales && scale == 2 ? 2 : 1;
                 if (k.kind != 14) EXPECT_EQ(c.amount, static_cast<int>(value * factor)) << what;
-                EXPECT_EQ(c.extra, scale == 1 ? k.extra1 : k.extra2) << what;
+                EXPECT_EQ(c.extra, tintedBlur ? BLUR_TINT_COLOUR : scale == 1 ? k.extra1 : k.extra2) << what;
             }
         }
     }
@@ -230,6 +239,12 @@ TEST_F(CharaDrawTest, EachEffectKindHandsItsPrimitiveTheCurrentValueOnDirectDraw
     DisplayRun run(testsupport::modes::kDD32);
     ASSERT_TRUE(run.Started());
     RunKinds(false);
+}
+
+TEST_F(CharaDrawTest, EachEffectKindHandsItsPrimitiveTheCurrentValueOnAnEightBitDisplay) {
+    DisplayRun run(testsupport::modes::kDD8);
+    ASSERT_TRUE(run.Started());
+    RunKinds(false, true);
 }
 
 TEST_F(CharaDrawTest, RotationAAtAnotherScaleTurnsThePreparedCellOnTheSquareUnderDirectDraw) {
@@ -256,7 +271,7 @@ TEST_F(CharaDrawTest, RotationAAtAnotherScaleTurnsThePreparedCellOnTheSquareUnde
 }
 
 // Blinks and the plain cell, read back as pixels: kind 6 starts hidden and shows after its interval;
-// enlarging draws a bigger picture around the box.
+// enlarging draws a bigger picture around the box at either scale.
 TEST_F(CharaDrawTest, BlinkStartsHiddenAndEnlargeGrowsAroundTheBox) {
     for (const testsupport::EffectMode& mode : {testsupport::modes::kD3D32, testsupport::modes::kDD32}) {
         DisplayRun run(mode);
@@ -281,14 +296,31 @@ TEST_F(CharaDrawTest, BlinkStartsHiddenAndEnlargeGrowsAroundTheBox) {
         }
         EXPECT_EQ(shown, (std::vector<int>{0, 1, 1, 0, 0, 1})) << mode.szName;
 
-        screen.Fill(black);
+        // Enlarging from 32 (the plain size) over 40 to 48: 16 dots wider and higher, 8 up and left.
+        // A scaled cell grows by the same dots around its bigger box.
+        TestSurface wide(160, 160, black);
+        // A scaled cell is stretched into the work sheet first.
+        TestSurface work(128, 128, black);
+        DDSURFACEDATA* const savedWork = g_pWorkSheet;
+        g_pWorkSheet = work.Sd();
         ch.m_EffectInst.m_nKind = 11;
-        ch.m_EffectInst.m_dValue = 48;   // 16 dots wider and higher, 8 up and left
-        CharaEffectRoutineOf(11)(ch, screen.Sd(), cell, 1, 1);
-        EXPECT_EQ(screen.Get(26, 26), green) << mode.szName;
-        EXPECT_EQ(screen.Get(25, 25), black) << mode.szName;
-        EXPECT_EQ(screen.Get(73, 73), green) << mode.szName;
-        EXPECT_EQ(screen.Get(74, 74), black) << mode.szName;
+        for (int scale : {1, 2}) {
+            cell.m_nW = cell.m_nH = 32 * scale;
+            cell.m_nScale = scale;
+            for (int value : {32, 40, 48}) {
+                wide.Fill(black);
+                ch.m_EffectInst.m_dValue = value;
+                CharaEffectRoutineOf(11)(ch, wide.Sd(), cell, 1, 1);
+                const int grow = value - 32, first = 34 - grow / 2, last = first + 32 * scale + grow - 1;
+                const std::string what = std::string(mode.szName) + " scale " + std::to_string(scale) + " value " +
+                                         std::to_string(value);
+                EXPECT_EQ(wide.Get(first, first), green) << what;
+                EXPECT_EQ(wide.Get(first - 1, first - 1), black) << what;
+                EXPECT_EQ(wide.Get(last, last), green) << what;
+                EXPECT_EQ(wide.Get(last + 1, last + 1), black) << what;
+            }
+        }
+        g_pWorkSheet = savedWork;
     }
 }
 
@@ -421,6 +453,60 @@ TEST_F(CharaDrawTest, MarkSixteenIsDrawnFromThirtyTwoThirtyTwo) {
     EXPECT_EQ(screen.Get(10, 20), red);
     EXPECT_EQ(screen.Get(41, 51), red);
     EXPECT_NE(screen.Get(42, 52), red);
+}
+
+// The range of a distance condition on an 8-bit display, where pixels are palette numbers: two lines
+// r dots beyond the box on the sides the shape covers, at the centre on the others, in the
+// condition's colour; the colours cycle with the counter unless the palette is animated.
+TEST_F(CharaDrawTest, DistanceRangesDrawTheirLinesByShapeAndFacingInTheirColour) {
+    DisplayRun run(testsupport::modes::kDD8);
+    ASSERT_TRUE(run.Started());
+    TestSurface screen(240, 240, 0);
+    cChara ch;
+    ch.m_rcScreen[0] = ch.m_rcScreen[1] = 100;
+    ch.m_rcScreen[2] = ch.m_rcScreen[3] = 131;
+    ch.m_nBoxW = ch.m_nBoxH = 32;
+    cCond cond;
+    cond.m_nKind = 7;
+    cond.m_nConst = 2;        // 2 half blocks: 32 dots
+    cond.m_nRightVar = 4;     // and 4 more
+    cond.m_nLeftSource = 3;   // colour 3: palette 220
+    struct Case {
+        int shape, dir;
+        bool rows;            // horizontal lines
+        int first, second;
+    };
+    // The box spans 100-131, its centre is 116; the reach is 36.
+    const Case kCases[] = {
+        {0, 0, false, 64, 167}, {1, 0, false, 64, 116}, {1, 1, false, 116, 167}, {2, 0, false, 116, 167},
+        {3, 0, true, 64, 167},  {4, 0, true, 64, 116},  {5, 1, true, 64, 116},
+    };
+    auto at = [&](bool rows, int p) { return rows ? screen.Get(10, p) : screen.Get(p, 10); };
+    for (const Case& c : kCases) {
+        screen.Fill(0);
+        cond.m_nDistShape = static_cast<uint8_t>(c.shape);
+        ch.m_nDir = c.dir;
+        DrawDistanceRange(screen.Sd(), ch, cond, 17);   // counter 17: the third shade
+        const std::string what = "shape " + std::to_string(c.shape) + " facing " + std::to_string(c.dir);
+        EXPECT_EQ(at(c.rows, c.first), 222u) << what;
+        EXPECT_EQ(at(c.rows, c.second), 222u) << what;
+        EXPECT_EQ(at(c.rows, c.first - 1), 0u) << what;
+        EXPECT_EQ(at(c.rows, c.second + 1), 0u) << what;
+    }
+
+    // The counter wraps after 31; with the palette animated it and the shade stand still.
+    int counter = 31;
+    DrawDistanceRanges(screen.Sd(), counter);
+    EXPECT_EQ(counter, 0);
+    g_SystemData.m_bPaletteAnim = 1;
+    counter = 17;
+    DrawDistanceRanges(screen.Sd(), counter);
+    EXPECT_EQ(counter, 17);
+    screen.Fill(0);
+    cond.m_nDistShape = 0;
+    DrawDistanceRange(screen.Sd(), ch, cond, counter);
+    EXPECT_EQ(screen.Get(64, 10), 220u);
+    g_SystemData.m_bPaletteAnim = 0;
 }
 
 }  // namespace

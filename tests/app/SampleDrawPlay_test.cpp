@@ -1,6 +1,7 @@
 // The sample game's drawing stage played headless on the Direct3D back-end and on DirectDraw at 32
 // and 8 bits, its frames written as pictures: two characters are defeated, one with a death effect
-// and one without, a third is hurt so that its gauge shows, and the time runs into its warning.
+// and one without, a third is hurt so that its gauge shows, the time runs into its warning and a
+// screen colour pulses.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/AppWindow.h"
+#include "gfx/Display.h"
 #include "records/Database.h"
 #include "res/SampleDraw.h"
 #include "scenes/ScenePlay.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr unsigned kSeed = 3;
 constexpr int kDefeatFrame = 200;
 constexpr int kFrames = 560;
+constexpr int kColourFrame = 300;
 
 cStageChara* CharaAt(int index) {
     if (!g_pScenePlay || index >= static_cast<int>(g_pScenePlay->m_Charas.size())) return nullptr;
@@ -70,6 +73,11 @@ TEST_P(SampleDrawPlay, DeathDisplaysGaugesAndTheTimeWarningOnEveryBackEnd) {
             play->DefeatChara(without);
             if (cStageChara* hurt = CharaAt(res::SAMPLE_DRAW_MARKED)) hurt->ChangeHp(-4, 1, 1);
             return;
+        }
+        if (frame == kColourFrame) {
+            // A blue pulse over the frames that follow, through the palette on an 8-bit display.
+            const int32_t pulse[8] = {0, 0, 255, 60, 0, 10, 1, 2};
+            play->m_ScreenColor.Start(pulse, !lpDTCon && g_nDDBpp == 8);
         }
         if (frame < kDefeatFrame || !withEffect) return;
         bool hasWith = false, hasWithout = false;

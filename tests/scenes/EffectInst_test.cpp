@@ -114,12 +114,16 @@ TEST_F(EffectInstTest, AnEffectShowsItsFramesThenEnds) {
     play->m_lstEffects.emplace_back(1, 0, 0, 32, 32, 1, 0);
     play->m_lstEffects.emplace_back(1, 0, 0, 32, 32, 1, 1);
     for (int k = 0; k < 20; ++k) play->DrawEffects(&BackBuffer, 1, 1);
+    // The one that ran on ended while paused: it stays listed until the next unpaused draw.
+    ASSERT_EQ(play->m_lstEffects.size(), 2u);
+    EXPECT_EQ(play->m_lstEffects.back().m_bEnded, 1);
+    play->DrawEffects(&BackBuffer, 1, 0);
     ASSERT_EQ(play->m_lstEffects.size(), 1u);
     EXPECT_EQ(play->m_lstEffects.front().m_bKeepRunning, 0);
-    EXPECT_EQ(play->m_lstEffects.front().m_nDraws, 20);
+    EXPECT_EQ(play->m_lstEffects.front().m_nDraws, 21);
     // The other layer is not touched; an effect without frames ends at once.
     play->DrawEffects(&BackBuffer, 0, 0);
-    EXPECT_EQ(play->m_lstEffects.front().m_nDraws, 20);
+    EXPECT_EQ(play->m_lstEffects.front().m_nDraws, 21);
     play->m_lstEffects.emplace_back(3, 0, 0, 32, 32, 0, 0);
     play->DrawEffects(&BackBuffer, 0, 0);
     EXPECT_EQ(play->m_lstEffects.size(), 1u);

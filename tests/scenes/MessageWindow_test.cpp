@@ -275,7 +275,8 @@ TEST_P(MessageWindowTest, TimedWindowCountsOnlyWhileItMay) {
         args.m_bStopsGame = c.stops;
         Add(args);
         int frames = 0;
-        while (!play->m_lstMessages.empty() && frames < 50) {
+        // Paused, an ended window stays listed until the next unpaused draw.
+        while (!play->m_lstMessages.empty() && !play->m_lstMessages.front()->m_bEnded && frames < 50) {
             play->UpdateMessageWindows(&BackBuffer, c.pause);
             ++frames;
         }

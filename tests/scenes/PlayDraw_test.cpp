@@ -4,13 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "PlayTestEnv.h"
 #include "gfx/Palette.h"
+#include "gfx/DirectDraw.h"
+#include "gfx/Display.h"
+#include "gfx/Fill.h"
+#include "gfx/SpriteBatch.h"
 #include "support/GfxFixtures.h"
+#include "support/GoldenImage.h"
 #include "actors/CharaEffectDraw.h"
 #include "base/Timing.h"
+#include "records/RuntimeTables.h"
+#include "scenes/EffectInst.h"
+#include "scenes/MessageWindow.h"
 #include "scenes/PlayDraw.h"
 #include "scenes/StatusBar.h"
 
@@ -97,6 +106,64 @@ TEST_F(PlayDrawTest, AFrozenDrawRemovesNothingAndTheNextPlayDrawRemovesTheEnded)
     // The effect that never ends keeps its character in the list.
     for (int i = 0; i < 5; ++i) play->DrawFrame(1, 0, 1, 1);
     EXPECT_EQ(play->m_Charas.size(), count - 1);
+}
+
+// What a modal wait leaves on the lists while the game thread holds their positions: a timed window
+// and a timed picture that count even frozen, an effect that runs on through the wait.
+TEST_F(PlayDrawTest, AFrozenDrawKeepsEndedWindowsPicturesAndEffectsListedAndDrawsThemNoMore) {
+    const auto savedEffects = g_Database.m_vEffect;
+    cDbEffect once;
+    once.m_nCellWidth = once.m_nCellHeight = 32;
+    once.m_vFrame.clear();
+    once.m_vFrame.push_back(cIntPairRecord(0, 1));   // one frame of a tenth: ends on the sixth draw
+    g_Database.m_vEffect = {once, once};
+    BuildEffectTable(EffectTable);
+
+    cMessageArgs notice;
+    notice.m_nKind = MESSAGE_KIND_ICON;
+    notice.m_nDisplayMode = MESSAGE_FOR_TIME;
+    notice.m_nDisplayTime = 0;
+    notice.m_bStopsGame = 1;
+    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(notice));
+    const cMessageWindow* window = play->m_lstMessages.back().get();
+    play->m_lstEffects.emplace_back(1, 0, 0, 32, 32, 0, 1);
+    play->m_lstEffects.emplace_back(1, 0, 0, 32, 32, 1, 1);
+    for (int layer : {0, 1}) {
+        // Timed (mode 2) for no frame, holding the game: it counts in a frozen draw too.
+        play->m_lstPictures.push_back(
+            cPictureInst(1, 0, 0, 0, 0, 0, 0, 8, 8, 0, layer, 100, 0, 100, 0, 0, 2, 0, 1, 0, 0, 0));
+    }
+
+    for (int i = 0; i < 8; ++i) play->DrawFrame(0, 1, 0, 1);
+    ASSERT_EQ(play->m_lstMessages.size(), 1u);
+    EXPECT_EQ(play->m_lstMessages.front().get(), window);
+    EXPECT_EQ(window->m_bEnded, 1);
+    EXPECT_EQ(window->m_Args.m_nDisplayTime, -1) << "counted down once, then never updated again";
+    ASSERT_EQ(play->m_lstEffects.size(), 2u);
+    for (const cEffectInst& e : play->m_lstEffects) {
+        EXPECT_EQ(e.m_bEnded, 1);
+        EXPECT_EQ(e.m_nDraws, 5) << "its frame, nothing after the end";
+    }
+    ASSERT_EQ(play->m_lstPictures.size(), 2u);
+    for (const cPictureInst& p : play->m_lstPictures) {
+        EXPECT_EQ(p.m_bEnded, 1);
+        EXPECT_EQ(p.m_nDisplayTime, -1);
+    }
+
+    play->DrawFrame(1, 0, 1, 1);
+    EXPECT_TRUE(play->m_lstMessages.empty());
+    EXPECT_TRUE(play->m_lstEffects.empty());
+    EXPECT_TRUE(play->m_lstPictures.empty());
+
+    // Unfrozen, an ended object goes in the draw that ends it.
+    play->m_lstEffects.emplace_back(1, 0, 0, 32, 32, 0, 0);
+    for (int i = 0; i < 5; ++i) play->DrawFrame(1, 0, 1, 1);
+    EXPECT_EQ(play->m_lstEffects.size(), 1u);
+    play->DrawFrame(1, 0, 1, 1);
+    EXPECT_TRUE(play->m_lstEffects.empty());
+
+    g_Database.m_vEffect = savedEffects;
+    BuildEffectTable(EffectTable);
 }
 
 TEST_F(PlayDrawTest, ADeadHerosMissWaitsForItsDeathDisplayAndNeverRunsFrozen) {
@@ -256,6 +323,62 @@ TEST(ScreenColour, AlphaPerFrameInPulseFadeAndPlainMode) {
 }  // namespace
 
 namespace {
+
+// The colour layer as shown: a white screen under a red colour keeps its red, and its green and blue
+// fall to the frame's alpha. Direct3D draws the layer over the back buffer; an 8-bit display blends
+// its palette, and the end of a pulse's pass puts the palette back.
+TEST(ScreenColour, EachFramesAlphaShowsOnDirect3DAndThroughTheEightBitPalette) {
+    constexpr int WHITE = 200;
+    struct Case {
+        const char* name;
+        int32_t params[8];
+        std::vector<int> d3d, dd8;   // green per frame; 255 no colour
+    };
+    const Case kCases[] = {
+        {"pulse, no repeats: one pass", {255, 0, 0, 100, 0, 1, 1, 0},
+         {255, 212, 170, 127, 85, 42, 0, 255, 255}, {255, 212, 170, 127, 85, 42, 255, 255, 255}},
+        {"plain, half strength", {255, 0, 0, 50, 0, 1, 0, 0},
+         {255, 233, 212, 191, 170, 148, 127, 127, 127}, {255, 233, 212, 191, 170, 148, 127, 127, 127}},
+    };
+    struct Display {
+        testsupport::EffectMode mode;
+        int virtualBack;   // a screen effect runs: the frame is drawn into the virtual back buffer
+    };
+    for (const Display& display : {Display{testsupport::modes::kD3D32, 0}, Display{testsupport::modes::kD3D32, 1},
+                                   Display{testsupport::modes::kD3D16, 0}, Display{testsupport::modes::kDD8, 0}}) {
+        const testsupport::EffectMode& mode = display.mode;
+        testsupport::DisplayRun run(mode);
+        ASSERT_TRUE(run.Started()) << mode.szName;
+        const bool d3d = mode.nDirect3D != 0;
+        if (display.virtualBack) DDSetVirtualBackBuffer(1);
+        for (const Case& c : kCases) {
+            cScenePlay play;
+            const int colourSheet[] = {68};   // a work sheet the play loads with the stage
+            ASSERT_TRUE(DDReloadSurfaces(SurfaceSlots, colourSheet, 1));
+            PaletteBackup[WHITE] = PaletteEntries[WHITE] = {255, 255, 255, 0};
+            if (lpDDPalette) lpDDPalette->SetEntries(0, DD_PALETTE_SIZE, PaletteEntries);
+            play.m_ScreenColor.Start(c.params, !d3d);
+            const std::vector<int>& expected = d3d ? c.d3d : c.dd8;
+            std::vector<int> red, green;
+            for (size_t frame = 0; frame < expected.size(); ++frame) {
+                DDClear(&BackBuffer, WHITE);
+                play.DrawScreenColor(0);
+                const uint32_t pixel = testsupport::ReadSurface(&BackBuffer).At(320, 240);
+                red.push_back(static_cast<int>(pixel >> 16 & 0xFF));
+                green.push_back(static_cast<int>(pixel >> 8 & 0xFF));
+            }
+            ASSERT_EQ(green.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i) {
+                const std::string what = std::string(mode.szName) + (display.virtualBack ? " virtual" : "") + ", " +
+                                         c.name + ", frame " + std::to_string(i);
+                // 16-bit texels keep 6 bits of green.
+                EXPECT_NEAR(green[i], expected[i], mode.nBpp == 16 ? 8 : 2) << what;
+                EXPECT_GE(red[i], 253) << what;
+            }
+        }
+        if (display.virtualBack) DDSetVirtualBackBuffer(0);
+    }
+}
 
 // On an 8-bit display the colour goes through the palette; other DirectDraw depths have no way to
 // show it and switch it off.
