@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 
+#include "actors/Shot.h"
 #include "records/LabelTables.h"
 
 class cChara;
@@ -88,7 +89,7 @@ void MoveSpeedFromTime(cCmdRun& run, cChara& chara);
 
 // Hand-overs to the shots: one firing of a shot command's formation, and a sword swung by a
 // character from the first frame of its sword type.
-void FireShotFormation(std::list<std::unique_ptr<cShot>>& shots, cChara* shooter, cCmdRun* run, cEdShot* def);
+void FireShotFormation(ShotList& shots, cChara* shooter, cCmdRun* run, cEdShot* def);
 void FireSword(cChara* owner, cCmdRun* run, cEdShot* def, const cDbSwordFrame& first);
 // One firing of the three summon commands' formations.
 void SummonBlockFormation(cChara* shooter, cCmdRun* run, cEdShot* def);

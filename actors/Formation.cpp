@@ -773,7 +773,7 @@ void SpawnFormationElement(ShotListRef*, cShotElement& e, cChara* shooter, cCmdR
     }
 }
 
-void FireShotFormation(std::list<std::unique_ptr<cShot>>& shots, cChara* shooter, cCmdRun* run, cEdShot* def) {
+void FireShotFormation(ShotList& shots, cChara* shooter, cCmdRun* run, cEdShot* def) {
     if (!shooter || !def || !g_pScenePlay) return;
     cShotElement e;
     e.m_nWidth = e.m_nHeight = def->m_nScale * SHOT_DOTS;

@@ -13,7 +13,7 @@
 class cChara;
 class cCmdRun;
 
-using ShotListRef = std::list<std::unique_ptr<cShot>>;
+using ShotListRef = ShotList;
 
 // The formation spawners 直進A, 直進B, 拡散, 落雷, 爆発, 包囲 (shots null for summons).
 using FormationFunc = void (*)(ShotListRef* shots, cChara* shooter, cCmdRun* run, cEdShot& def, cShotElement& e);

@@ -4,6 +4,9 @@
 #include "actors/Shot.h"
 
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <new>
 #include <vector>
 
 #include "actors/Chara.h"
@@ -12,6 +15,7 @@
 #include "app/SystemIni.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
+#include "platform/Memory.h"
 #include "records/Database.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
@@ -36,6 +40,10 @@ constexpr int SWORD_FRONT = 0, SWORD_BEHIND = 1, SWORD_ABOVE = 2, SWORD_BELOW = 
 const int kSwordFrames[] = {0, 7, 0, 1, 7, 0, 2, 7, 0, ANIM_HOLD_LAST, 0, 0};
 const int kShotFrames[] = {0, 8, 0, 1, 8, 0, ANIM_RESTART, 0, 0};
 const int* const kShotPatterns[] = {kSwordFrames, kShotFrames, nullptr};
+
+// The frames of a sword (0) or shot (1): every shot steps through the same table, which it does
+// not copy.
+const int* AnimFrames(int shot) { return kShotPatterns[shot ? 1 : 0]; }
 
 int Trunc(double v) { return DoubleToInt(v); }
 
@@ -80,40 +88,100 @@ void DropRef(cChara* chara, int32_t& index, cShot* shot, int32_t kind) {
 // system-memory copy.
 bool StretchesFromSheet() { return lpDDCon == nullptr || g_SystemIni.m_nDDVideoStretch; }
 
-// Blocks of the size of a shot, handed out from chunks and taken back onto a free list; the game
-// thread alone makes and destroys shots.
-class cShotPool {
+// Shots and the nodes of the shot lists live in aligned chunks of slots. A new one takes the lowest
+// free slot of the chunk being filled; a full chunk is followed by one that is at least half free, or
+// by a new one. Shots fired one after another so lie side by side, in the order the shot lists walk
+// them, however many left in between, and a slot is handed out without reading memory that left the
+// cache long ago. At most half of the slots of the chunks in use stand empty. The game thread alone
+// makes and destroys shots.
+template <size_t SLOT_BYTES, size_t SLOT_ALIGN>
+class cSlotPool {
 public:
     void* Take() {
-        if (!m_pFree) Grow();
-        Block* b = m_pFree;
-        m_pFree = b->next;
-        return b;
+        if (!m_pFilling || m_pFilling->m_nFree == 0) NextChunk();
+        Chunk& c = *m_pFilling;
+        int word = c.m_nLowWord;
+        while (c.m_Free[word] == 0) ++word;
+        c.m_nLowWord = word;
+        const int bit = __builtin_ctzll(c.m_Free[word]);
+        c.m_Free[word] &= c.m_Free[word] - 1;
+        --c.m_nFree;
+        return c.Slot(word * 64 + bit);
     }
     void Give(void* p) {
-        Block* b = static_cast<Block*>(p);
-        b->next = m_pFree;
-        m_pFree = b;
+        Chunk& c = *reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(CHUNK_BYTES - 1));
+        const int i = static_cast<int>((static_cast<unsigned char*>(p) - c.Slot(0)) / SLOT_BYTES);
+        c.m_Free[i / 64] |= uint64_t{1} << (i % 64);
+        if (i / 64 < c.m_nLowWord) c.m_nLowWord = i / 64;
+        ++c.m_nFree;
+        if (c.m_nFree == SLOTS / 2 && &c != m_pFilling) m_Reusable.push_back(&c);
     }
 
 private:
-    union Block {
-        Block* next;
-        alignas(cShot) unsigned char bytes[sizeof(cShot)];
+    static constexpr uintptr_t CHUNK_BYTES = 64 * 1024;
+    static constexpr int WORDS = static_cast<int>((CHUNK_BYTES / SLOT_BYTES + 63) / 64);
+    struct Header {
+        int32_t m_nFree;
+        int32_t m_nLowWord;     // no free slot lies in a word below it
+        uint64_t m_Free[WORDS]; // a bit for every free slot
     };
-    static constexpr size_t CHUNK = 256;
-    void Grow() {
-        m_Chunks.push_back(std::make_unique<Block[]>(CHUNK));
-        Block* chunk = m_Chunks.back().get();
-        // Handed out in address order.
-        for (size_t i = CHUNK; i-- > 0;) Give(&chunk[i]);
+    static constexpr size_t SLOTS_OFFSET = (sizeof(Header) + SLOT_ALIGN - 1) / SLOT_ALIGN * SLOT_ALIGN;
+    static constexpr int SLOTS = static_cast<int>((CHUNK_BYTES - SLOTS_OFFSET) / SLOT_BYTES);
+    static_assert(SLOTS >= 2 && SLOTS <= 64 * WORDS);
+    struct Chunk : Header {
+        unsigned char* Slot(int i) {
+            return reinterpret_cast<unsigned char*>(this) + SLOTS_OFFSET + static_cast<size_t>(i) * SLOT_BYTES;
+        }
+    };
+    // Chunks are cut from arenas of one large page each.
+    static constexpr size_t ARENA_BYTES = 2 * 1024 * 1024;
+    struct FreeArena {
+        void operator()(unsigned char* p) const { ::operator delete(p, std::align_val_t{ARENA_BYTES}); }
+    };
+
+    void NextChunk() {
+        // A chunk listed as reusable is filled only once it is taken from the list, so it is still
+        // at least half free.
+        if (!m_Reusable.empty()) {
+            m_pFilling = m_Reusable.front();
+            m_Reusable.pop_front();
+            return;
+        }
+        if (m_nArenaLeft == 0) {
+            m_Arenas.emplace_back(static_cast<unsigned char*>(::operator new(ARENA_BYTES, std::align_val_t{ARENA_BYTES})));
+            m_pArena = m_Arenas.back().get();
+            platform::AdviseLargePages(m_pArena, ARENA_BYTES);
+            m_nArenaLeft = ARENA_BYTES / CHUNK_BYTES;
+        }
+        auto* c = reinterpret_cast<Chunk*>(m_pArena);
+        m_pArena += CHUNK_BYTES;
+        --m_nArenaLeft;
+        for (uint64_t& w : c->m_Free) w = 0;
+        for (int i = 0; i < SLOTS; ++i) c->m_Free[i / 64] |= uint64_t{1} << (i % 64);
+        c->m_nFree = SLOTS;
+        c->m_nLowWord = 0;
+        m_pFilling = c;
     }
-    std::vector<std::unique_ptr<Block[]>> m_Chunks;
-    Block* m_pFree = nullptr;
+
+    std::vector<std::unique_ptr<unsigned char, FreeArena>> m_Arenas;
+    unsigned char* m_pArena = nullptr;     // the next chunk of the newest arena
+    size_t m_nArenaLeft = 0;
+    std::deque<Chunk*> m_Reusable;
+    Chunk* m_pFilling = nullptr;
 };
 
-cShotPool& ShotPool() {
-    static cShotPool pool;
+// Every shot starts a cache line, so that the members the hot loops read lie in the lines the
+// member order intends.
+constexpr size_t CACHE_LINE = 64;
+constexpr size_t SHOT_SLOT = (sizeof(cShot) + CACHE_LINE - 1) / CACHE_LINE * CACHE_LINE;
+cSlotPool<SHOT_SLOT, CACHE_LINE>& ShotPool() {
+    static cSlotPool<SHOT_SLOT, CACHE_LINE> pool;
+    return pool;
+}
+
+constexpr size_t NODE_BYTES = 32;
+cSlotPool<NODE_BYTES, alignof(std::max_align_t)>& NodePool() {
+    static cSlotPool<NODE_BYTES, alignof(std::max_align_t)> pool;
     return pool;
 }
 
@@ -125,6 +193,19 @@ constexpr bool SHOT_POOL = false;
 #else
 constexpr bool SHOT_POOL = true;
 #endif
+
+void* TakeShotNode(std::size_t size) {
+    if (!SHOT_POOL || size > NODE_BYTES) return ::operator new(size);
+    return NodePool().Take();
+}
+
+void GiveShotNode(void* p, std::size_t size) noexcept {
+    if (!SHOT_POOL || size > NODE_BYTES) {
+        ::operator delete(p);
+        return;
+    }
+    NodePool().Give(p);
+}
 
 void* cShot::operator new(std::size_t size) {
     if (!SHOT_POOL || size != sizeof(cShot)) return ::operator new(size);
@@ -175,8 +256,9 @@ std::unique_ptr<cShot> FireShot(int id, cChara* shooter, int kind, cEdShot& def,
         s.m_bIsShot = 1;
     }
     s.m_nOwnerId = shooter->m_nId;
-    s.Init(id, shooter->m_nKind, shooter->m_nPlayerNo, def.m_nSide, def.m_nGraphic, kShotPatterns, s.m_bIsShot, 0, 0,
-           width, height, SHOT_DOTS, SHOT_DOTS, facing, 1, e.m_nIndex);
+    s.Init(id, shooter->m_nKind, shooter->m_nPlayerNo, def.m_nSide, def.m_nGraphic, nullptr, 0, 0, 0, width, height,
+           SHOT_DOTS, SHOT_DOTS, facing, 1, e.m_nIndex);
+    s.m_nAnimFrame = s.m_nAnimTicks = 0;
     if (def.m_bOwnerSide) {
         s.m_nSide = shooter->m_Def.m_cSide;
         s.m_Def.m_nSide = static_cast<uint8_t>(shooter->m_Def.m_cSide);
@@ -456,12 +538,29 @@ int cShot::StepSword() {
     return m_nSwordFrame >= static_cast<int>(type.m_vFrame.size()) ? 1 : 0;
 }
 
+int cShot::AnimValue() const { return AnimFrames(m_bIsShot)[3 * m_nAnimFrame]; }
+
+// As cAnimPattern::Advance; the two tables jump to no other pattern.
+int cShot::AdvanceAnim() {
+    const int* frames = AnimFrames(m_bIsShot);
+    const int* current = frames + 3 * m_nAnimFrame;
+    if (current[0] < 0) return current[0];
+    if (++m_nAnimTicks >= current[1]) {
+        m_nAnimTicks = 0;
+        ++m_nAnimFrame;
+        const int next = frames[3 * m_nAnimFrame];
+        if (next == ANIM_RESTART) m_nAnimFrame = 0;
+        else if (next == ANIM_HOLD_LAST) --m_nAnimFrame;
+    }
+    return AnimValue();
+}
+
 void cShot::Draw(DDSURFACEDATA* target, int still) {
     if (m_Def.m_bHidden) return;
     const int x = m_rcScreen[0], y = m_rcScreen[1];
     const bool stretched = m_Def.m_nScale > 1;
     if (m_bIsShot) {
-        const int a = still ? m_Anim.CurrentValue() : m_Anim.Advance();
+        const int a = still ? AnimValue() : AdvanceAnim();
         const int wantCopy = stretched && !StretchesFromSheet() ? 1 : 0;
         DDSURFACEDATA* src = &SurfaceSlots[ChooseSheetSlot(SLOT_SHOT + (m_nDir ? 1 : 0), wantCopy)];
         const int sx = (a + (m_nGraphic / SHOTS_PER_COLUMN) * 2) * SHOT_DOTS;

@@ -40,6 +40,28 @@ struct cShotElement {
     int32_t m_nDirection = 0;
 };
 
+// The nodes of the shot lists come from a pool of their own, for the same reason as the shots.
+void* TakeShotNode(std::size_t size);
+void GiveShotNode(void* p, std::size_t size) noexcept;
+
+template <typename T>
+struct cShotNodeAllocator {
+    using value_type = T;
+    cShotNodeAllocator() = default;
+    template <typename U>
+    cShotNodeAllocator(const cShotNodeAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(TakeShotNode(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { GiveShotNode(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const cShotNodeAllocator<U>&) const {
+        return true;
+    }
+};
+
+// The play's shot list, which owns the shots in firing order, and a side's list of its shots.
+using ShotList = std::list<std::unique_ptr<cShot>, cShotNodeAllocator<std::unique_ptr<cShot>>>;
+using SideShotList = std::list<cShot*, cShotNodeAllocator<cShot*>>;
+
 // Where a shot is listed; a copy starts unlisted.
 struct cShotPlaces {
     cShotPlaces() = default;
@@ -47,8 +69,8 @@ struct cShotPlaces {
     cShotPlaces& operator=(const cShotPlaces&) { return *this; }
 
     int32_t m_nSide = -1;                     // the side list it is in, -1 none
-    std::list<cShot*>::iterator m_itSide{};
-    std::list<std::unique_ptr<cShot>>::iterator m_itShot{};   // its node in the play's shot list
+    SideShotList::iterator m_itSide{};
+    ShotList::iterator m_itShot{};            // its node in the play's shot list
     int32_t m_nTargetRef = -1;                // its entry in m_pTarget's shot references
     int32_t m_nOwnerRef = -1;                 // its entry in m_pOwner's shot references
 };
@@ -91,16 +113,23 @@ public:
     void SetAccelToward(double* ax, double* ay, double dx, double dy) const;
     // still: the current animation frame, without advancing it.
     void Draw(DDSURFACEDATA* target, int still);
+    // The animation of a shot or sword, which leaves m_Anim unbuilt: the frame value now, and after
+    // one more tick.
+    int AnimValue() const;
+    int AdvanceAnim();
 
     // The back references: the owner always, the target only for the kinds that aim at it.
     void RegisterRefs(int keepTarget);
 
-    int32_t m_nOwnerId = 0;
+    // What the sub-step, the draw and hit processing read of every shot comes first, and the
+    // definition is placed so that its members they read share one cache line with each other:
+    // thousands of shots are walked several times a frame.
     int32_t m_bIsShot = 0;          // 1 shot, 0 sword
     int32_t m_nRangeSteps = 0;
     int32_t m_nLifeSteps = 0;
     int32_t m_nStepCount = 0;
     int32_t m_nSwordFrame = 0;
+    int32_t m_nAnimFrame = 0, m_nAnimTicks = 0;
     double m_dAccel = 0;
     double m_dAimSpeed = 0;
     double m_dVX = 0, m_dVY = 0;
@@ -112,12 +141,13 @@ public:
     double m_dWaveSin = 0, m_dWaveCos = 0;
     double m_dHitLeft = 0, m_dHitTop = 0, m_dHitRight = 0, m_dHitBottom = 0;
     int32_t m_nHitOffsetX = 0, m_nHitOffsetY = 0, m_nHitWidth = 0, m_nHitHeight = 0;
+    cChara* m_pTarget = nullptr;
+    cChara* m_pOwner = nullptr;
+    cEdShot m_Def;
+    int32_t m_nOwnerId = 0;
     int32_t m_nBaseHitOffsetX = 0, m_nBaseHitOffsetY = 0, m_nBaseHitWidth = 0, m_nBaseHitHeight = 0;
     // Ids of the characters already hit: an id is never reused within a stage, an address may be.
     std::list<int32_t> m_lstHitCharas;
-    cEdShot m_Def;
-    cChara* m_pTarget = nullptr;
-    cChara* m_pOwner = nullptr;
     int32_t m_bOwnerTriggers = 0;
     uint8_t m_nAttackNo = 0;
     // Marked for removal while hit processing walks the shot lists.

@@ -49,7 +49,7 @@ int ShotsAgainstCharas(cScenePlay& play) {
         for (int side = 0; side < PLAY_SIDES; ++side) {
             // A side without characters has no pair to find, and only a pair found can change that.
             if (side == s || play.m_SideCharas[side].empty()) continue;
-            std::list<cShot*>& shots = play.m_SideShots[s];
+            SideShotList& shots = play.m_SideShots[s];
             for (auto it = shots.begin(); it != shots.end();) {
                 cShot* shot = *it;
                 if (shot->m_bRemoveFlag || !InView(*shot)) {
@@ -198,8 +198,8 @@ int CharasAgainstCharas(cScenePlay& play) {
 void ShotsAgainstShots(cScenePlay& play) {
     for (int j = 0; j < PLAY_SIDES; ++j) {
         for (int k = j + 1; k < PLAY_SIDES; ++k) {
-            std::list<cShot*>& first = play.m_SideShots[j];
-            std::list<cShot*>& second = play.m_SideShots[k];
+            SideShotList& first = play.m_SideShots[j];
+            SideShotList& second = play.m_SideShots[k];
             for (auto it = first.begin(); it != first.end();) {
                 cShot* a = *it;
                 bool removeA = false;

@@ -74,7 +74,6 @@ constexpr int SE_RANK_ENTRY = 17;
 // The lists own their objects; every other list of the play holds pointers into them.
 using CharaList = std::list<std::unique_ptr<cStageChara>>;
 using PlacedList = std::list<std::unique_ptr<cPlacedObject>>;
-using ShotList = std::list<std::unique_ptr<cShot>>;
 
 class cScenePlay : public cScene {
 public:
@@ -267,7 +266,7 @@ public:
     ShotList m_Shots;
     std::array<std::list<cChara*>, PLAY_LAYERS> m_ZLayers;
     std::array<std::list<cChara*>, PLAY_SIDES> m_SideCharas;
-    std::array<std::list<cShot*>, PLAY_SIDES> m_SideShots;
+    std::array<SideShotList, PLAY_SIDES> m_SideShots;
     int m_nSubStepIndex = 0;
     int m_nSubStepCount = 0;
     int m_nTimeLeft = 0;
