@@ -179,10 +179,12 @@ cSlotPool<SHOT_SLOT, CACHE_LINE>& ShotPool() {
     return pool;
 }
 
-constexpr size_t NODE_BYTES = 32;
-cSlotPool<NODE_BYTES, alignof(std::max_align_t)>& NodePool() {
-    static cSlotPool<NODE_BYTES, alignof(std::max_align_t)> pool;
-    return pool;
+// A node of either shot list: two links and a pointer.
+constexpr size_t NODE_BYTES = 24;
+using cNodePool = cSlotPool<NODE_BYTES, alignof(void*)>;
+cNodePool& NodePool(int pool) {
+    static cNodePool pools[2];
+    return pools[pool ? 1 : 0];
 }
 
 }  // namespace
@@ -194,17 +196,17 @@ constexpr bool SHOT_POOL = false;
 constexpr bool SHOT_POOL = true;
 #endif
 
-void* TakeShotNode(std::size_t size) {
+void* TakeShotNode(int pool, std::size_t size) {
     if (!SHOT_POOL || size > NODE_BYTES) return ::operator new(size);
-    return NodePool().Take();
+    return NodePool(pool).Take();
 }
 
-void GiveShotNode(void* p, std::size_t size) noexcept {
+void GiveShotNode(int pool, void* p, std::size_t size) noexcept {
     if (!SHOT_POOL || size > NODE_BYTES) {
         ::operator delete(p);
         return;
     }
-    NodePool().Give(p);
+    NodePool(pool).Give(p);
 }
 
 void* cShot::operator new(std::size_t size) {

@@ -41,26 +41,32 @@ struct cShotElement {
 };
 
 // The nodes of the shot lists come from a pool of their own, for the same reason as the shots.
-void* TakeShotNode(std::size_t size);
-void GiveShotNode(void* p, std::size_t size) noexcept;
+// The nodes of the shot list (pool 0) and of the side lists (pool 1) come from pools of their own,
+// for the same reason as the shots; a walk of one list reads none of the other's nodes.
+void* TakeShotNode(int pool, std::size_t size);
+void GiveShotNode(int pool, void* p, std::size_t size) noexcept;
 
-template <typename T>
+template <typename T, int POOL>
 struct cShotNodeAllocator {
     using value_type = T;
+    template <typename U>
+    struct rebind {
+        using other = cShotNodeAllocator<U, POOL>;
+    };
     cShotNodeAllocator() = default;
     template <typename U>
-    cShotNodeAllocator(const cShotNodeAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(TakeShotNode(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { GiveShotNode(p, n * sizeof(T)); }
+    cShotNodeAllocator(const cShotNodeAllocator<U, POOL>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(TakeShotNode(POOL, n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { GiveShotNode(POOL, p, n * sizeof(T)); }
     template <typename U>
-    bool operator==(const cShotNodeAllocator<U>&) const {
+    bool operator==(const cShotNodeAllocator<U, POOL>&) const {
         return true;
     }
 };
 
 // The play's shot list, which owns the shots in firing order, and a side's list of its shots.
-using ShotList = std::list<std::unique_ptr<cShot>, cShotNodeAllocator<std::unique_ptr<cShot>>>;
-using SideShotList = std::list<cShot*, cShotNodeAllocator<cShot*>>;
+using ShotList = std::list<std::unique_ptr<cShot>, cShotNodeAllocator<std::unique_ptr<cShot>, 0>>;
+using SideShotList = std::list<cShot*, cShotNodeAllocator<cShot*, 1>>;
 
 // Where a shot is listed; a copy starts unlisted.
 struct cShotPlaces {

@@ -5,7 +5,11 @@
 // The order of the walks (sides, then list order) decides the order of triggers, sounds and the
 // random jitter of hit effects, which a replay reproduces: keep it.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <iterator>
+#include <list>
+#include <vector>
 
 #include "actors/CmdExec.h"
 #include "actors/TriggerSeam.h"
@@ -44,7 +48,146 @@ void RemoveShot(cScenePlay& play, cShot* shot) {
     play.RemoveFromDrawLayer(shot->m_Places.m_itShot);
 }
 
+// The meeting of a shot and a character of another side: -1 (PAIR_NONE) when nothing happens,
+// else STEP_GO_ON or what ends the pass, triggers and damage having run; remove is set when the shot
+// stops at the character.
+constexpr int PAIR_NONE = -1;
+
+int ShotMeetsChara(cScenePlay& play, cShot* shot, cChara* c, const cHitRect& rect, bool effective, bool& remove) {
+    if (!Alive(*c) || !InView(*c) || c->m_Def.m_cInvincible == INVINCIBLE_SHOTS_PASS ||
+        !RectOverlaps(c->m_ShotBox, rect)) {
+        return PAIR_NONE;
+    }
+    const auto& hit = shot->m_lstHitCharas;
+    if (std::find(hit.begin(), hit.end(), c->m_nId) != hit.end()) return PAIR_NONE;
+    if (effective && c->IsInvincible()) return PAIR_NONE;
+    const cEdShot& def = shot->m_Def;
+
+    SeamFireTrigger(*c, TRIGGER_SHOT, shot->m_pOwner, 0);
+    if (shot->m_pOwner && shot->m_bOwnerTriggers) {
+        SeamFireTrigger(*shot->m_pOwner, TRIGGER_ATTACK_HIT, c, shot->m_nAttackNo);
+    }
+    if (!effective && g_SystemData.m_bEmptyShotsPass) return STEP_GO_ON;
+
+    int32_t dealt = 0;
+    int applied = 0;
+    const int down = c->TakeShotDamage(*shot, &dealt, &applied);
+    c->FireShotHitTriggers(*shot, dealt, applied);
+    if (down) {
+        if (c->m_nKind != KIND_HERO) PlaySe(SE_CHARA_DIES);
+        if (const int r = play.KillChara(c)) return r;
+    } else {
+        if (dealt > 0 || applied != 0 || HasItem(*shot)) PlaySe(SE_HIT);
+        else if (def.m_nPower > 0 || def.m_nImpact != 0) PlaySe(SE_GUARDED);
+        if (effective || g_SystemData.m_bEmptyShotsPass) c->StartInvincibility();
+    }
+
+    const uint8_t pierce = c->IsBlockChara() ? def.m_bPierceBlockChara : def.m_bPierce;
+    if (!shot->m_bIsShot || pierce == 1) shot->m_lstHitCharas.push_back(c->m_nId);
+    else remove = true;
+
+    if (const cItemData* item = PaletteEntryByKind(def.m_nItemSource, def.m_nItemNo)) {
+        cPlacedObject carried;
+        carried.InitFromPalette(0, *item, 0);
+        // A new object is not yet active, and the pickup refuses inactive objects.
+        carried.m_bPresent = 1;
+        if (const int r = play.TouchItem(&carried, play.Hero())) return r;
+    }
+    return STEP_GO_ON;
+}
+
+
+// Which characters of one side a shot's rectangle can meet: a grid of cells over the map, each
+// listing by list position the characters whose shot box reaches into it.
+class cCharaGrid {
+public:
+    // Cells are at least this wide, and a map has at most so many of them along each axis.
+    static constexpr int CELL_DOTS = 64;
+    static constexpr int CELLS_PER_AXIS = 64;
+
+    void Build(std::list<cChara*>& charas, int extentX, int extentY) {
+        for (int cell : m_Used) m_Cells[cell].clear();
+        m_Used.clear();
+        m_Nodes.clear();
+        m_X = Axis(extentX);
+        m_Y = Axis(extentY);
+        m_Cells.resize(static_cast<size_t>(m_X.cells) * m_Y.cells);
+        for (auto it = charas.begin(); it != charas.end(); ++it) {
+            const int index = static_cast<int>(m_Nodes.size());
+            m_Nodes.push_back(it);
+            int c0, c1, r0, r1;
+            // A box with a coordinate that is not a number overlaps nothing.
+            if (!m_X.Span((*it)->m_ShotBox.m_dLeft, (*it)->m_ShotBox.m_dRight, &c0, &c1) ||
+                !m_Y.Span((*it)->m_ShotBox.m_dTop, (*it)->m_ShotBox.m_dBottom, &r0, &r1)) {
+                continue;
+            }
+            for (int r = r0; r <= r1; ++r) {
+                for (int c = c0; c <= c1; ++c) {
+                    std::vector<int>& cell = m_Cells[static_cast<size_t>(r) * m_X.cells + c];
+                    if (cell.empty()) m_Used.push_back(r * m_X.cells + c);
+                    cell.push_back(index);
+                }
+            }
+        }
+    }
+
+    void Query(const cHitRect& rect, std::vector<int>* out) const {
+        out->clear();
+        int c0, c1, r0, r1;
+        if (!m_X.Span(rect.m_dLeft, rect.m_dRight, &c0, &c1) || !m_Y.Span(rect.m_dTop, rect.m_dBottom, &r0, &r1)) {
+            return;
+        }
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                const std::vector<int>& cell = m_Cells[static_cast<size_t>(r) * m_X.cells + c];
+                out->insert(out->end(), cell.begin(), cell.end());
+            }
+        }
+        std::sort(out->begin(), out->end());
+        out->erase(std::unique(out->begin(), out->end()), out->end());
+    }
+
+    // The side list's nodes by position, as they stood when the grid was built.
+    std::vector<std::list<cChara*>::iterator> m_Nodes;
+
+private:
+    struct Axis {
+        Axis() = default;
+        explicit Axis(int extent)
+            : cells(std::clamp(extent / CELL_DOTS + 1, 1, CELLS_PER_AXIS)),
+              size(std::max(static_cast<double>(CELL_DOTS), static_cast<double>(extent) / cells + 1)) {}
+        // The cells from the lower to the higher of two edges, clamped into the grid: clamping and
+        // flooring keep the order of coordinates, so two overlapping spans always share a cell. A
+        // coordinate that is not a number overlaps nothing.
+        bool Span(double a, double b, int* first, int* last) const {
+            if (std::isnan(a) || std::isnan(b)) return false;
+            *first = Cell(std::min(a, b));
+            *last = Cell(std::max(a, b));
+            return true;
+        }
+        int Cell(double v) const {
+            const double k = std::floor(v / size);
+            return k < 0 ? 0 : k >= cells - 1 ? cells - 1 : static_cast<int>(k);
+        }
+        int cells = 1;
+        double size = CELL_DOTS;
+    };
+
+    Axis m_X, m_Y;
+    std::vector<std::vector<int>> m_Cells;
+    std::vector<int> m_Used;     // the cells holding something
+};
+
+// Every shot against the characters of every other side, sides in order and each list in its order.
+// The characters a shot can touch are looked up in a grid of the side's shot boxes, and met in list
+// order: the characters in between overlap nothing, so the walk of the whole list would pass them
+// by. Once a pair has run triggers, anything may have moved or changed lists: the rest of that
+// shot's walk goes through the list itself, and the grids are built afresh for the next shot.
 int ShotsAgainstCharas(cScenePlay& play) {
+    // Kept between passes so that their cells are not allocated again; hits run on one thread.
+    static std::array<cCharaGrid, PLAY_SIDES> grids;
+    static std::vector<int> candidates;
+    std::array<bool, PLAY_SIDES> built{};
     for (int s = 0; s < PLAY_SIDES; ++s) {
         for (int side = 0; side < PLAY_SIDES; ++side) {
             // A side without characters has no pair to find, and only a pair found can change that.
@@ -61,50 +204,32 @@ int ShotsAgainstCharas(cScenePlay& play) {
                 const bool effective = def.m_nPower != 0 || def.m_nImpact != 0 || HasItem(*shot);
                 bool remove = false;
                 std::list<cChara*>& charas = play.m_SideCharas[side];
-                for (auto ct = charas.begin(); ct != charas.end();) {
+                if (!built[side]) {
+                    grids[side].Build(charas, play.m_ScrollX.m_nExtent, play.m_ScrollY.m_nExtent);
+                    built[side] = true;
+                }
+                grids[side].Query(rect, &candidates);
+                // Where the walk of the list goes on after a pair that ran, or the end when none did.
+                auto ct = charas.end();
+                for (int index : candidates) {
+                    const auto node = grids[side].m_Nodes[index];
+                    // A trigger may move the character to another side's list.
+                    const auto after = std::next(node);
+                    const int r = ShotMeetsChara(play, shot, *node, rect, effective, remove);
+                    if (r == PAIR_NONE) continue;
+                    built.fill(false);
+                    if (r != STEP_GO_ON) return r;
+                    if (!remove) ct = after;
+                    break;
+                }
+                while (!remove && ct != charas.end()) {
                     cChara* c = *ct;
                     // A trigger may move the character to another side's list.
                     ++ct;
-                    if (!Alive(*c) || !InView(*c) || c->m_Def.m_cInvincible == INVINCIBLE_SHOTS_PASS ||
-                        !RectOverlaps(c->m_ShotBox, rect)) {
-                        continue;
-                    }
-                    const auto& hit = shot->m_lstHitCharas;
-                    if (std::find(hit.begin(), hit.end(), c->m_nId) != hit.end()) continue;
-                    if (effective && c->IsInvincible()) continue;
-
-                    SeamFireTrigger(*c, TRIGGER_SHOT, shot->m_pOwner, 0);
-                    if (shot->m_pOwner && shot->m_bOwnerTriggers) {
-                        SeamFireTrigger(*shot->m_pOwner, TRIGGER_ATTACK_HIT, c, shot->m_nAttackNo);
-                    }
-                    if (!effective && g_SystemData.m_bEmptyShotsPass) continue;
-
-                    int32_t dealt = 0;
-                    int applied = 0;
-                    const int down = c->TakeShotDamage(*shot, &dealt, &applied);
-                    c->FireShotHitTriggers(*shot, dealt, applied);
-                    if (down) {
-                        if (c->m_nKind != KIND_HERO) PlaySe(SE_CHARA_DIES);
-                        if (const int r = play.KillChara(c)) return r;
-                    } else {
-                        if (dealt > 0 || applied != 0 || HasItem(*shot)) PlaySe(SE_HIT);
-                        else if (def.m_nPower > 0 || def.m_nImpact != 0) PlaySe(SE_GUARDED);
-                        if (effective || g_SystemData.m_bEmptyShotsPass) c->StartInvincibility();
-                    }
-
-                    const uint8_t pierce = c->IsBlockChara() ? def.m_bPierceBlockChara : def.m_bPierce;
-                    if (!shot->m_bIsShot || pierce == 1) shot->m_lstHitCharas.push_back(c->m_nId);
-                    else remove = true;
-
-                    if (const cItemData* item = PaletteEntryByKind(def.m_nItemSource, def.m_nItemNo)) {
-                        cPlacedObject carried;
-                        carried.InitFromPalette(0, *item, 0);
-                        // A new object is not yet active, and the pickup refuses inactive objects.
-                        carried.m_bPresent = 1;
-                        if (const int r = play.TouchItem(&carried, play.Hero())) return r;
-                    }
-                    // A shot that does not pass through stops at the first character it hits.
-                    if (remove) break;
+                    const int r = ShotMeetsChara(play, shot, c, rect, effective, remove);
+                    if (r == PAIR_NONE) continue;
+                    built.fill(false);
+                    if (r != STEP_GO_ON) return r;
                 }
                 auto next = std::next(it);
                 if (remove && !shot->m_bRemoveFlag) RemoveShot(play, shot);
@@ -194,41 +319,47 @@ int CharasAgainstCharas(cScenePlay& play) {
 }
 
 // A shot that can be shot down disappears when a shot of another side meets it; two such shots
-// leave the stronger one flying, or neither at equal strength.
+// leave the stronger one flying, or neither at equal strength. A shot that cannot be shot down only
+// needs to be tried against the other side's shots that can: those are gathered once for each pair
+// of sides. A shot that goes is flagged and leaves the lists with the other flagged shots at the end
+// of the pass: a flagged shot is passed over exactly as a removed one would be.
 void ShotsAgainstShots(cScenePlay& play) {
+    static std::vector<cShot*> downable;
     for (int j = 0; j < PLAY_SIDES; ++j) {
         for (int k = j + 1; k < PLAY_SIDES; ++k) {
             SideShotList& first = play.m_SideShots[j];
             SideShotList& second = play.m_SideShots[k];
-            for (auto it = first.begin(); it != first.end();) {
-                cShot* a = *it;
-                bool removeA = false;
-                if (!a->m_bRemoveFlag) {
-                    const cHitRect ra = HitRectOf(*a);
-                    for (auto jt = second.begin(); jt != second.end();) {
-                        cShot* b = *jt;
-                        auto next = std::next(jt);
-                        if (!b->m_bRemoveFlag && (a->m_Def.m_bShotDown || b->m_Def.m_bShotDown) &&
-                            RectOverlaps(ra, HitRectOf(*b))) {
-                            bool removeB = false;
-                            if (a->m_Def.m_bShotDown && b->m_Def.m_bShotDown) {
-                                const int8_t sa = static_cast<int8_t>(a->m_Def.m_nVanish);
-                                const int8_t sb = static_cast<int8_t>(b->m_Def.m_nVanish);
-                                removeA = removeA || sa <= sb;
-                                removeB = sb <= sa;
-                            } else if (a->m_Def.m_bShotDown) {
-                                removeA = true;
-                            } else {
-                                removeB = true;
-                            }
-                            if (removeB) RemoveShot(play, b);
-                        }
-                        jt = next;
-                    }
+            downable.clear();
+            for (cShot* b : second) {
+                if (b->m_Def.m_bShotDown) downable.push_back(b);
+            }
+            auto meet = [](cShot* a, const cHitRect& ra, cShot* b, bool& removeA) {
+                if (b->m_bRemoveFlag || !(a->m_Def.m_bShotDown || b->m_Def.m_bShotDown) || !RectOverlaps(ra, HitRectOf(*b))) {
+                    return;
                 }
-                auto next = std::next(it);
-                if (removeA) RemoveShot(play, a);
-                it = next;
+                bool removeB = false;
+                if (a->m_Def.m_bShotDown && b->m_Def.m_bShotDown) {
+                    const int8_t sa = static_cast<int8_t>(a->m_Def.m_nVanish);
+                    const int8_t sb = static_cast<int8_t>(b->m_Def.m_nVanish);
+                    removeA = removeA || sa <= sb;
+                    removeB = sb <= sa;
+                } else if (a->m_Def.m_bShotDown) {
+                    removeA = true;
+                } else {
+                    removeB = true;
+                }
+                if (removeB) b->m_bRemoveFlag = 1;
+            };
+            for (cShot* a : first) {
+                if (a->m_bRemoveFlag) continue;
+                const cHitRect ra = HitRectOf(*a);
+                bool removeA = false;
+                if (a->m_Def.m_bShotDown) {
+                    for (cShot* b : second) meet(a, ra, b, removeA);
+                } else {
+                    for (cShot* b : downable) meet(a, ra, b, removeA);
+                }
+                if (removeA) a->m_bRemoveFlag = 1;
             }
         }
     }

@@ -145,4 +145,24 @@ TEST(ShotDraw, SwordsDrawFromTheSheetOfTheirTypeAndFacing) {
     g_Database.m_vSwordType = saved;
 }
 
+// A shot alternates two cells every 8 frames; a sword shows its three cells for 7 frames each and
+// holds the last: step for step as the animation patterns of characters play the same tables.
+TEST(ShotDraw, ShotsAndSwordsStepTheirCellsAsAnAnimationPattern) {
+    const int shotFrames[] = {0, 8, 0, 1, 8, 0, ANIM_RESTART, 0, 0};
+    const int swordFrames[] = {0, 7, 0, 1, 7, 0, 2, 7, 0, ANIM_HOLD_LAST, 0, 0};
+    const int* const tables[] = {swordFrames, shotFrames, nullptr};
+    for (int isShot : {1, 0}) {
+        cAnimPattern pattern;
+        pattern.Build(tables);
+        pattern.SetPattern(isShot, 1);
+        cShot s;
+        s.m_bIsShot = isShot;
+        EXPECT_EQ(s.AnimValue(), pattern.CurrentValue());
+        for (int tick = 0; tick < 50; ++tick) {
+            ASSERT_EQ(s.AdvanceAnim(), pattern.Advance()) << (isShot ? "shot" : "sword") << " tick " << tick;
+            ASSERT_EQ(s.AnimValue(), pattern.CurrentValue());
+        }
+    }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -416,6 +418,120 @@ TEST_F(HitTest, AShotsItemRunsOnTheHeroWhenItHits) {
     // A shot with an item counts as a hit that does something, and takes its item along.
     EXPECT_EQ(rec.m_Log, (Log{"a 9 - 0", "se 7", "se " + std::to_string(3 + 17)}));
     items = saved;
+}
+
+// Shots of every side over a seeded field of characters of every size (one wider than the map, one
+// with its edges swapped, some off the map): the pairs found, and their order, are those of trying
+// every shot against every character of the other sides in list order. A trigger that pulls a
+// character onto the one being hit changes the later pairs just as it does for that walk.
+TEST_F(HitTest, TheGridFindsThePairsOfTheWalkOfEveryPairInTheSameOrder) {
+    g_SystemData.m_bEmptyShotsPass = 1;
+    std::mt19937 rng(28);
+    auto coord = [&] { return -300.0 + static_cast<double>(rng() % 3000); };
+    const int sizes[] = {1, 8, 32, 100, 700};
+    std::vector<TestChara*> charas;
+    for (int i = 0; i < 60; ++i) {
+        TestChara& c = Chara("c" + std::to_string(i), 1 + static_cast<int>(rng() % (PLAY_SIDES - 1)), 0, 0);
+        const double x = coord(), y = coord();
+        const int w = sizes[rng() % 5], h = sizes[rng() % 5];
+        *static_cast<cHitRect*>(&c.m_ShotBox) = {x, y, x + w - 1, y + h - 1};
+        charas.push_back(&c);
+    }
+    *static_cast<cHitRect*>(&charas[0]->m_ShotBox) = {-5000, 100, 9000, 130};
+    *static_cast<cHitRect*>(&charas[1]->m_ShotBox) = {900, 700, 600, 400};
+    // When the puller is hit, the pulled one, after it in the same list, is moved onto it.
+    TestChara& puller = Chara("puller", 3, 0, 0);
+    TestChara& pulled = Chara("pulled", 3, -9000, -9000);
+    *static_cast<cHitRect*>(&puller.m_ShotBox) = {1000, 1000, 1400, 1400};
+    const cHitBox pulledAt = pulled.m_ShotBox;
+    for (int i = 0; i < 200; ++i) {
+        const bool atPuller = i % 10 == 0;
+        cShot* s = Shot(static_cast<int>(rng() % PLAY_SIDES), atPuller ? 1000 + i : coord(), atPuller ? 1100 : coord(), 0);
+        s->m_pOwner = hero;
+        s->m_bOwnerTriggers = 1;
+        s->m_nAttackNo = static_cast<uint8_t>(i);
+    }
+    auto pull = [&] { *static_cast<cHitRect*>(&pulled.m_ShotBox) = puller.m_ShotBox; };
+
+    // The walk of every pair.
+    Log expected;
+    for (int s = 0; s < PLAY_SIDES; ++s) {
+        for (int side = 0; side < PLAY_SIDES; ++side) {
+            if (side == s || Play().m_SideCharas[side].empty()) continue;
+            for (cShot* shot : Play().m_SideShots[s]) {
+                const cHitRect rect{shot->m_dHitLeft, shot->m_dHitTop, shot->m_dHitRight, shot->m_dHitBottom};
+                for (cChara* c : Play().m_SideCharas[side]) {
+                    if (!RectOverlaps(c->m_ShotBox, rect)) continue;
+                    expected.push_back(rec.Name(c) + " 9 hero 0");
+                    if (c == &puller) pull();
+                    expected.push_back("hero 24 " + rec.Name(c) + " " + std::to_string(shot->m_nAttackNo));
+                }
+            }
+        }
+    }
+    ASSERT_GT(expected.size(), 100u);
+    ASSERT_NE(std::find(expected.begin(), expected.end(), "pulled 9 hero 0"), expected.end());
+
+    // The pass, from the same layout.
+    pulled.m_ShotBox = pulledAt;
+    rec.m_Log.clear();
+    rec.m_OnTrigger = [&](cChara& c, int trigger) {
+        if (&c == &puller && trigger == 9) pull();
+    };
+    ASSERT_EQ(Play().ProcessHits(), STEP_GO_ON);
+    rec.m_OnTrigger = nullptr;
+    Log pairs;
+    for (const std::string& line : rec.m_Log) {
+        if (line.find(" 9 ") != std::string::npos || line.rfind("hero 24 ", 0) == 0) pairs.push_back(line);
+    }
+    EXPECT_EQ(pairs, expected);
+}
+
+// Shots of every side, some of which can be shot down, at seeded places and strengths: the shots
+// that go are those that trying every pair of shots of two sides, removing as it goes, takes away.
+TEST_F(HitTest, ShotsDownAreThoseOfTheWalkOfEveryPair) {
+    std::mt19937 rng(280);
+    std::vector<cShot*> shots;
+    for (int i = 0; i < 300; ++i) {
+        cShot* s = Shot(static_cast<int>(rng() % PLAY_SIDES), static_cast<double>(rng() % 400),
+                        static_cast<double>(rng() % 400), 1);
+        s->m_Def.m_bShotDown = static_cast<uint8_t>(rng() % 3 == 0);
+        s->m_Def.m_nVanish = static_cast<uint8_t>(rng() % 5);
+        shots.push_back(s);
+    }
+    std::set<const cShot*> gone;
+    for (int j = 0; j < PLAY_SIDES; ++j) {
+        for (int k = j + 1; k < PLAY_SIDES; ++k) {
+            for (cShot* a : Play().m_SideShots[j]) {
+                if (gone.count(a)) continue;
+                const cHitRect ra{a->m_dHitLeft, a->m_dHitTop, a->m_dHitRight, a->m_dHitBottom};
+                bool removeA = false;
+                for (cShot* b : Play().m_SideShots[k]) {
+                    const cHitRect rb{b->m_dHitLeft, b->m_dHitTop, b->m_dHitRight, b->m_dHitBottom};
+                    if (gone.count(b) || !(a->m_Def.m_bShotDown || b->m_Def.m_bShotDown) || !RectOverlaps(ra, rb)) continue;
+                    const int8_t sa = static_cast<int8_t>(a->m_Def.m_nVanish), sb = static_cast<int8_t>(b->m_Def.m_nVanish);
+                    const bool both = a->m_Def.m_bShotDown && b->m_Def.m_bShotDown;
+                    if (a->m_Def.m_bShotDown && (!both || sa <= sb)) removeA = true;
+                    if (b->m_Def.m_bShotDown && (!both || sb <= sa)) gone.insert(b);
+                }
+                if (removeA) gone.insert(a);
+            }
+        }
+    }
+    ASSERT_GT(gone.size(), 20u);
+    ASSERT_LT(gone.size(), shots.size());
+    ASSERT_EQ(Play().ProcessHits(), STEP_GO_ON);
+    for (const cShot* s : shots) {
+        if (gone.count(s)) {
+            EXPECT_TRUE(Gone(s));
+        }
+    }
+    std::set<const cShot*> left;
+    for (const auto& node : Play().m_Shots) left.insert(node.get());
+    for (const cShot* s : shots) {
+        if (!gone.count(s)) EXPECT_TRUE(left.count(s));
+    }
+    EXPECT_EQ(left.size(), shots.size() - gone.size());
 }
 
 }  // namespace
