@@ -127,14 +127,17 @@ public:
     // The back references: the owner always, the target only for the kinds that aim at it.
     void RegisterRefs(int keepTarget);
 
-    // What the sub-step, the draw and hit processing read of every shot comes first, and the
+    // What the sub-step, the draw and hit processing read of every shot comes first (what the
+    // walks of hit processing read in the same cache line as the end of the base), and the
     // definition is placed so that its members they read share one cache line with each other:
     // thousands of shots are walked several times a frame.
+    // Marked for removal while hit processing walks the shot lists.
+    int32_t m_bRemoveFlag = 0;
+    double m_dHitLeft = 0, m_dHitTop = 0, m_dHitRight = 0, m_dHitBottom = 0;
     int32_t m_bIsShot = 0;          // 1 shot, 0 sword
     int32_t m_nRangeSteps = 0;
     int32_t m_nLifeSteps = 0;
     int32_t m_nStepCount = 0;
-    int32_t m_nSwordFrame = 0;
     int32_t m_nAnimFrame = 0, m_nAnimTicks = 0;
     double m_dAccel = 0;
     double m_dAimSpeed = 0;
@@ -145,7 +148,6 @@ public:
     int32_t m_bMoveDone = 0;
     double m_dWavePhase = 0;
     double m_dWaveSin = 0, m_dWaveCos = 0;
-    double m_dHitLeft = 0, m_dHitTop = 0, m_dHitRight = 0, m_dHitBottom = 0;
     int32_t m_nHitOffsetX = 0, m_nHitOffsetY = 0, m_nHitWidth = 0, m_nHitHeight = 0;
     cChara* m_pTarget = nullptr;
     cChara* m_pOwner = nullptr;
@@ -154,10 +156,9 @@ public:
     int32_t m_nBaseHitOffsetX = 0, m_nBaseHitOffsetY = 0, m_nBaseHitWidth = 0, m_nBaseHitHeight = 0;
     // Ids of the characters already hit: an id is never reused within a stage, an address may be.
     std::list<int32_t> m_lstHitCharas;
+    int32_t m_nSwordFrame = 0;
     int32_t m_bOwnerTriggers = 0;
     uint8_t m_nAttackNo = 0;
-    // Marked for removal while hit processing walks the shot lists.
-    int32_t m_bRemoveFlag = 0;
     cShotPlaces m_Places;
 };
 

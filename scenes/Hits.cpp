@@ -200,15 +200,19 @@ int ShotsAgainstCharas(cScenePlay& play) {
                     continue;
                 }
                 const cHitRect rect = HitRectOf(*shot);
-                const cEdShot& def = shot->m_Def;
-                const bool effective = def.m_nPower != 0 || def.m_nImpact != 0 || HasItem(*shot);
-                bool remove = false;
                 std::list<cChara*>& charas = play.m_SideCharas[side];
                 if (!built[side]) {
                     grids[side].Build(charas, play.m_ScrollX.m_nExtent, play.m_ScrollY.m_nExtent);
                     built[side] = true;
                 }
                 grids[side].Query(rect, &candidates);
+                if (candidates.empty()) {
+                    ++it;
+                    continue;
+                }
+                const cEdShot& def = shot->m_Def;
+                const bool effective = def.m_nPower != 0 || def.m_nImpact != 0 || HasItem(*shot);
+                bool remove = false;
                 // Where the walk of the list goes on after a pair that ran, or the end when none did.
                 auto ct = charas.end();
                 for (int index : candidates) {
@@ -319,47 +323,54 @@ int CharasAgainstCharas(cScenePlay& play) {
 }
 
 // A shot that can be shot down disappears when a shot of another side meets it; two such shots
-// leave the stronger one flying, or neither at equal strength. A shot that cannot be shot down only
-// needs to be tried against the other side's shots that can: those are gathered once for each pair
-// of sides. A shot that goes is flagged and leaves the lists with the other flagged shots at the end
-// of the pass: a flagged shot is passed over exactly as a removed one would be.
+// leave the stronger one flying, or neither at equal strength. Only pairs with a shot that can be
+// shot down can meet, so the shots of each side that can are gathered first, in list order: where
+// the second side has none, only the first side's that can are walked. A shot that goes is flagged
+// and leaves the lists with the other flagged shots at the end of the pass: a flagged shot is passed
+// over exactly as a removed one would be.
 void ShotsAgainstShots(cScenePlay& play) {
-    static std::vector<cShot*> downable;
+    static std::array<std::vector<cShot*>, PLAY_SIDES> downable;
+    for (int side = 0; side < PLAY_SIDES; ++side) {
+        downable[side].clear();
+        for (cShot* s : play.m_SideShots[side]) {
+            if (s->m_Def.m_bShotDown) downable[side].push_back(s);
+        }
+    }
+    auto meet = [](cShot* a, const cHitRect& ra, cShot* b, bool& removeA) {
+        if (b->m_bRemoveFlag || !(a->m_Def.m_bShotDown || b->m_Def.m_bShotDown) || !RectOverlaps(ra, HitRectOf(*b))) {
+            return;
+        }
+        bool removeB = false;
+        if (a->m_Def.m_bShotDown && b->m_Def.m_bShotDown) {
+            const int8_t sa = static_cast<int8_t>(a->m_Def.m_nVanish);
+            const int8_t sb = static_cast<int8_t>(b->m_Def.m_nVanish);
+            removeA = removeA || sa <= sb;
+            removeB = sb <= sa;
+        } else if (a->m_Def.m_bShotDown) {
+            removeA = true;
+        } else {
+            removeB = true;
+        }
+        if (removeB) b->m_bRemoveFlag = 1;
+    };
+    auto walk = [&](cShot* a, const SideShotList& second, const std::vector<cShot*>& secondDownable) {
+        if (a->m_bRemoveFlag) return;
+        const cHitRect ra = HitRectOf(*a);
+        bool removeA = false;
+        if (a->m_Def.m_bShotDown) {
+            for (cShot* b : second) meet(a, ra, b, removeA);
+        } else {
+            for (cShot* b : secondDownable) meet(a, ra, b, removeA);
+        }
+        if (removeA) a->m_bRemoveFlag = 1;
+    };
     for (int j = 0; j < PLAY_SIDES; ++j) {
         for (int k = j + 1; k < PLAY_SIDES; ++k) {
-            SideShotList& first = play.m_SideShots[j];
-            SideShotList& second = play.m_SideShots[k];
-            downable.clear();
-            for (cShot* b : second) {
-                if (b->m_Def.m_bShotDown) downable.push_back(b);
-            }
-            auto meet = [](cShot* a, const cHitRect& ra, cShot* b, bool& removeA) {
-                if (b->m_bRemoveFlag || !(a->m_Def.m_bShotDown || b->m_Def.m_bShotDown) || !RectOverlaps(ra, HitRectOf(*b))) {
-                    return;
-                }
-                bool removeB = false;
-                if (a->m_Def.m_bShotDown && b->m_Def.m_bShotDown) {
-                    const int8_t sa = static_cast<int8_t>(a->m_Def.m_nVanish);
-                    const int8_t sb = static_cast<int8_t>(b->m_Def.m_nVanish);
-                    removeA = removeA || sa <= sb;
-                    removeB = sb <= sa;
-                } else if (a->m_Def.m_bShotDown) {
-                    removeA = true;
-                } else {
-                    removeB = true;
-                }
-                if (removeB) b->m_bRemoveFlag = 1;
-            };
-            for (cShot* a : first) {
-                if (a->m_bRemoveFlag) continue;
-                const cHitRect ra = HitRectOf(*a);
-                bool removeA = false;
-                if (a->m_Def.m_bShotDown) {
-                    for (cShot* b : second) meet(a, ra, b, removeA);
-                } else {
-                    for (cShot* b : downable) meet(a, ra, b, removeA);
-                }
-                if (removeA) a->m_bRemoveFlag = 1;
+            const SideShotList& second = play.m_SideShots[k];
+            if (downable[k].empty()) {
+                for (cShot* a : downable[j]) walk(a, second, downable[k]);
+            } else {
+                for (cShot* a : play.m_SideShots[j]) walk(a, second, downable[k]);
             }
         }
     }
