@@ -153,7 +153,7 @@ private:
             platform::AdviseLargePages(m_pArena, ARENA_BYTES);
             m_nArenaLeft = ARENA_BYTES / CHUNK_BYTES;
         }
-        auto* c = reinterpret_cast<Chunk*>(m_pArena);
+        auto* c = new (m_pArena) Chunk;
         m_pArena += CHUNK_BYTES;
         --m_nArenaLeft;
         for (uint64_t& w : c->m_Free) w = 0;

@@ -40,7 +40,6 @@ struct cShotElement {
     int32_t m_nDirection = 0;
 };
 
-// The nodes of the shot lists come from a pool of their own, for the same reason as the shots.
 // The nodes of the shot list (pool 0) and of the side lists (pool 1) come from pools of their own,
 // for the same reason as the shots; a walk of one list reads none of the other's nodes.
 void* TakeShotNode(int pool, std::size_t size);
@@ -127,12 +126,11 @@ public:
     // The back references: the owner always, the target only for the kinds that aim at it.
     void RegisterRefs(int keepTarget);
 
-    // What the sub-step, the draw and hit processing read of every shot comes first (what the
-    // walks of hit processing read in the same cache line as the end of the base), and the
-    // definition is placed so that its members they read share one cache line with each other:
-    // thousands of shots are walked several times a frame.
-    // Marked for removal while hit processing walks the shot lists.
-    int32_t m_bRemoveFlag = 0;
+    // Thousands of shots are walked several times a frame, so what the sub-step, the draw and hit
+    // processing read of every shot comes first: what the walks of hit processing read shares a
+    // cache line with the end of the base, and the definition is placed so that the members of it
+    // they read share one cache line too. The rest follows the definition.
+    int32_t m_bRemoveFlag = 0;      // marked for removal while hit processing walks the shot lists
     double m_dHitLeft = 0, m_dHitTop = 0, m_dHitRight = 0, m_dHitBottom = 0;
     int32_t m_bIsShot = 0;          // 1 shot, 0 sword
     int32_t m_nRangeSteps = 0;
