@@ -164,32 +164,13 @@ cChara* PictureRefChara(cChara* owner, const cCmdRecord& cmd) {
 
 cPictureArgs PictureArgs(cChara* owner, const cCmdRecord& cmd, int width, int height) {
     const CheckedVector<int32_t>& p = cmd.m_vParam;
+    const cChara* ref = PictureRefChara(owner, cmd);
     cPictureArgs a;
-    a.m_nNumber = p[0];
-    a.m_nPosMode = p[1];
-    a.m_nUnit = p[19];
-    a.m_nX = p[2];
-    a.m_nY = p[3];
-    a.m_nOffsetX = p[4];
-    a.m_nOffsetY = p[5];
-    a.m_nWidth = width;
-    a.m_nHeight = height;
-    a.m_bKeepPosition = p[15];
-    a.m_nLayer = p[6];
-    a.m_nStretch = p[7];
-    a.m_bSeparateY = p[8];
-    a.m_nStretchY = p[9];
-    a.m_bMirrorX = p[10];
-    a.m_bMirrorY = p[11];
-    a.m_nDisplayMode = p[12];
-    a.m_nDisplayTime = PictureDisplayTime(cmd);
-    a.m_bStopsGame = p[14];
-    a.m_bUseId = p[16];
-    a.m_nId = p[17];
-    if (const cChara* ref = PictureRefChara(owner, cmd)) {
-        a.m_nCharaId = ref->m_nId;
+    a.m_Picture = cPictureInst(p[0], p[1], p[19], p[2], p[3], p[4], p[5], width, height, p[15], p[6], p[7], p[8], p[9],
+                               p[10], p[11], p[12], PictureDisplayTime(cmd), p[14], ref ? ref->m_nId : -1, p[16], p[17]);
+    if (ref) {
         a.m_bHasRef = 1;
-        CharaCentre(*ref, &a.m_nCentreX, &a.m_nCentreY);
+        CharaCentre(*ref, &a.m_Picture.m_nCentreX, &a.m_Picture.m_nCentreY);
     }
     return a;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "records/Arrange.h"
+#include "scenes/EffectInst.h"
 
 class cChara;
 class cCmdRecord;
@@ -50,29 +51,12 @@ void EffectPosition(cChara* owner, const cCmdRecord& cmd, int w, int h, double* 
 void EffectSize(const cCmdRecord& cmd, int* w, int* h);
 int EffectWaitFrames(const cCmdRecord& cmd);
 
-// What the picture command gives its instance, in the instance's argument order, and the centre of
-// the character it refers to (the owner for position mode 1, the first hero for 2).
+// What the picture command gives its instance: the instance as the command describes it (sized
+// later from its surface), and whether it refers to a character (the owner for position mode 1,
+// the first hero for 2), whose centre the instance then starts at.
 struct cPictureArgs {
-    int32_t m_nNumber = 0;
-    int32_t m_nPosMode = 0;
-    int32_t m_nUnit = 0;
-    int32_t m_nX = 0, m_nY = 0;
-    int32_t m_nOffsetX = 0, m_nOffsetY = 0;
-    int32_t m_nWidth = 0, m_nHeight = 0;
-    int32_t m_bKeepPosition = 0;
-    int32_t m_nLayer = 0;
-    int32_t m_nStretch = 100;
-    int32_t m_bSeparateY = 0;
-    int32_t m_nStretchY = 100;
-    int32_t m_bMirrorX = 0, m_bMirrorY = 0;
-    int32_t m_nDisplayMode = 0;
-    int32_t m_nDisplayTime = 0;     // frames
-    int32_t m_bStopsGame = 0;
-    int32_t m_nCharaId = -1;        // -1: no reference character
-    int32_t m_bUseId = 0;
-    int32_t m_nId = 0;
+    cPictureInst m_Picture;
     int32_t m_bHasRef = 0;
-    int32_t m_nCentreX = 0, m_nCentreY = 0;   // stage dots
 };
 
 // Frames a picture shows: 1 with the no-time switch, else p13 tenths of a second.

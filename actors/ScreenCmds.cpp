@@ -61,23 +61,16 @@ int DoPicture(cChara* owner, const cCmdRecord& cmd) {
         return 0;
     }
     const cPictureArgs a = PictureArgs(owner, cmd, 0, 0);
-    const int index = play->ShowPicture(cPictureInst(
-        a.m_nNumber, a.m_nPosMode, a.m_nUnit, a.m_nX, a.m_nY, a.m_nOffsetX, a.m_nOffsetY, a.m_nWidth, a.m_nHeight,
-        a.m_bKeepPosition, a.m_nLayer, a.m_nStretch, a.m_bSeparateY, a.m_nStretchY, a.m_bMirrorX, a.m_bMirrorY,
-        a.m_nDisplayMode, a.m_nDisplayTime, a.m_bStopsGame, a.m_nCharaId, a.m_bUseId, a.m_nId));
+    const int index = play->ShowPicture(a.m_Picture);
     if (index < 0) return 0;
     DebugLog("[CCMDGENERAL_PIC_STRETCH] = %d, [CCMDGENERAL_PIC_STRETCH_Y_USE] = %d, [CCMDGENERAL_PIC_STRETCH_Y] = %d",
              p[7], p[8], p[9]);
     cPictureInst& shown = *std::next(play->m_lstPictures.begin(), index);
-    if (a.m_bHasRef) {
-        shown.m_nCentreX = a.m_nCentreX;
-        shown.m_nCentreY = a.m_nCentreY;
-        if (!g_SystemData.m_bPictureNoFit) shown.FollowChara(&shown.m_nX, &shown.m_nY);
-    }
+    if (a.m_bHasRef && !g_SystemData.m_bPictureNoFit) shown.FollowChara(&shown.m_nX, &shown.m_nY);
     const int mode = p[12];
     // Only a picture that ends by the key or by its time can hold the game.
     if (!p[14] || (mode != PICTURE_UNTIL_KEY && mode != PICTURE_FOR_TIME)) return 0;
-    Wait(MODAL_PICTURE_WAIT, mode == PICTURE_UNTIL_KEY, mode == PICTURE_FOR_TIME ? a.m_nDisplayTime : 0);
+    Wait(MODAL_PICTURE_WAIT, mode == PICTURE_UNTIL_KEY, mode == PICTURE_FOR_TIME ? a.m_Picture.m_nDisplayTime : 0);
     // The wait's frames may have ended the picture: exactly this one goes, if it is still there.
     const cPictureInst* const mine = &shown;
     int at = 0;

@@ -163,7 +163,8 @@ TEST_F(ItemCmdTest, PictureArgumentsTimesAndTheCharacterTheyFollow) {
     Hero().m_dY = 300;
     //                      p0 p1 p2 p3 p4 p5 p6 p7   p8 p9  p10 p11 p12 p13 p14 p15 p16 p17 p18 p19
     cCmdRecord cmd = FlowCmd(32, {4, 2, 3, 5, 6, 7, 1, 150, 1, 80, 1,  0,  2,  10, 1,  1,  1,  12, 0,  1});
-    cPictureArgs a = PictureArgs(&m_actor, cmd, 64, 48);
+    const cPictureArgs args = PictureArgs(&m_actor, cmd, 64, 48);
+    const cPictureInst& a = args.m_Picture;
     EXPECT_EQ(a.m_nNumber, 4);
     EXPECT_EQ(a.m_nPosMode, 2);
     EXPECT_EQ(a.m_nUnit, 1);
@@ -173,6 +174,9 @@ TEST_F(ItemCmdTest, PictureArgumentsTimesAndTheCharacterTheyFollow) {
     EXPECT_EQ(a.m_nOffsetY, 7);
     EXPECT_EQ(a.m_nWidth, 64);
     EXPECT_EQ(a.m_nHeight, 48);
+    EXPECT_EQ(a.m_nDrawWidth, 96);
+    EXPECT_EQ(a.m_nDrawHeight, 38);
+    EXPECT_EQ(a.m_bTransformed, 1);
     EXPECT_EQ(a.m_bKeepPosition, 1);
     EXPECT_EQ(a.m_nLayer, 1);
     EXPECT_EQ(a.m_nStretch, 150);
@@ -186,6 +190,7 @@ TEST_F(ItemCmdTest, PictureArgumentsTimesAndTheCharacterTheyFollow) {
     EXPECT_EQ(a.m_bUseId, 1);
     EXPECT_EQ(a.m_nId, 12);
     EXPECT_EQ(a.m_nCharaId, 9);
+    EXPECT_EQ(args.m_bHasRef, 1);
     EXPECT_EQ(a.m_nCentreX, 216);
     EXPECT_EQ(a.m_nCentreY, 316);
 
@@ -195,7 +200,9 @@ TEST_F(ItemCmdTest, PictureArgumentsTimesAndTheCharacterTheyFollow) {
     EXPECT_EQ(PictureRefChara(&m_actor, cmd), &m_actor);
     for (int mode : {0, 3, 4, 5, 6, 7}) {
         cmd.m_vParam[1] = mode;
-        EXPECT_EQ(PictureArgs(&m_actor, cmd, 1, 1).m_nCharaId, -1) << mode;
+        const cPictureArgs none = PictureArgs(&m_actor, cmd, 1, 1);
+        EXPECT_EQ(none.m_Picture.m_nCharaId, -1) << mode;
+        EXPECT_EQ(none.m_bHasRef, 0) << mode;
     }
 }
 
