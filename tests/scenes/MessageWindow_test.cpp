@@ -105,6 +105,8 @@ TEST_F(MessageTextTest, ChoiceMarkersBecomeItemsAtTheirPlaces) {
         {"#R-9999999_S2000#R9_F7#R1_V20#R0_SC2", "    ",
          {{0, 0, -999999, 3, 1000}, {16, 0, 9, 5, 2}, {32, 0, 1, 4, 8}, {48, 0, 0, 2, 2}}},
         {"#R", "#R", {}},
+        // Several kind letters: C, S, V, F come before the default mark D.
+        {"#R4_DC3#R5_D", "  ", {{0, 0, 4, 2, 3}, {16, 0, 5, 1, 0}}},
     };
     for (const Case& c : kCases) {
         std::string text = c.text;
@@ -208,8 +210,11 @@ TEST_P(MessageWindowTest, PlacesByModeKeepsOnScreenAndAnchors) {
         {"stage", Text("ABC", 9, 1, 10, 20), 230, 290, 220, 300},
         {"stage centre kept", kept, 32 + 16 + 320 - 100 - 25, 32 + 16 + 320 - 50 - 9, 243, 309},
         {"above", offset, 291, 178, 291, 178},
+        {"above the hero", Text("ABC", 4), 291, 182, 291, 182},
         {"below", Text("ABC", 5), 291, 232, 291, 232},
+        {"below the owner", Text("ABC", 2), 291, 232, 291, 232},
         {"centred on", Text("ABC", 6), 291, 207, 291, 207},
+        {"centred on the owner", Text("ABC", 3), 291, 207, 291, 207},
         {"beyond the modes", Text("ABC", 12), 291, 182, 291, 182},
     };
     for (const Case& c : kCases) {

@@ -21,6 +21,7 @@
 #include "platform/Presenter.h"
 #include "records/Database.h"
 #include "records/RuntimeTables.h"
+#include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 #include "support/GfxFixtures.h"
 #include "support/GoldenImage.h"
@@ -188,20 +189,44 @@ TEST_P(ScreenEffectGolden, ZoomOfTheScreenWidthOnlyTakesItsTime) {
 }
 
 TEST_P(ScreenEffectGolden, BlinkWithIntervalOneTogglesEveryFrame) {
+    // While hidden, the stage's backgrounds (one sky colour here) cover everything drawn before.
+    constexpr int kSky = 60;
+    const CheckedVector<cStageBg> saved = g_StageData.m_vBg;
+    g_StageData.m_vBg.assign(1, cStageBg());
+    g_StageData.m_vBg[0].m_bShown = 1;
+    g_StageData.m_vBg[0].m_bColourFill = 1;
+    g_StageData.m_vBg[0].m_nColour = kSky;
     Prepare({Effect(0, 1, 0, 0), Effect(8, 10, 1, 0)});
     StartScreenEffect(1, 0, 0);
-    std::vector<int> shown;
+    std::vector<int> shown, seen;
     for (int k = 0; k < 7; ++k) {
         shown.push_back(play->m_ScrEffect.m_nWork[1]);
         Frame();
+        const Picture p = Shown();
+        if (k < 3) Dump(p, "blink", k);
+        const uint32_t colour = p.At(5, 100);
+        seen.push_back(colour == Colour(32) ? 1 : colour == Colour(kSky) ? 0 : -1);
+        EXPECT_EQ(p.At(600, kMarker + 3), colour == Colour(32) ? Colour(kMarker) : Colour(kSky)) << k;
     }
     EXPECT_EQ(shown, (std::vector<int>{0, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(seen, shown);
+    // Paused, the counter stops: the flip already due at the first paused frame still comes, then
+    // the blink holds what it shows and keeps drawing it.
+    std::vector<int> paused;
+    for (int k = 0; k < 4; ++k) {
+        Frame(1);
+        paused.push_back(Shown().At(5, 100) == Colour(32));
+    }
+    EXPECT_EQ(paused, (std::vector<int>{0, 1, 1, 1}));
+    g_StageData.m_vBg = saved;
 }
 
 TEST_P(ScreenEffectGolden, TransformsAtAFewSteps) {
     Prepare({Effect(0, 1, 0, 0), Effect(2, 10, 4, 4), Effect(4, 10, 0, 60, 15), Effect(9, 10, 180, 180),
              Effect(10, 10, 100, 100, 8), Effect(11, 10, 1280, 1280), Effect(11, 10, 320, 320),
-             Effect(13, 10, 16, 16), Effect(6, 10, 10, 10, 4, 8), Effect(12, 10, 1500, 1500), Effect(5, 10, 0, 0, 0)});
+             Effect(13, 10, 16, 16), Effect(6, 10, 10, 10, 4, 8), Effect(12, 10, 1500, 1500), Effect(5, 10, 0, 0, 0),
+             Effect(3, 10, 4, 4), Effect(5, 10, 0, 60, 15), Effect(7, 10, 10, 10, 4, 8), Effect(9, 10, 0, 180),
+             Effect(10, 10, 300, 0, 8), Effect(13, 10, 1, 61), Effect(11, 10, 640, 1280)});
     const int behind = kBehind;
     struct Check {
         int x, y, colour;  // -1: not the colour behind
@@ -226,6 +251,28 @@ TEST_P(ScreenEffectGolden, TransformsAtAFewSteps) {
         {9, 1, "lens", {{320, 240, 37}, {100, 100, -1}}},
         // A damaged division count of 0 makes one band.
         {10, 1, "bands_damaged", {{320, 240, 37}}},
+        // The same shake downwards: at rest in its first frame, two dots down in its sixth.
+        {11, 1, "shake_y_start", {{5, 0, 32}, {5, 200, kMarker}}},
+        {11, 6, "shake_y", {{5, 0, behind}, {5, 1, behind}, {5, 2, 32}, {5, 201, 32}, {5, 202, kMarker}}},
+        // Columns of 43 dots moved by 10 after ten frames: even columns down, odd columns up.
+        {12, 1, "bands_y_start", {{5, 0, 32}, {50, 479, 32}}},
+        {12, 11, "bands_y", {{5, 5, behind}, {5, 12, 32}, {50, 475, behind}, {50, 465, 32}}},
+        {13, 1, "wave_y", {{3, 2, behind}, {3, 70, 32}}},
+        // A quarter turn halfway: the picture stands upright, its sides uncovered.
+        {14, 1, "rotate_start", {{10, 100, 32}, {630, 100, 41}}},
+        {14, 31, "rotate_quarter", {{10, 240, behind}, {630, 240, behind}, {320, 240, 37}}},
+        // The circle closes from 300 dots to nothing: 150 halfway.
+        {15, 1, "circle_start", {{320, 10, 37}, {0, 0, behind}}},
+        {15, 31, "circle_half", {{320, 240, 37}, {320, 130, 37}, {320, 60, behind}, {100, 240, behind}}},
+        {15, 60, "circle_end", {{320, 240, 37}, {330, 240, behind}}},
+        // Mosaic blocks grow by a dot a frame: 16 dots in the sixteenth frame, each block the colour of
+        // its top-left dot.
+        {16, 1, "mosaic_start", {{63, 5, 32}, {64, 5, 33}}},
+        {16, 16, "mosaic_16", {{48, 5, 32}, {63, 5, 32}, {64, 5, 33}, {5, 207, 32}, {5, 208, kMarker}}},
+        // Zoom from the screen's width to twice it: one and a half halfway (427 dots of the picture
+        // from x 107), about the centre.
+        {17, 1, "zoom_grow_start", {{0, 0, 32}, {639, 0, 41}}},
+        {17, 31, "zoom_grow", {{0, 0, 33}, {639, 0, 40}, {320, 240, 37}}},
     };
     for (const Case& c : kCases) {
         StartScreenEffect(c.effect, 0, 0);
