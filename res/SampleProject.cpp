@@ -14,6 +14,7 @@
 #include "res/SampleKit.h"
 #include "res/SampleModal.h"
 #include "res/SampleRide.h"
+#include "res/SampleScreenFx.h"
 #include "res/SampleShots.h"
 #include "res/SampleSounds.h"
 #include "res/SampleStory.h"
@@ -317,6 +318,7 @@ bool WriteSampleProjectFiles(const std::string& folder) {
     AddStoryDatabase(db);
     db.m_vSwordType = SampleSwordTypes();
     AddSampleDrawDatabase(db);
+    AddSampleScreenFxDatabase(db);
     bool ok = WriteDbList(files[0], db.m_vAnimeSet) && WriteDbList(files[1], db.m_vAnime) &&
               WriteDbList(files[2], db.m_vBmpCharaExc) && WriteDbList(files[3], db.m_vSwordType) &&
               WriteDbList(files[4], db.m_vEffect) && WriteDbList(files[5], db.m_vCharaEffect) &&
@@ -353,6 +355,7 @@ bool WriteSampleProject() {
     if (!WriteSampleProjectFiles("default\\") || !WriteSampleProjectFiles("data\\")) return false;
     if (!platform::IsProjectFolder("data\\lvd7")) platform::CreateProjectFolder("data\\lvd7");
     if (!WriteStoryStages()) return false;
+    if (!WriteSampleScreenFxStage()) return false;
     const std::pair<const char*, void (*)(cStageData&)> stages[] = {
         {SAMPLE_STAGE_FILE, MakeSampleStage},
         {SAMPLE_RIDE_STAGE_FILE, MakeSampleRideStage},

@@ -1,0 +1,233 @@
+// The sample stage of screen effects played by the whole player headless on every back-end, its
+// frames dumped and read back: the picture pushed out to the right, the turn, the blink that hides
+// the stage behind its backgrounds. And the same stage in this process on DirectDraw, whose
+// display is lost while its message shows: after the restore the window shows its text again.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gfx/Display.h"
+#include "gfx/Fill.h"
+#include "records/Database.h"
+#include "records/StageData.h"
+#include "res/PixelArt.h"
+#include "res/SampleBitmaps.h"
+#include "res/SampleScreenFx.h"
+#include "res/SampleStory.h"
+#include "scenes/Scene.h"
+#include "scenes/ScenePlay.h"
+#include "support/ChildProcess.h"
+#include "support/GoldenImage.h"
+#include "support/PlayHarness.h"
+
+using testsupport::ChildProcess;
+using testsupport::Picture;
+using testsupport::ReadTextFile;
+using testsupport::TempFolder;
+using testsupport::WriteTextFile;
+
+namespace {
+
+constexpr int kFrames = 240;
+// A row through the sky, and a dot of the ground's bottom row left of the hero.
+constexpr int kSkyRow = 250;
+constexpr int kGroundX = 10, kGroundY = 465;
+
+std::string BuildDir() {
+    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
+}
+
+uint32_t PaletteColour(int index) { return 0xFF000000u | res::SamplePalette()[static_cast<size_t>(index)]; }
+
+Picture ReadPng(const std::string& path) {
+    Picture p;
+    SDL_Surface* png = IMG_Load(path.c_str());
+    if (!png) return p;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(png);
+    if (!argb) return p;
+    p.nWidth = argb->w;
+    p.nHeight = argb->h;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        p.argb.insert(p.argb.end(), row, row + argb->w);
+    }
+    SDL_FreeSurface(argb);
+    return p;
+}
+
+struct DisplayCase {
+    const char* name;
+    const char* ini;
+};
+
+class SampleScreenFxPlayer : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(SampleScreenFxPlayer, MoveTurnAndBlinkThroughTheFrameDump) {
+    TempFolder game;
+    ChildProcess tool;
+    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
+    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
+    WriteTextFile(game / "System.ini", std::string(GetParam().ini) + "Exit\r\n");
+    // PLAYER_SCREENFX_DUMP keeps the frames for a look.
+    const char* keep = std::getenv("PLAYER_SCREENFX_DUMP");
+    const std::string frames = keep ? std::string(keep) + "/" + GetParam().name : game / "frames";
+    std::filesystem::remove_all(frames);
+    ChildProcess player;
+    std::string out;
+    ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path(), res::SAMPLE_SCREENFX_STAGE_FILE},
+                             {{"SDL_VIDEODRIVER", "dummy"},
+                              {"SDL_AUDIODRIVER", "dummy"},
+                              {"PLAYER_EXIT_AFTER_FRAMES", std::to_string(kFrames)},
+                              {"PLAYER_FRAME_DUMP", frames},
+                              {"PLAYER_FRAME_DUMP_EVERY", "1"}},
+                             game / "stderr.txt"));
+    ASSERT_EQ(player.Wait(&out), 0) << ReadTextFile(game / "stderr.txt");
+    EXPECT_EQ(out.rfind("testplay start 1\n", 0), 0u) << out;
+
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(frames)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    // The window thread writes the dumps and may skip a frame while it writes one, so the checks
+    // read the effects from the pictures rather than from frame numbers.
+    ASSERT_GE(names.size(), static_cast<size_t>(kFrames / 2));
+
+    const uint32_t behind = PaletteColour(16);
+    const uint32_t sky = PaletteColour(res::art::Rgb(2, 4, 5));
+    const uint32_t hills = PaletteColour(res::art::Rgb(1, 3, 1));
+    struct Seen {
+        int moved;   // the move: where the picture, pushed right, begins (0 when not moved)
+        bool turned; // corners uncovered around a screen that still shows at its centre
+        bool hidden; // the blink: the ground hidden behind the backgrounds' hills
+    };
+    std::vector<Seen> seen;
+    for (const std::string& name : names) {
+        const Picture p = ReadPng(name);
+        ASSERT_EQ(p.nWidth, 640) << name;
+        int x = 0;
+        while (x < p.nWidth && p.At(x, kSkyRow) == behind) ++x;
+        const bool corner = p.At(2, 30) == behind || p.At(637, 30) == behind || p.At(2, 440) == behind ||
+                            p.At(637, 440) == behind;
+        seen.push_back({x > 0 && x < p.nWidth && p.At(x, kSkyRow) == sky ? x : 0,
+                        corner && p.At(320, 240) != behind, p.At(kGroundX, kGroundY) == hills});
+    }
+    // Frames 1-60 of the move (its 61st and last frame, 1/6 of a second added up sixty times falling
+    // just short of its ten tenths, shows the picture at 639), each further right.
+    auto it = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.moved > 0; });
+    ASSERT_NE(it, seen.end());
+    std::vector<int> moved;
+    for (; it != seen.end() && it->moved > 0; ++it) moved.push_back(it->moved);
+    EXPECT_GE(moved.size(), 30u);
+    EXPECT_LE(moved.size(), 60u);
+    EXPECT_EQ(std::adjacent_find(moved.begin(), moved.end(), std::greater_equal<int>()), moved.end());
+    EXPECT_LE(moved.front(), 100);
+    EXPECT_GE(moved.back(), 580);
+    // Then the turn.
+    const auto turnEnd = std::find_if(std::make_reverse_iterator(seen.end()), std::make_reverse_iterator(it),
+                                      [](const Seen& s) { return s.turned; }).base();
+    EXPECT_GE(std::count_if(it, turnEnd, [](const Seen& s) { return s.turned; }), 25);
+    // Then the blink: hidden for seven frames, then shown and hidden by turns of six.
+    std::vector<int> runs;
+    int hiddenFrames = 0;
+    for (auto s = turnEnd; s != seen.end(); ++s) {
+        if (s == turnEnd || s->hidden != (s - 1)->hidden) runs.push_back(0);
+        ++runs.back();
+        if (s->hidden) {
+            ++hiddenFrames;
+            if (hiddenFrames == 2) ReadPng(names[static_cast<size_t>(s - seen.begin())]).WritePng(
+                std::string("sample_screenfx_blink_") + GetParam().name);
+        }
+    }
+    EXPECT_GE(hiddenFrames, 18);
+    EXPECT_LE(hiddenFrames, 31);
+    EXPECT_GE(runs.size(), 7u);
+    for (size_t r = 1; r + 1 < runs.size(); ++r) EXPECT_LE(runs[r], 7) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SampleScreenFxPlayer,
+                         ::testing::Values(DisplayCase{"d3d", "Direct3D=1\r\nWindowMode=1\r\n"},
+                                           DisplayCase{"dd32", "Direct3D=0\r\nWindowMode=0\r\nBpp=32\r\n"},
+                                           DisplayCase{"dd8", "Direct3D=0\r\nWindowMode=0\r\nBpp=8\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The stage without its screen effects, so that the window stays where it opened.
+void StillStage(cStageData& stage) {
+    res::MakeSampleScreenFxStage(stage);
+    for (cCharaTemplate& c : stage.m_Palette.m_vChara)
+        for (cFlow& f : c.m_vFlow)
+            std::erase_if(f.m_vCmd, [](const cCmdRecord& cmd) { return cmd.m_nKind == 31; });
+    for (cCharaTemplate& c : stage.m_vPlacedChara)
+        for (cFlow& f : c.m_vFlow)
+            std::erase_if(f.m_vCmd, [](const cCmdRecord& cmd) { return cmd.m_nKind == 31; });
+}
+
+Picture Crop(const Picture& p, int left, int top, int width, int height) {
+    Picture c;
+    c.nWidth = width;
+    c.nHeight = height;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) c.argb.push_back(p.At(x, y));
+    return c;
+}
+
+TEST(SampleScreenFxLoss, ALostDisplayWhileTheStageShowsItsMessageDrawsTheTextAgain) {
+    constexpr int kMaxFrames = 400;
+    // The stage is written by this process, which keeps only the database numbers it holds.
+    const cDatabase saved = g_Database;
+    res::AddStoryDatabase(g_Database);
+    res::AddSampleScreenFxDatabase(g_Database);
+    testsupport::PlayHarness harness;
+    const bool started = harness.Start(5, StillStage, "Direct3D=0\r\nWindowMode=0\r\nBpp=32\r\n");
+    ASSERT_TRUE(started);
+    int frame = 0, lossFrame = -1;
+    Picture before;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool checked = false;
+    harness.Run(kMaxFrames, "", [&] {
+        ++frame;
+        cScenePlay* play = g_pScenePlay;
+        if (!play || play->m_nPhase != SCENE_PLAY_PHASE_PLAYING || play->m_lstMessages.size() != 1 || checked) return;
+        const cMessageWindow& w = *play->m_lstMessages.front();
+        // A few frames after the window opened.
+        if (lossFrame < 0) lossFrame = frame + 3;
+        if (frame == lossFrame) {
+            EXPECT_EQ(w.m_strShown, res::SAMPLE_SCREENFX_MESSAGE);
+            left = w.m_nScreenX;
+            top = w.m_nScreenY;
+            width = w.m_nWidth;
+            height = w.m_nHeight;
+            EXPECT_EQ(left, res::SAMPLE_SCREENFX_MESSAGE_X);
+            EXPECT_EQ(top, res::SAMPLE_SCREENFX_MESSAGE_Y);
+            before = Crop(testsupport::ReadSurface(&BackBuffer), left, top, width, height);
+            // The loss takes the text surface's pixels with it.
+            PrimarySD.bLost = 1;
+            w.m_pSurface->bLost = 1;
+            DDClear(w.m_pSurface, 0);
+            const Picture cleared = testsupport::ReadSurface(w.m_pSurface);
+            EXPECT_EQ(cleared.Count(cleared.At(0, 0)), 0);
+        } else if (frame == lossFrame + 1) {
+            EXPECT_EQ(PrimarySD.bLost, 0);
+            EXPECT_EQ(w.m_pSurface->bLost, 0);
+            const Picture after = Crop(testsupport::ReadSurface(&BackBuffer), left, top, width, height);
+            EXPECT_EQ(after.Checksum(), before.Checksum());
+            // The text itself: more than the window's plain background.
+            EXPECT_GT(before.Count(before.At(width / 2, 0)), width);
+            testsupport::ReadSurface(&BackBuffer).WritePng("sample_screenfx_restored_dd32");
+            checked = true;
+        }
+    });
+    harness.Stop();
+    g_Database = saved;
+    EXPECT_TRUE(checked);
+}
+
+}  // namespace
