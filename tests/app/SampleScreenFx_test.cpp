@@ -1,8 +1,9 @@
 // The sample stage of screen effects played by the whole player headless on every back-end, its
 // frames dumped and read back: the picture pushed out to the right, the turn, the blink that hides
 // the stage behind its backgrounds (frame by frame where the back-end waits for every frame to be
-// shown, as a sequence where frames may go unshown). And the same stage in this process on DirectDraw, whose
-// display is lost while its message shows: after the restore the window shows its text again.
+// shown, as a sequence where frames may go unshown). And the same stage in this process on
+// DirectDraw, whose display is lost while its message shows: after the restore the window shows
+// its text again.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ using testsupport::WriteTextFile;
 namespace {
 
 constexpr int kFrames = 240;
+constexpr uint8_t kScreenEffectKind = 31;
 // A row through the sky, and a dot of the ground's bottom row left of the hero.
 constexpr int kSkyRow = 250;
 constexpr int kGroundX = 10, kGroundY = 465;
@@ -171,10 +173,10 @@ void StillStage(cStageData& stage) {
     res::MakeSampleScreenFxStage(stage);
     for (cCharaTemplate& c : stage.m_Palette.m_vChara)
         for (cFlow& f : c.m_vFlow)
-            std::erase_if(f.m_vCmd, [](const cCmdRecord& cmd) { return cmd.m_nKind == 31; });
+            std::erase_if(f.m_vCmd, [](const cCmdRecord& cmd) { return cmd.m_nKind == kScreenEffectKind; });
     for (cCharaTemplate& c : stage.m_vPlacedChara)
         for (cFlow& f : c.m_vFlow)
-            std::erase_if(f.m_vCmd, [](const cCmdRecord& cmd) { return cmd.m_nKind == 31; });
+            std::erase_if(f.m_vCmd, [](const cCmdRecord& cmd) { return cmd.m_nKind == kScreenEffectKind; });
 }
 
 Picture Crop(const Picture& p, int left, int top, int width, int height) {
