@@ -277,6 +277,13 @@ void BeginStage(cStageData& stage, const char* name, int width, int height, int3
     kit::BeginStage(stage, name, width, height);
     stage.m_nBgm = bgm;
     stage.m_bReplaySave = 1;  // plays of it may be saved as replays
+    // A plain sky behind, so that a player sees where the ground ends.
+    stage.m_vBg.clear();
+    cStageBg sky;
+    sky.m_bShown = 1;
+    sky.m_bColourFill = 1;
+    sky.m_nColour = art::Rgb(2, 4, 5);
+    stage.m_vBg.push_back(sky);
     AddStoryPalette(stage.m_Palette);
 }
 
