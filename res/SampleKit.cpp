@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/Files.h"
+#include "records/Arrange.h"
 #include "records/EdMove.h"
 #include "records/LabelTables.h"
 
@@ -53,6 +54,20 @@ cCmdRecord Jump(int32_t mode, int32_t heightHalfBlocks) {
     cCmdRecord c = Command(KIND_JUMP, 0);
     c.m_vParam[0] = mode;
     c.m_vParam[2] = heightHalfBlocks;
+    return c;
+}
+
+cCmdRecord KeepAInStageVar(int32_t var) {
+    enum : int { LEFT_KIND = 0, LEFT_SCOPE = 1, LEFT_VAR = 2, CODE = 6, RIGHT_KIND = 7, RIGHT_FLOW_VAR = 15 };
+    constexpr uint8_t KIND_STATUS_OP = 22;
+    constexpr int32_t LEFT_VARIABLE = 1, SCOPE_STAGE = 1, RIGHT_IS_FLOW_VAR = 4, FLOW_VAR_A = 1;
+    cCmdRecord c = Command(KIND_STATUS_OP, 0);
+    c.m_vParam[LEFT_KIND] = LEFT_VARIABLE;
+    c.m_vParam[LEFT_SCOPE] = SCOPE_STAGE;
+    c.m_vParam[LEFT_VAR] = var;
+    c.m_vParam[CODE] = VALUE_OP_SET;
+    c.m_vParam[RIGHT_KIND] = RIGHT_IS_FLOW_VAR;
+    c.m_vParam[RIGHT_FLOW_VAR] = FLOW_VAR_A;
     return c;
 }
 

@@ -37,6 +37,8 @@ cCmdRecord Command(uint8_t kind, int16_t timeTenths);
 // A movement of the kind the given way; speed in tenths of a dot a frame.
 cCmdRecord Walk(uint8_t kind, uint8_t direction, int16_t speed, int16_t timeTenths);
 cCmdRecord Jump(int32_t mode, int32_t heightHalfBlocks);
+// A status operation: stage variable var = the flow's variable A (where a choice puts its answer).
+cCmdRecord KeepAInStageVar(int32_t var);
 cFlow Flow(uint8_t trigger, std::initializer_list<cCmdRecord> commands);
 // A flow fired while (level 1) or when (level 0) the key is held.
 cFlow KeyFlow(int key, uint8_t level, cCmdRecord command);

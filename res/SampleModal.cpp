@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-#include "records/Arrange.h"
 #include "records/StageData.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleKit.h"
@@ -15,8 +14,7 @@ using namespace res::kit;
 
 // Key-condition numbers of buttons 3-6 (button 2 is the kit's).
 constexpr int KEY_BUTTON3 = 13, KEY_BUTTON4 = 14, KEY_BUTTON5 = 15, KEY_BUTTON6 = 16;
-constexpr uint8_t KIND_STAGE_CLEAR = 17, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP = 22,
-                  KIND_PICTURE = 32;
+constexpr uint8_t KIND_STAGE_CLEAR = 17, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_PICTURE = 32;
 
 // Message parameters and their values.
 enum : int { MSG_POSITION = 0, MSG_MODE = 6, MSG_TIME = 7, MSG_STOP = 8, MSG_SHOW_VARS = 9, MSG_FRAMED = 14,
@@ -25,10 +23,6 @@ constexpr int32_t MSG_ABOVE_HERO = 4, MSG_UNTIL_KEY = 0, MSG_FOR_A_TIME = 2;
 // Picture parameters and their values.
 enum : int { PIC_NUMBER = 0, PIC_POSITION = 1, PIC_STRETCH = 7, PIC_MODE = 12, PIC_TIME = 13, PIC_STOP = 14 };
 constexpr int32_t PIC_SCREEN_CENTRE = 0, PIC_FOR_A_TIME = 2;
-// Status-operation parameters: stage variable = flow variable A.
-enum : int { OP_LEFT_KIND = 0, OP_LEFT_SCOPE = 1, OP_LEFT_VAR = 2, OP_CODE = 6, OP_RIGHT_KIND = 7,
-             OP_RIGHT_FLOW_VAR = 15 };
-constexpr int32_t LEFT_VARIABLE = 1, SCOPE_STAGE = 1, RIGHT_FLOW_VAR = 4, FLOW_VAR_A = 1;
 
 // A framed message above the hero that stops the game until OK or for a while.
 cCmdRecord Message(const char* text, int32_t mode) {
@@ -54,13 +48,7 @@ cFlow Question() {
     cCmdRecord ask = Message("どちらにする？\r\n#R10_Dあか\r\n#R20あお", MSG_UNTIL_KEY);
     ask.m_vParam[MSG_CHOICES] = 1;
     ask.m_vParam[MSG_CHOICE_TO_A] = 1;
-    cCmdRecord keep = Command(KIND_STATUS_OP, 0);
-    keep.m_vParam[OP_LEFT_KIND] = LEFT_VARIABLE;
-    keep.m_vParam[OP_LEFT_SCOPE] = SCOPE_STAGE;
-    keep.m_vParam[OP_LEFT_VAR] = MODAL_ANSWER_VAR;
-    keep.m_vParam[OP_CODE] = VALUE_OP_SET;
-    keep.m_vParam[OP_RIGHT_KIND] = RIGHT_FLOW_VAR;
-    keep.m_vParam[OP_RIGHT_FLOW_VAR] = FLOW_VAR_A;
+    cCmdRecord keep = KeepAInStageVar(MODAL_ANSWER_VAR);
     cCmdRecord show = Message("こたえ #F1", MSG_FOR_A_TIME);
     show.m_vParam[MSG_SHOW_VARS] = 1;
     return ButtonFlow(KEY_BUTTON3, {ask, keep, show});

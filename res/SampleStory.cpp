@@ -23,7 +23,7 @@ namespace {
 using namespace res::kit;
 
 // Flow command kinds beyond the shared ones.
-constexpr uint8_t KIND_SHOT = 11, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP = 22, KIND_STATUS_OP2 = 23;
+constexpr uint8_t KIND_SHOT = 11, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP2 = 23;
 // Item command kinds.
 constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_MESSAGE = 4, ITEM_STATUS_OP = 7, ITEM_EFFECT = 14,
                   ITEM_CHARA_EFFECT = 15, ITEM_SCR_EFFECT = 16, ITEM_SCREEN_COLOUR = 18, ITEM_SOUND = 20;
@@ -36,11 +36,10 @@ constexpr int PLAY_KIND_STORY_LIVES = 0;
 
 // Status-operation parameters and their values.
 enum : int {
-    OP_LEFT_KIND = 0, OP_LEFT_SCOPE = 1, OP_LEFT_VAR = 2, OP_LEFT_TARGET = 3, OP_LEFT_STATUS = 4, OP_CODE = 6,
-    OP_RIGHT_KIND = 7, OP_CONST = 8, OP_RIGHT_FLOW_VAR = 15
+    OP_LEFT_KIND = 0, OP_LEFT_TARGET = 3, OP_LEFT_STATUS = 4, OP_CODE = 6, OP_RIGHT_KIND = 7, OP_CONST = 8
 };
 constexpr int32_t LEFT_STATUS = 0, LEFT_VARIABLE = 1, SCOPE_STAGE = 1, TARGET_SELF = 0, TARGET_SYSTEM = 5;
-constexpr int32_t RIGHT_CONSTANT = 0, RIGHT_FLOW_VAR = 4, FLOW_VAR_A = 1;
+constexpr int32_t RIGHT_CONSTANT = 0;
 constexpr int32_t SYSTEM_SCORE = 3, SYSTEM_LIVES = 4, STATUS_POWER = 11;
 
 // Message parameters.
@@ -198,13 +197,7 @@ cCharaTemplate Flower() {
     ask.m_vParam[MSG_CHOICE_TO_A] = 1;
     cCmdRecord wait = Command(KIND_GAME_WAIT, 0);
     wait.m_vParam[0] = 10;
-    cCmdRecord keep = Command(KIND_STATUS_OP, 0);
-    keep.m_vParam[OP_LEFT_KIND] = LEFT_VARIABLE;
-    keep.m_vParam[OP_LEFT_SCOPE] = SCOPE_STAGE;
-    keep.m_vParam[OP_LEFT_VAR] = SAMPLE_ANSWER_VAR;
-    keep.m_vParam[OP_CODE] = VALUE_OP_SET;
-    keep.m_vParam[OP_RIGHT_KIND] = RIGHT_FLOW_VAR;
-    keep.m_vParam[OP_RIGHT_FLOW_VAR] = FLOW_VAR_A;
+    cCmdRecord keep = KeepAInStageVar(SAMPLE_ANSWER_VAR);
     cCmdRecord gone = Command(KIND_STATUS_OP2, 0);  // self, "消滅"
     c.m_vFlow.push_back(Flow(TRIGGER_TOUCH_CHARA, {ask, wait, keep, gone}));
     return c;

@@ -237,8 +237,12 @@ TEST(SampleModal, TheLoopsOfTheStageRunInTheirPlayUpdatesWithTheirSounds) {
     EXPECT_EQ(run.surfacesAfterWait, 1);
     EXPECT_TRUE(run.earlierPictureKept);
     for (const auto& [frame, drawn] : run.drawn) {
-        if (frame == UpdateFrom(frames, kGameWait + 1)) EXPECT_EQ(drawn, 61) << "the wait's 60 and the update's own";
-        if (frame == UpdateFrom(frames, kPicture + 1)) EXPECT_EQ(drawn, 61) << "the picture's 60 and the update's own";
+        if (frame == UpdateFrom(frames, kGameWait + 1)) {
+            EXPECT_EQ(drawn, 61) << "the wait's 60 and the update's own";
+        }
+        if (frame == UpdateFrom(frames, kPicture + 1)) {
+            EXPECT_EQ(drawn, 61) << "the picture's 60 and the update's own";
+        }
     }
     // The stage clear's tally crosses 300 and 600: two displays of 30 frames in one update, two
     // sounds, and the lives stop at 99.
@@ -250,8 +254,11 @@ TEST(SampleModal, TheLoopsOfTheStageRunInTheirPlayUpdatesWithTheirSounds) {
     EXPECT_EQ(std::count(run.sounds.begin(), run.sounds.end(), std::pair<long long, int>{clear, SE_EXTRA_LIFE}), 2);
     EXPECT_EQ(std::count_if(run.sounds.begin(), run.sounds.end(), [](const auto& s) { return s.second == SE_EXTRA_LIFE; }),
               2);
-    for (const auto& [frame, drawn] : run.drawn)
-        if (frame == clear) EXPECT_EQ(drawn, 60) << "two displays of 30 frames";
+    for (const auto& [frame, drawn] : run.drawn) {
+        if (frame == clear) {
+            EXPECT_EQ(drawn, 60) << "two displays of 30 frames";
+        }
+    }
     EXPECT_EQ(run.livesAfterClear, 99);
 }
 

@@ -134,17 +134,7 @@ TEST(ReplayDeterminism, PlaybackWithEveryKeyHeldRepeatsEveryPlayFrameAndTheClear
 
     testsupport::PlayHarness harness;
     ASSERT_TRUE(harness.Start(1, MeadowStage));  // a seed of its own: playback must take the recorded ones
-    harness.Folder().WriteFile("user_data/rcd7/a.rcd7_1010", a.file);
-    harness.Folder().WriteFile("user_data/rcd7/b.rcd7_1010", b.file);
-    g_vReplayList = {{"user_data\\rcd7\\a.rcd7_1010", "a.rcd7_1010"}, {"user_data\\rcd7\\b.rcd7_1010", "b.rcd7_1010"}};
-    g_ReplaySettings.m_nReplayIndex = 0;
-    g_OptionData.m_nReplayOrder = 0;
-    g_OptionData.m_nMessageWait = 0;
-    g_bStartedWithStage = 0;
-    g_SceneManager.m_nPlayMode = 4;
-    g_SceneManager.m_nPlayKind = 3;
-    ASSERT_EQ(ReadReplayFile(g_CurReplay, g_vReplayList[0].m_strPath, g_StageData, g_StageSettings, g_SaveData), 1);
-    g_StageData.m_strPath = g_vReplayList[0].m_strPath;
+    ASSERT_TRUE(harness.LoadReplaysForPlayback(a.file, b.file));
 
     // A, then B, which then repeats.
     const std::vector<std::string> lines = harness.Run(1800, kEverything, [] {

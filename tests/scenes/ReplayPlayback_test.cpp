@@ -103,17 +103,7 @@ TEST(ReplayPlayback, ReplaysReproduceTheirPlayFramesWhateverKeysAreHeld) {
 
     testsupport::PlayHarness harness;
     ASSERT_TRUE(harness.Start(1));  // a seed of its own: playback must take the recorded ones
-    harness.Folder().WriteFile("user_data/rcd7/a.rcd7_1010", a.file);
-    harness.Folder().WriteFile("user_data/rcd7/b.rcd7_1010", b.file);
-    g_vReplayList = {{"user_data\\rcd7\\a.rcd7_1010", "a.rcd7_1010"}, {"user_data\\rcd7\\b.rcd7_1010", "b.rcd7_1010"}};
-    g_ReplaySettings.m_nReplayIndex = 0;
-    g_OptionData.m_nReplayOrder = 0;
-    g_OptionData.m_nMessageWait = 0;
-    g_bStartedWithStage = 0;
-    g_SceneManager.m_nPlayMode = 4;
-    g_SceneManager.m_nPlayKind = 3;
-    ASSERT_EQ(ReadReplayFile(g_CurReplay, g_vReplayList[0].m_strPath, g_StageData, g_StageSettings, g_SaveData), 1);
-    g_StageData.m_strPath = g_vReplayList[0].m_strPath;
+    ASSERT_TRUE(harness.LoadReplaysForPlayback(a.file, b.file));
 
     // After A has ended, B plays and then repeats.
     int endings = 0;

@@ -17,8 +17,13 @@
 #include "platform/Presenter.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
+#include "records/StageData.h"
 #include "res/SampleProject.h"
+#include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"
+#include "sysdata/OptionData.h"
+#include "sysdata/ReplaySettings.h"
+#include "sysdata/SaveData.h"
 
 namespace testsupport {
 
@@ -111,6 +116,23 @@ void PlayHarness::Stop() {
     g_bClosing = 0;
     platform::ResetWindowQueueForTest();
     m_pFolder.reset();
+}
+
+bool PlayHarness::LoadReplaysForPlayback(const std::string& fileA, const std::string& fileB) {
+    Folder().WriteFile("user_data/rcd7/a.rcd7_1010", fileA);
+    Folder().WriteFile("user_data/rcd7/b.rcd7_1010", fileB);
+    g_vReplayList = {{"user_data\\rcd7\\a.rcd7_1010", "a.rcd7_1010"},
+                     {"user_data\\rcd7\\b.rcd7_1010", "b.rcd7_1010"}};
+    g_ReplaySettings.m_nReplayIndex = 0;
+    g_OptionData.m_nReplayOrder = 0;
+    g_OptionData.m_nMessageWait = 0;
+    g_bStartedWithStage = 0;
+    g_SceneManager.m_nPlayMode = 4;
+    g_SceneManager.m_nPlayKind = 3;
+    if (ReadReplayFile(g_CurReplay, g_vReplayList[0].m_strPath, g_StageData, g_StageSettings, g_SaveData) != 1)
+        return false;
+    g_StageData.m_strPath = g_vReplayList[0].m_strPath;
+    return true;
 }
 
 int FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {

@@ -41,6 +41,9 @@ public:
     // given, runs after every frame.
     std::vector<std::string> Run(int frames, const std::string& script,
                                  const std::function<void()>& afterFrame = {});
+    // Puts the two replay files' bytes into the replay list as A and B and readies A for playback
+    // (play mode 4, message wait 0, from a list rather than a stage file); false if A cannot be read.
+    bool LoadReplaysForPlayback(const std::string& fileA, const std::string& fileB);
     // The game folder while the player runs.
     const ScratchFolder& Folder() const { return *m_pFolder; }
     // Ends the player and leaves the scratch folder.
