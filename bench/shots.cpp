@@ -38,6 +38,9 @@ constexpr int kCols = 200, kRows = 60;          // the stage in cells
 constexpr int kCharas = 200;
 constexpr int kSlotShot = 20;
 constexpr int kLayers = 8;
+// How far ahead the draw fetches: the view test of a shot takes a few nanoseconds, so the walk
+// fetches far enough ahead to cover the memory's latency; a drawn shot takes far longer.
+constexpr int kViewPrefetchAhead = 16;
 constexpr int kPrefetchAhead = 4;
 
 double NowNanos() {
@@ -223,12 +226,12 @@ public:
         for (auto& layer : m_Layers) layer.clear();
         const auto end = m_play->m_Shots.end();
         auto ahead = m_play->m_Shots.begin();
-        for (int i = 0; i < kPrefetchAhead && ahead != end; ++i) ++ahead;
+        for (int i = 0; i < kViewPrefetchAhead && ahead != end; ++i) ++ahead;
         for (auto it = m_play->m_Shots.begin(); it != end; ++it) {
             if (ahead != end) {
                 const cShot* n = ahead->get();
+                // The view test reads the four edges, which share a cache line.
                 __builtin_prefetch(&n->m_dX);
-                __builtin_prefetch(&n->m_dBottom);
                 ++ahead;
             }
             cShot* s = it->get();
@@ -241,8 +244,12 @@ public:
         for (const auto& layer : m_Layers) {
             for (size_t i = 0; i < layer.size(); ++i) {
                 if (i + kPrefetchAhead < layer.size()) {
-                    const char* next = reinterpret_cast<const char*>(layer[i + kPrefetchAhead]);
-                    for (size_t offset = 0; offset < sizeof(cShot); offset += 64) __builtin_prefetch(next + offset);
+                    // The lines the draw reads of a shot: position, flags, screen box, animation.
+                    const cShot* next = layer[i + kPrefetchAhead];
+                    __builtin_prefetch(&next->m_nLeftCol);
+                    __builtin_prefetch(&next->m_rcScreen);
+                    __builtin_prefetch(&next->m_nAnimFrame);
+                    __builtin_prefetch(&next->m_Def.m_bHidden);
                 }
                 layer[i]->UpdateScreenRect();
                 layer[i]->Draw(&BackBuffer, 0);

@@ -24,11 +24,16 @@ constexpr int MOVE_X_REMOVE = 4;
 constexpr int MOVE_Y_KILLED = 7, MOVE_Y_REMOVE = 8;
 constexpr int KIND_HERO = 0;
 
-constexpr int SHOT_PREFETCH_AHEAD = 2;
+constexpr int SHOT_PREFETCH_AHEAD = 8;
 
+// The cache lines a sub-step reads of every shot, by a member of each; fetching the whole shot would
+// spend the memory bandwidth the walk is bound by on lines it never reads.
 void PrefetchShot(const cShot* s) {
-    const char* p = reinterpret_cast<const char*>(s);
-    for (size_t offset = 0; offset < sizeof(cShot); offset += 64) __builtin_prefetch(p + offset);
+    __builtin_prefetch(&s->m_dX);
+    __builtin_prefetch(&s->m_nLeftCol);
+    __builtin_prefetch(&s->m_dHitLeft);
+    __builtin_prefetch(&s->m_dVX);
+    __builtin_prefetch(&s->m_Def.m_nMoveKind);
 }
 
 bool HeroDead(cScenePlay& play) {
@@ -339,7 +344,8 @@ int cScenePlay::HeroPass() {
 }
 
 void cScenePlay::ShotPass(int k) {
-    // Thousands of shots lie far apart in memory: the one after next is fetched while this one moves.
+    // Thousands of shots lie far apart in memory: those a few places ahead are fetched while this one
+    // moves.
     auto ahead = m_Shots.begin();
     for (int i = 0; i < SHOT_PREFETCH_AHEAD && ahead != m_Shots.end(); ++i) ++ahead;
     for (auto it = m_Shots.begin(); it != m_Shots.end();) {
