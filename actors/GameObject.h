@@ -96,7 +96,8 @@ public:
 
     // Thousands of shots are walked every sub-step and every draw, so what those walks read comes
     // first, in as few cache lines as it fits: the edges the view test reads, then the movement, the
-    // flags, and what the draw reads. The rest, which they never read, follows.
+    // flags, and what the draw reads. The rest, which they never read, follows; the in-view flag
+    // comes last, in the cache line of the shot's own members that hit processing reads with it.
     double m_dX = 0, m_dY = 0;
     double m_dRight = 0, m_dBottom = 0;
     double m_dSpeedX = 0, m_dSpeedY = 0;
@@ -108,21 +109,21 @@ public:
     int32_t m_nDir = 0;             // 0 left, 1 right
     int32_t m_nKind = 0;
     int32_t m_nSide = 0;
-    int32_t m_bInView = 0;
     int32_t m_nGraphic = 0;
     int32_t m_nId = 0;
+    int32_t m_nLife = 0;
     int32_t m_rcScreen[4] = {};     // left, top, right, bottom (inclusive)
     int32_t m_nBoxX = 0, m_nBoxY = 0, m_nBoxW = 0, m_nBoxH = 0;
     int32_t m_nBaseBoxX = 0, m_nBaseBoxY = 0, m_nBaseBoxW = 0, m_nBaseBoxH = 0;
-    int32_t m_nLife = 0;
     int32_t m_nPlayerNo = 0;
     int16_t m_sCloneValue = 0;
     int8_t m_cBlockMode = 0;        // 0 passes blocks, 1 collides, 2 dies on them
     int32_t m_bPresent = 0;
-    double m_dBrake = 0;
     int32_t m_bFreeX = 0, m_bFreeY = 0;
+    double m_dBrake = 0;
     int32_t m_nBaseWidth = 0, m_nBaseHeight = 0;
     cAnimPattern m_Anim;
+    int32_t m_bInView = 0;
 };
 
 // Splits an impact (hbl) along (dx, dy) into the two start speeds whose braked travel (the speed

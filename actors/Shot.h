@@ -128,18 +128,18 @@ public:
 
     // Thousands of shots are walked several times a frame, so what the sub-step, the draw and hit
     // processing read of every shot follows the base's own such members: the removal flag, the hit
-    // box and the animation in one cache line, the movement in the next, what only some movement
-    // kinds read after it. The definition is placed so that the members of it those walks read
-    // share one cache line too. The rest follows the definition.
+    // box and the animation share a cache line with the base's in-view flag, the movement takes the
+    // next, what only some movement kinds read follows. The definition is placed so that the members
+    // of it those walks read share one cache line too. The rest follows the definition.
     int32_t m_bRemoveFlag = 0;      // marked for removal while hit processing walks the shot lists
     int32_t m_bIsShot = 0;          // 1 shot, 0 sword
-    double m_dHitLeft = 0, m_dHitTop = 0, m_dHitRight = 0, m_dHitBottom = 0;
-    int32_t m_nHitOffsetX = 0, m_nHitOffsetY = 0, m_nHitWidth = 0, m_nHitHeight = 0;
-    int32_t m_nAnimFrame = 0, m_nAnimTicks = 0;
-    double m_dVX = 0, m_dVY = 0;
     int32_t m_bAccel = 0;
+    double m_dHitLeft = 0, m_dHitTop = 0, m_dHitRight = 0, m_dHitBottom = 0;
+    int32_t m_nAnimFrame = 0, m_nAnimTicks = 0;
     int32_t m_nLifeSteps = 0;
     int32_t m_nRangeSteps = 0;
+    int32_t m_nHitOffsetX = 0, m_nHitOffsetY = 0, m_nHitWidth = 0, m_nHitHeight = 0;
+    double m_dVX = 0, m_dVY = 0;
     int32_t m_nStepCount = 0;
     int32_t m_nTurnStep = 0;
     int32_t m_nHomingEnd = 0;

@@ -32,7 +32,7 @@ void PrefetchShot(const cShot* s) {
     __builtin_prefetch(&s->m_dX);
     __builtin_prefetch(&s->m_nLeftCol);
     __builtin_prefetch(&s->m_dHitLeft);
-    __builtin_prefetch(&s->m_dVX);
+    __builtin_prefetch(&s->m_nHitOffsetX);
     __builtin_prefetch(&s->m_Def.m_nMoveKind);
 }
 
