@@ -8,11 +8,15 @@
 #include <functional>
 #include <vector>
 
+#include "ScreenCopy.h"
 #include "gfx/Display.h"
 #include "gfx/Effects.h"
 #include "gfx/Palette.h"
 
 namespace {
+
+using bench::MemcpyNanos;
+using bench::NowNanos;
 
 constexpr int kW = 640, kH = 480;
 constexpr size_t kBytes = static_cast<size_t>(kW) * kH * 4;
@@ -48,29 +52,6 @@ public:
 private:
     bool m_ok = false;
 };
-
-double NowNanos() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-
-// The fastest of many memcpy calls of one screen's bytes, in nanoseconds, taken once per program.
-double MemcpyNanos() {
-    static const double nanos = [] {
-        std::vector<uint8_t> a(kBytes, 1), b(kBytes, 2);
-        double best = 1e18;
-        for (int k = 0; k < 300; ++k) {
-            const double t0 = NowNanos();
-            std::memcpy(b.data(), a.data(), kBytes);
-            benchmark::DoNotOptimize(b.data());
-            benchmark::ClobberMemory();
-            best = std::min(best, NowNanos() - t0);
-        }
-        return best;
-    }();
-    return nanos;
-}
 
 // Besides the time, x_memcpy: how many memcpy calls of the same bytes one call of the effect costs.
 void Run(benchmark::State& state, int direct3D, bool renderTargets, const std::function<void(Screen&)>& effect) {

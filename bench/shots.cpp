@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "ScreenCopy.h"
 #include "actors/CmdExec.h"
 #include "actors/CmdRun.h"
 #include "actors/Formation.h"
@@ -31,8 +32,10 @@
 
 namespace {
 
+using bench::MemcpyNanos;
+using bench::NowNanos;
+
 constexpr int kW = 640, kH = 480;
-constexpr size_t kBytes = static_cast<size_t>(kW) * kH * 4;
 constexpr double kBudgetMs = 1000.0 / 60;
 constexpr int kCols = 200, kRows = 60;          // the stage in cells
 constexpr int kCharas = 200;
@@ -43,34 +46,12 @@ constexpr int kLayers = 8;
 constexpr int kViewPrefetchAhead = 16;
 constexpr int kPrefetchAhead = 4;
 
-double NowNanos() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-
 // The parts are timed in the thread's own processor time, so that other programs on the machine
 // taking the processor away do not count; the memcpy is the fastest of many and needs no such care.
 double ThreadNanos() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-
-double MemcpyNanos() {
-    static const double nanos = [] {
-        std::vector<uint8_t> a(kBytes, 1), b(kBytes, 2);
-        double best = 1e18;
-        for (int k = 0; k < 300; ++k) {
-            const double t0 = NowNanos();
-            std::memcpy(b.data(), a.data(), kBytes);
-            benchmark::DoNotOptimize(b.data());
-            benchmark::ClobberMemory();
-            best = std::min(best, NowNanos() - t0);
-        }
-        return best;
-    }();
-    return nanos;
 }
 
 void Figures(benchmark::State& state, double nanos) {

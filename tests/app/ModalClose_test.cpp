@@ -15,9 +15,11 @@
 #include "records/StageData.h"
 #include "res/SampleModal.h"
 #include "support/ChildProcess.h"
+#include "support/PlayerRun.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 
+using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
 using testsupport::WriteTextFile;
@@ -28,11 +30,6 @@ constexpr const char* kStage = "data\\lvd7\\wait.lvd7_1010";
 constexpr uint8_t CMD_GAME_WAIT = 18;
 // Five seconds: 300 frames of the pause thread's loop.
 constexpr int32_t WAIT_TENTHS = 50;
-
-std::string BuildDir() {
-    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
-}
 
 // The hero stops the game for five seconds when the fourth button (V) is pressed.
 void WaitOnButton4(cStageData& stage) {

@@ -24,6 +24,7 @@
 #include "support/PlayerRun.h"
 #include "sysdata/SaveData.h"
 
+using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::KeyScript;
 using testsupport::ReadTextFile;
@@ -70,11 +71,6 @@ KeyScript Script() {
         .Press(kGameWait, testsupport::KEY_FIFTH)
         .Press(kPicture, testsupport::KEY_CANCEL);
     return keys;
-}
-
-std::string BuildDir() {
-    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
 }
 
 // The input frame of each play update, read from its hash line ("FRAME PHASE HASH").

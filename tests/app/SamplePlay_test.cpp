@@ -15,7 +15,9 @@
 #include "support/ChildProcess.h"
 #include "support/PlayHarness.h"
 #include "scenes/ScenePlay.h"
+#include "support/PlayerRun.h"
 
+using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
 using testsupport::TempFolder;
@@ -29,11 +31,6 @@ constexpr int kFrames = 420;
 // second (virtual keys 0x27 right, 0x5A Z, 0x25 left).
 constexpr const char* kScript =
     "150 down 39\n210 up 39\n220 down 90\n250 up 90\n270 down 37\n300 up 37\n";
-
-std::string BuildDir() {
-    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -15,7 +15,9 @@
 #include "scenes/ScenePlay.h"
 #include "support/ChildProcess.h"
 #include "support/PlayHarness.h"
+#include "support/PlayerRun.h"
 
+using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
 using testsupport::TempFolder;
@@ -30,11 +32,6 @@ constexpr int kFrames = 400;
 constexpr const char* kScript = "20 down 39\n115 down 90\n135 up 90\n155 up 39\n";
 constexpr int kJumpFrame = 115;
 constexpr int kLastKeyFrame = 155;
-
-std::string BuildDir() {
-    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -29,7 +29,9 @@
 #include "support/ChildProcess.h"
 #include "support/GoldenImage.h"
 #include "support/PlayHarness.h"
+#include "support/PlayerRun.h"
 
+using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::Picture;
 using testsupport::ReadTextFile;
@@ -43,11 +45,6 @@ constexpr uint8_t kScreenEffectKind = 31;
 // A row through the sky, and a dot of the ground's bottom row left of the hero.
 constexpr int kSkyRow = 250;
 constexpr int kGroundX = 10, kGroundY = 465;
-
-std::string BuildDir() {
-    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
-}
 
 uint32_t PaletteColour(int index) { return 0xFF000000u | res::SamplePalette()[static_cast<size_t>(index)]; }
 

@@ -7,15 +7,11 @@
 #include <string>
 
 #include "support/ChildProcess.h"
+#include "support/PlayerRun.h"
 
 namespace {
 
 using namespace testsupport;
-
-std::string BuildDir() {
-    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
-}
 
 TEST(SoundInThePlayer, TheCloseStopsTheMusicAndTheTraceSaysWhen) {
     TempFolder game;

@@ -11,14 +11,10 @@
 
 namespace testsupport {
 
-namespace {
-
 std::string BuildDir() {
     if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
 }
-
-}  // namespace
 
 KeyScript& KeyScript::Hold(long long frame, int vk, int frames) {
     m_events.push_back({frame, "down", vk});

@@ -13,6 +13,9 @@
 
 namespace testsupport {
 
+// The build folder the tests run from (PLAYER_BUILD_DIR, else the test program's folder's parent).
+std::string BuildDir();
+
 constexpr int VK_SPACE_KEY = 32, VK_LEFT_KEY = 37, VK_UP_KEY = 38, VK_RIGHT_KEY = 39, VK_DOWN_KEY = 40;
 // The default key configuration's buttons 1-5.
 constexpr int KEY_OK = 'Z', KEY_CANCEL = 'X', KEY_THIRD = 'C', KEY_FOURTH = 'V', KEY_FIFTH = 'A';
