@@ -222,7 +222,9 @@ void RunKinds(bool direct3d, bool eightBit = false) {
                                                          : SquareWorkSurface();
                 EXPECT_EQ(c.src, expected) << what;
                 const int factor = k.amountScales && scale == 2 ? 2 : 1;
-                if (k.kind != 14) EXPECT_EQ(c.amount, static_cast<int>(value * factor)) << what;
+                if (k.kind != 14) {
+                    EXPECT_EQ(c.amount, static_cast<int>(value * factor)) << what;
+                }
                 EXPECT_EQ(c.extra, tintedBlur ? BLUR_TINT_COLOUR : scale == 1 ? k.extra1 : k.extra2) << what;
             }
         }

@@ -267,7 +267,9 @@ TEST_F(FlowRunTest, OtherAsTargetIsTakenBackWhenTheConditionsFail) {
                 Play().RemoveStageChara(it);
                 break;
             }
-            if (gone == other) EXPECT_EQ(owner->m_vTargets[kSlot], kept);
+            if (gone == other) {
+                EXPECT_EQ(owner->m_vTargets[kSlot], kept);
+            }
         }
         EXPECT_TRUE(kept->m_vRefs.empty());
         Play().ClearLists();

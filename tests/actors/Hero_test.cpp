@@ -154,8 +154,12 @@ TEST_F(HeroTest, AKeyedJumpIsCutByAnEarlyReleaseAndFullByAFullHold) {
         Place(hero, 800, 800);
         JumpRig rig(12, -8, {1});
         for (int i = 0; i < c.heldSteps; ++i) rig.Step(hero, true);
-        if (c.heldSteps > 0) EXPECT_EQ(rig.run.m_bStarted, 1);
-        if (c.heldSteps == 12) EXPECT_EQ(hero.m_bJumpReady, 0) << "the press lasted the command";
+        if (c.heldSteps > 0) {
+            EXPECT_EQ(rig.run.m_bStarted, 1);
+        }
+        if (c.heldSteps == 12) {
+            EXPECT_EQ(hero.m_bJumpReady, 0) << "the press lasted the command";
+        }
         rig.Step(hero, false);
         rig.Step(hero, false);
         EXPECT_DOUBLE_EQ(hero.m_dSpeedY, c.speedAfter) << c.heldSteps;

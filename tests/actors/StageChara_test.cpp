@@ -156,8 +156,12 @@ TEST_F(StageCharaTest, TheJumpCommandUnderEachSwitchCombination) {
         EXPECT_EQ(s.m_bRiding, c.jumps ? 0 : 1) << label;
         EXPECT_EQ(run.m_bStarted, c.jumps || !c.sw749 ? 1 : 0) << label;
         // Without a chance to jump the command gives up after four frames, unless 749 is set.
-        if (!c.jumps) EXPECT_EQ(run.m_nRemaining, c.sw749 ? 100 : 0) << label;
-        if (!c.jumps && !c.sw749) EXPECT_EQ(run.m_nTick, 8) << label;
+        if (!c.jumps) {
+            EXPECT_EQ(run.m_nRemaining, c.sw749 ? 100 : 0) << label;
+        }
+        if (!c.jumps && !c.sw749) {
+            EXPECT_EQ(run.m_nTick, 8) << label;
+        }
     }
 }
 

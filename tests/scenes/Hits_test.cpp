@@ -529,7 +529,9 @@ TEST_F(HitTest, ShotsDownAreThoseOfTheWalkOfEveryPair) {
     std::set<const cShot*> left;
     for (const auto& node : Play().m_Shots) left.insert(node.get());
     for (const cShot* s : shots) {
-        if (!gone.count(s)) EXPECT_TRUE(left.count(s));
+        if (!gone.count(s)) {
+            EXPECT_TRUE(left.count(s));
+        }
     }
     EXPECT_EQ(left.size(), shots.size() - gone.size());
 }

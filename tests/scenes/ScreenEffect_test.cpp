@@ -164,14 +164,18 @@ TEST_P(ScreenEffectGolden, MovePushesThePictureOutToTheRightInSixtyFrames) {
         if (k <= 60) {
             const int x = FirstCovered(p, 100);
             EXPECT_NEAR(x, 640 * k / 60, 1) << k;
-            if (x < 630) EXPECT_EQ(p.At(x + 5, 100), Colour(Source(5, 100))) << k;
+            if (x < 630) {
+                EXPECT_EQ(p.At(x + 5, 100), Colour(Source(5, 100))) << k;
+            }
             EXPECT_EQ(p.At(x, kMarker + 3), Colour(kMarker)) << k;
         } else {
             EXPECT_EQ(p.At(0, 100), Colour(32));  // the effect has ended: the picture as drawn
         }
         EXPECT_EQ(ScreenEffectRunning(), k < 60 ? 1 : 0) << k;
     }
-    if (lpDTCon) EXPECT_EQ(lpDTCon->bVirtualBackBuffer, 0);
+    if (lpDTCon) {
+        EXPECT_EQ(lpDTCon->bVirtualBackBuffer, 0);
+    }
 }
 
 TEST_P(ScreenEffectGolden, ZoomOfTheScreenWidthOnlyTakesItsTime) {
@@ -285,7 +289,9 @@ TEST_P(ScreenEffectGolden, TransformsAtAFewSteps) {
         }
         StartScreenEffect(0, 0, 0);
     }
-    if (lpDTCon) EXPECT_EQ(lpDTCon->bVirtualBackBuffer, 0);
+    if (lpDTCon) {
+        EXPECT_EQ(lpDTCon->bVirtualBackBuffer, 0);
+    }
     EXPECT_EQ(g_bClosing.load(), 0);
 }
 
