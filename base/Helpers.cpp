@@ -21,12 +21,6 @@ int RandRange(int a, int b) {
     return static_cast<int>(low + Rand() % span);
 }
 
-int32_t DoubleToInt(double v) {
-    // Written as a range test so that NaN fails it too.
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 int RectOverlaps(const cHitRect& a, const cHitRect& b) {
     return a.m_dLeft <= b.m_dRight && a.m_dRight >= b.m_dLeft && a.m_dTop <= b.m_dBottom &&
                    a.m_dBottom >= b.m_dTop

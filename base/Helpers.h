@@ -15,7 +15,12 @@ int RandRange(int a, int b);
 // Every conversion of a game double to an int: truncation toward zero, and INT_MIN for NaN,
 // infinities and values outside int32, as the processor's own conversion gives them (the language
 // leaves that case undefined, and replays depend on the value).
-int32_t DoubleToInt(double v);
+inline int32_t DoubleToInt(double v) {
+    // Written as a range test so that NaN fails it too. Inline: the shots' sub-step calls it several
+    // times per shot.
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 
 // A hit rectangle in dots.
 struct cHitRect {

@@ -45,6 +45,10 @@ constexpr int kLayers = 8;
 // fetches far enough ahead to cover the memory's latency; a drawn shot takes far longer.
 constexpr int kViewPrefetchAhead = 16;
 constexpr int kPrefetchAhead = 4;
+// The homing shots home for 4 half blocks at 2 dots a frame, the longest start of any shot here.
+constexpr int kHomingEnd = 4;       // half blocks
+constexpr int kHomingSpeed = 20;    // tenths of a dot a frame
+constexpr int kWarmUpFrames = kHomingEnd * 16 * 10 / kHomingSpeed;
 
 // The parts are timed in the thread's own processor time, so that other programs on the machine
 // taking the processor away do not count; the memcpy is the fastest of many and needs no such care.
@@ -159,7 +163,7 @@ public:
         cChara::SetTargetSlot(m_pBoss, 0, &p.m_Heroes[0], 1);
         m_Commands.push_back(ShotCommand(0, 5, 0, 0, 0, 0, 0, 30));
         m_Commands.push_back(ShotCommand(2, 12, 30, 1, 2, 0, 0, 20));
-        m_Commands.push_back(ShotCommand(2, 8, 45, 5, 0, 20, 0, 20));
+        m_Commands.push_back(ShotCommand(2, 8, 45, 5, 0, kHomingEnd, 0, kHomingSpeed));
         m_Commands.push_back(ShotCommand(0, 4, 1, 8, 4, 4, 0, 20));
         p.ResetSubStep();
     }
@@ -279,6 +283,14 @@ void RunField(benchmark::State& state, Part part) {
         return;
     }
     field.FillTo(shots);
+    // A new shot aims and homes for its first frames, which costs more than flying on, and a run
+    // lasts fewer frames the more shots there are: timed from the start, a run of many shots would
+    // spend a larger share of its frames in that start than one of few. So every run starts from a
+    // field whose shots have flown past their start.
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        field.ShotPasses();
+        field.FillTo(shots);
+    }
     double nanos = 0;
     for (auto _ : state) {
         const double t0 = ThreadNanos();
