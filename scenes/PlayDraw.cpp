@@ -188,8 +188,10 @@ void cScenePlay::DrawZLayers(DDSURFACEDATA* s, int bFreeze) {
         if (charaBatch) DDFlushSpriteBatch();
 
         DDBeginSpriteBatch(0);
+        // The view test first: it reads the shot's first cache line, which most shots, out of view,
+        // need alone.
         for (auto& shot : m_Shots) {
-            if (!inPass(shot->m_Def.m_nLayer, pass) || !shot->IsInView()) continue;
+            if (!shot->IsInView() || !inPass(shot->m_Def.m_nLayer, pass)) continue;
             shot->UpdateScreenRect();
             shot->Draw(s, bFreeze);
         }

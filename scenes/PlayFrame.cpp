@@ -27,11 +27,12 @@ constexpr int KIND_HERO = 0;
 constexpr int SHOT_PREFETCH_AHEAD = 8;
 
 // The cache lines a sub-step reads of every shot, by a member of each; fetching the whole shot would
-// spend the memory bandwidth the walk is bound by on lines it never reads.
+// spend the memory bandwidth the walk is bound by on lines it never reads. The first three it also
+// writes, so they are fetched ready for writing.
 void PrefetchShot(const cShot* s) {
-    __builtin_prefetch(&s->m_dX);
-    __builtin_prefetch(&s->m_nLeftCol);
-    __builtin_prefetch(&s->m_dHitLeft);
+    __builtin_prefetch(&s->m_dX, 1);
+    __builtin_prefetch(&s->m_nLeftCol, 1);
+    __builtin_prefetch(&s->m_dHitLeft, 1);
     __builtin_prefetch(&s->m_nHitOffsetX);
     __builtin_prefetch(&s->m_Def.m_nMoveKind);
 }
