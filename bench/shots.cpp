@@ -45,7 +45,8 @@ constexpr int kLayers = 8;
 // fetches far enough ahead to cover the memory's latency; a drawn shot takes far longer.
 constexpr int kViewPrefetchAhead = 16;
 constexpr int kPrefetchAhead = 4;
-// The homing shots home for 4 half blocks at 2 dots a frame, the longest start of any shot here.
+// The homing shots home for 4 half blocks at 2 dots a frame (32 frames), the longest start of any
+// shot here, and short so that every run's warm-up stays cheap.
 constexpr int kHomingEnd = 4;       // half blocks
 constexpr int kHomingSpeed = 20;    // tenths of a dot a frame
 constexpr int kWarmUpFrames = kHomingEnd * 16 * 10 / kHomingSpeed;
