@@ -51,6 +51,9 @@ Config g_config;
 bool g_configDirty = false;
 std::atomic<bool> g_deviceLost{false};
 std::string g_rendererName;
+// A dump keeps every frame it is asked for: frames wait for the window thread even where the
+// timer alone paces, or a frame replaced in the mailbox while a dump is written is never dumped.
+bool g_dumping = false;
 
 // Window thread only.
 SDL_Window* g_window = nullptr;
@@ -201,6 +204,7 @@ void PresenterInit(SDL_Window* window) {
     }
     std::lock_guard lock(g_mutex);
     g_serving = true;
+    g_dumping = !g_dumpDir.empty();
     g_configDirty = true;
     if (g_renderer) {
         SDL_RendererInfo info;
@@ -245,6 +249,7 @@ void PresenterShutdown() {
     {
         std::lock_guard lock(g_mutex);
         g_serving = false;
+        g_dumping = false;
         g_hasPending = false;
     }
     g_shownCv.notify_all();
@@ -283,7 +288,7 @@ void PresenterSubmitFrame(FrameFormat format, int width, int height, const void*
     std::unique_lock lock(g_mutex);
     // Without a window the newest frame still replaces the mailbox (tests read it back).
     const uint64_t previous = g_submitted;
-    if (waitShown) {
+    if (waitShown || g_dumping) {
         for (int i = 0; i < kWaitSlices && g_serving && g_shown < previous && !IsWindowClosing() &&
                         !QuitRequested();
              ++i)

@@ -1,7 +1,6 @@
 // The sample stage of screen effects played by the whole player headless on every back-end, its
 // frames dumped and read back: the picture pushed out to the right, the turn, the blink that hides
-// the stage behind its backgrounds (frame by frame where the back-end waits for every frame to be
-// shown, as a sequence where frames may go unshown). And the same stage in this process on
+// the stage behind its backgrounds, frame by frame. And the same stage in this process on
 // DirectDraw, whose display is lost while its message shows: after the restore the window shows
 // its text again.
 #include <SDL2/SDL.h>
@@ -65,12 +64,11 @@ Picture ReadPng(const std::string& path) {
     return p;
 }
 
+// With a frame dump the frame step waits until the window thread has shown (and dumped) each
+// frame, so every back-end gives every frame.
 struct DisplayCase {
     const char* name;
     const char* ini;
-    // The frame step waits until the window thread has shown (and dumped) each frame; otherwise
-    // it may go on while a dump is written, and that frame is never shown.
-    bool everyFrame;
 };
 
 class SampleScreenFxPlayer : public ::testing::TestWithParam<DisplayCase> {};
@@ -100,8 +98,7 @@ TEST_P(SampleScreenFxPlayer, MoveTurnAndBlinkThroughTheFrameDump) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(frames)) names.push_back(e.path().string());
     std::sort(names.begin(), names.end());
-    const bool every = GetParam().everyFrame;
-    ASSERT_GE(names.size(), static_cast<size_t>(every ? kFrames - 5 : kFrames / 2));
+    ASSERT_GE(names.size(), static_cast<size_t>(kFrames - 5));
 
     const uint32_t behind = PaletteColour(16);
     const uint32_t sky = PaletteColour(res::art::Rgb(2, 4, 5));
@@ -128,18 +125,12 @@ TEST_P(SampleScreenFxPlayer, MoveTurnAndBlinkThroughTheFrameDump) {
     ASSERT_NE(it, seen.end());
     std::vector<int> moved;
     for (; it != seen.end() && it->moved > 0; ++it) moved.push_back(it->moved);
-    if (every) {
-        ASSERT_EQ(moved.size(), 60u);
-        for (int k = 1; k <= 60; ++k) EXPECT_NEAR(moved[k - 1], 640 * k / 60, 1) << k;
-    } else {
-        EXPECT_GE(moved.size(), 20u);
-        EXPECT_EQ(std::adjacent_find(moved.begin(), moved.end(), std::greater_equal<int>()), moved.end());
-        EXPECT_GE(moved.back(), 580);
-    }
+    ASSERT_EQ(moved.size(), 60u);
+    for (int k = 1; k <= 60; ++k) EXPECT_NEAR(moved[k - 1], 640 * k / 60, 1) << k;
     // Then the turn, which uncovers the corners in most of its sixty frames.
     const auto turnEnd = std::find_if(std::make_reverse_iterator(seen.end()), std::make_reverse_iterator(it),
                                       [](const Seen& s) { return s.turned; }).base();
-    EXPECT_GE(std::count_if(it, turnEnd, [](const Seen& s) { return s.turned; }), every ? 45 : 15);
+    EXPECT_GE(std::count_if(it, turnEnd, [](const Seen& s) { return s.turned; }), 45);
     EXPECT_LE(turnEnd - it, 12 + 60);
     // Then the blink: hidden for seven frames, then shown and hidden by turns of six, sixty frames.
     std::vector<int> runs;
@@ -150,19 +141,14 @@ TEST_P(SampleScreenFxPlayer, MoveTurnAndBlinkThroughTheFrameDump) {
             ReadPng(names[static_cast<size_t>(s - seen.begin())]).WritePng(std::string("sample_screenfx_blink_") +
                                                                           GetParam().name);
     }
-    if (every) {
-        ASSERT_GE(runs.size(), 11u);
-        EXPECT_EQ(std::vector<int>(runs.begin() + 1, runs.begin() + 10), (std::vector<int>{7, 6, 6, 6, 6, 6, 6, 6, 6}));
-    } else {
-        EXPECT_GE(runs.size(), 7u);
-        for (size_t r = 1; r + 1 < runs.size(); ++r) EXPECT_LE(runs[r], 7) << r;
-    }
+    ASSERT_GE(runs.size(), 11u);
+    EXPECT_EQ(std::vector<int>(runs.begin() + 1, runs.begin() + 10), (std::vector<int>{7, 6, 6, 6, 6, 6, 6, 6, 6}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SampleScreenFxPlayer,
-                         ::testing::Values(DisplayCase{"d3d", "Direct3D=1\r\nWindowMode=0\r\nBpp=32\r\nVSync=1\r\n", true},
-                                           DisplayCase{"dd32", "Direct3D=0\r\nWindowMode=1\r\n", true},
-                                           DisplayCase{"dd8", "Direct3D=0\r\nWindowMode=0\r\nBpp=8\r\n", false}),
+                         ::testing::Values(DisplayCase{"d3d", "Direct3D=1\r\nWindowMode=0\r\nBpp=32\r\nVSync=1\r\n"},
+                                           DisplayCase{"dd32", "Direct3D=0\r\nWindowMode=1\r\n"},
+                                           DisplayCase{"dd8", "Direct3D=0\r\nWindowMode=0\r\nBpp=8\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The stage without its screen effects, so that the window stays where it opened.
