@@ -42,6 +42,13 @@ std::vector<BatchState>& Batches() {
     return batches;
 }
 
+// The queue of the last flushed batch, emptied: the next batch queues into it, so a frame's
+// thousands of sprites do not grow a new queue every frame.
+std::vector<DDBATCHITEM>& SpareItems() {
+    static std::vector<DDBATCHITEM> spare;
+    return spare;
+}
+
 BatchState* Current() {
     auto& b = Batches();
     return b.empty() ? nullptr : &b.back();
@@ -193,6 +200,8 @@ void DDBeginSpriteBatch(int ordered) {
     s_bLogged = false;
     batches.emplace_back();
     batches.back().batch.bOrdered = ordered;
+    batches.back().batch.items = std::move(SpareItems());
+    SpareItems().clear();
 }
 
 void DDPauseSpriteBatch() {
@@ -276,7 +285,6 @@ void DDFlushSpriteBatch() {
     std::vector<DDBATCHITEM> items = std::move(batches.back().batch.items);
     const bool ordered = batches.back().batch.bOrdered != 0;
     batches.pop_back();
-    if (items.empty()) return;
     if (ordered) {
         std::sort(items.begin(), items.end(), [](const DDBATCHITEM& a, const DDBATCHITEM& b) {
             return a.nKey != b.nKey ? a.nKey < b.nKey : a.nIndex < b.nIndex;
@@ -289,8 +297,13 @@ void DDFlushSpriteBatch() {
         DrawRun(items, first, last);
         first = last;
     }
+    items.clear();
+    if (items.capacity() > SpareItems().capacity()) SpareItems() = std::move(items);
 }
 
 int DDSpriteBatchCount() { return static_cast<int>(Batches().size()); }
 
-void DDDropSpriteBatches() { Batches().clear(); }
+void DDDropSpriteBatches() {
+    Batches().clear();
+    SpareItems() = {};
+}

@@ -1,8 +1,12 @@
 // Direct3D frame state: draw order of ordered and unordered sprite batches, nesting, pause and
-// resume, the batch limit, the virtual back buffer and the present.
+// resume, the batch limit, the pixels a batch draws against the same blits drawn one by one, the
+// virtual back buffer and the present.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -151,6 +155,179 @@ TEST(SpriteBatch, NestingPauseAndTheBatchLimit) {
     EXPECT_EQ(log.find("DDBeginSpriteBatch", first + 1), std::string::npos);  // once, not per dropped batch
     DDFlushSpriteBatch();
     EXPECT_EQ(DDSpriteBatchCount(), DD_MAX_SPRITE_BATCHES - 1);
+}
+
+namespace {
+
+// One blit of a seeded mix, with the blend parameters set around it.
+struct MixedBlit {
+    int sheet;
+    bool stretch;
+    int dx, dy, dw, dh, sx, sy, sw, sh, flags;
+    uint32_t diffuse;
+    int colorOp, alphaOp;
+};
+
+constexpr int kSheetSize = 64;
+
+// Overlapping blits of three sheets: unscaled and scaled, mirrored by negative source sizes, partly
+// off every edge of the 640 x 480 target, through the transparent colour and not (a keyed sheet
+// copied without it clears first), tinted, with colour and alpha operations.
+std::vector<MixedBlit> MixOfBlits(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    const int colorOps[] = {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTOP_ADD, D3DTOP_SUBTRACT, D3DTOP_SELECTARG2,
+                            D3DTOP_MODULATE2X};
+    const int alphaOps[] = {D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTOP_MODULATE, D3DTOP_SELECTARG2};
+    const uint32_t diffuses[] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0x80FFFFFFu, 0xFF8040C0u, 0x40202020u};
+    std::vector<MixedBlit> blits;
+    for (int i = 0; i < count; ++i) {
+        MixedBlit b{};
+        b.sheet = pick(0, 2);
+        b.stretch = pick(0, 2) == 0;
+        b.sw = pick(1, 40);
+        b.sh = pick(1, 40);
+        b.sx = pick(0, kSheetSize - b.sw);
+        b.sy = pick(0, kSheetSize - b.sh);
+        b.dw = b.stretch ? pick(1, 80) : b.sw;
+        b.dh = b.stretch ? pick(1, 80) : b.sh;
+        if (b.stretch && pick(0, 1)) {  // read leftwards from the right edge
+            b.sx += b.sw;
+            b.sw = -b.sw;
+        }
+        if (b.stretch && pick(0, 1)) {
+            b.sy += b.sh;
+            b.sh = -b.sh;
+        }
+        b.dx = pick(-50, 640 + 10);
+        b.dy = pick(-50, 480 + 10);
+        b.flags = pick(0, 3) == 0 ? 0 : DDBLT_FLAG_KEY;
+        b.diffuse = diffuses[pick(0, 4)];
+        b.colorOp = colorOps[pick(0, 5)];
+        b.alphaOp = alphaOps[pick(0, 3)];
+        blits.push_back(b);
+    }
+    return blits;
+}
+
+// The sheets: translucent texels of every alpha, a keyed sheet of holes and opaque texels, and
+// one of opaque texels.
+struct MixSheets {
+    DDSURFACEDATA sheet[3];
+    bool ok = true;
+    MixSheets() {
+        std::mt19937 rng(7);
+        for (int i = 0; i < 3; ++i) {
+            ok = ok && MakeSurface(&sheet[i], kSheetSize, kSheetSize, i == 1 ? 1 : 0);
+            std::vector<uint32_t> pixels(kSheetSize * kSheetSize);
+            for (uint32_t& p : pixels) {
+                const uint32_t rgb = rng() & 0xFFFFFFu;
+                const uint32_t alpha = i == 0 ? rng() & 255u : i == 1 ? ((rng() & 3u) ? 255u : 0u) : 255u;
+                p = alpha << 24 | rgb;
+            }
+            WritePixels(&sheet[i], kSheetSize, kSheetSize, pixels);
+        }
+    }
+    ~MixSheets() {
+        for (auto& s : sheet) DDReleaseSurface(&s);
+    }
+};
+
+// The back buffer's stored bytes, read in one lock.
+std::vector<uint8_t> BackBufferBytes() {
+    cSurfaceLock lock(&BackBuffer, g_nDDBpp);
+    if (!lock.IsLocked()) return {};
+    const size_t rowBytes = static_cast<size_t>(BackBuffer.nWidth) * lock.BytesPerPixel();
+    std::vector<uint8_t> bytes(rowBytes * BackBuffer.nHeight);
+    for (int y = 0; y < BackBuffer.nHeight; ++y) std::memcpy(&bytes[y * rowBytes], lock.Row<uint8_t>(y), rowBytes);
+    return bytes;
+}
+
+// A backdrop of varied colours and alphas, so that every blend reads something different.
+void PaintBackdrop() {
+    std::vector<uint32_t> pixels(static_cast<size_t>(640) * 480);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x)
+            pixels[static_cast<size_t>(y) * 640 + x] = static_cast<uint32_t>((x * 7 + y * 3) & 255) << 24 | (x * 40503u + y * 9973u) % 0xFFFFFFu;
+    }
+    WritePixels(&BackBuffer, 640, 480, pixels);
+}
+
+void DrawBlits(MixSheets& sheets, const std::vector<MixedBlit>& blits, const std::vector<size_t>& order) {
+    for (size_t i : order) {
+        const MixedBlit& b = blits[i];
+        DDSetDiffuse(b.diffuse);
+        DDSetColorOp(b.colorOp);
+        DDSetAlphaOp(b.alphaOp);
+        if (b.stretch)
+            DDBlt(&BackBuffer, b.dx, b.dy, b.dw, b.dh, &sheets.sheet[b.sheet], b.sx, b.sy, b.sw, b.sh, b.flags);
+        else
+            DDBltFast(&BackBuffer, b.dx, b.dy, b.dw, b.dh, &sheets.sheet[b.sheet], b.sx, b.sy, b.flags);
+    }
+    DDResetDiffuse();
+    DDResetColorOp();
+    DDResetAlphaOp();
+}
+
+}  // namespace
+
+// A batch draws exactly what its blits draw one by one in its order: call order for an unordered
+// batch, and for an ordered batch without declared textures each sheet's blits together, sheets
+// in the order of their first blit. A second frame queues into the memory the first one left.
+TEST(SpriteBatch, DrawsTheSamePixelsAsTheBlitsOneByOne) {
+    struct Case {
+        int direct3D, bpp, windowMode, virtualBackBuffer;
+    };
+    const Case kCases[] = {
+        {1, 32, 1, 0}, {1, 32, 1, 1}, {1, 16, 1, 0}, {1, 16, 1, 1}, {1, 16, 0, 0}, {0, 32, 1, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("Direct3D " + std::to_string(c.direct3D) + ", " + std::to_string(c.bpp) + " bits, window " +
+                     std::to_string(c.windowMode) + ", virtual back buffer " + std::to_string(c.virtualBackBuffer));
+        BlitDisplay display(c.direct3D, c.bpp, c.windowMode);
+        ASSERT_TRUE(display.Started());
+        MixSheets sheets;
+        ASSERT_TRUE(sheets.ok);
+        if (c.virtualBackBuffer) DDSetVirtualBackBuffer(1);
+        const std::vector<MixedBlit> blits = MixOfBlits(28u + c.bpp + c.windowMode, 600);
+        std::vector<size_t> callOrder(blits.size()), sheetOrder;
+        for (size_t i = 0; i < blits.size(); ++i) callOrder[i] = i;
+        std::vector<int> firstSeen;
+        for (const MixedBlit& b : blits) {
+            if (std::find(firstSeen.begin(), firstSeen.end(), b.sheet) == firstSeen.end()) firstSeen.push_back(b.sheet);
+        }
+        for (int sheet : firstSeen) {
+            for (size_t i = 0; i < blits.size(); ++i) {
+                if (blits[i].sheet == sheet) sheetOrder.push_back(i);
+            }
+        }
+
+        PaintBackdrop();
+        const std::vector<uint8_t> backdrop = BackBufferBytes();
+        DrawBlits(sheets, blits, callOrder);
+        const std::vector<uint8_t> oneByOne = BackBufferBytes();
+        ASSERT_FALSE(oneByOne.empty());
+        EXPECT_NE(oneByOne, backdrop);
+        for (int frame = 0; frame < 2; ++frame) {
+            PaintBackdrop();
+            DDBeginSpriteBatch(0);
+            DrawBlits(sheets, blits, callOrder);
+            DDFlushSpriteBatch();
+            EXPECT_TRUE(BackBufferBytes() == oneByOne) << "unordered batch, frame " << frame;
+        }
+
+        PaintBackdrop();
+        DrawBlits(sheets, blits, sheetOrder);
+        const std::vector<uint8_t> bySheet = BackBufferBytes();
+        EXPECT_NE(bySheet, oneByOne);  // the overlaps make the order visible
+        PaintBackdrop();
+        DDBeginSpriteBatch(1);
+        DrawBlits(sheets, blits, callOrder);
+        DDFlushSpriteBatch();
+        // DirectDraw has no batches: every blit draws at once.
+        EXPECT_TRUE(BackBufferBytes() == (c.direct3D ? bySheet : oneByOne)) << "ordered batch";
+        if (c.virtualBackBuffer) DDSetVirtualBackBuffer(0);
+    }
 }
 
 // A close in the middle of a frame: the scenes free their surfaces, then the display ends with
