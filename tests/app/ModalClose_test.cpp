@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "records/CharaTemplate.h"
-#include "records/CmdRecord.h"
-#include "records/KeyCond.h"
-#include "records/LabelTables.h"
 #include "records/StageData.h"
 #include "res/SampleModal.h"
 #include "support/ChildProcess.h"
@@ -26,28 +22,11 @@ using testsupport::WriteTextFile;
 
 namespace {
 
+// The hero stops the game for five seconds when the fourth button (V) is pressed.
 constexpr const char* kStage = "data\\lvd7\\wait.lvd7_1010";
 constexpr uint8_t CMD_GAME_WAIT = 18;
 // Five seconds: 300 frames of the pause thread's loop.
 constexpr int32_t WAIT_TENTHS = 50;
-
-// The hero stops the game for five seconds when the fourth button (V) is pressed.
-void WaitOnButton4(cStageData& stage) {
-    constexpr int KEY_BUTTON4 = 14;
-    cCmdRecord wait;
-    wait.Init();
-    wait.m_nKind = CMD_GAME_WAIT;
-    wait.m_vParam.assign(static_cast<size_t>(CmdKindTable[CMD_GAME_WAIT].count), 0);
-    wait.m_vParam[0] = WAIT_TENTHS;
-    cFlow flow = DefaultTemplateFlow();
-    cKeyCond key;
-    key.Init();
-    key.m_bAnyHold = 1;
-    key.m_vKeyState[KEY_BUTTON4] = 1;
-    flow.m_vKeyCond.assign(1, key);
-    flow.m_vCmd.assign(1, wait);
-    stage.m_vPlacedChara[0].m_vFlow.push_back(flow);
-}
 
 int CountLines(const std::string& text) {
     std::istringstream in(text);
@@ -76,7 +55,9 @@ TEST(ModalClose, TheExitCountAndEscapeEndAGameWaitOrAMessageAndThePlayerClosesIn
         ChildProcess tool;
         ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game.Path() + "/tool.txt"));
         ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game.Path() + "/tool.txt");
-        ASSERT_TRUE(testsupport::WriteTestStage(kStage, WaitOnButton4));
+        ASSERT_TRUE(testsupport::WriteTestStage(kStage, [](cStageData& stage) {
+            testsupport::GiveHeroButton4Command(stage, CMD_GAME_WAIT, {WAIT_TENTHS});
+        }));
         WriteTextFile(game.Path() + "/System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
         // The wait holds polls 101-401; the message all polls from 101 on.
         WriteTextFile(game.Path() + "/input.txt", std::string("100 down 86\n102 up 86\n") + c.script);

@@ -15,19 +15,15 @@
 #include "records/DataRecord.h"
 #include "support/ChildProcess.h"
 #include "support/PictureBytes.h"
+#include "support/PlayerRun.h"
 
+using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
 using testsupport::TempFolder;
 using testsupport::WriteTextFile;
 
 namespace {
-
-std::string BuildDir() {
-    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
-    // The test program lies in the build folder's tests/.
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
-}
 
 std::string PlayerPath() { return BuildDir() + "/player"; }
 

@@ -13,14 +13,11 @@
 
 #include "PlayHarness.h"
 #include "PlayTestEnv.h"
+#include "TestProject.h"
 #include "actors/MessageCmd.h"
 #include "base/Thread.h"
 #include "base/Timing.h"
 #include "platform/Clock.h"
-#include "records/CharaTemplate.h"
-#include "records/CmdRecord.h"
-#include "records/KeyCond.h"
-#include "records/LabelTables.h"
 
 namespace {
 
@@ -446,29 +443,11 @@ TEST(ModalLoopPlay, KeysHeldDuringTheLoopsLeaveThePlayFramesAsTheyWere) {
     EXPECT_EQ(testsupport::FirstDifference(calm, busy), -1);
 }
 
-// The hero runs the command when the fourth button (V) is pressed.
-void GiveHeroCommand(cStageData& stage, uint8_t kind, std::vector<int32_t> params) {
-    constexpr int KEY_BUTTON4 = 14;
-    cCmdRecord cmd;
-    cmd.Init();
-    cmd.m_nKind = kind;
-    cmd.m_vParam.assign(static_cast<size_t>(CmdKindTable[kind].count), 0);
-    for (size_t i = 0; i < params.size(); ++i) cmd.m_vParam[static_cast<int>(i)] = params[i];
-    cFlow flow = DefaultTemplateFlow();
-    cKeyCond key;
-    key.Init();
-    key.m_bAnyHold = 1;
-    key.m_vKeyState[KEY_BUTTON4] = 1;
-    flow.m_vKeyCond.assign(1, key);
-    flow.m_vCmd.assign(1, cmd);
-    stage.m_vPlacedChara[0].m_vFlow.push_back(flow);
-}
-
 TEST(ModalLoopPlay, AGameWaitOfASecondShowsSixtyFramesInsideItsPlayFrame) {
     constexpr uint8_t CMD_GAME_WAIT = 18;
     constexpr int VK_V = 0x56;
     testsupport::PlayHarness harness;
-    ASSERT_TRUE(harness.Start(5, [](cStageData& stage) { GiveHeroCommand(stage, CMD_GAME_WAIT, {10}); }));
+    ASSERT_TRUE(harness.Start(5, [](cStageData& stage) { testsupport::GiveHeroButton4Command(stage, CMD_GAME_WAIT, {10}); }));
     std::vector<int> drawn;
     int last = 0;
     harness.Run(200, Key(150, true, VK_V) + Key(152, false, VK_V), [&] {

@@ -3,7 +3,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "records/CharaTemplate.h"
+#include "records/CmdRecord.h"
 #include "records/Database.h"
+#include "records/KeyCond.h"
+#include "records/LabelTables.h"
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
 #include "res/SampleProject.h"
@@ -37,6 +41,24 @@ bool WriteTestStage(const std::string& path, const std::function<void(cStageData
     res::MakeSampleStage(*stage);
     if (change) change(*stage);
     return stage->SaveToFile(path) != 0;
+}
+
+void GiveHeroButton4Command(cStageData& stage, uint8_t kind, std::initializer_list<int32_t> params) {
+    constexpr int KEY_BUTTON4 = 14;
+    cCmdRecord cmd;
+    cmd.Init();
+    cmd.m_nKind = kind;
+    cmd.m_vParam.assign(static_cast<size_t>(CmdKindTable[kind].count), 0);
+    int i = 0;
+    for (int32_t value : params) cmd.m_vParam[i++] = value;
+    cFlow flow = DefaultTemplateFlow();
+    cKeyCond key;
+    key.Init();
+    key.m_bAnyHold = 1;
+    key.m_vKeyState[KEY_BUTTON4] = 1;
+    flow.m_vKeyCond.assign(1, key);
+    flow.m_vCmd.assign(1, cmd);
+    stage.m_vPlacedChara[0].m_vFlow.push_back(flow);
 }
 
 bool ChangeTestSystemData(const std::function<void(cSystemData&)>& change) {

@@ -1,7 +1,9 @@
 // The sample project written into the current (scratch) folder for tests, and stage files made
 // from the sample stage with a change; the system data and story slots of such a game.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 class cSaveData;
@@ -15,6 +17,10 @@ namespace testsupport {
 bool WriteTestProject();
 // The sample stage, changed by change, saved at path; false when the write failed.
 bool WriteTestStage(const std::string& path, const std::function<void(cStageData&)>& change = {});
+
+// Gives the hero (the stage's first placed character) a flow that runs one command of the kind, its
+// first values as given and the rest 0, when the fourth button (V) is pressed.
+void GiveHeroButton4Command(cStageData& stage, uint8_t kind, std::initializer_list<int32_t> params);
 
 // Removes every stage file of the game's data\lvd7\ but the first two sample stages, for tests that
 // count or walk the stage folder's files (the sample keeps gaining stages).

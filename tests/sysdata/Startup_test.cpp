@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/PlayerRun.h"
 #include "support/RecordBytes.h"
 #include "support/SystemDatBytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
 using testsupport::TempFolder;
@@ -29,12 +31,6 @@ struct PlayerRun {
     std::string err;
     std::string report;
 };
-
-std::string BuildDir() {
-    if (const char* dir = std::getenv("PLAYER_BUILD_DIR")) return dir;
-    // The test program lies in the build folder's tests/.
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path().string();
-}
 
 std::string PlayerPath() { return BuildDir() + "/player"; }
 
