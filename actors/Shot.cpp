@@ -3,6 +3,7 @@
 // and every double-to-int conversion goes through DoubleToInt.
 #include "actors/Shot.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -179,12 +180,25 @@ cSlotPool<SHOT_SLOT, CACHE_LINE>& ShotPool() {
     return pool;
 }
 
-// A node of either shot list: two links and a pointer.
-constexpr size_t NODE_BYTES = 24;
-using cNodePool = cSlotPool<NODE_BYTES, alignof(void*)>;
-cNodePool& NodePool(int pool) {
-    static cNodePool pools[2];
-    return pools[pool ? 1 : 0];
+// A node of the shot list: two links and an entry; of a side list: two links and a pointer.
+constexpr size_t NODE_BYTES[2] = {16 + sizeof(cShotEntry), 24};
+template <int POOL>
+cSlotPool<NODE_BYTES[POOL], alignof(void*)>& NodePool() {
+    static cSlotPool<NODE_BYTES[POOL], alignof(void*)> pool;
+    return pool;
+}
+
+// A float at or below v (at or above, FloatUp), for any double and a little outside it, in a few
+// instructions: the clamps of every shot's sub-step refresh four of them. Beyond the floats' range,
+// and for NaN, the widest value: the view test that follows decides those.
+float FloatDown(double v) {
+    const double d = v - (std::fabs(v) * 0x1p-20 + 1.0);
+    return d > -FLT_MAX ? (d < FLT_MAX ? static_cast<float>(d) : FLT_MAX) : -INFINITY;
+}
+
+float FloatUp(double v) {
+    const double d = v + (std::fabs(v) * 0x1p-20 + 1.0);
+    return d < FLT_MAX ? (d > -FLT_MAX ? static_cast<float>(d) : -FLT_MAX) : INFINITY;
 }
 
 }  // namespace
@@ -197,16 +211,39 @@ constexpr bool SHOT_POOL = true;
 #endif
 
 void* TakeShotNode(int pool, std::size_t size) {
-    if (!SHOT_POOL || size > NODE_BYTES) return ::operator new(size);
-    return NodePool(pool).Take();
+    if (!SHOT_POOL || size > NODE_BYTES[pool ? 1 : 0]) return ::operator new(size);
+    return pool ? NodePool<1>().Take() : NodePool<0>().Take();
 }
 
 void GiveShotNode(int pool, void* p, std::size_t size) noexcept {
-    if (!SHOT_POOL || size > NODE_BYTES) {
+    if (!SHOT_POOL || size > NODE_BYTES[pool ? 1 : 0]) {
         ::operator delete(p);
         return;
     }
-    NodePool(pool).Give(p);
+    if (pool) NodePool<1>().Give(p);
+    else NodePool<0>().Give(p);
+}
+
+cShotEntry::cShotEntry(std::unique_ptr<cShot> shot) : m_pShot(std::move(shot)) { Bind(); }
+
+// A list builds its entry in place from one made for the purpose, and never moves it after.
+cShotEntry::cShotEntry(cShotEntry&& other) noexcept : m_pShot(std::move(other.m_pShot)) { Bind(); }
+
+void cShotEntry::Bind() {
+    if (!m_pShot) return;
+    m_pShot->m_Entry.m_p = this;
+    RefreshX(m_pShot->m_dX, m_pShot->m_dRight);
+    RefreshY(m_pShot->m_dY, m_pShot->m_dBottom);
+}
+
+void cShotEntry::RefreshX(double left, double right) {
+    m_fLeft = FloatDown(left);
+    m_fRight = FloatUp(right);
+}
+
+void cShotEntry::RefreshY(double top, double bottom) {
+    m_fTop = FloatDown(top);
+    m_fBottom = FloatUp(bottom);
 }
 
 void* cShot::operator new(std::size_t size) {
@@ -357,14 +394,17 @@ void cShot::OnScaleY(int nNew, int nOld, int) {
     ClampToStageY(CLAMP_MAP);
 }
 
+// Every clamp ends here once it has refreshed the edges, so the list entry follows them.
 void cShot::UpdateHitBoxesX() {
     m_dHitLeft = Trunc(m_dX) + m_nHitOffsetX;
     m_dHitRight = m_dHitLeft + m_nHitWidth - 1;
+    if (m_Entry.m_p) m_Entry.m_p->RefreshX(m_dX, m_dRight);
 }
 
 void cShot::UpdateHitBoxesY() {
     m_dHitTop = Trunc(m_dY) + m_nHitOffsetY;
     m_dHitBottom = m_dHitTop + m_nHitHeight - 1;
+    if (m_Entry.m_p) m_Entry.m_p->RefreshY(m_dY, m_dBottom);
 }
 
 int cShot::ClampX() {

@@ -12,6 +12,7 @@
 
 #include "actors/GameObject.h"
 #include "records/EdShot.h"
+#include "scenes/ScrollAxis.h"
 
 class cChara;
 class cCmdRun;
@@ -63,9 +64,43 @@ struct cShotNodeAllocator {
     }
 };
 
+// An entry of the play's shot list: the shot, and its edges as floats rounded outwards, which the
+// shot keeps up to date while listed. The draw tests the view on these first, so that its walk over
+// thousands of shots reads the list's nodes and only the shots that may be in view.
+class cShotEntry {
+public:
+    cShotEntry(std::unique_ptr<cShot> shot);
+    cShotEntry(cShotEntry&& other) noexcept;
+    cShotEntry& operator=(cShotEntry&&) = delete;
+
+    cShot* get() const { return m_pShot.get(); }
+    cShot* operator->() const { return m_pShot.get(); }
+    cShot& operator*() const { return *m_pShot; }
+    explicit operator bool() const { return m_pShot != nullptr; }
+
+    void RefreshX(double left, double right);
+    void RefreshY(double top, double bottom);
+    // False only where the shot's own view test is false for the same view position.
+    bool MayBeInView(double camX, double camY) const;
+
+    float m_fLeft = 0, m_fTop = 0, m_fRight = 0, m_fBottom = 0;
+
+private:
+    void Bind();
+    std::unique_ptr<cShot> m_pShot;
+};
+
 // The play's shot list, which owns the shots in firing order, and a side's list of its shots.
-using ShotList = std::list<std::unique_ptr<cShot>, cShotNodeAllocator<std::unique_ptr<cShot>, 0>>;
+using ShotList = std::list<cShotEntry, cShotNodeAllocator<cShotEntry, 0>>;
 using SideShotList = std::list<cShot*, cShotNodeAllocator<cShot*, 1>>;
+
+// A shot's link to its entry in a shot list; a copy starts unlinked.
+struct cShotEntryLink {
+    cShotEntryLink() = default;
+    cShotEntryLink(const cShotEntryLink&) {}
+    cShotEntryLink& operator=(const cShotEntryLink&) { return *this; }
+    cShotEntry* m_p = nullptr;
+};
 
 // Where a shot is listed; a copy starts unlisted.
 struct cShotPlaces {
@@ -134,6 +169,8 @@ public:
     int32_t m_bRemoveFlag = 0;      // marked for removal while hit processing walks the shot lists
     int32_t m_bIsShot = 0;          // 1 shot, 0 sword
     int32_t m_bAccel = 0;
+    // Its entry in the list that holds it, whose edges every clamp refreshes.
+    cShotEntryLink m_Entry;
     double m_dHitLeft = 0, m_dHitTop = 0, m_dHitRight = 0, m_dHitBottom = 0;
     int32_t m_nAnimFrame = 0, m_nAnimTicks = 0;
     int32_t m_nLifeSteps = 0;
@@ -160,6 +197,11 @@ public:
     uint8_t m_nAttackNo = 0;
     cShotPlaces m_Places;
 };
+
+// As cGameObject::IsInViewAxes(0, 0), on edges that lie at or outside the shot's own.
+inline bool cShotEntry::MayBeInView(double camX, double camY) const {
+    return m_fRight >= camX && camX + SCROLL_VIEW_X > m_fLeft && m_fBottom >= camY && camY + SCROLL_VIEW_Y > m_fTop;
+}
 
 // A new shot (kind 11) or sword (kind 12) of the shooter from one element, not yet on the stage.
 // A definition of scale 0 is set to scale 1 first.

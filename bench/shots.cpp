@@ -24,6 +24,7 @@
 #include "base/Log.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
+#include "gfx/Fill.h"
 #include "gfx/SpriteBatch.h"
 #include "records/CmdRecord.h"
 #include "records/StageData.h"
@@ -41,9 +42,7 @@ constexpr int kCols = 200, kRows = 60;          // the stage in cells
 constexpr int kCharas = 200;
 constexpr int kSlotShot = 20;
 constexpr int kLayers = 8;
-// How far ahead the draw fetches: the view test of a shot takes a few nanoseconds, so the walk
-// fetches far enough ahead to cover the memory's latency; a drawn shot takes far longer.
-constexpr int kViewPrefetchAhead = 16;
+// How far ahead the draw fetches the shots it draws.
 constexpr int kPrefetchAhead = 4;
 // The homing shots home for 4 half blocks at 2 dots a frame (32 frames), the longest start of any
 // shot here, and short so that every run's warm-up stays cheap.
@@ -206,21 +205,16 @@ public:
             m_play->ProcessHits();
         }
     }
+    // What the play draws first, over the whole screen, when the stage has no background layer.
+    void Background() { DDClearColor(&BackBuffer, 0xFF000000u); }
     // The shots' share of the frame's draw: the shots in view, layer by layer in list order, in one
     // sprite batch. One walk of the list sorts them into their layers.
     void Draw() {
         for (auto& layer : m_Layers) layer.clear();
-        const auto end = m_play->m_Shots.end();
-        auto ahead = m_play->m_Shots.begin();
-        for (int i = 0; i < kViewPrefetchAhead && ahead != end; ++i) ++ahead;
-        for (auto it = m_play->m_Shots.begin(); it != end; ++it) {
-            if (ahead != end) {
-                const cShot* n = ahead->get();
-                // The view test reads the four edges, which share a cache line.
-                __builtin_prefetch(&n->m_dX);
-                ++ahead;
-            }
-            cShot* s = it->get();
+        const double camX = m_play->m_ScrollX.m_dPos, camY = m_play->m_ScrollY.m_dPos;
+        for (const cShotEntry& e : m_play->m_Shots) {
+            if (!e.MayBeInView(camX, camY)) continue;
+            cShot* s = e.get();
             if (s->IsInView()) m_Layers[s->m_Def.m_nLayer % kLayers].push_back(s);
         }
         m_nDrawn = 0;
@@ -294,10 +288,14 @@ void RunField(benchmark::State& state, Part part) {
     }
     double nanos = 0;
     for (auto _ : state) {
+        // The play draws the shots onto a screen its background has just covered, never onto the
+        // last frame's shots with what drawing them left in the cache.
+        if (part == PART_DRAW) field.Background();
         const double t0 = ThreadNanos();
         switch (part) {
         case PART_FRAME:
             field.SubSteps();
+            field.Background();
             field.Draw();
             break;
         case PART_SHOTS: field.ShotPasses(); break;

@@ -188,10 +188,10 @@ void cScenePlay::DrawZLayers(DDSURFACEDATA* s, int bFreeze) {
         if (charaBatch) DDFlushSpriteBatch();
 
         DDBeginSpriteBatch(0);
-        // The view test first: it reads the shot's first cache line, which most shots, out of view,
-        // need alone.
+        // Most shots are out of view: the list's own copy of their edges tells without reading them.
+        const double camX = g_pScenePlay->m_ScrollX.m_dPos, camY = g_pScenePlay->m_ScrollY.m_dPos;
         for (auto& shot : m_Shots) {
-            if (!shot->IsInView() || !inPass(shot->m_Def.m_nLayer, pass)) continue;
+            if (!shot.MayBeInView(camX, camY) || !shot->IsInView() || !inPass(shot->m_Def.m_nLayer, pass)) continue;
             shot->UpdateScreenRect();
             shot->Draw(s, bFreeze);
         }

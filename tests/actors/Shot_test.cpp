@@ -423,6 +423,42 @@ TEST_F(SwordTest, EndsWhenItsOwnerIsGoneAndWithoutFramesNothingIsSwung) {
     EXPECT_EQ(s.Update(), 1);
 }
 
+// The draw skips a shot whose list entry says it is out of view without reading the shot: that
+// must never skip one the shot's own test finds in view, whatever its edges.
+TEST_F(ShotMoveTest, TheListsViewTestNeverLeavesOutAShotInView) {
+    const double camX = Play().m_ScrollX.m_dPos, camY = Play().m_ScrollY.m_dPos;
+    const double big = 1e300, nan = std::nan(""), inf = INFINITY;
+    // Left or top edges, and the width or height added for the far edge.
+    const double starts[] = {camX - 16, camX - 15.999999999, camX - 1e-12, camX, camX + 639.9999999, camX + 640 - 1e-13,
+                             camX + 640, 16777217.5, -16777217.5, 3.4e38, -3.4e38, big, -big, nan, inf, -inf};
+    const double sizes[] = {0, 15, 1e-9, 1e308, nan};
+    ShotList list;
+    int inView = 0;
+    for (double x : starts) {
+        for (double w : sizes) {
+            for (bool alongX : {true, false}) {
+                auto shot = std::make_unique<cShot>();
+                cShot& s = *shot;
+                s.m_dX = alongX ? x : camX + 10;
+                s.m_dRight = alongX ? x + w : camX + 20;
+                s.m_dY = alongX ? camY + 10 : x - camX + camY;
+                s.m_dBottom = alongX ? camY + 20 : x - camX + camY + w;
+                list.push_back(std::move(shot));
+                const cShotEntry& e = list.back();
+                if (s.IsInView()) {
+                    ++inView;
+                    EXPECT_TRUE(e.MayBeInView(camX, camY)) << x << " + " << w << (alongX ? " across" : " down");
+                }
+                // Far outside, the entry alone tells.
+                if (std::isfinite(x) && std::isfinite(w) && (x > camX + 700 || x + w < camX - 60)) {
+                    EXPECT_FALSE(e.MayBeInView(camX, camY)) << x << " + " << w;
+                }
+            }
+        }
+    }
+    EXPECT_GT(inView, 10);
+}
+
 // Every live shot once in the shot list and once in its side list, every reference to a live shot,
 // none to a removed one, after a seeded mix of firings and every way of leaving.
 TEST_F(ShotMoveTest, ListsAndReferencesStayInStepThroughFiringsAndRemovals) {
@@ -441,6 +477,9 @@ TEST_F(ShotMoveTest, ListsAndReferencesStayInStepThroughFiringsAndRemovals) {
         std::set<const cShot*> live;
         for (const auto& s : Play().m_Shots) {
             live.insert(s.get());
+            // The list's copy of the edges, which the draw tests first, lies at or outside them.
+            ASSERT_EQ(s->m_Entry.m_p, &s);
+            ASSERT_TRUE(s.m_fLeft <= s->m_dX && s.m_fTop <= s->m_dY && s.m_fRight >= s->m_dRight && s.m_fBottom >= s->m_dBottom);
             int listed = 0;
             for (const auto& side : Play().m_SideShots) listed += static_cast<int>(std::count(side.begin(), side.end(), s.get()));
             ASSERT_EQ(listed, 1);

@@ -263,7 +263,8 @@ TEST(PlayHash, TakesInEveryShot) {
     for (const Change& change : kChanges) {
         change.apply(*play.m_Shots.back(), play.m_Heroes.front());
         EXPECT_NE(play.StateHash(), base) << change.name;
-        play.m_Shots.back() = std::make_unique<cShot>();
+        play.m_Shots.pop_back();
+        play.m_Shots.push_back(std::make_unique<cShot>());
         play.m_nNextShotId = 0;
         EXPECT_EQ(play.StateHash(), base) << change.name;
     }
