@@ -41,9 +41,6 @@ constexpr double kBudgetMs = 1000.0 / 60;
 constexpr int kCols = 200, kRows = 60;          // the stage in cells
 constexpr int kCharas = 200;
 constexpr int kSlotShot = 20;
-constexpr int kLayers = 8;
-// How far ahead the draw fetches the shots it draws.
-constexpr int kPrefetchAhead = 4;
 // The homing shots home for 4 half blocks at 2 dots a frame (32 frames), the longest start of any
 // shot here, and short so that every run's warm-up stays cheap.
 constexpr int kHomingEnd = 4;       // half blocks
@@ -207,35 +204,11 @@ public:
     }
     // What the play draws first, over the whole screen, when the stage has no background layer.
     void Background() { DDClearColor(&BackBuffer, 0xFF000000u); }
-    // The shots' share of the frame's draw: the shots in view, layer by layer in list order, in one
-    // sprite batch. One walk of the list sorts them into their layers.
+    // The shots' share of the frame's draw, as the play draws them when the stage does not draw
+    // its Z layers one by one.
     void Draw() {
-        for (auto& layer : m_Layers) layer.clear();
-        const double camX = m_play->m_ScrollX.m_dPos, camY = m_play->m_ScrollY.m_dPos;
-        for (const cShotEntry& e : m_play->m_Shots) {
-            if (!e.MayBeInView(camX, camY)) continue;
-            cShot* s = e.get();
-            if (s->IsInView()) m_Layers[s->m_Def.m_nLayer % kLayers].push_back(s);
-        }
-        m_nDrawn = 0;
-        for (const auto& layer : m_Layers) m_nDrawn += layer.size();
         DDBeginScene();
-        DDBeginSpriteBatch(0);
-        for (const auto& layer : m_Layers) {
-            for (size_t i = 0; i < layer.size(); ++i) {
-                if (i + kPrefetchAhead < layer.size()) {
-                    // The lines the draw reads of a shot: position, flags, screen box, animation.
-                    const cShot* next = layer[i + kPrefetchAhead];
-                    __builtin_prefetch(&next->m_nLeftCol);
-                    __builtin_prefetch(&next->m_rcScreen);
-                    __builtin_prefetch(&next->m_nAnimFrame);
-                    __builtin_prefetch(&next->m_Def.m_bHidden);
-                }
-                layer[i]->UpdateScreenRect();
-                layer[i]->Draw(&BackBuffer, 0);
-            }
-        }
-        DDFlushSpriteBatch();
+        m_nDrawn = static_cast<size_t>(m_play->DrawShots(&BackBuffer, 0, 0, 1));
         DDEndScene();
     }
 
@@ -261,7 +234,6 @@ private:
     cStageChara* m_pBoss = nullptr;
     std::vector<cCmdRecord> m_Commands;
     size_t m_nNext = 0;
-    std::vector<cShot*> m_Layers[kLayers];
 
 public:
     size_t m_nDrawn = 0;

@@ -93,6 +93,17 @@ void DeclareCharaSheets() {
 
 int ZLayerOf(int z) { return std::clamp(z, 0, PLAY_LAYERS - 1); }
 
+// The lines of a shot that its view test, its layer and its drawing read, by a member of each:
+// fetched a few shots ahead, they arrive while the shots before them are drawn.
+constexpr size_t SHOT_DRAW_PREFETCH_AHEAD = 4;
+void PrefetchShotForDraw(const cShot* s) {
+    __builtin_prefetch(&s->m_dX);
+    __builtin_prefetch(&s->m_nLeftCol);
+    __builtin_prefetch(&s->m_rcScreen);
+    __builtin_prefetch(&s->m_nAnimFrame);
+    __builtin_prefetch(&s->m_Def.m_bHidden);
+}
+
 void BackgroundOrigin(const cStageBg& bg, double camX, double camY, int w, int h, int* x, int* y) {
     const int sx = static_cast<int>(camX + 0.5) - SCROLL_BORDER_DOTS;
     const int sy = static_cast<int>(camY) - SCROLL_BORDER_DOTS;
@@ -187,16 +198,30 @@ void cScenePlay::DrawZLayers(DDSURFACEDATA* s, int bFreeze) {
         }
         if (charaBatch) DDFlushSpriteBatch();
 
-        DDBeginSpriteBatch(0);
-        // Most shots are out of view: the list's own copy of their edges tells without reading them.
-        const double camX = g_pScenePlay->m_ScrollX.m_dPos, camY = g_pScenePlay->m_ScrollY.m_dPos;
-        for (auto& shot : m_Shots) {
-            if (!shot.MayBeInView(camX, camY) || !shot->IsInView() || !inPass(shot->m_Def.m_nLayer, pass)) continue;
-            shot->UpdateScreenRect();
-            shot->Draw(s, bFreeze);
-        }
-        DDFlushSpriteBatch();
+        DrawShots(s, bFreeze, pass, passes);
     }
+}
+
+int cScenePlay::DrawShots(DDSURFACEDATA* s, int bFreeze, int pass, int passes) {
+    // Most shots are out of view: the list's own copy of their edges tells without reading them.
+    const double camX = g_pScenePlay->m_ScrollX.m_dPos, camY = g_pScenePlay->m_ScrollY.m_dPos;
+    std::vector<cShot*>& near = m_vShotsNearView;
+    near.clear();
+    for (const cShotEntry& shot : m_Shots) {
+        if (shot.MayBeInView(camX, camY)) near.push_back(shot.get());
+    }
+    int drawn = 0;
+    DDBeginSpriteBatch(0);
+    for (size_t i = 0; i < near.size(); ++i) {
+        if (i + SHOT_DRAW_PREFETCH_AHEAD < near.size()) PrefetchShotForDraw(near[i + SHOT_DRAW_PREFETCH_AHEAD]);
+        cShot* shot = near[i];
+        if (!shot->IsInView() || !(passes == 1 || ZLayerOf(shot->m_Def.m_nLayer) == pass)) continue;
+        shot->UpdateScreenRect();
+        shot->Draw(s, bFreeze);
+        ++drawn;
+    }
+    DDFlushSpriteBatch();
+    return drawn;
 }
 
 void cScenePlay::DrawHeroOrDeath(int bFreeze) {

@@ -159,6 +159,10 @@ public:
     void ScrollBackgrounds();
     void DrawMapBlocks(DDSURFACEDATA* surface, int front);
     void DrawZLayers(DDSURFACEDATA* surface, int bFreeze);
+    // The shots of one pass of the Z layers (of passes in all), in list order, in one sprite batch;
+    // the number drawn.
+    int DrawShots(DDSURFACEDATA* surface, int bFreeze, int pass, int passes);
+    std::vector<cShot*> m_vShotsNearView;   // DrawShots' own, kept for its memory
     void DrawHeroOrDeath(int bFreeze);
     // 1 when the character's death display has ended.
     int DrawChara(cChara* chara, int bFreeze);
