@@ -61,6 +61,26 @@ bool SameRun(const DDBATCHITEM& a, const DDBATCHITEM& b) {
            a.nColorOp == b.nColorOp && a.nAlphaOp == b.nAlphaOp;
 }
 
+// Sprites land all over the screen, and a back buffer can be larger than the processor's cache: the
+// destination rows of the quad a few places ahead are fetched while this one draws. Only its first
+// rows, at both ends: a large quad's later rows and the middle of its rows follow on their own.
+constexpr size_t DEST_PREFETCH_AHEAD = 2;
+constexpr int DEST_PREFETCH_ROWS = 16;
+
+void PrefetchDestRows(IDirect3DSurface9* target, const DDBATCHITEM& it) {
+    const D3DSURFACE_DESC& d = target->Desc();
+    const int64_t x0 = std::max<int64_t>(it.dx, 0), x1 = std::min<int64_t>(int64_t(it.dx) + it.dw, d.Width);
+    const int64_t y0 = std::max<int64_t>(it.dy, 0);
+    const int64_t y1 = std::min<int64_t>({int64_t(it.dy) + it.dh, d.Height, y0 + DEST_PREFETCH_ROWS});
+    if (x1 <= x0 || y1 <= y0) return;
+    const int64_t bytes = D3DFormatBytes(d.Format);
+    const uint8_t* row = target->Bits() + y0 * target->Pitch();
+    for (int64_t y = y0; y < y1; ++y, row += target->Pitch()) {
+        __builtin_prefetch(row + x0 * bytes, 1);
+        __builtin_prefetch(row + x1 * bytes - 1, 1);
+    }
+}
+
 // Draws items [first, last) that share source, destination, flags and blend state.
 void DrawRun(const std::vector<DDBATCHITEM>& items, size_t first, size_t last) {
     const DDBATCHITEM& head = items[first];
@@ -70,7 +90,9 @@ void DrawRun(const std::vector<DDBATCHITEM>& items, size_t first, size_t last) {
         for (size_t i = first; i < last; ++i)
             DTClearBeforeKeyedCopy(head.lpDst, items[i].dx, items[i].dy, items[i].dw, items[i].dh);
     }
+    IDirect3DSurface9* target = lpDevice->CurrentRenderTarget();
     for (size_t i = first; i < last; ++i) {
+        if (target && i + DEST_PREFETCH_AHEAD < last) PrefetchDestRows(target, items[i + DEST_PREFETCH_AHEAD]);
         const DDBATCHITEM& it = items[i];
         DTDrawBltQuad(it.lpSrc, it.dx, it.dy, it.dw, it.dh, it.sx, it.sy, it.sw, it.sh, it.dwDiffuse, it.nColorOp,
                       it.nAlphaOp);
