@@ -93,6 +93,9 @@ void DeclareCharaSheets() {
 
 int ZLayerOf(int z) { return std::clamp(z, 0, PLAY_LAYERS - 1); }
 
+// Whether an object of Z value z is drawn in this pass of the Z layers (of passes in all).
+bool InPass(int z, int pass, int passes) { return passes == 1 || ZLayerOf(z) == pass; }
+
 // The lines of a shot that its view test, its layer and its drawing read, by a member of each:
 // fetched a few shots ahead, they arrive while the shots before them are drawn.
 constexpr size_t SHOT_DRAW_PREFETCH_AHEAD = 4;
@@ -156,7 +159,7 @@ void cScenePlay::DrawFrame(int bPlay, int bFreeze, int bTimeSound, int bHint) {
 
 void cScenePlay::DrawZLayers(DDSURFACEDATA* s, int bFreeze) {
     const int passes = g_StageData.m_bDrawLayers ? PLAY_LAYERS : 1;
-    auto inPass = [passes](int z, int pass) { return passes == 1 || ZLayerOf(z) == pass; };
+    auto inPass = [passes](int z, int pass) { return InPass(z, pass, passes); };
     const bool charaBatch = lpDTCon && !g_SystemData.m_bSoftCharaDraw;
     for (int pass = 0; pass < passes; ++pass) {
         cHero* hero = Hero();
@@ -215,7 +218,7 @@ int cScenePlay::DrawShots(DDSURFACEDATA* s, int bFreeze, int pass, int passes) {
     for (size_t i = 0; i < near.size(); ++i) {
         if (i + SHOT_DRAW_PREFETCH_AHEAD < near.size()) PrefetchShotForDraw(near[i + SHOT_DRAW_PREFETCH_AHEAD]);
         cShot* shot = near[i];
-        if (!shot->IsInView() || !(passes == 1 || ZLayerOf(shot->m_Def.m_nLayer) == pass)) continue;
+        if (!shot->IsInView() || !InPass(shot->m_Def.m_nLayer, pass, passes)) continue;
         shot->UpdateScreenRect();
         shot->Draw(s, bFreeze);
         ++drawn;
