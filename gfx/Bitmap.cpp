@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "base/Log.h"
+#include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
 #include "gfx/PictureFile.h"
 #include "gfx/PixelConvert.h"
+#include "gfx/SpriteBatch.h"
 #include "platform/Files.h"
 
 bool cBitmapFile::Load(const char* projectPath) {
@@ -338,25 +340,16 @@ bool CopyBitmap(DDSURFACEDATA* sd, const char* path, int depth, int palIndex, in
 bool DDBuildMirror(DDSURFACEDATA* dst, DDSURFACEDATA* src, int mirrorWidth, int mirrorHeight) {
     if (!lpDTCon || mirrorWidth <= 0 || mirrorHeight != 0) return true;
     if (!dst || !src || !dst->lpDT || !src->lpDT || !dst->lpDT->lpSurface || !src->lpDT->lpSurface) return true;
-    // Drawing needs the destination as render target: a sheet that cannot be one stays as loaded.
-    if (!dst->lpDT->bRenderTarget) return true;
-    IDirect3DSurface9* d = dst->lpDT->lpSurface;
-    IDirect3DSurface9* s = src->lpDT->lpSurface;
-    lpDevice->ColorFill(d, nullptr, 0);
-    const int bytes = D3DFormatBytes(d->Desc().Format);
-    if (bytes != D3DFormatBytes(s->Desc().Format)) return true;
-    const int cells = src->nWidth / mirrorWidth;
-    const int rows = std::min({src->nHeight, static_cast<int>(d->Desc().Height), static_cast<int>(s->Desc().Height)});
-    for (int k = 0; k < cells; ++k) {
-        const int x0 = k * mirrorWidth;
-        if (x0 + mirrorWidth > static_cast<int>(d->Desc().Width)) break;
-        for (int y = 0; y < rows; ++y) {
-            const uint8_t* srow = s->Bits() + static_cast<size_t>(y) * s->Pitch();
-            uint8_t* drow = d->Bits() + static_cast<size_t>(y) * d->Pitch();
-            for (int i = 0; i < mirrorWidth; ++i)
-                std::memcpy(drow + (x0 + i) * bytes, srow + (x0 + mirrorWidth - 1 - i) * bytes, bytes);
-        }
+    if (dst->lpDT->bRenderTarget) {
+        lpDevice->ColorFill(dst->lpDT->lpSurface, nullptr, 0);
+        DDRestoreRenderTarget();
     }
+    // Each whole cell read leftwards from its right edge into its own place; a texture that cannot
+    // be a render target takes the blit's pixel copy, which mirrors as well.
+    const int cells = src->nWidth / mirrorWidth;
+    for (int k = 0; k < cells; ++k)
+        DDBlt(dst, k * mirrorWidth, 0, mirrorWidth, src->nHeight, src, (k + 1) * mirrorWidth, 0, -mirrorWidth,
+              src->nHeight, 0);
     return true;
 }
 

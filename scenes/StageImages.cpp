@@ -61,8 +61,9 @@ void LoadDedicatedBitmaps() {
     for (int i = 1; i < static_cast<int>(entries.size()); ++i) {
         const cDbBmpCharaExc& e = entries[i];
         if (e.m_strFile.empty()) continue;
-        // Mirrored cell by cell; a cell below one block would divide the sheet into nothing.
-        const int cell = 32 * (e.m_nWidthBlocks < 1 ? 1 : e.m_nWidthBlocks);
+        // Mirrored cell by cell: wide cells of the entry's width, else single blocks. A width below
+        // one block would divide the sheet into nothing.
+        const int cell = e.m_nWide ? 32 * (e.m_nWidthBlocks < 1 ? 1 : e.m_nWidthBlocks) : 32;
         for (int k = 0; k < 4; ++k) {
             const SurfaceKind& kind = kSheetKinds[k];
             Load(&g_vDedicatedSurfaces[4 * i - 4 + k], e.m_strFile, kind.ddMemory, kind.mirrored ? cell : 0,

@@ -163,6 +163,53 @@ TEST(BitmapLoad, MirroredCellsStopBeforeAPartialCell) {
     }
 }
 
+// A texture loaded from a file cannot be a render target: its cells are flipped by pixel copies,
+// one whole cell at a time, giving what the DirectDraw copy gives.
+TEST(BitmapLoad, Direct3DMirrorsWholeCellsLikeDirectDraw) {
+    GfxFolder folder;
+    // 100 columns, each its own colour, column 5 transparent; the last 4 columns are no whole cell.
+    res::BmpImage img = testsupport::SolidBmp(100, 2, 24, 0);
+    for (int x = 0; x < 100; ++x) img.At(x, 0) = img.At(x, 1) = x == 5 ? kTransparentRgb : uint32_t(0x010000 * x + 0x40);
+    folder.WriteBmp("bmp/plt/Palette.bmp", testsupport::PaletteBmp8());
+    folder.WriteBmp("bmp/Sheet.bmp", img);
+    std::vector<uint32_t> directDraw(100);
+    {
+        DisplayRun run(0, 32);
+        ASSERT_TRUE(run.Started());
+        DDSURFACEDATA mirrored{};
+        ASSERT_EQ(DDCreateSurfaceFromFile(&mirrored, "bmp\\Sheet.bmp", 1, 32, DDMEMORY_SYSTEM, 0, 0, 0, 32, 0, 0), 0);
+        for (int x = 0; x < 100; ++x) directDraw[x] = DDPixel(mirrored, x, 1);
+        DDReleaseSurface(&mirrored);
+    }
+    for (int bpp : {32, 16}) {
+        DisplayRun run(1, bpp);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(DDLoadPaletteFromFile(PaletteEntries, "bmp\\plt\\Palette.bmp", 1));
+        ASSERT_EQ(DDSetTransmit("bmp\\plt\\Palette.bmp"), 1);
+        for (int memory : {DTMEMORYTYPE_VIDEO_RT, DTMEMORYTYPE_SYSTEM}) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits, memory type " << memory);
+            DDSURFACEDATA plain{}, mirrored{};
+            ASSERT_EQ(DDCreateSurfaceFromFile(&plain, "bmp\\Sheet.bmp", 1, bpp, DDMEMORY_VIDEO, memory, 0, 0, 0, 0, 0), 0);
+            ASSERT_EQ(DDCreateSurfaceFromFile(&mirrored, "bmp\\Sheet.bmp", 1, bpp, DDMEMORY_VIDEO, memory, 0, 0, 32, 0, 0),
+                      0);
+            EXPECT_EQ(mirrored.nMirrorWidth, 32);
+            for (int y = 0; y < 2; ++y)
+                for (int k = 0; k < 3; ++k)
+                    for (int i = 0; i < 32; ++i)
+                        ASSERT_EQ(TexPixel(mirrored, 32 * k + 31 - i, y), TexPixel(plain, 32 * k + i, y)) << "cell " << k;
+            EXPECT_EQ(TexPixel(mirrored, 26, 0), 0u) << "the transparent column, flipped";
+            if (bpp == 32) {
+                for (int x = 0; x < 96; ++x)
+                    if (x != 26) ASSERT_EQ(TexPixel(mirrored, x, 1), 0xFF000000u | directDraw[x]) << x;
+            }
+            // The partial last cell is no cell: nothing is flipped into or out of it.
+            for (int x = 96; x < 100; ++x) EXPECT_EQ(TexPixel(mirrored, x, 0), TexPixel(plain, x, 0)) << x;
+            DDReleaseSurface(&plain);
+            DDReleaseSurface(&mirrored);
+        }
+    }
+}
+
 TEST(BitmapLoad, Direct3DMirrorHeightLeavesTheTextureAsLoaded) {
     GfxFolder folder;
     res::BmpImage img = testsupport::SolidBmp(64, 2, 24, 0);

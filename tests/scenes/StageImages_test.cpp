@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "GfxFixtures.h"
+#include "actors/GameObject.h"
+#include "actors/GraphicSource.h"
 #include "app/SceneManager.h"
+#include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Fill.h"
 #include "records/Database.h"
+#include "sysdata/SystemData.h"
 
 namespace {
 
@@ -78,6 +82,48 @@ TEST_F(StageImages, ALostEffectPictureComesBackInTheNextFrameStep) {
     EXPECT_EQ(hit.bLost, 0);
     EXPECT_EQ(FirstPixel(hit), 0x3080C0u);
     ReleasePlayImages();
+}
+
+// A character drawn from a database graphic without wide cells faces both ways in 32-dot cells,
+// whatever cell width the entry keeps for wide cells, and the same on both back-ends.
+TEST_F(StageImages, DatabaseCharacterFacesBothWaysInItsOwnCell) {
+    // Three 32-dot cells; every column has its own colour, none of them the transparent one.
+    res::BmpImage img = testsupport::SolidBmp(96, 32, 24, 0);
+    auto colour = [](int x, int y) { return uint32_t(0x400000 + 0x020000 * x + 0x000100 * y + 0x80); };
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 96; ++x) img.At(x, y) = colour(x, y);
+    folder.WriteBmp("bmp/chara_sp/walk.bmp", img);
+    g_Database.m_vBmpCharaExc[1].m_strFile = "bmp\\chara_sp\\walk.bmp";
+    g_Database.m_vBmpCharaExc[1].m_nWide = 0;
+    g_SystemData.m_bDbGraphicRow16 = 0;
+    constexpr int kCell = 1;
+    for (int d3d : {1, 0}) {
+        for (int blocks : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << (d3d ? "Direct3D" : "DirectDraw") << ", width " << blocks);
+            g_Database.m_vBmpCharaExc[1].m_nWidthBlocks = blocks;
+            DisplayRun run(d3d, 32);
+            ASSERT_TRUE(run.Started());
+            LoadDedicatedBitmaps();
+            for (int dir : {0, 1}) {
+                cGameObject owner;
+                owner.m_nDir = dir;
+                cGraphicSource g;
+                MakeGraphicSource(g, SOURCE_FACING, GRAPHIC_DATABASE, 1, kCell, &owner, 0);
+                ASSERT_NE(g.m_pSurface, nullptr);
+                testsupport::TestSurface target(32, 32, 0, testsupport::SurfaceKind::RenderTarget);
+                DDBltFast(target.Sd(), 0, 0, 32, 32, g.m_pSurface, g.m_nX, g.m_nY, DDBLT_FLAG_KEY);
+                for (int y = 0; y < 32; y += 5)
+                    for (int x = 0; x < 32; ++x) {
+                        // Facing one way the cell as drawn, the other way the same cell flipped.
+                        const int column = 32 * kCell + (dir ? 31 - x : x);
+                        const uint32_t c = colour(column, y);
+                        ASSERT_EQ(target.Get(x, y), testsupport::RawColour(c >> 16, (c >> 8) & 0xFF, c & 0xFF))
+                            << "facing " << dir << " at " << x << "," << y;
+                    }
+            }
+            ReleasePlayImages();
+        }
+    }
 }
 
 }  // namespace
