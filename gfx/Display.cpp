@@ -53,6 +53,18 @@ void SetName(DDSURFACEDATA* sd, const char* name) {
     sd->szName[DD_PATH_MAX - 1] = '\0';
 }
 
+// The desktop's rate cannot be changed from here: VSync paces the game only on a 60 Hz desktop.
+void CheckVSyncRate() {
+    if (!g_bDDVSync) return;
+    D3DDISPLAYMODE mode{};
+    lpD3D->GetAdapterDisplayMode(0, &mode);
+    ReportLog("RefreshRate : %d", static_cast<int>(mode.RefreshRate));
+    if (mode.RefreshRate != kDesiredRefreshRate) {
+        g_bDDVSync = 0;
+        ReportLog("リフレッシュレートの変更に失敗しました！垂直同期が無効になります！");
+    }
+}
+
 bool StartDirect3D() {
     const int level = DTTestKnobs().nDirectXLevel ? DTTestKnobs().nDirectXLevel : platform::DIRECTX_LEVEL;
     if (level < kDirectXLevelNeeded) {
@@ -73,21 +85,14 @@ bool StartDirect3D() {
         pp.BackBufferWidth = 0;
         pp.BackBufferHeight = 0;
         pp.FullScreen_RefreshRateInHz = 0;
-        if (g_bDDVSync) {
-            // The desktop's rate cannot be changed from here: VSync holds only on a 60 Hz desktop.
-            D3DDISPLAYMODE mode{};
-            lpD3D->GetAdapterDisplayMode(0, &mode);
-            ReportLog("RefreshRate : %d", static_cast<int>(mode.RefreshRate));
-            if (mode.RefreshRate != kDesiredRefreshRate) {
-                g_bDDVSync = 0;
-                ReportLog("リフレッシュレートの変更に失敗しました！垂直同期が無効になります！");
-            }
-        }
+        CheckVSyncRate();
     } else {
         pp.Windowed = 0;
         pp.BackBufferWidth = static_cast<uint32_t>(g_nDDWidth);
         pp.BackBufferHeight = static_cast<uint32_t>(g_nDDHeight);
         pp.FullScreen_RefreshRateInHz = kDesiredRefreshRate;
+        // The full-screen picture is shown in the desktop's own mode, so its rate decides as well.
+        CheckVSyncRate();
     }
     pp.PresentationInterval = g_bDDVSync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
     pp.BackBufferCount = 1;
@@ -319,6 +324,8 @@ bool DDInit(int useDirect3D, HWND hWnd, int width, int height, int bpp, int vsyn
     const bool ok = useDirect3D ? StartDirect3D() : StartDirectDraw();
     if (!ok) return false;
     platform::PresenterConfigure(windowMode == 0, g_bDDVSync != 0);
+    // A full screen hides the pointer, a window shows it.
+    DDResetCursor(windowMode);
     g_bDDInit = 1;
     // Boxes must show over a full screen.
     if (!windowMode) SetFullScreenMesBox(DDMesBox);

@@ -1,5 +1,6 @@
 #include "gfx/Restore.h"
 
+#include <atomic>
 #include <vector>
 
 #include "base/Log.h"
@@ -9,11 +10,13 @@
 #include "gfx/Palette.h"
 #include "gfx/SpriteBatch.h"
 #include "platform/MessageBox.h"
+#include "platform/Presenter.h"
 #include "platform/Window.h"
 
 namespace {
 
-int g_nCursorCount = 0;
+// The pointer's show count: the pointer shows while it is not negative.
+std::atomic<int> g_nCursorCount{0};
 
 void ReleaseObject(IDirect3DTexture9*& p) {
     if (p) p->Release();
@@ -33,9 +36,10 @@ void ReleaseDeviceObjects() {
         ReleaseObject(sd->lpDT->lpTexture);
     }
     for (cFont* font : FontList) {
-        if (font->m_lpD3DXFont && Failed(font->m_lpD3DXFont->OnLostDevice()))
-            DebugLog("lpFont->OnLostDevice hr = %d", 0);
-        if (font->m_lpSprite) font->m_lpSprite->OnLostDevice();
+        HRESULT hr = font->m_lpD3DXFont ? font->m_lpD3DXFont->OnLostDevice() : D3D_OK;
+        if (Failed(hr)) DebugLog("lpFont->OnLostDevice hr = %d", static_cast<int>(hr));
+        hr = font->m_lpSprite ? font->m_lpSprite->OnLostDevice() : D3D_OK;
+        if (Failed(hr)) DebugLog("lpFont->OnLostDevice hr = %d", static_cast<int>(hr));
     }
     if (BackBuffer.lpDT) ReleaseObject(BackBuffer.lpDT->lpSurface);
 }
@@ -61,6 +65,17 @@ void RestoreFonts() {
 }  // namespace
 
 int DDCursorCountForTest() { return g_nCursorCount; }
+
+int DDShowCursor(int show) {
+    const int count = g_nCursorCount += show ? 1 : -1;
+    platform::PresenterShowPointer(count >= 0);
+    return count;
+}
+
+void DDResetCursor(int shown) {
+    g_nCursorCount = shown ? 0 : -1;
+    platform::PresenterShowPointer(shown != 0);
+}
 
 int DDRestoreSurface() {
     DDGuard guard(DDMutex());
@@ -154,9 +169,9 @@ int DDSetDialogMode(int on) {
     if (g_nDDWindowMode) return 1;
     if (on) {
         if (lpDTCon) DDEndScene();
-        ++g_nCursorCount;
+        DDShowCursor(1);
     } else {
-        while (g_nCursorCount >= 0) --g_nCursorCount;
+        while (g_nCursorCount >= 0) DDShowCursor(0);
     }
     return 1;
 }

@@ -11,6 +11,11 @@ bool DDRestore();
 // DirectDraw: brings back one lost descriptor of the scenes' own collections (its picture reloaded
 // from its file); 0 when the reload failed.
 int DDRestoreDescriptor(DDSURFACEDATA* sd);
+// One more (show) or one less show of the mouse pointer, which shows while the count is not
+// negative; the new count.
+int DDShowCursor(int show);
+// A new display starts outside any dialog: the pointer shown (count 0) or hidden (count -1).
+void DDResetCursor(int shown);
 // Switches a full-screen display into (on) or out of the mode where message boxes show.
 int DDSetDialogMode(int on);
 // A message box over the game; 0 when the dialog mode could not be entered.

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Presenter.h"
 #include "platform/Text.h"
 #include "platform/Win.h"
 #include "platform/WindowQueue.h"
@@ -97,7 +98,11 @@ int ShowMessageBox(const std::string& textSjis, const std::string& captionSjis, 
         return result;
     }
     if (IsWindowClosing()) return DefaultButtonResult(type);
-    LRESULT r = CallOnWindowThread([&] { return static_cast<LRESULT>(ShowWithSdl(textSjis, captionSjis, type)); });
+    LRESULT r = CallOnWindowThread([&] {
+        // A box asked for over a full screen brings the pointer with it.
+        PresenterApplyPointer();
+        return static_cast<LRESULT>(ShowWithSdl(textSjis, captionSjis, type));
+    });
     return r == 0 ? DefaultButtonResult(type) : static_cast<int>(r);
 }
 

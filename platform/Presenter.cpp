@@ -49,6 +49,9 @@ bool g_paletteDirty = false;
 int g_targetWidth = 0, g_targetHeight = 0;
 Config g_config;
 bool g_configDirty = false;
+// The pointer over a full-screen display; applied by the window thread.
+bool g_pointerWanted = true;
+bool g_pointerDirty = false;
 std::atomic<bool> g_deviceLost{false};
 std::string g_rendererName;
 // A dump keeps every frame it is asked for: frames wait for the window thread even where the
@@ -127,13 +130,18 @@ void DumpFrame() {
     SDL_FreeSurface(s);
 }
 
-void ApplyConfig(const Config& config) {
+// Window thread: shows or hides the pointer as the display mode and the wish say.
+void ApplyPointer(bool fullScreen, bool wanted) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(!fullScreen || wanted ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void ApplyConfig(const Config& config, bool pointerWanted) {
     if (g_window && config.fullScreen != g_fullScreenApplied) {
         // Desktop full screen: the desktop mode stays, the frame is letterboxed into it.
         SDL_SetWindowFullscreen(g_window, config.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        SDL_ShowCursor(config.fullScreen ? SDL_DISABLE : SDL_ENABLE);
         g_fullScreenApplied = config.fullScreen;
     }
+    ApplyPointer(config.fullScreen, pointerWanted);
     if (g_renderer) SDL_RenderSetVSync(g_renderer, config.vsync ? 1 : 0);
 }
 
@@ -213,24 +221,28 @@ void PresenterInit(SDL_Window* window) {
 }
 
 void PresenterServe() {
-    bool newFrame = false, newConfig = false;
+    bool newFrame = false, newConfig = false, newPointer = false, pointerWanted = true;
     Config config;
     {
         std::lock_guard lock(g_mutex);
         if (!g_serving) return;
+        newPointer = g_pointerDirty;
+        g_pointerDirty = false;
+        pointerWanted = g_pointerWanted;
         if (g_hasPending) {
             std::swap(g_current, g_pending);
             g_hasPending = false;
             newFrame = true;
         }
+        config = g_config;
         if (g_configDirty) {
-            config = g_config;
             g_configDirty = false;
             newConfig = true;
         }
     }
     const bool newPalette = TakePalette();
-    if (newConfig) ApplyConfig(config);
+    if (newConfig) ApplyConfig(config, pointerWanted);
+    else if (newPointer) ApplyPointer(config.fullScreen, pointerWanted);
     const bool redraw = newFrame || (newPalette && g_current.format == FrameFormat::Indexed8 && g_current.width > 0);
     if (redraw) {
         ConvertFrame(g_current, g_shownPalette, g_argb);
@@ -282,6 +294,27 @@ void PresenterConfigure(bool fullScreen, bool vsync) {
     g_configDirty = true;
 }
 
+void PresenterShowPointer(bool show) {
+    {
+        std::lock_guard lock(g_mutex);
+        g_pointerWanted = show;
+        g_pointerDirty = true;
+    }
+    if (IsWindowThread()) PresenterApplyPointer();
+}
+
+void PresenterApplyPointer() {
+    bool fullScreen, wanted;
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_pointerDirty) return;
+        g_pointerDirty = false;
+        fullScreen = g_config.fullScreen;
+        wanted = g_pointerWanted;
+    }
+    ApplyPointer(fullScreen, wanted);
+}
+
 void PresenterSubmitFrame(FrameFormat format, int width, int height, const void* pixels, int pitch,
                           bool waitShown) {
     if (width <= 0 || height <= 0 || !pixels || pitch <= 0) return;
@@ -329,6 +362,7 @@ std::string PresenterRendererName() {
 SDL_Renderer* PresenterRenderer() { return g_renderer; }
 
 void PresenterDrawLastFrame() {
+    PresenterApplyPointer();
     if (!g_renderer) return;
     // A palette set while a dialog is up shows in the frame under it.
     if (TakePalette() && g_current.format == FrameFormat::Indexed8 && g_texture && g_current.width > 0) {

@@ -36,6 +36,13 @@ void PresenterOnEvent(const SDL_Event* event);
 // Any thread: display settings, applied by the window thread at its next pass.
 void PresenterConfigure(bool fullScreen, bool vsync);
 
+// Any thread: whether the mouse pointer shows over a full-screen display (while a dialog or a
+// message box is up); in a window it always shows. The window thread applies it: at once when
+// called there, else at its next pass or before the next message box.
+void PresenterShowPointer(bool show);
+// Window thread: applies a pointer change asked for from another thread.
+void PresenterApplyPointer();
+
 // Game side: copies the frame into the mailbox. With waitShown, waits until the window thread has
 // shown the previous frame, but only while it still serves and the caller is not asked to quit.
 void PresenterSubmitFrame(FrameFormat format, int width, int height, const void* pixels, int pitch,

@@ -1,4 +1,5 @@
 // The in-game dialogs driven by SDL events under the dummy video driver.
+#include <SDL2/SDL.h>
 #include <sys/stat.h>
 
 #include "DialogTestEnv.h"
@@ -169,31 +170,41 @@ TEST_F(FileSelect, EightBitPaletteEntryZeroIsBlackOnlyWhileTheBrowserIsUp) {
 using DialogFrame = DialogTest;
 
 // Full screen, the dialog mode shows in the cursor count: one up while a dialog is up, hidden again
-// after it. A switch without its pair would leave the count off for the next dialog.
+// after it. A switch without its pair would leave the count off for the next dialog. The pointer
+// itself shows over the dialog on both back-ends.
 TEST_F(DialogFrame, EveryDialogRunsInsideOneDialogModeSwitch) {
-    testsupport::DisplayRun run(1, 32, 0);
-    ASSERT_TRUE(run.Started());
-    DDSetDialogMode(0);
-    const int hidden = DDCursorCountForTest();
-    std::vector<int> inside;
-    std::string name = "abc";
-    g_GameDialogHooks.playRankingName = [&] {
-        inside.push_back(DDCursorCountForTest());
-        return &name;
-    };
-    g_GameDialogHooks.makeReplayFileName = [&](const std::string&, int, std::string& out) {
-        inside.push_back(DDCursorCountForTest());
-        return out = "user_data\\rcd7\\r.rcd7_1010", true;
-    };
-    for (int round = 0; round < 2; ++round) {
-        Script("dialog\nkey Return\n");
-        RunNameEntryRequest();
-        EXPECT_EQ(DDCursorCountForTest(), hidden);
-        Script("dialog\nclick 1001\n");
-        RunReplaySaveRequest(0);
-        EXPECT_EQ(DDCursorCountForTest(), hidden);
+    for (int direct3D : {1, 0}) {
+        SCOPED_TRACE(direct3D ? "Direct3D" : "DirectDraw");
+        testsupport::DisplayRun run(direct3D, 32, 0);
+        ASSERT_TRUE(run.Started());
+        DDSetDialogMode(0);
+        const int hidden = DDCursorCountForTest();
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+        std::vector<int> inside, pointer;
+        std::string name = "abc";
+        g_GameDialogHooks.playRankingName = [&] {
+            inside.push_back(DDCursorCountForTest());
+            pointer.push_back(SDL_ShowCursor(SDL_QUERY));
+            return &name;
+        };
+        g_GameDialogHooks.makeReplayFileName = [&](const std::string&, int, std::string& out) {
+            inside.push_back(DDCursorCountForTest());
+            pointer.push_back(SDL_ShowCursor(SDL_QUERY));
+            return out = "user_data\\rcd7\\r.rcd7_1010", true;
+        };
+        for (int round = 0; round < 2; ++round) {
+            Script("dialog\nkey Return\n");
+            RunNameEntryRequest();
+            EXPECT_EQ(DDCursorCountForTest(), hidden);
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+            Script("dialog\nclick 1001\n");
+            RunReplaySaveRequest(0);
+            EXPECT_EQ(DDCursorCountForTest(), hidden);
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+        }
+        EXPECT_EQ(inside, std::vector<int>(6, hidden + 1));  // name entry once, replay save twice a round
+        EXPECT_EQ(pointer, std::vector<int>(6, SDL_ENABLE));
     }
-    EXPECT_EQ(inside, std::vector<int>(6, hidden + 1));  // name entry once, replay save twice a round
 }
 
 using ReplaySave = DialogTest;

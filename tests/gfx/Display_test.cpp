@@ -138,17 +138,32 @@ TEST(DisplayStart, DirectDrawDepthsGiveTheirLayouts) {
     EXPECT_EQ(e[7].peGreen, 7);
 }
 
-TEST(DisplayStart, WindowedVSyncOffADesktopAtAnotherRate) {
-    GfxFolder folder;
-    DTTestKnobs().nDesktopRefreshRate = 75;
-    DisplayRun run(1, 32, 1, 1);
-    ASSERT_TRUE(run.Started());
-    EXPECT_EQ(g_bDDVSync, 0);
-    EXPECT_EQ(lpDTCon->d3dpp.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
-    const std::string log = folder.ReportLog();
-    EXPECT_NE(log.find("VSync : 1"), std::string::npos);
-    EXPECT_NE(log.find("RefreshRate : 75"), std::string::npos);
-    EXPECT_NE(log.find("リフレッシュレートの変更に失敗しました！垂直同期が無効になります！"), std::string::npos);
+// VSync paces the game only on a 60 Hz display, windowed or full screen (the full-screen picture
+// keeps the desktop's mode); at another rate the game paces itself.
+TEST(DisplayStart, VSyncOffADisplayAtAnotherRate) {
+    struct Case {
+        int windowMode;
+        uint32_t desktopRate;
+        int vsync;
+    };
+    const Case kCases[] = {{1, 75, 0}, {1, 60, 1}, {0, 75, 0}, {0, 144, 0}, {0, 60, 1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "window mode " << c.windowMode << ", " << c.desktopRate << " Hz");
+        GfxFolder folder;
+        testsupport::ResetDisplayGlobals();
+        DTTestKnobs().nDesktopRefreshRate = c.desktopRate;
+        DisplayRun run(1, 32, c.windowMode, 1);
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(g_bDDVSync, c.vsync);
+        EXPECT_EQ(lpDTCon->d3dpp.PresentationInterval,
+                  c.vsync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE);
+        EXPECT_EQ(lpDTCon->d3dpp.FullScreen_RefreshRateInHz, c.windowMode ? 0u : 60u);
+        const std::string log = folder.ReportLog();
+        EXPECT_NE(log.find("VSync : 1"), std::string::npos);
+        EXPECT_NE(log.find("RefreshRate : " + std::to_string(c.desktopRate)), std::string::npos);
+        EXPECT_EQ(log.find("リフレッシュレートの変更に失敗しました！垂直同期が無効になります！") != std::string::npos,
+                  c.vsync == 0);
+    }
 }
 
 TEST(DisplayStart, DirectDrawStartCodesAreNamedAndFail) {
