@@ -233,7 +233,18 @@ LRESULT cAppWindow::WndProc(HWND hWnd, uint32_t message, WPARAM wParam, LPARAM l
             platform::SendWindowMessage(WM_USER_RESTORE_DEVICE, 0, 0);
         g_bAppActive = static_cast<int>(wParam);
         return 0;
-    case WM_GETMINMAXINFO: return 0;
+    case WM_GETMINMAXINFO:
+        // A full screen covers the desktop here, not a display mode of the logical screen's size:
+        // the limits bound a window only.
+        if (lpDDCon && g_nDDWindowMode && lParam) {
+            MinMaxInfo info;
+            FillMinMaxInfo(info);
+            // The window is sized by its client area: the frame goes back out.
+            const int frameW = m_nInsetLeft + m_nInsetRight, frameH = m_nInsetTop + m_nInsetBottom;
+            *reinterpret_cast<platform::SizeLimits*>(lParam) = {info.minWidth - frameW, info.minHeight - frameH,
+                                                                info.maxWidth - frameW, info.maxHeight - frameH};
+        }
+        return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) platform::PostWindowMessage(WM_CLOSE, 0, 0);
         return 0;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -36,6 +37,11 @@ volatile sig_atomic_t g_termSignal = 0;
 int g_lockFd = -1;
 
 const char kLockFileName[] = "player.lock";
+
+// The limits the window was last given; a window starts without any.
+SizeLimits g_appliedLimits;
+// The largest size SDL is told when there is no limit: beyond any desktop.
+constexpr int kNoSizeLimit = 1 << 14;
 
 bool EnsureVideo() {
     if (g_videoStarted) return true;
@@ -182,6 +188,24 @@ void WriteOwnPid(int fd) {
     }
 }
 
+// Asks the window procedure for its size limits, as the desktop does before it sizes a window, and
+// gives them to the window.
+void ApplySizeLimits() {
+    if (!g_window || !IsWindowThread()) return;
+    SizeLimits limits;
+    SendWindowMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    const SizeLimits& was = g_appliedLimits;
+    if (limits.minWidth == was.minWidth && limits.minHeight == was.minHeight && limits.maxWidth == was.maxWidth &&
+        limits.maxHeight == was.maxHeight)
+        return;
+    const int minW = std::max(limits.minWidth, 1), minH = std::max(limits.minHeight, 1);
+    const int maxW = limits.maxWidth > 0 ? std::max(limits.maxWidth, minW) : kNoSizeLimit;
+    const int maxH = limits.maxHeight > 0 ? std::max(limits.maxHeight, minH) : kNoSizeLimit;
+    SDL_SetWindowMinimumSize(g_window, minW, minH);
+    SDL_SetWindowMaximumSize(g_window, maxW, maxH);
+    g_appliedLimits = limits;
+}
+
 }  // namespace
 
 bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
@@ -189,6 +213,7 @@ bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
     if (!EnsureVideo()) return false;
     g_window = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
     if (!g_window) return false;
+    g_appliedLimits = SizeLimits{};
     g_activationReported = false;
     // SDL starts with text input on; an input method would then take the game's keys. The
     // dialogs turn it on while an edit box has the focus.
@@ -227,6 +252,7 @@ void SetMainWindowTitle(const std::string& titleSjis) {
 
 void ShowMainWindow(ShowMode mode) {
     if (!g_window) return;
+    ApplySizeLimits();
     switch (mode) {
     case ShowMode::kNormal: SDL_ShowWindow(g_window); break;
     case ShowMode::kMaximized:
@@ -261,6 +287,7 @@ void GetMainClientSize(int& width, int& height) {
 
 void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight) {
     if (!g_window) return;
+    ApplySizeLimits();
     SDL_SetWindowSize(g_window, clientWidth, clientHeight);
     SDL_SetWindowPosition(g_window, x, y);
 }

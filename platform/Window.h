@@ -51,6 +51,12 @@ struct Rect {
 
 enum class ShowMode { kNormal, kMaximized, kRestore, kMinimized };
 
+// What the window procedure answers to WM_GETMINMAXINFO (lParam points to one): the smallest and
+// largest client size; 0 leaves that limit to the desktop. Asked before the window is shown or sized.
+struct SizeLimits {
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+};
+
 // Starts SDL's video and creates the main window hidden, its client area w x h at (x, y). The
 // window thread's queue is then woken through SDL events. False when there is no display.
 bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight);

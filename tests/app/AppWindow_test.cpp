@@ -224,6 +224,44 @@ TEST_F(MainWindowTest, ClientRectangleFollowsMovesAndZoom) {
     platform::DestroyMainWindow();
 }
 
+// A DirectDraw window is sized between 100 x 100 and the logical screen; a Direct3D window can be
+// zoomed, and a full screen covers the desktop.
+TEST_F(MainWindowTest, ADirectDrawWindowKeepsItsSizeLimits) {
+    struct Case {
+        int direct3D, windowMode;
+        bool limited;
+    };
+    const Case kCases[] = {{0, 1, true}, {1, 1, false}, {0, 0, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "Direct3D " << c.direct3D << ", window mode " << c.windowMode);
+        ASSERT_TRUE(platform::CreateMainWindow(0, 0, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT));
+        g_AppWindow.Setup(APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT, 100, 100, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT,
+                          APP_WINDOW_STYLE, 0, 0, 0, 0, 0);
+        testsupport::GfxFolder gfx;
+        testsupport::DisplayRun run(c.direct3D, 32, c.windowMode);
+        ASSERT_TRUE(run.Started());
+        platform::SizeLimits limits;
+        EXPECT_EQ(platform::SendWindowMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<platform::LPARAM>(&limits)), 0);
+        EXPECT_EQ(limits.minWidth, c.limited ? 100 : 0);
+        EXPECT_EQ(limits.minHeight, c.limited ? 100 : 0);
+        EXPECT_EQ(limits.maxWidth, c.limited ? APP_CLIENT_WIDTH : 0);
+        EXPECT_EQ(limits.maxHeight, c.limited ? APP_CLIENT_HEIGHT : 0);
+        if (c.windowMode) {
+            struct Size {
+                int w, h, limitedW, limitedH;
+            };
+            for (const Size& s : {Size{1280, 960, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT}, Size{40, 30, 100, 100}}) {
+                platform::SetMainWindowRect(0, 0, s.w, s.h);
+                int w = 0, h = 0;
+                platform::GetMainClientSize(w, h);
+                EXPECT_EQ(w, c.limited ? s.limitedW : s.w);
+                EXPECT_EQ(h, c.limited ? s.limitedH : s.h);
+            }
+        }
+        platform::DestroyMainWindow();
+    }
+}
+
 TEST_F(MainWindowTest, ReactivatingAFullScreenDirect3DDisplayRestoresTheDeviceOnce) {
     struct Case {
         int direct3D, windowMode, restores;
