@@ -392,7 +392,7 @@ bool StepStartStage(int) {
     FindVersionedFile(name, g_SystemIni.m_strFreeStage, ExtensionTable[EXT_STAGE], DATA_VERSION);
     // A folder of that name (or a file that cannot be read) is no stage either.
     if (!platform::IsReadableProjectFile(name)) {
-        ReportLogDebug("「%s」の読み込みに失敗しました！", name.c_str());
+        ReportLogBox("「%s」の読み込みに失敗しました！", name.c_str());
         g_SystemIni.m_strFreeStage.clear();
         return true;
     }

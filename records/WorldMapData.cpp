@@ -88,6 +88,11 @@ int cWorldStage::Load(FILE* fp) {
     return 1;
 }
 
+bool cWorldStage::PointsIntoProgress() const {
+    return m_nClearFlag >= 0 && m_nClearFlag < WORLD_CLEAR_FLAGS && m_nRequiredFlag < WORLD_CLEAR_FLAGS &&
+           m_nVariable >= 0 && m_nVariable < WORLD_VARIABLES;
+}
+
 cWorld::cWorld() {
     RegisterFields(DATA_VERSION);
     Init();
@@ -217,6 +222,12 @@ int cWorldMapData::Load(FILE* fp) {
     }
     // Every cell index rests on the pitch: a map whose grid does not hold its rows is damaged.
     if (!GridFits()) return 0;
+    // The map screen looks these numbers up in the progress on every frame: a number past it is damage.
+    for (const cWorld& node : m_vNode) {
+        for (const cWorldStage& entry : node.m_vStage) {
+            if (!entry.PointsIntoProgress()) return 0;
+        }
+    }
     Fixup();
     return 1;
 }

@@ -8,6 +8,9 @@
 
 // A pitch shift above this would overflow the row index.
 constexpr int32_t WORLD_MAX_PITCH_SHIFT = 30;
+// The progress a stage entry points into: clear flags 0-999 and game variables 0-1000.
+constexpr int32_t WORLD_CLEAR_FLAGS = 1000;
+constexpr int32_t WORLD_VARIABLES = 1001;
 
 class cWorldTerrain : public cDataRecord {
 public:
@@ -30,6 +33,7 @@ public:
     cWorldStage& operator=(const cWorldStage& s);
     void RegisterFields(uint32_t version) override;
     int Load(FILE* fp) override;
+    bool PointsIntoProgress() const;
 
     int32_t m_nKind = 0;       // 0 stage, 1 road, 2 wall
     int32_t m_nIcon = 0;

@@ -15,6 +15,7 @@
 #include "gfx/Blit.h"
 #include "gfx/Font.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
 #include "records/StageData.h"
@@ -168,10 +169,35 @@ int LoadRankFile(cRankSet& set, int playKind, const std::string& stageBase, int 
     return 1;
 }
 
+namespace {
+
+constexpr int kDamagedCopies = 9;
+
+// A ranking file that cannot be read was shown as empty; before the new rows replace it, it is kept
+// beside them under a name of its own, so whatever rows it still holds are not lost.
+void KeepDamagedRankFile(const std::string& path) {
+    if (!platform::IsReadableProjectFile(path)) return;
+    if (FILE* fp = OpenDataFileForRead(path)) {
+        cRankSet probe;
+        const int ok = probe.Load(fp);
+        CloseDataFile(fp);
+        if (ok) return;
+    }
+    std::string aside;
+    for (int n = 1; n <= kDamagedCopies; ++n) {
+        aside = path + ".damaged" + (n > 1 ? std::to_string(n) : "");
+        if (!platform::ProjectPathExists(aside)) break;
+    }
+    if (platform::RenameProjectPath(path, aside)) ReportLog("%s は壊れていたため %s として残しました", path.c_str(), aside.c_str());
+}
+
+}  // namespace
+
 int SaveRankFile(cRankSet& set, int playKind, const std::string& stageBase, int variation, int variationVar,
                  int variationValue) {
     std::string path;
     if (!BuildRankFilePath(path, playKind, stageBase, variation, variationVar, variationValue)) return 0;
+    KeepDamagedRankFile(path);
     return set.SaveToFile(path);
 }
 

@@ -23,6 +23,9 @@
 #include "sysdata/SaveData.h"
 #include "sysdata/SystemData.h"
 
+// The map's load refuses entries outside the progress on these bounds.
+static_assert(WORLD_CLEAR_FLAGS == STAGE_CLEARED_COUNT && WORLD_VARIABLES == GAME_VARIABLE_COUNT);
+
 namespace {
 
 constexpr int SLOT_MAP_CHIP = 53;

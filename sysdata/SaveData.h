@@ -61,6 +61,8 @@ public:
     void RegisterFields(uint32_t version) override;
 
     int32_t m_bExists = 0;
+    // A slot file that is there but cannot be read: in use, so a new game does not take it.
+    int32_t m_bDamaged = 0;
     SYSTEMTIME m_stSaved;
 };
 

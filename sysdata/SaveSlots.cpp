@@ -5,6 +5,7 @@
 #include "gfx/Fill.h"
 #include "gfx/Font.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "records/DataRecord.h"
 #include "sysdata/Paths.h"
 #include "sysdata/SystemData.h"
@@ -90,13 +91,18 @@ void ReadSlotList(CheckedVector<SlotHeader>& list) {
         SlotHeader& header = list[static_cast<int>(i)];
         BuildSlotPath(path, static_cast<int>(i));
         cSaveData scratch;
-        if (ReadProgressFile(path, scratch)) CopySlotHeader(header, scratch);
-        else header.m_bExists = 0;
+        if (ReadProgressFile(path, scratch)) {
+            CopySlotHeader(header, scratch);
+        } else {
+            header.m_bExists = platform::ProjectPathExists(path) ? 1 : 0;
+            header.m_bDamaged = header.m_bExists;
+        }
     }
 }
 
 void CopySlotHeader(SlotHeader& header, const cSaveData& progress) {
     header.m_bExists = 1;
+    header.m_bDamaged = 0;
     header.m_stSaved = progress.m_stSaved;
 }
 
@@ -109,7 +115,9 @@ void DrawSlotList(DDSURFACEDATA* dst, int x, int y, const CheckedVector<SlotHead
         if (slot >= 0 && slot < static_cast<int>(list.size())) {
             DrawTextF(font, dst, x + kSlotNumberX, rowY, "%d", slot + 1);
             const SlotHeader& header = list[slot];
-            if (header.m_bExists) {
+            if (header.m_bDamaged) {
+                DrawTextF(font, dst, x + kSlotDateX, rowY, "----/--/-- --:--\n");
+            } else if (header.m_bExists) {
                 const SYSTEMTIME& t = header.m_stSaved;
                 DrawTextF(font, dst, x + kSlotDateX, rowY, "%04d/%02d/%02d %02d:%02d\n", t.wYear, t.wMonth, t.wDay,
                           t.wHour, t.wMinute);

@@ -265,16 +265,20 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
     }
 }
 
+// A start stage that is no file is told in a box naming it, and the game goes on at the title.
 TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
     struct Case {
         const char* name;
         const char* systemIni;
         std::vector<std::string> args;
         const char* reportText;
+        const char8_t* boxText;
     };
     const Case kCases[] = {
-        {"FreeStage", "WindowMode=1\nFreeStage=data\\lvd7\nExit\n", {}, "「data\\lvd7」の読み込みに失敗しました！"},
-        {"test play", "WindowMode=1\nExit\n", {"data/lvd7"}, "「data/lvd7」の読み込みに失敗しました！"},
+        {"FreeStage", "WindowMode=1\nFreeStage=data\\lvd7\nExit\n", {}, "「data\\lvd7」の読み込みに失敗しました！",
+         u8"[エラー] 「data\\lvd7」の読み込みに失敗しました！"},
+        {"test play", "WindowMode=1\nExit\n", {"data/lvd7"}, "「data/lvd7」の読み込みに失敗しました！",
+         u8"[エラー] 「data/lvd7」の読み込みに失敗しました！"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +291,7 @@ TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
         }
         const std::string report = ReadTextFile(game / "Report_Game.txt");
         EXPECT_NE(report.find(c.reportText), std::string::npos) << report;
-        EXPECT_EQ(run.err.find(Utf8(u8"[エラー]")), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(Utf8(c.boxText)), std::string::npos) << run.err;
     }
 }
 
@@ -300,6 +304,7 @@ TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {
     // The stage does not exist: the game starts at the title instead.
     std::string report = ReadTextFile(game / "Report_Game.txt");
     EXPECT_NE(report.find("「stage.lvd7」の読み込みに失敗しました！"), std::string::npos) << report;
+    EXPECT_NE(run.err.find(Utf8(u8"[エラー] 「stage.lvd7」の読み込みに失敗しました！")), std::string::npos) << run.err;
 
     TempFolder broken;  // no data folder: start-up fails
     PlayerRun failed = RunPlayer(broken, {"stage.lvd7"});

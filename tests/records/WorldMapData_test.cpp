@@ -103,6 +103,26 @@ TEST_F(WorldMapTest, PitchThatTheGridCannotHoldIsRefused) {
     }
 }
 
+TEST_F(WorldMapTest, StageEntryNamingAFlagOrVariableThatDoesNotExistIsRefused) {
+    // Clear flags 0-999 and game variables 0-1000 exist; a required flag or variable of 0 means none.
+    struct Case {
+        int member;
+        int32_t value;
+        int expected;
+    };
+    const Case kCases[] = {
+        {3, 999, 1},  {3, 1000, 0},  {3, -1, 0},        // clear flag
+        {7, 999, 1},  {7, 1000, 0},  {7, -5, 1},        // required flag: only a positive one is looked up
+        {8, 1000, 1}, {8, 1001, 0},  {8, -1, 0},        // variable
+    };
+    for (const Case& c : kCases) {
+        WorldMap m = SmallMap();
+        m.nodes[0].entries[1].members[c.member] = c.value;
+        cWorldMapData map;
+        EXPECT_EQ(Load(map, stagebytes::WorldMapFile(DATA_VERSION, m)), c.expected) << c.member << " = " << c.value;
+    }
+}
+
 TEST_F(WorldMapTest, SetSizeKeepsCellsAtTheirPlaces) {
     cWorldMapData map;
     map.Cell(19, 14) = 3;

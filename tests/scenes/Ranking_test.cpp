@@ -157,6 +157,34 @@ TEST_F(RankingTest, DamagedFilesGiveFiveListsOfTwentyAndTheStagePlays) {
     EXPECT_EQ(g_RankSet.m_vRankLists[2].m_nOrder, RANK_LOWER_WINS) << "a missing list is as a new set has it";
 }
 
+TEST_F(RankingTest, ADamagedFileIsKeptBesideTheOneTheNextEntryWrites) {
+    const std::string full = RankFile(DATA_VERSION, FullLists());
+    const std::string cut = full.substr(0, 1000);
+    const std::string newer = RankFile(DATA_VERSION + 1, FullLists());
+    auto enter = [&] {
+        cRankSet set;
+        LoadRankFile(set, 2, g_SaveData.m_strStageBase, 0, 0, 0);
+        InsertRankEntry(set.m_vRankLists[0], "new", 5);
+        return SaveRankFile(set, 2, g_SaveData.m_strStageBase, 0, 0, 0);
+    };
+    // Whole, or absent: nothing is kept aside.
+    m_folder.WriteFile("user_data/free/stage1.rkg", full);
+    ASSERT_EQ(enter(), 1);
+    ASSERT_EQ(enter(), 1);
+    EXPECT_EQ(m_folder.ReadFile("user_data/free/stage1.rkg.damaged"), "<missing>");
+
+    // Each damaged file, cut or of a newer player, under a name of its own; the new file reads whole.
+    m_folder.WriteFile("user_data/free/stage1.rkg", cut);
+    ASSERT_EQ(enter(), 1);
+    m_folder.WriteFile("user_data/free/stage1.rkg", newer);
+    ASSERT_EQ(enter(), 1);
+    EXPECT_EQ(m_folder.ReadFile("user_data/free/stage1.rkg.damaged"), cut);
+    EXPECT_EQ(m_folder.ReadFile("user_data/free/stage1.rkg.damaged2"), newer);
+    cRankSet again;
+    ASSERT_EQ(LoadRankFile(again, 2, g_SaveData.m_strStageBase, 0, 0, 0), 1);
+    EXPECT_EQ(again.m_vRankLists[0].m_vEntries[0].m_strName, "new");
+}
+
 TEST(RankPositions, ValuesBeatingRowsTiesBelowAndAFullListUnchanged) {
     auto listOf = [](int32_t order, std::vector<int32_t> scores) {
         cRankList list;

@@ -137,6 +137,37 @@ TEST(TitleInPlayer, ASlotDamagedAfterTheListWasReadIsRefusedAndTheListStays) {
     EXPECT_EQ(g_SaveData.m_nScore, 777);
 }
 
+TEST(TitleInPlayer, ANewGameDoesNotTakeASlotWhoseFileCannotBeRead) {
+    constexpr const char* kSlot0 = "user_data/story/Story01.dat";
+    std::string damaged;
+    PlayHarness h;
+    ASSERT_TRUE(h.StartAtTitle([&] {
+        ASSERT_TRUE(testsupport::WriteTestStorySlot(0, [](cSaveData& p) { p.m_nScore = 777; }));
+        FILE* fp = std::fopen(kSlot0, "rb");
+        ASSERT_NE(fp, nullptr);
+        for (int c; damaged.size() < 40 && (c = std::fgetc(fp)) != EOF;) damaged.push_back(static_cast<char>(c));
+        std::fclose(fp);
+        fp = std::fopen(kSlot0, "wb");
+        std::fwrite(damaged.data(), 1, damaged.size(), fp);
+        std::fclose(fp);
+    }));
+    // "New game" is the first row: OK, then OK on the first slot.
+    h.Run(40, "20 down 90\n22 up 90\n");
+    cScene* title = g_SceneManager.Scene(SCENE_TITLE);
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->m_nPhase, TITLE_PHASE_NEW_GAME);
+    EXPECT_EQ(g_vSlotHeaders[0].m_bExists, 1);
+    h.m_Requests.clear();
+    h.Run(5, kOk);
+    EXPECT_EQ(SoundCount(h, SE_MENU_REFUSED), 1);
+    EXPECT_EQ(title->m_nPhase, TITLE_PHASE_NEW_GAME);
+    std::string after;
+    FILE* fp = std::fopen(kSlot0, "rb");
+    for (int c; fp && (c = std::fgetc(fp)) != EOF;) after.push_back(static_cast<char>(c));
+    if (fp) std::fclose(fp);
+    EXPECT_EQ(after, damaged) << "the damaged file is left as it was";
+}
+
 TEST(TitleInPlayer, ALostDirectDrawDisplayIsBroughtBackByTheNextFrame) {
     PlayHarness h;
     ASSERT_TRUE(h.StartAtTitle({}, false));

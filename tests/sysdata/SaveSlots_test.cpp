@@ -203,9 +203,12 @@ TEST_F(SaveSlotsTest, MissingFilesLoadNothing) {
     EXPECT_EQ(LoadStorySlot(0), 0);
     EXPECT_EQ(LoadChallenge(), 0);
     EXPECT_EQ(ProgressBytes(g_SaveData), before);
-    g_vSlotHeaders[0].m_bExists = 1;
+    // Yet its slot is in use: a new game must not write over a file it cannot read.
     ReadSlotList(g_vSlotHeaders);
-    EXPECT_EQ(g_vSlotHeaders[0].m_bExists, 0);
+    EXPECT_EQ(g_vSlotHeaders[0].m_bExists, 1);
+    EXPECT_EQ(g_vSlotHeaders[0].m_bDamaged, 1);
+    EXPECT_EQ(g_vSlotHeaders[1].m_bExists, 0);
+    EXPECT_EQ(g_vSlotHeaders[1].m_bDamaged, 0);
 }
 
 TEST_F(SaveSlotsTest, SlotsOutsideTheListAreRefused) {
@@ -269,13 +272,12 @@ TEST_F(SaveSlotsTest, ChallengeProgressRoundTrip) {
     EXPECT_EQ(g_SaveData.m_vChallenge[0].m_nSecond, 70);
 }
 
-// Loads that must fail: the slot lists as absent, the progress stays as it was. Returns the
+// Loads that must fail: the slot lists as in use but damaged, the progress stays as it was. Returns the
 // largest single allocation the two loads made.
 size_t ExpectRefused(const testsupport::ScratchFolder& folder, const std::string& bytes) {
     folder.WriteFile(kSlot0File, bytes);
     const std::string before = ProgressBytes(g_SaveData);
     CheckedVector<SlotHeader> list(1);
-    list[0].m_bExists = 1;
     g_nLargestAllocation = 0;
     g_bTrackAllocations = true;
     const int loaded = LoadStorySlot(0);
@@ -283,7 +285,8 @@ size_t ExpectRefused(const testsupport::ScratchFolder& folder, const std::string
     g_bTrackAllocations = false;
     EXPECT_EQ(loaded, 0);
     EXPECT_EQ(ProgressBytes(g_SaveData), before);
-    EXPECT_EQ(list[0].m_bExists, 0);
+    EXPECT_EQ(list[0].m_bExists, 1);
+    EXPECT_EQ(list[0].m_bDamaged, 1);
     return g_nLargestAllocation.load();
 }
 
