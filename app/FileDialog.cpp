@@ -292,12 +292,13 @@ int SaveFileDialog(HWND, std::string& path, const char* initialFolder, const cha
 int NoOpFileDlgHook(HWND, unsigned, WPARAM, LPARAM) { return 0; }
 
 void ShowInExplorer(const std::string& path, HWND) {
-    std::vector<char> buf(path.begin(), path.end());
-    buf.push_back('\0');
-    StripFileName(buf.data());
-    std::string folder = buf.data();
-    if (folder.empty()) folder = ".";
-    platform::OpenFolderInFileManager(folder);
+    const size_t separator = FindLastSjisSeparator(path);
+    // A path that ends at a folder names no file to select.
+    if (path.empty() || (separator != std::string::npos && separator + 1 == path.size())) {
+        platform::OpenFolderInFileManager(path.empty() ? "." : path);
+        return;
+    }
+    platform::ShowFileInFileManager(path);
 }
 
 int ConfirmQuit(HWND, int english) {

@@ -24,7 +24,8 @@ int SaveFileDialog(HWND owner, std::string& path, const char* initialFolder, con
                    const FileFilter& filter, const char* defaultExtension, int keep);
 int NoOpFileDlgHook(HWND, unsigned, platform::WPARAM, platform::LPARAM);
 
-// Opens the file manager on the folder that holds the file.
+// Opens the file manager on the folder that holds the file, with the file selected where the
+// file manager can do that.
 void ShowInExplorer(const std::string& path, HWND owner);
 // 1 when the user answers Yes.
 int ConfirmQuit(HWND owner, int english);
