@@ -14,7 +14,9 @@ struct FileFilter {
 };
 
 // 1 when a file was chosen (path holds it), 0 when cancelled (path is empty). With outList the
-// chosen path is also appended there.
+// chosen path is also appended there. With multiSelect, Ctrl-click marks several files of one
+// folder: path then holds the folder (no trailing backslash) and outList gets "folder\name" for
+// each, in list order; the list is not emptied first.
 int OpenFileDialog(HWND owner, std::string& path, const char* initialFolder, const char* title,
                    const FileFilter& filter, const char* defaultExtension, int multiSelect,
                    std::vector<std::string>* outList);

@@ -81,6 +81,7 @@ struct Session {
     std::string composeUtf8;
     float mouseX = -1, mouseY = -1;
     bool mouseHeld = false, mousePressed = false;
+    bool scriptCtrlClick = false;  // the script's next row click counts as one with Ctrl held
     struct Action {
         int id, notify;
         bool close;
@@ -313,10 +314,11 @@ private:
             }
             PushMouse((it->second.first.x + it->second.second.x) / 2, (it->second.first.y + it->second.second.y) / 2,
                       1);
-        } else if (step.verb == "pick" || step.verb == "open") {
+        } else if (step.verb == "pick" || step.verb == "open" || step.verb == "add") {
             for (const Row& row : m_s.rows) {
                 if (row.utf8 != step.arg) continue;
                 PushMouse((row.min.x + row.max.x) / 2, (row.min.y + row.max.y) / 2, step.verb == "open" ? 2 : 1);
+                m_s.scriptCtrlClick = step.verb == "add";
                 return;
             }
             std::fprintf(stderr, "dialog script: no row %s\n", step.arg.c_str());
@@ -549,9 +551,23 @@ void DrawItems(Session& s, float top) {
                 for (size_t r = 0; r < item.rowsSjis.size(); ++r) {
                     std::string row = SjisToUtf8(item.rowsSjis[r]);
                     ImGui::PushID(static_cast<int>(r));
-                    bool chosen = static_cast<int>(r) == item.selected;
+                    const int rowIndex = static_cast<int>(r);
+                    auto marked = std::find(item.chosenRows.begin(), item.chosenRows.end(), rowIndex);
+                    bool chosen = item.multiSelect ? marked != item.chosenRows.end() : rowIndex == item.selected;
                     if (ImGui::Selectable(row.c_str(), chosen, ImGuiSelectableFlags_AllowDoubleClick)) {
-                        item.selected = static_cast<int>(r);
+                        item.selected = rowIndex;
+                        // Ctrl with a click adds the row to the marked ones or takes it out; a plain
+                        // click marks that row alone.
+                        bool ctrl = s.scriptCtrlClick || (SDL_GetModState() & KMOD_CTRL) != 0;
+                        s.scriptCtrlClick = false;
+                        if (item.multiSelect && !ctrl) {
+                            item.chosenRows.assign(1, rowIndex);
+                        } else if (item.multiSelect && marked != item.chosenRows.end()) {
+                            item.chosenRows.erase(marked);
+                        } else if (item.multiSelect) {
+                            auto at = std::upper_bound(item.chosenRows.begin(), item.chosenRows.end(), rowIndex);
+                            item.chosenRows.insert(at, rowIndex);
+                        }
                         bool twice = ImGui::IsMouseDoubleClicked(0);
                         s.actions.push_back({item.id, twice ? DLG_NOTIFY_DBLCLK : DLG_NOTIFY_CLICKED, false});
                     }

@@ -8,7 +8,7 @@
 // line "dialog"; steps: "text UTF8" (committed text), "compose UTF8" (composition in progress, an
 // empty one ends it), "key NAME" (an SDL key name: Return, Escape, Tab, Backspace, Down ...),
 // "click ID" (a control by id), "pick NAME" (a list row by its shown UTF-8 text), "open NAME" (the
-// same, double-clicked), "close" (the window's close button), "frames N" (let N frames pass). When a block runs out, or without a
+// same, double-clicked), "add NAME" (the same, clicked with Ctrl held), "close" (the window's close button), "frames N" (let N frames pass). When a block runs out, or without a
 // script, a headless dialog is answered with Return and then closed.
 #pragma once
 #include <cstdint>
@@ -29,7 +29,9 @@ struct DlgItem {
     bool visible = true;
     int checked = 0;                       // check boxes and radio buttons
     std::vector<std::string> rowsSjis;     // lists
-    int selected = -1;                     // lists
+    int selected = -1;                     // lists: the row last clicked
+    bool multiSelect = false;              // lists: Ctrl-click marks several rows
+    std::vector<int> chosenRows;           // lists with multiSelect: the marked rows, in list order
     int selStart = 0, selEnd = 0;          // edit boxes: the selection in bytes of textSjis
     bool selectAllOnFocus = false;         // edit boxes
 };

@@ -16,6 +16,45 @@ TEST(FileDialogNames, PatternsAndPlainNames) {
         EXPECT_FALSE(IsPlainFileName(bad)) << bad;
 }
 
+using FileDialogs = DialogTest;
+
+TEST_F(FileDialogs, MultiSelectGivesTheFolderAndEveryMarkedFile) {
+    for (const char* name : {"a.rcd7_1", "b.rcd7_1", "c.rcd7_1"}) m_folder.WriteFile(std::string("user_data/rcd7/") + name, "x");
+    struct Case {
+        const char* name;
+        int multiSelect;
+        const char* script;
+        std::string path;                 // what the path holds afterwards
+        std::vector<std::string> added;  // what the list gains
+    };
+    const Case kCases[] = {
+        {"two marked files", 1, "dialog\npick a.rcd7_1\nadd c.rcd7_1\nclick 1\n", "user_data\\rcd7",
+         {"user_data\\rcd7\\a.rcd7_1", "user_data\\rcd7\\c.rcd7_1"}},
+        {"marks are kept in list order", 1, "dialog\npick c.rcd7_1\nadd b.rcd7_1\nadd a.rcd7_1\nclick 1\n",
+         "user_data\\rcd7",
+         {"user_data\\rcd7\\a.rcd7_1", "user_data\\rcd7\\b.rcd7_1", "user_data\\rcd7\\c.rcd7_1"}},
+        {"a second Ctrl-click takes the mark off", 1, "dialog\npick a.rcd7_1\nadd c.rcd7_1\nadd a.rcd7_1\nclick 1\n",
+         "user_data\\rcd7\\a.rcd7_1", {"user_data\\rcd7\\a.rcd7_1"}},
+        {"a plain click marks one file only", 1, "dialog\nadd a.rcd7_1\npick b.rcd7_1\nclick 1\n",
+         "user_data\\rcd7\\b.rcd7_1", {"user_data\\rcd7\\b.rcd7_1"}},
+        {"without multi-select one file is chosen", 0, "dialog\npick a.rcd7_1\nadd c.rcd7_1\nclick 1\n",
+         "user_data\\rcd7\\c.rcd7_1", {"user_data\\rcd7\\c.rcd7_1"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Script(c.script);
+        std::string path;
+        std::vector<std::string> list = {"kept"};
+        ASSERT_EQ(OpenFileDialog(nullptr, path, "user_data\\rcd7\\", "open", FileFilter{"Replay", "*.rcd7_*"},
+                                 "rcd7_*", c.multiSelect, &list),
+                  1);
+        EXPECT_EQ(path, c.path);
+        std::vector<std::string> expect = {"kept"};
+        expect.insert(expect.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(list, expect);
+    }
+}
+
 using ShellHelpers = DialogTest;
 
 TEST_F(ShellHelpers, ShowInExplorerSelectsTheFileOrOpensItsFolder) {
