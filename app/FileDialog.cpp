@@ -148,8 +148,7 @@ private:
             list->multiSelect = m_bMulti;
             list->chosenRows.clear();
         }
-        if (platform::DlgItem* text = m_View.Find(ID_FOLDER_TEXT))
-            text->textSjis = m_strFolder + "  (" + m_Filter.name + ")";
+        SetDlgItemString(m_View, ID_FOLDER_TEXT, m_strFolder + "  (" + m_Filter.name + ")");
     }
 
     void Enter(const Entry& entry) {
