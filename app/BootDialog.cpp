@@ -86,9 +86,9 @@ int cBootDialog::OnInitDialog(WPARAM wParam, LPARAM lParam) {
     for (cDlgStatic& s : m_vStatic) AddControl(&s);
     RefreshControls();
     if (g_SystemIni.m_nEnglish) {
-        if (platform::DlgItem* item = m_View.Find(ID_BOOT_GROUP)) item->textSjis = "Drawing mode";
-        if (platform::DlgItem* item = m_View.Find(ID_BOOT_START)) item->textSjis = "Start";
-        if (platform::DlgItem* item = m_View.Find(ID_BOOT_CANCEL)) item->textSjis = "Cancel";
+        SetDlgItemString(m_View, ID_BOOT_GROUP, "Drawing mode");
+        SetDlgItemString(m_View, ID_BOOT_START, "Start");
+        SetDlgItemString(m_View, ID_BOOT_CANCEL, "Cancel");
         if (cDlgStatic* s = FindById(m_vStatic, ID_BOOT_NOTE)) s->SetText("Configure the detail settings at \"System.ini\".");
         if (cDlgCheckBox* c = FindById(m_vCheck, ID_BOOT_NOASK)) c->SetText("Do not ask this dialog again");
     }

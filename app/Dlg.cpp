@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "base/StrUtil.h"
+#include "platform/Keyboard.h"
 #include "platform/Window.h"
 #include "res/Dialogs.h"
 
@@ -54,13 +55,44 @@ size_t PreviousChar(const std::string& text, size_t from, size_t end) {
 
 }  // namespace
 
+void GetDlgItemString(platform::DlgView& dialog, int id, std::string& out, int n) {
+    const platform::DlgItem* item = dialog.Find(id);
+    const size_t room = static_cast<size_t>(std::clamp(n, 1, DLG_TEXT_BUFFER) - 1);
+    if (!item) {
+        out.clear();
+        return;
+    }
+    const std::string& text = item->textSjis;
+    size_t cut = 0;
+    while (cut < text.size() && cut + CharBytes(text, cut) <= room) cut += CharBytes(text, cut);
+    out.assign(text, 0, cut);
+}
+
+int SetDlgItemString(platform::DlgView& dialog, int id, const std::string& text) {
+    platform::DlgItem* item = dialog.Find(id);
+    if (!item) return 0;
+    item->textSjis = text;
+    return 1;
+}
+
 int DlgUnitsX(int n) { return static_cast<int>(n * 1.75); }
 int DlgUnitsY(int n) { return static_cast<int>(n * 1.5); }
 
-void cWndGroup::ShowAll(bool) {
-    // The player's dialogs run with flags 0: the group is never hidden or disabled.
+void cWndGroup::ShowAll(bool show) {
+    for (std::vector<cWnd*>& list : m_vList)
+        for (cWnd* wnd : list)
+            if (wnd && wnd->m_hWnd) wnd->Show(show);
 }
-void cWndGroup::EnableAll(bool) {}
+
+void cWndGroup::EnableAll(bool enable) {
+    for (std::vector<cWnd*>& list : m_vList) {
+        for (cWnd* wnd : list) {
+            if (!wnd || !wnd->m_hWnd) continue;
+            if (enable) wnd->RemoveStyle(WS_DISABLED);
+            else wnd->AddStyle(WS_DISABLED);
+        }
+    }
+}
 
 void ControlNotFound(unsigned id) {
     DebugErrorBox("コントロールID 【%u】 が見つかりません！", id);
@@ -85,12 +117,13 @@ void cDlgCtrl::Enable(bool enable) {
 }
 
 void cDlgCtrl::SetText(const std::string& textSjis) {
-    if (platform::DlgItem* item = Item()) item->textSjis = textSjis;
+    if (m_pDlg) SetDlgItemString(m_pDlg->m_View, m_nId, textSjis);
 }
 
-std::string cDlgCtrl::GetText() const {
-    platform::DlgItem* item = Item();
-    return item ? item->textSjis : std::string();
+std::string cDlgCtrl::GetText(int n) const {
+    std::string text;
+    if (m_pDlg) GetDlgItemString(m_pDlg->m_View, m_nId, text, n);
+    return text;
 }
 
 void cDlgCheckBox::Refresh() {
@@ -164,12 +197,21 @@ void cDlgEdit::Refresh() { SetText(m_pText ? *m_pText : std::string()); }
 
 void cDlgEdit::Commit() {
     if (!m_pText || (m_pDlg && m_pDlg->m_bRefreshing)) return;
-    std::string text = GetText();
-    // Read back through a buffer of n (double-byte: 2n - 1) bytes, the last one the terminator.
-    size_t room = static_cast<size_t>(m_bDoubleByte ? 2 * m_nMaxLength - 2 : m_nMaxLength - 1);
-    size_t cut = 0;
-    while (cut < text.size() && cut + CharBytes(text, cut) <= room) cut += CharBytes(text, cut);
-    *m_pText = text.substr(0, cut);
+    *m_pText = GetText(ReadBuffer());
+}
+
+// n bytes of buffer for n characters; double-byte: 2n - 1, so n double-byte characters fit.
+int cDlgEdit::ReadBuffer() const { return m_bDoubleByte ? 2 * m_nMaxLength - 1 : m_nMaxLength; }
+
+bool cDlgEdit::RefusesBackspaceJoin(const std::string& text, int selStart, int selEnd) const {
+    if (!platform::IsKeyDown(platform::VK_BACK) || selStart != selEnd) return false;
+    if (m_strLast.size() != text.size() + 2 || LineCount(m_strLast) <= LineCount(text)) return false;
+    // The line that the caret's line was joined to, with the line feed before it: a line that is
+    // already full takes nothing more.
+    const size_t caret = std::min(static_cast<size_t>(std::max(selStart, 0)), m_strLast.size());
+    const size_t lf = caret == 0 ? std::string::npos : m_strLast.rfind('\n', caret - 1);
+    const size_t from = lf == std::string::npos ? 0 : lf;
+    return LengthOf(m_strLast, from, caret, m_bDoubleByte != 0) >= m_nMaxLineLength;
 }
 
 void cDlgEdit::OnChange() {
@@ -177,11 +219,13 @@ void cDlgEdit::OnChange() {
     platform::DlgItem* item = Item();
     if (!item) return;
     m_bInChange = 1;
-    std::string text = item->textSjis;
+    std::string text = GetText(ReadBuffer());
     int selStart = item->selStart, selEnd = item->selEnd;
     m_nLastSelStart = selStart;
     m_nLastSelEnd = selEnd;
-    if (m_nMaxLineLength > 0 || m_nMaxLines > 0) {
+    if ((m_nMaxLineLength > 0 || m_nMaxLines > 0) && RefusesBackspaceJoin(text, selStart, selEnd)) {
+        text = m_strLast;
+    } else if (m_nMaxLineLength > 0 || m_nMaxLines > 0) {
         int s0 = selStart, s1 = selEnd;
         if (!WrapEditText(text, m_nMaxLineLength, m_nMaxLines, m_bDoubleByte != 0, s0, s1)) {
             if (m_bInitialising) {
@@ -201,7 +245,7 @@ void cDlgEdit::OnChange() {
         selStart = std::clamp(s0, 0, size);
         selEnd = std::clamp(s1, 0, size);
     }
-    item->textSjis = text;
+    SetText(text);
     if (!m_bInitialising) {
         item->selStart = selStart;
         item->selEnd = selEnd;

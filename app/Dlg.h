@@ -26,6 +26,14 @@ constexpr int LBN_DBLCLK = 2;
 constexpr int DLG_FLAG_HIDE_GROUP = 2;
 constexpr int DLG_FLAG_DISABLE_GROUP = 4;
 
+// The text of a dialog's item, read through a buffer of n bytes (at most 5120) with its
+// terminator: at most n - 1 bytes, cut before a double-byte character that would not fit whole.
+// An item the dialog does not have reads as empty.
+constexpr int DLG_TEXT_BUFFER = 5120;
+void GetDlgItemString(platform::DlgView& dialog, int id, std::string& out, int n);
+// Sets the item's text; 0 when the dialog has no such item.
+int SetDlgItemString(platform::DlgView& dialog, int id, const std::string& text);
+
 // Dialog units to pixels, truncated.
 int DlgUnitsX(int n);
 int DlgUnitsY(int n);
@@ -70,7 +78,8 @@ public:
 
     void Attach(cDlg* dlg, int id);
     void SetText(const std::string& textSjis);
-    std::string GetText() const;
+    // The text as read through a buffer of n bytes (GetDlgItemString).
+    std::string GetText(int n = DLG_TEXT_BUFFER) const;
     // The control's item in the dialog's view; null when it is not attached.
     platform::DlgItem* Item() const;
 
@@ -127,6 +136,9 @@ public:
     void Refresh() override;
     void Commit() override;
     void OnChange() override;
+    int ReadBuffer() const;
+    // Backspace at the start of a line joined it to a line that is already full: the join is undone.
+    bool RefusesBackspaceJoin(const std::string& text, int selStart, int selEnd) const;
 
     std::string* m_pText = nullptr;
     int m_nMaxLength = 4096;

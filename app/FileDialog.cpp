@@ -38,9 +38,9 @@ std::string WithSlash(std::string folder) {
 // The browser: a list of the folder's subfolders and matching files, a name box, OK and Cancel.
 class cFileBrowserDlg : public cDlg {
 public:
-    cFileBrowserDlg(bool save, const std::string& folder, const char* title, const FileFilter& filter,
-                    const char* defaultExtension, const std::string& proposedName)
-        : m_bSave(save), m_strRoot(WithSlash(folder)), m_strFolder(m_strRoot), m_Filter(filter),
+    cFileBrowserDlg(bool save, bool multiSelect, const std::string& folder, const char* title,
+                    const FileFilter& filter, const char* defaultExtension, const std::string& proposedName)
+        : m_bSave(save), m_bMulti(multiSelect), m_strRoot(WithSlash(folder)), m_strFolder(m_strRoot), m_Filter(filter),
           m_strDefExt(defaultExtension ? defaultExtension : ""), m_strName(proposedName) {
         m_pOwner = nullptr;
         m_dwTemplateStyle = 0x90C000C0;
@@ -114,6 +114,9 @@ public:
     }
 
     std::string m_strChosen;
+    // Several files marked in a multi-select list: their names, in list order (m_strChosen then
+    // holds their folder).
+    std::vector<std::string> m_vChosenNames;
 
 private:
     struct Entry {
@@ -142,9 +145,10 @@ private:
             list->rowsSjis.clear();
             for (const Entry& e : m_vEntries) list->rowsSjis.push_back(e.bFolder ? "[" + e.name + "]" : e.name);
             list->selected = -1;
+            list->multiSelect = m_bMulti;
+            list->chosenRows.clear();
         }
-        if (platform::DlgItem* text = m_View.Find(ID_FOLDER_TEXT))
-            text->textSjis = m_strFolder + "  (" + m_Filter.name + ")";
+        SetDlgItemString(m_View, ID_FOLDER_TEXT, m_strFolder + "  (" + m_Filter.name + ")");
     }
 
     void Enter(const Entry& entry) {
@@ -166,7 +170,34 @@ private:
         path = buf.data();
     }
 
+    // The file rows marked in a multi-select list; folders do not count.
+    std::vector<std::string> MarkedFiles() {
+        std::vector<std::string> names;
+        platform::DlgItem* list = m_View.Find(ID_FILE_LIST);
+        if (!m_bMulti || !list) return names;
+        for (int row : list->chosenRows) {
+            if (row < 0 || row >= static_cast<int>(m_vEntries.size())) continue;
+            const Entry& entry = m_vEntries[static_cast<size_t>(row)];
+            if (!entry.bFolder) names.push_back(entry.name);
+        }
+        return names;
+    }
+
     void Choose() {
+        std::vector<std::string> marked = MarkedFiles();
+        if (marked.size() > 1) {
+            for (const std::string& name : marked) {
+                if (platform::ProjectPathExists(m_strFolder + name) && !platform::IsProjectFolder(m_strFolder + name))
+                    continue;
+                ShowMesBox(English() ? "The file was not found." : "ファイルが見つかりません。",
+                           m_View.captionSjis.c_str(), MB_OK | MB_ICONWARNING);
+                return;
+            }
+            m_strChosen = m_strFolder.substr(0, m_strFolder.size() - 1);
+            m_vChosenNames = marked;
+            End(1);
+            return;
+        }
         m_Edit.Commit();
         std::string name = m_strName;
         if (!IsPlainFileName(name)) {
@@ -195,6 +226,7 @@ private:
     }
 
     bool m_bSave;
+    bool m_bMulti;
     std::string m_strRoot;
     std::string m_strFolder;
     FileFilter m_Filter;
@@ -225,12 +257,15 @@ private:
     static bool Applies() { return lpDDCon && lpDDPalette && g_nDDBpp == 8; }
 };
 
-int RunBrowser(bool save, std::string& path, const char* initialFolder, const char* title, const FileFilter& filter,
-               const char* defaultExtension, const std::string& proposal) {
+int RunBrowser(bool save, bool multiSelect, std::string& path, std::vector<std::string>* names,
+               const char* initialFolder, const char* title, const FileFilter& filter, const char* defaultExtension,
+               const std::string& proposal) {
     cDialogPaletteEntry paletteEntry;
-    cFileBrowserDlg dlg(save, initialFolder ? initialFolder : "", title, filter, defaultExtension, proposal);
+    cFileBrowserDlg dlg(save, multiSelect, initialFolder ? initialFolder : "", title, filter, defaultExtension,
+                        proposal);
     int result = dlg.DoModal(0);
     if (result) path = dlg.m_strChosen;
+    if (result && names) *names = dlg.m_vChosenNames;
     return result ? 1 : 0;
 }
 
@@ -271,10 +306,14 @@ bool IsPlainFileName(const std::string& name) {
 }
 
 int OpenFileDialog(HWND, std::string& path, const char* initialFolder, const char* title, const FileFilter& filter,
-                   const char* defaultExtension, int, std::vector<std::string>* outList) {
+                   const char* defaultExtension, int multiSelect, std::vector<std::string>* outList) {
     path.clear();
-    if (!RunBrowser(false, path, initialFolder, title, filter, defaultExtension, "")) return 0;
-    if (outList) outList->push_back(path);
+    std::vector<std::string> names;
+    if (!RunBrowser(false, multiSelect != 0, path, &names, initialFolder, title, filter, defaultExtension, ""))
+        return 0;
+    if (!outList) return 1;
+    if (names.empty()) outList->push_back(path);
+    for (const std::string& name : names) outList->push_back(path + "\\" + name);
     return 1;
 }
 
@@ -284,7 +323,7 @@ int SaveFileDialog(HWND, std::string& path, const char* initialFolder, const cha
     std::string proposal = path;
     StripFolder(proposal);
     std::string chosen;
-    if (!RunBrowser(true, chosen, initialFolder, title, filter, defaultExtension, proposal)) return 0;
+    if (!RunBrowser(true, false, chosen, nullptr, initialFolder, title, filter, defaultExtension, proposal)) return 0;
     path = chosen;
     return 1;
 }
@@ -292,12 +331,13 @@ int SaveFileDialog(HWND, std::string& path, const char* initialFolder, const cha
 int NoOpFileDlgHook(HWND, unsigned, WPARAM, LPARAM) { return 0; }
 
 void ShowInExplorer(const std::string& path, HWND) {
-    std::vector<char> buf(path.begin(), path.end());
-    buf.push_back('\0');
-    StripFileName(buf.data());
-    std::string folder = buf.data();
-    if (folder.empty()) folder = ".";
-    platform::OpenFolderInFileManager(folder);
+    const size_t separator = FindLastSjisSeparator(path);
+    // A path that ends at a folder names no file to select.
+    if (path.empty() || (separator != std::string::npos && separator + 1 == path.size())) {
+        platform::OpenFolderInFileManager(path.empty() ? "." : path);
+        return;
+    }
+    platform::ShowFileInFileManager(path);
 }
 
 int ConfirmQuit(HWND, int english) {

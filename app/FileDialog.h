@@ -14,7 +14,9 @@ struct FileFilter {
 };
 
 // 1 when a file was chosen (path holds it), 0 when cancelled (path is empty). With outList the
-// chosen path is also appended there.
+// chosen path is also appended there. With multiSelect, Ctrl-click marks several files of one
+// folder: path then holds the folder (no trailing backslash) and outList gets "folder\name" for
+// each, in list order; the list is not emptied first.
 int OpenFileDialog(HWND owner, std::string& path, const char* initialFolder, const char* title,
                    const FileFilter& filter, const char* defaultExtension, int multiSelect,
                    std::vector<std::string>* outList);
@@ -24,7 +26,8 @@ int SaveFileDialog(HWND owner, std::string& path, const char* initialFolder, con
                    const FileFilter& filter, const char* defaultExtension, int keep);
 int NoOpFileDlgHook(HWND, unsigned, platform::WPARAM, platform::LPARAM);
 
-// Opens the file manager on the folder that holds the file.
+// Opens the file manager on the folder that holds the file, with the file selected where the
+// file manager can do that.
 void ShowInExplorer(const std::string& path, HWND owner);
 // 1 when the user answers Yes.
 int ConfirmQuit(HWND owner, int english);

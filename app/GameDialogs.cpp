@@ -117,8 +117,7 @@ int cNameEntryDlg::OnInitDialog(WPARAM wParam, LPARAM lParam) {
         edit->selStart = 0;
         edit->selEnd = static_cast<int>(edit->textSjis.size());
     }
-    if (English())
-        if (platform::DlgItem* label = m_View.Find(ID_NAME_LABEL)) label->textSjis = "     Name";
+    if (English()) SetDlgItemString(m_View, ID_NAME_LABEL, "     Name");
     m_bInitialised = 1;
     return 1;
 }

@@ -108,10 +108,8 @@ int ReadSystemIni(const std::function<int()>& nextByte, cSystemIni& ini, const s
         int c;
         for (;;) {
             c = nextByte();
-            if (c == kEnd) {
-                // A last line "Exit" without its line feed still counts as the end marker.
-                return key == "Exit" ? 1 : 0;
-            }
+            // Only a line feed ends the "Exit" line: a file cut off before it counts as incomplete.
+            if (c == kEnd) return 0;
             if (c == 0) return 1;
             if (c == '=' || c == '\n') break;
             if (c == ' ' || c == '\t' || c == '\r') continue;

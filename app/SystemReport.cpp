@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/StrFormat.h"
 #include "gfx/Display.h"
+#include "platform/DialogUi.h"
 #include "platform/SystemInfo.h"
 
 namespace {
@@ -91,6 +92,11 @@ int WriteSystemReport() {
     ReportLog("HD Free : %3.fMB", static_cast<double>(GetDiskFreeBytes(nullptr)) / kBytesPerMB);
     const platform::DesktopMode desktop = platform::GetDesktopMode();
     ReportLog("Display : (%d,%d)", desktop.nWidth, desktop.nHeight);
+    const platform::SystemFontFacts font = platform::GetSystemFontFacts();
+    std::string fontLine;
+    StrFormat(fontLine, "System Font : %s (%d,%d) %u", font.strFace.c_str(), font.nWidth, font.nHeight,
+              font.nPitchAndFamily);
+    ReportLogText(fontLine.c_str());
     return 1;
 }
 

@@ -120,6 +120,11 @@ void cWnd::RemoveStyle(uint32_t bits) {
     UpdateStyle();
 }
 
+void cWnd::Show(bool show) {
+    if (show) m_dwStyle |= WS_VISIBLE;
+    else m_dwStyle &= ~WS_VISIBLE;
+}
+
 void cWnd::MoveTo(int x, int y) {
     m_nPosX = x;
     m_nPosY = y;

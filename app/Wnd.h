@@ -6,6 +6,8 @@
 #include "platform/Win.h"
 
 constexpr uint32_t WS_POPUP = 0x80000000;
+constexpr uint32_t WS_VISIBLE = 0x10000000;
+constexpr uint32_t WS_DISABLED = 0x08000000;
 constexpr uint32_t WS_CAPTION = 0x00C00000;
 constexpr uint32_t WS_DLGFRAME = 0x00400000;
 constexpr uint32_t WS_VSCROLL = 0x00200000;
@@ -59,6 +61,8 @@ public:
     void UpdateGeometry();
     void UpdateStyle();
     void AddStyle(uint32_t bits);
+    // Shows or hides the window (the visible bit of its style).
+    virtual void Show(bool show);
     void RemoveStyle(uint32_t bits);
     void MoveTo(int x, int y);
     void GetWindowPos(int& x, int& y) const;

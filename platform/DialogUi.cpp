@@ -80,6 +80,7 @@ struct Session {
     std::string composeUtf8;
     float mouseX = -1, mouseY = -1;
     bool mouseHeld = false, mousePressed = false;
+    bool scriptCtrlClick = false;  // the script's next row click counts as one with Ctrl held
     struct Action {
         int id, notify;
         bool close;
@@ -102,23 +103,42 @@ int g_lastWidth = 0, g_lastHeight = 0;
 int g_dialogCount = 0;
 std::function<bool(const std::vector<std::string>&)> g_spawn;
 
-std::string FindDialogFont() {
+// The dialogs' font as fontconfig matches it: its file, and its family under its English name
+// when it has one (the report log is no place for a UTF-8 family name).
+struct DialogFontMatch {
     std::string file;
-    if (!FcInit()) return file;
+    std::string family;
+    bool monospace = false;
+};
+
+DialogFontMatch MatchDialogFont() {
+    DialogFontMatch font;
+    if (!FcInit()) return font;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
-    if (!pattern) return file;
+    if (!pattern) return font;
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
     if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-            file = reinterpret_cast<const char*>(path);
+        FcChar8* text = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &text) == FcResultMatch && text)
+            font.file = reinterpret_cast<const char*>(text);
+        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &text) == FcResultMatch; ++i) {
+            FcChar8* lang = nullptr;
+            bool english = FcPatternGetString(match, FC_FAMILYLANG, i, &lang) == FcResultMatch && lang &&
+                           std::string(reinterpret_cast<const char*>(lang)) == "en";
+            if (i == 0 || english) font.family = reinterpret_cast<const char*>(text);
+            if (english) break;
+        }
+        int spacing = 0;
+        font.monospace = FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_DUAL;  // dual-width fonts count as fixed pitch, as on a Japanese desktop
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
-    return file;
+    return font;
 }
+
+std::string FindDialogFont() { return MatchDialogFont().file; }
 
 void ParseScript(const std::string& text) {
     g_scriptBlocks.clear();
@@ -293,10 +313,11 @@ private:
             }
             PushMouse((it->second.first.x + it->second.second.x) / 2, (it->second.first.y + it->second.second.y) / 2,
                       1);
-        } else if (step.verb == "pick" || step.verb == "open") {
+        } else if (step.verb == "pick" || step.verb == "open" || step.verb == "add") {
             for (const Row& row : m_s.rows) {
                 if (row.utf8 != step.arg) continue;
                 PushMouse((row.min.x + row.max.x) / 2, (row.min.y + row.max.y) / 2, step.verb == "open" ? 2 : 1);
+                m_s.scriptCtrlClick = step.verb == "add";
                 return;
             }
             std::fprintf(stderr, "dialog script: no row %s\n", step.arg.c_str());
@@ -529,9 +550,23 @@ void DrawItems(Session& s, float top) {
                 for (size_t r = 0; r < item.rowsSjis.size(); ++r) {
                     std::string row = SjisToUtf8(item.rowsSjis[r]);
                     ImGui::PushID(static_cast<int>(r));
-                    bool chosen = static_cast<int>(r) == item.selected;
+                    const int rowIndex = static_cast<int>(r);
+                    auto marked = std::find(item.chosenRows.begin(), item.chosenRows.end(), rowIndex);
+                    bool chosen = item.multiSelect ? marked != item.chosenRows.end() : rowIndex == item.selected;
                     if (ImGui::Selectable(row.c_str(), chosen, ImGuiSelectableFlags_AllowDoubleClick)) {
-                        item.selected = static_cast<int>(r);
+                        item.selected = rowIndex;
+                        // Ctrl with a click adds the row to the marked ones or takes it out; a plain
+                        // click marks that row alone.
+                        bool ctrl = s.scriptCtrlClick || (SDL_GetModState() & KMOD_CTRL) != 0;
+                        s.scriptCtrlClick = false;
+                        if (item.multiSelect && !ctrl) {
+                            item.chosenRows.assign(1, rowIndex);
+                        } else if (item.multiSelect && marked != item.chosenRows.end()) {
+                            item.chosenRows.erase(marked);
+                        } else if (item.multiSelect) {
+                            auto at = std::upper_bound(item.chosenRows.begin(), item.chosenRows.end(), rowIndex);
+                            item.chosenRows.insert(at, rowIndex);
+                        }
                         bool twice = ImGui::IsMouseDoubleClicked(0);
                         s.actions.push_back({item.id, twice ? DLG_NOTIFY_DBLCLK : DLG_NOTIFY_CLICKED, false});
                     }
@@ -767,25 +802,95 @@ void SetCursorInScreen(int x, int y) {
     SDL_WarpMouseInWindow(window, wx, wy);
 }
 
-bool OpenFolderInFileManager(const std::string& sjisFolder) {
-    std::string folder = ResolveProjectPath(sjisFolder);
-    if (folder.empty()) return false;
+namespace {
+
+// A project path as an absolute file-system path (UTF-8), without a trailing separator.
+std::string AbsolutePath(const std::string& sjisPath) {
+    std::string folder = ResolveProjectPath(sjisPath);
+    if (folder.empty()) return folder;
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(folder, ec).lexically_normal();
     if (!ec) folder = absolute.string();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    std::vector<std::string> argv = {"xdg-open", folder};
-    if (g_spawn) return g_spawn(argv);
+    return folder;
+}
+
+// Starts a program from an argument vector (never through a shell); the pid, or 0.
+pid_t Spawn(std::vector<std::string> argv) {
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return 0;
+    return pid;
+}
+
+bool RunToEnd(const std::vector<std::string>& argv) {
+    pid_t pid = Spawn(argv);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A file URI: every byte but the unreserved ones and '/' is percent-encoded, so a name can never
+// split the message's argument (dbus-send separates array items at commas).
+std::string FileUri(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved || c == '/') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
+bool OpenFolderInFileManager(const std::string& sjisFolder) {
+    std::string folder = AbsolutePath(sjisFolder);
+    if (folder.empty()) return false;
+    std::vector<std::string> argv = {"xdg-open", folder};
+    if (g_spawn) return g_spawn(argv);
+    pid_t pid = Spawn(argv);
+    if (pid <= 0) return false;
     // xdg-open hands the folder to the file manager and ends; its exit is not waited for here.
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return true;
 }
 
+bool ShowFileInFileManager(const std::string& sjisPath) {
+    std::string file = AbsolutePath(sjisPath);
+    if (file.empty()) return false;
+    std::string folder = std::filesystem::path(file).parent_path().string();
+    if (folder.empty()) folder = "/";
+    std::vector<std::string> select = {"dbus-send", "--session", "--print-reply", "--reply-timeout=5000",
+                                       "--dest=org.freedesktop.FileManager1", "--type=method_call",
+                                       "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+                                       "array:string:" + FileUri(file), "string:"};
+    std::vector<std::string> open = {"xdg-open", folder};
+    if (g_spawn) return g_spawn(select) || g_spawn(open);
+    // The file manager's answer can take a while: the caller does not wait for it.
+    std::thread([select, open] {
+        if (!RunToEnd(select)) RunToEnd(open);
+    }).detach();
+    return true;
+}
+
 void SetSpawnForTest(std::function<bool(const std::vector<std::string>& argv)> spawn) { g_spawn = std::move(spawn); }
+
+SystemFontFacts GetSystemFontFacts() {
+    const DialogFontMatch font = MatchDialogFont();
+    SystemFontFacts facts;
+    facts.strFace = font.family;
+    facts.nHeight = static_cast<int>(kFontPixels);
+    facts.nPitchAndFamily = font.monospace ? FONT_FIXED_PITCH | FONT_FAMILY_MODERN : FONT_VARIABLE_PITCH | FONT_FAMILY_SWISS;
+    return facts;
+}
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 // line "dialog"; steps: "text UTF8" (committed text), "compose UTF8" (composition in progress, an
 // empty one ends it), "key NAME" (an SDL key name: Return, Escape, Tab, Backspace, Down ...),
 // "click ID" (a control by id), "pick NAME" (a list row by its shown UTF-8 text), "open NAME" (the
-// same, double-clicked), "close" (the window's close button), "frames N" (let N frames pass). When a block runs out, or without a
+// same, double-clicked), "add NAME" (the same, clicked with Ctrl held), "close" (the window's close button), "frames N" (let N frames pass). When a block runs out, or without a
 // script, a headless dialog is answered with Return and then closed.
 #pragma once
 #include <cstdint>
@@ -29,7 +29,9 @@ struct DlgItem {
     bool visible = true;
     int checked = 0;                       // check boxes and radio buttons
     std::vector<std::string> rowsSjis;     // lists
-    int selected = -1;                     // lists
+    int selected = -1;                     // lists: the row last clicked
+    bool multiSelect = false;              // lists: Ctrl-click marks several rows
+    std::vector<int> chosenRows;           // lists with multiSelect: the marked rows, in list order
     int selStart = 0, selEnd = 0;          // edit boxes: the selection in bytes of textSjis
     bool selectAllOnFocus = false;         // edit boxes
 };
@@ -78,12 +80,32 @@ bool DialogTextInputWasOn();
 int LastDialogFrames();
 bool LastDialogFrame(std::vector<uint32_t>& argb, int& width, int& height);
 
+// The font the dialogs and their texts are drawn with, as a system font is described: its face
+// name (empty when none is installed and the toolkit's own is used), its average width (0: the
+// face's own), its height in pixels and the pitch-and-family byte.
+constexpr unsigned FONT_FIXED_PITCH = 1;
+constexpr unsigned FONT_VARIABLE_PITCH = 2;
+constexpr unsigned FONT_FAMILY_SWISS = 0x20;
+constexpr unsigned FONT_FAMILY_MODERN = 0x30;
+struct SystemFontFacts {
+    std::string strFace;
+    int nWidth = 0;
+    int nHeight = 0;
+    unsigned nPitchAndFamily = 0;
+};
+SystemFontFacts GetSystemFontFacts();
+
 // Moves the mouse cursor to a point of the game screen.
 void SetCursorInScreen(int x, int y);
 
 // Opens the file manager on a folder (a project path): xdg-open with an argument vector, no shell.
 bool OpenFolderInFileManager(const std::string& sjisFolder);
-// Tests: receives the argument vector in place of starting the program.
+// Opens the file manager on the folder of a file (a project path) with the file selected, through
+// the desktop's file-manager service; where no file manager answers it, the folder is opened as
+// above. Both programs get argument vectors, no shell; the caller does not wait for them.
+bool ShowFileInFileManager(const std::string& sjisPath);
+// Tests: receives the argument vector in place of running the program; true stands for a program
+// that ran and succeeded.
 void SetSpawnForTest(std::function<bool(const std::vector<std::string>& argv)> spawn);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "app/Dlg.h"
 #include "base/Log.h"
+#include "platform/Keyboard.h"
 #include "platform/WindowQueue.h"
 #include "res/Dialogs.h"
 
@@ -120,6 +121,160 @@ TEST(DlgControls, CheckAndRadioBindings) {
     dlg.m_View.Find(1003)->checked = 0;
     dlg.CommitControls();
     EXPECT_EQ(mode, 0);
+}
+
+TEST(DlgItemText, ReadsThroughABufferOfNBytesAndWritesWholeTexts) {
+    platform::DlgView view;
+    platform::DlgItem edit;
+    edit.id = 1003;
+    view.items.push_back(edit);
+    const std::string kanji = "\x8e\x52\x93\x63";  // two double-byte characters
+    struct Case {
+        const char* name;
+        std::string text;
+        int n;
+        std::string expect;
+    };
+    const Case kCases[] = {
+        {"fits", "abc", 4, "abc"},
+        {"n - 1 bytes", "abcd", 4, "abc"},
+        {"n of 1 holds only the terminator", "abc", 1, ""},
+        {"n of 0", "abc", 0, ""},
+        {"a pair is never split", "a" + kanji, 3, "a"},
+        {"a pair that does not fit whole is left out", "a" + kanji, 5, "a\x8e\x52"},
+        {"the buffer holds 5120 bytes at most", std::string(6000, 'x'), 9000, std::string(5119, 'x')},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SetDlgItemString(view, 1003, c.text), 1);
+        std::string out = "old";
+        GetDlgItemString(view, 1003, out, c.n);
+        EXPECT_EQ(out, c.expect);
+    }
+    EXPECT_EQ(SetDlgItemString(view, 1004, "x"), 0);
+    std::string out = "old";
+    GetDlgItemString(view, 1004, out, 10);
+    EXPECT_EQ(out, "");
+}
+
+TEST(DlgEdit, CommitReadsAtMostTheTextBuffer) {
+    TestDlg dlg;
+    dlg.Init(IDD_NAME_ENTRY, nullptr, nullptr);
+    std::string text;
+    cDlgEdit edit;
+    DlgEditParam p;
+    p.id = 1003;
+    p.pText = &text;
+    p.doubleByte = 1;  // 4096 characters: more than the 5120-byte buffer holds
+    edit.Init(&dlg, p);
+    dlg.m_View.Find(1003)->textSjis = std::string(6000, 'x');
+    edit.Commit();
+    EXPECT_EQ(text.size(), 5119u);
+}
+
+struct BackspaceCase {
+    const char* name;
+    bool doubleByte;
+    const char* last;  // the text before Backspace
+    const char* now;   // the text after it: the line break before the caret removed
+    int caret;
+    const char* expect;
+    int expectCaret;
+};
+
+TEST(DlgEdit, BackspaceJoinsALineOnlyToALineWithRoom) {
+    const BackspaceCase kCases[] = {
+        {"the line above has room", false, "abc\r\nd", "abcd", 3, "abcd", 3},
+        {"the overflow wraps into the next line", false, "abc\r\ndefg", "abcdefg", 3, "abcde\r\nfg", 3},
+        {"a full first line takes nothing", false, "abcde\r\nfg", "abcdefg", 5, "abcde\r\nfg", 5},
+        // Below the first line the line feed counts as a byte of the line above...
+        {"a second line of four bytes is full", false, "ab\r\ncdef\r\ngh", "ab\r\ncdefgh", 8, "ab\r\ncdef\r\ngh", 8},
+        // ... but as nothing when characters are counted.
+        {"counted as characters it has room", true, "ab\r\ncdef\r\ngh", "ab\r\ncdefgh", 8, "ab\r\ncdefg\r\nh", 8},
+    };
+    for (const BackspaceCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestDlg dlg;
+        dlg.Init(IDD_NAME_ENTRY, nullptr, nullptr);
+        std::string text = c.last;
+        cDlgEdit edit;
+        DlgEditParam p;
+        p.id = 1003;
+        p.pText = &text;
+        p.maxLineLength = 5;
+        p.maxLines = 3;
+        p.doubleByte = c.doubleByte;
+        edit.Init(&dlg, p);
+        platform::DlgItem* item = dlg.m_View.Find(1003);
+        item->textSjis = c.now;
+        item->selStart = item->selEnd = c.caret;
+        platform::SetKeyDownForTest(platform::VK_BACK, true);
+        edit.OnChange();
+        platform::SetKeyDownForTest(platform::VK_BACK, false);
+        EXPECT_EQ(item->textSjis, c.expect);
+        EXPECT_EQ(item->selStart, c.expectCaret);
+        EXPECT_EQ(item->selEnd, c.expectCaret);
+    }
+    // Without Backspace held (Delete at the end of a line) the lines join and wrap as typed text does.
+    TestDlg dlg;
+    dlg.Init(IDD_NAME_ENTRY, nullptr, nullptr);
+    std::string text = "abcde\r\nfg";
+    cDlgEdit edit;
+    DlgEditParam p;
+    p.id = 1003;
+    p.pText = &text;
+    p.maxLineLength = 5;
+    p.maxLines = 3;
+    edit.Init(&dlg, p);
+    platform::DlgItem* item = dlg.m_View.Find(1003);
+    item->textSjis = "abcdefg";
+    item->selStart = item->selEnd = 5;
+    edit.OnChange();
+    EXPECT_EQ(item->textSjis, "abcde\r\nfg");
+    EXPECT_EQ(item->selStart, 7);
+}
+
+// Records its group's state while it runs.
+class GroupDlg : public TestDlg {
+public:
+    int OnInitDialog(platform::WPARAM w, platform::LPARAM l) override {
+        cDlg::OnInitDialog(w, l);
+        m_dwSeen = m_pWatched->m_dwStyle;
+        End(1);
+        return 1;
+    }
+    cWnd* m_pWatched = nullptr;
+    uint32_t m_dwSeen = 0;
+};
+
+TEST(DlgGroup, ADialogHidesAndDisablesItsGroupWhileItRuns) {
+    cWnd shown, other, windowless;
+    int token[2] = {};
+    shown.m_hWnd = reinterpret_cast<HWND>(&token[0]);
+    other.m_hWnd = reinterpret_cast<HWND>(&token[1]);
+    for (cWnd* w : {&shown, &other, &windowless}) w->m_dwStyle = WS_VISIBLE;
+    cWndGroup group;
+    group.m_vList[0] = {&shown, &windowless};
+    group.m_vList[1] = {&other};
+    struct Case {
+        int flags;
+        uint32_t during;  // the windows' style bits while the dialog runs
+    };
+    for (const Case& c : {Case{0, WS_VISIBLE}, Case{DLG_FLAG_HIDE_GROUP, 0},
+                          Case{DLG_FLAG_DISABLE_GROUP, WS_VISIBLE | WS_DISABLED},
+                          Case{DLG_FLAG_HIDE_GROUP | DLG_FLAG_DISABLE_GROUP, WS_DISABLED}}) {
+        SCOPED_TRACE(c.flags);
+        for (cWnd* watched : {&shown, &other}) {
+            GroupDlg dlg;
+            dlg.Init(IDD_NAME_ENTRY, nullptr, &group);
+            dlg.m_pWatched = watched;
+            EXPECT_EQ(dlg.DoModal(c.flags), 1);
+            EXPECT_EQ(dlg.m_dwSeen & (WS_VISIBLE | WS_DISABLED), c.during);
+            EXPECT_EQ(watched->m_dwStyle & (WS_VISIBLE | WS_DISABLED), WS_VISIBLE);
+        }
+        // A window object without a window is left alone.
+        EXPECT_EQ(windowless.m_dwStyle, WS_VISIBLE);
+    }
 }
 
 TEST(DlgLayouts, ResourcesKeepTheirIdsSizesAndDefaults) {

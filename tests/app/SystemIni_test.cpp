@@ -33,7 +33,7 @@ TEST(SystemIni, ReadsKeysByTheFileRules) {
         {"plain", "WindowMode=1\nExit\n", 1, 2, 1, 0, 2},
         {"CR LF lines", "WindowMode=1\r\nBpp=16\r\nExit\r\n", 1, kKeep, 1, 16},
         {"no Exit line", "WindowMode=1\n", 0},
-        {"Exit without its line feed", "WindowMode=1\nExit", 1, kKeep, 1},
+        {"Exit without its line feed", "WindowMode=1\nExit", 0},
         {"zero byte ends the file", std::string("WindowMode=1\n\0WindowMode=0\n", 27), 1, kKeep, 1},
         {"zero byte ends a value", std::string("Bpp=16\0", 7), 1, kKeep, kKeep, 16},
         {"value ended by the file", "Bpp=16", 0},

@@ -14,6 +14,12 @@ TEST(SystemReport, MachineSectionLines) {
     for (const char* start : {"OS : ", "CPU : ", "Mem Total : ", "Mem Free : ", "Vir Total : ", "Vir Free : ",
                               "HD Free : ", "Display : ("})
         EXPECT_NE(log.find(start), std::string::npos) << start;
+    // The last line names the dialogs' font: the Japanese Gothic that the set-up installs, 12 pixels
+    // high, fixed pitch of the modern family.
+    const size_t font = log.find("System Font : ");
+    ASSERT_NE(font, std::string::npos);
+    EXPECT_GT(font, log.find("Display : ("));
+    EXPECT_EQ(log.substr(font, log.find("\r\n", font) - font), "System Font : IPAGothic (0,12) 49");
     EXPECT_EQ(GetDdiVersion(), 9);
 }
 
