@@ -330,8 +330,8 @@ void cChara::GroundTurnStep(cCmdRun& run, double* vx, double* vy, int* facingReq
 }
 
 void cChara::AimAtChara(cCmdRun& run, const cEdMove& m, cChara* target) {
-    // Aimed at the target's rectangle as it stands: the sub-step refreshes it, or leaves it, as the
-    // project chose, and aiming must not overrule that choice.
+    // Aimed at the target's rectangle as it stands: the play refreshes it on its own schedule (a
+    // project switch can stop that), and aiming must not overrule it.
     const double x = target->ScreenCentreX() + run.m_nOffsetX;
     const double y = target->ScreenCentreY() + run.m_nOffsetY;
     const int arrival = m.m_bStopAtTarget;
