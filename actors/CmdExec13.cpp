@@ -9,7 +9,6 @@
 #include "actors/Hero.h"
 #include "actors/Status.h"
 #include "actors/TargetSearch.h"
-#include "app/Input.h"
 #include "app/SceneManager.h"
 #include "base/FileUtil.h"
 #include "base/Helpers.h"
@@ -143,16 +142,10 @@ double BlockRowY(const cChara& c, int row) {
     return y;
 }
 
-// The step of a warp by direction: the code resolved with facer's facing, the pressed direction
-// taken from the first controller now.
+// The step of a warp by direction: the code resolved with facer's facing. A pressed direction is
+// the one the flow started with, as for the movement commands, so that a replay warps alike.
 void WarpStep(const cChara& mover, const cChara& facer, int code, double dist, double& dx, double& dy) {
-    int d;
-    if (code == DIR_INPUT) {
-        const int index = cChara::InputSlotIndex(InputStates[0]);
-        d = MapDirectionIndex(index, 0, facer.m_nDir, false, DATA_VERSION);
-    } else {
-        d = facer.ResolveMoveDir(code);
-    }
+    const int d = code == DIR_INPUT ? FlowStartDirCode(0, facer.m_nDir) : facer.ResolveMoveDir(code);
     const double diag = dist / g_dSqrt2;
     dx = dy = 0;
     switch (d) {

@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "actors/Chara.h"
+#include "app/SceneManager.h"
 #include "base/Helpers.h"
 #include "base/Log.h"
+#include "records/EdMove.h"
 #include "records/Flow.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SystemData.h"
@@ -17,6 +19,7 @@ constexpr int MESSAGE_DISPLAY_MODE = 6;
 // Commands of a stage-start flow above this kind run at once; movement, shots, summons and the
 // flow operation do not.
 constexpr int STAGE_START_LAST_SKIPPED_KIND = 15;
+constexpr int PLAY_MODE_REPLAY = 4;
 
 int32_t ParamOr0(const cCmdRecord& c, int i) {
     return i < static_cast<int>(c.m_vParam.size()) ? c.m_vParam[i] : 0;
@@ -159,4 +162,12 @@ int32_t PercentOf(int32_t a, int32_t b, int rounding) {
         else v -= 0.5;
     }
     return DoubleToInt(v);
+}
+
+int FlowStartDirCode(int flag, int facing) {
+    const cScenePlay* play = g_pScenePlay;
+    const int index = play && play->m_pCurFlow ? play->m_pCurFlow->m_nStartDir : 0;
+    const bool replay = g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY;
+    const uint32_t version = play ? static_cast<uint32_t>(play->m_nReplayDataVersion) : DATA_VERSION;
+    return MapDirectionIndex(index, flag, facing, replay, version);
 }

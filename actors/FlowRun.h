@@ -67,6 +67,11 @@ public:
     ArrangeList m_lstArranges;
 };
 
+// The direction pressed when the play's current flow started, as a direction code
+// (MapDirectionIndex with flag and facing; in a replay, by the replay's data version). Taken from
+// the flow, not from the keys of the moment, so that a replay gives it back.
+int FlowStartDirCode(int flag, int facing);
+
 // Comparison codes of conditions and filters: 0 =, 1 !=, 2 >=, 3 <=, 4 >, 5 <, 6 divisible
 // (b = 0 or |a| mod b = 0), 7 not divisible; any other code never holds.
 int CompareByOp(int32_t a, int32_t b, int op);

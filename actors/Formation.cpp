@@ -9,7 +9,6 @@
 #include "actors/CmdExec.h"
 #include "actors/CmdRun.h"
 #include "actors/FlowRun.h"
-#include "app/SceneManager.h"
 #include "base/Helpers.h"
 #include "records/Database.h"
 #include "records/EdMove.h"
@@ -26,7 +25,6 @@ constexpr int SHOT_DOTS = 16;
 constexpr int BLOCK_DOTS = 32;
 constexpr int VIEW_W = 640, VIEW_H = 480;
 constexpr int KIND_OTHER = 1;
-constexpr int PLAY_MODE_REPLAY = 4;
 constexpr int PALETTE_CHOICE_STAGE = 1;
 constexpr int BLOCK_MODE_TOGGLE = 2;
 constexpr int SUMMON_SIDE_OWN = 0, SUMMON_SIDE_SHOOTER = 1, SUMMON_SIDE_NUMBER = 2;
@@ -437,11 +435,7 @@ int FormationDirection(const cEdShot& def, const cChara& shooter) {
     case MODE_FORWARD_Y: d = right ? D_DOWN : D_UP; break;
     case MODE_BACKWARD_Y: d = right ? D_UP : D_DOWN; break;
     case MODE_INPUT: {
-        const cScenePlay* play = g_pScenePlay;
-        const int input = play && play->m_pCurFlow ? play->m_pCurFlow->m_nStartDir : 0;
-        const bool replay = g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY;
-        const uint32_t version = play ? static_cast<uint32_t>(play->m_nReplayDataVersion) : DATA_VERSION;
-        d = MapDirectionIndex(input, 0, shooter.m_nDir, replay, version);
+        d = FlowStartDirCode(0, shooter.m_nDir);
         break;
     }
     default: d = def.m_nDirection; break;

@@ -12,6 +12,7 @@
 
 const double g_dSqrt2 = std::sqrt(2.0);
 const double g_dSqrtHalf = 1.0 / std::sqrt(2.0);
+const double g_dShotSqrtHalf = 0.7071067811865476;
 
 namespace {
 
@@ -429,6 +430,13 @@ bool StopsAtTarget(const cCmdRun& run) {
     return run.m_pCmd && run.m_pCmd->m_pMove && run.m_pCmd->m_pMove->m_bStopAtTarget;
 }
 
+// Before an arriving mover is set on its point, its own and its target's screen rectangles are
+// recomputed, always: the movement part carries no switch to keep the old ones.
+void RecomputeRects(cGameObject& mover, cGameObject* target) {
+    mover.UpdateScreenRect();
+    if (target) target->UpdateScreenRect();
+}
+
 }  // namespace
 
 void cGameObject::AimAt(cCmdRun& run, cGameObject* target, double toX, double toY, int inverse, int arrival) {
@@ -437,9 +445,7 @@ void cGameObject::AimAt(cCmdRun& run, cGameObject* target, double toX, double to
         return;
     }
     if (!StopsAtTarget(run)) return;
-    // The movement part names no keep-rectangles switch: both rectangles are always recomputed.
-    UpdateScreenRect();
-    if (target) target->UpdateScreenRect();
+    RecomputeRects(*this, target);
     SnapCentre(Trunc(toX), Trunc(toY), run);
 }
 
@@ -449,8 +455,7 @@ void cGameObject::AimAtX(cCmdRun& run, cGameObject* target, double toX, int plai
         return;
     }
     if (!StopsAtTarget(run)) return;
-    UpdateScreenRect();
-    if (target) target->UpdateScreenRect();
+    RecomputeRects(*this, target);
     SnapCentreX(Trunc(toX), run);
 }
 
@@ -460,8 +465,7 @@ void cGameObject::AimAtY(cCmdRun& run, cGameObject* target, double toY, int plai
         return;
     }
     if (!StopsAtTarget(run)) return;
-    UpdateScreenRect();
-    if (target) target->UpdateScreenRect();
+    RecomputeRects(*this, target);
     SnapCentreY(Trunc(toY), run);
 }
 

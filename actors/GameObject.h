@@ -24,9 +24,12 @@ constexpr int CLAMP_SCROLL = 0;
 constexpr int CLAMP_STAGE = 1;
 constexpr int CLAMP_MAP = 2;
 
-// Set when the program starts; √½ is 1 / √2, one ulp away from the library's constant.
+// Set when the program starts. The aim's √½ is 1 / √2; the shots' √½, which the movement
+// commands' diagonals multiply by too, is the literal 0.7071067811865476, one ulp above it.
+// Replays depend on each keeping its own.
 extern const double g_dSqrt2;
 extern const double g_dSqrtHalf;
+extern const double g_dShotSqrtHalf;
 
 class cGameObject {
 public:
@@ -83,7 +86,9 @@ public:
     int TouchesBlockAtCorners() const;
     int OverlapsBlockAtCorners(int) const { return TouchesBlockAtCorners(); }
 
-    // Aiming from the object's screen centre with the command's speed into its velocity pair.
+    // Aiming from the object's screen centre with the command's speed into its velocity pair. On
+    // arrival, when the command stops at its target, both screen rectangles are recomputed and the
+    // object is set on the point (the movement part has no switch that keeps the old rectangles).
     void AimAt(cCmdRun& run, cGameObject* target, double toX, double toY, int inverse, int arrival);
     void AimAtX(cCmdRun& run, cGameObject* target, double toX, int plain, int arrival);
     void AimAtY(cCmdRun& run, cGameObject* target, double toY, int plain, int arrival);

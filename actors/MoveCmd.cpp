@@ -5,7 +5,6 @@
 
 #include "actors/CmdExec.h"
 #include "actors/Chara.h"
-#include "app/SceneManager.h"
 #include "base/Helpers.h"
 #include "records/Database.h"
 #include "records/EdMove.h"
@@ -20,7 +19,6 @@ constexpr int DIR_UP = 6, DIR_DOWN = 7, DIR_UP_LEFT = 8, DIR_DOWN_LEFT = 9, DIR_
               DIR_DOWN_RIGHT = 11;
 constexpr int FACE_NONE = 0, FACE_LEFT = 1, FACE_RIGHT = 2;
 constexpr int FACING_RIGHT = 1;
-constexpr int PLAY_MODE_REPLAY = 4;
 constexpr int DIR_MODE_TARGET = 1;
 constexpr int TARGET_REF_ORIGIN = 0, TARGET_REF_SELF = 1, TARGET_REF_STAGE = 2;
 constexpr int TARGET_UNIT_BLOCKS = 0;
@@ -101,6 +99,12 @@ int CellHitKind(int col, int row, int side) {
     return play.m_MapCells[index].GetHitKind(side);
 }
 
+// The command's sound, unless it is only for characters on the screen and this one is not.
+void PlayCommandSound(const cChara& c, const cCmdRecord& cmd) {
+    if (cmd.m_bSeOnScreenOnly && !c.m_bInView) return;
+    PlayDbSe(cmd.m_nSe);
+}
+
 // Screen-out avoidance on one axis: low is the screen position of the leading edge toward the
 // start of the axis, high the one toward its end.
 double AvoidAxis(const cScrollAxis& axis, int view, bool toLow, bool toHigh, int low, int high, double s) {
@@ -113,7 +117,9 @@ double AvoidAxis(const cScrollAxis& axis, int view, bool toLow, bool toHigh, int
     }
     const double c = axis.m_dAutoSpeed;
     const double band = std::fabs(c + 1);
-    const bool canScroll = axis.m_dPos > 0 && axis.m_dPos < axis.m_nExtent - view;
+    // Only while the camera can still scroll: once the scroll rests at a limit there is nothing
+    // to keep up with, and a push by the scroll speed would carry the character on alone.
+    const bool canScroll = axis.m_dPos > axis.m_nMin && axis.m_dPos < axis.m_nMax - view;
     if (!canScroll) return v;
     if (toLow && low > farEdge - band) v = c - s;
     if (toHigh && high < SCREEN_MARGIN + band) v = c + s;
@@ -169,11 +175,7 @@ int cChara::ResolveMoveDir(int code) const {
     case DIR_DOWN_FACING: return right ? DIR_DOWN : DIR_UP;
     case DIR_UP_FACING: return right ? DIR_UP : DIR_DOWN;
     case DIR_INPUT: {
-        const cScenePlay* play = g_pScenePlay;
-        const int index = play && play->m_pCurFlow ? play->m_pCurFlow->m_nStartDir : 0;
-        const bool replay = g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY;
-        const uint32_t version = play ? static_cast<uint32_t>(play->m_nReplayDataVersion) : DATA_VERSION;
-        int d = MapDirectionIndex(index, 1, m_nDir, replay, version);
+        int d = FlowStartDirCode(1, m_nDir);
         if (!m_bFlying) {
             if (d == DIR_UP_LEFT || d == DIR_DOWN_LEFT) d = DIR_LEFT;
             else if (d == DIR_UP_RIGHT || d == DIR_DOWN_RIGHT) d = DIR_RIGHT;
@@ -185,7 +187,7 @@ int cChara::ResolveMoveDir(int code) const {
 }
 
 void cChara::DirVelocity(int code, double s, double* vx, double* vy, int* facingReq) const {
-    const double d = s * g_dSqrtHalf;
+    const double d = s * g_dShotSqrtHalf;
     double x = 0, y = 0;
     switch (code) {
     case DIR_LEFT: x = -s; break;
@@ -328,7 +330,8 @@ void cChara::GroundTurnStep(cCmdRun& run, double* vx, double* vy, int* facingReq
 }
 
 void cChara::AimAtChara(cCmdRun& run, const cEdMove& m, cChara* target) {
-    target->UpdateScreenRect();
+    // Aimed at the target's rectangle as it stands: the play refreshes it on its own schedule (a
+    // project switch can stop that), and aiming must not overrule it.
     const double x = target->ScreenCentreX() + run.m_nOffsetX;
     const double y = target->ScreenCentreY() + run.m_nOffsetY;
     const int arrival = m.m_bStopAtTarget;
@@ -480,7 +483,6 @@ int ExecHomingMove(cChara* owner, cCmdRun* run) {
         if (!c.m_bFlying) c.AimAtX(*run, target, x, 0, m->m_bStopAtTarget);
         else c.AimAt(*run, target, x, y, 0, m->m_bStopAtTarget);
     };
-    target->UpdateScreenRect();
     const bool first = !run->m_bStarted;
     if (first) {
         run->m_bStarted = 1;
@@ -534,7 +536,7 @@ int ExecTurn(cChara* owner, cCmdRun* run) {
     cChara& c = *owner;
     if (!c.m_Def.m_cFixedDirection) return 0;
     if (run->m_nTick == 0) {
-        PlayDbSe(run->m_pCmd->m_nSe);
+        PlayCommandSound(c, *run->m_pCmd);
         const int mode = run->m_pCmd->m_vParam.empty() ? -1 : run->m_pCmd->m_vParam[0];
         if (mode == 0) {
             c.m_nDir = 0;
@@ -562,16 +564,6 @@ int ExecJump(cChara* owner, cCmdRun* run) {
     ++run->m_nTick;
     return 0;
 }
-
-namespace {
-
-// The command's sound, unless it is only for characters on the screen and this one is not.
-void PlayCommandSound(const cChara& c, const cCmdRecord& cmd) {
-    if (cmd.m_bSeOnScreenOnly && !c.m_bInView) return;
-    PlayDbSe(cmd.m_nSe);
-}
-
-}  // namespace
 
 int ExecShot(cChara* owner, cCmdRun* run) {
     if (run->m_nTick == 0) {

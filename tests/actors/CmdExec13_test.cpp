@@ -272,6 +272,35 @@ TEST_F(WarpTest, ByDirectionAndNextToATarget) {
     Expect(Warp(0, 0, 2), 640, 640, 2);
 }
 
+TEST_F(WarpTest, ByThePressedDirectionTheFlowStartedWith) {
+    struct Case {
+        int startDir;        // direction log index recorded when the flow started
+        int replayVersion;   // 0: not a replay
+        double x, y;
+    };
+    const double d = 32 * 0.7071067811865476;
+    const Case kCases[] = {
+        {0, 0, 672, 640},               // nothing pressed: forward (facing right)
+        {1, 0, 608, 640},               // left
+        {4, 0, 640, 672},               // down
+        {5, 0, 640 - d, 640 - d},       // up-left, also for a walker
+        {9, 0, 672, 640},               // no direction of its own: forward for a warp
+        {9, 780, 672, 640},
+        {9, 777, 640, 640},             // ... but none in a replay older than 778
+    };
+    cFlowRun flow;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "start " << c.startDir << " replay " << c.replayVersion);
+        g_SceneManager.m_nPlayMode = c.replayVersion ? 4 : 3;
+        Play().m_nReplayDataVersion = c.replayVersion ? c.replayVersion : PLAY_DATA_VERSION_DEFAULT;
+        flow.m_nStartDir = c.startDir;
+        Play().m_pCurFlow = &flow;
+        Expect(Warp(0, DIR_INPUT, 2), c.x, c.y, 1);
+    }
+    Play().m_pCurFlow = nullptr;
+    g_SceneManager.m_nPlayMode = 0;
+}
+
 TEST_F(WarpTest, ToAPointInTheThreeReferences) {
     auto point = [&](int ref, int unit, int blX, int dotX, int blY, int dotY, int yRef, int useY = 1) {
         cCmdRecord c = Warp(WARP_TO_POINT);

@@ -84,6 +84,18 @@ TEST_F(ShotTest, FormationsPlaceTheirElementsByDirection) {
     }
 }
 
+TEST_F(ShotTest, DiagonalShotsTakeTheLiteralRootHalf) {
+    Def().m_nFormation = kStraightA;
+    Def().m_nDirection = 2;
+    Fire();
+    const double v = -Shots()[0].vx;
+    ClearShots();
+    Def().m_nDirection = 11;
+    Fire();
+    EXPECT_EQ(Shots()[0].vx, 0.7071067811865476 * v);
+    EXPECT_EQ(Shots()[0].vy, 0.7071067811865476 * v);
+}
+
 TEST_F(ShotTest, LightningEntersFromTheFarEdgeInRows) {
     struct Case {
         int direction, count, rows;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "FlowTestEnv.h"
@@ -12,7 +13,8 @@
 
 namespace {
 
-constexpr int kStraight = 2, kGroundTurn = 3, kCircle = 4, kTurn = 9, kShot = 11, kSword = 12;
+constexpr int kStraight = 2, kGroundTurn = 3, kCircle = 4, kCharge = 5, kHoming = 6, kAvoid = 7, kTurn = 9,
+              kShot = 11, kSword = 12;
 const double kHalf = std::sqrt(0.5);
 
 // A character of 32 x 32 dots whose only flow runs one movement command.
@@ -339,6 +341,59 @@ TEST_F(MoveTest, ShotsFireEveryTenthOfASecondSwordsOnce) {
     g_hWnd = nullptr;
 }
 
+TEST_F(MoveTest, DirectionChangeSoundsOnlyOnScreenWhenAskedTo) {
+    struct Case {
+        uint8_t onScreenOnly;
+        int inView;
+        bool sound;
+    };
+    const Case kCases[] = {{0, 0, true}, {0, 1, true}, {1, 1, true}, {1, 0, false}};
+    int sounds = 0;
+    platform::InitWindowThread();
+    platform::SetWindowProc([&](uint32_t msg, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
+        if (msg == WM_USER_PLAY_SE) ++sounds;
+        return 0;
+    });
+    g_hWnd = reinterpret_cast<HWND>(1);
+    for (const Case& c : kCases) {
+        sounds = 0;
+        cCmdRecord cmd = TaggedCmd(3, kTurn, 1);
+        cmd.m_vParam.assign(1, 1);
+        cmd.m_bSeOnScreenOnly = c.onScreenOnly;
+        cStageChara chara;
+        Build(chara, cmd, 0, 0);
+        chara.m_Def.m_cFixedDirection = 1;
+        chara.m_bInView = c.inView;
+        Run(chara).Step(&chara);
+        EXPECT_EQ(sounds, c.sound ? 1 : 0) << int(c.onScreenOnly) << " " << c.inView;
+        EXPECT_EQ(chara.m_nDir, 1);   // the turn itself does not depend on the sound
+    }
+    g_hWnd = nullptr;
+}
+
+// Diagonal moves multiply by the literal √½; fleeing aims by 1 / √2, one ulp below it.
+TEST_F(MoveTest, EachDiagonalTakesItsOwnRootHalf) {
+    const double kLiteral = 0.7071067811865476;
+    EXPECT_NE(kLiteral, 1.0 / std::sqrt(2.0));
+    for (int16_t speed : {10, 30, 70}) {
+        cCmdRecord cmd = TaggedCmd('A', kStraight);
+        cEdMove& m = NewMove(cmd);
+        m.m_nDirCode = 9;
+        m.m_nSpeed = speed;
+        cStageChara chara;
+        Build(chara, cmd, 1, 1);
+        Run(chara).Step(&chara);
+        const double s = CmdRun(chara).m_dSpeed;
+        EXPECT_EQ(chara.m_dSpeedX, -(s * kLiteral)) << speed;
+        EXPECT_EQ(chara.m_dSpeedY, s * kLiteral) << speed;
+    }
+    double vx = 0, vy = 0;
+    int dir = 0;
+    CalcAimVelocity(&vx, &vy, &dir, nullptr, 100, 100, 50, 50, -1, 0, 0, 0);
+    EXPECT_EQ(vx, 1.0 / std::sqrt(2.0));
+    EXPECT_EQ(vy, 1.0 / std::sqrt(2.0));
+}
+
 TEST_F(MoveTest, TowardATargetPointForTheTimeItTakes) {
     struct Case {
         int16_t offsetX;
@@ -368,6 +423,235 @@ TEST_F(MoveTest, TowardATargetPointForTheTimeItTakes) {
         EXPECT_EQ(steps, c.steps) << c.offsetX;
         EXPECT_DOUBLE_EQ(chara.m_dSpeedX, c.vx * c.steps) << c.offsetX;
         EXPECT_EQ(chara.m_nDir, c.vx > 0 ? 1 : 0) << c.offsetX;
+    }
+}
+
+// A mover at the screen rectangle's left and top (x, y), 32 x 32 dots; the rectangle is what the
+// movement commands aim from and at, taken as it stands.
+void PutOnScreen(cChara& c, int x, int y) {
+    c.m_nBoxW = c.m_nBoxH = 32;
+    c.m_rcScreen[0] = x;
+    c.m_rcScreen[1] = y;
+    c.m_rcScreen[2] = x + 31;
+    c.m_rcScreen[3] = y + 31;
+}
+
+TEST_F(MoveTest, ChargeAimsOnceFromTheRectanglesAsTheyStand) {
+    // The aimed direction (vx, vy) turned by a degrees at speed s: the aimed angle is truncated to
+    // whole degrees first, measured from the x axis or, with the switch, from the y axis.
+    auto turned = [](double vx, double vy, int a, int fromY, int flying) {
+        const double s = 5;
+        double b;
+        std::pair<double, double> v;
+        if (!fromY) {
+            b = std::trunc(std::atan2(vy, vx) * 180 / M_PI + 180) + a;
+            v = {-s * std::cos(b * M_PI / 180), -s * std::sin(b * M_PI / 180)};
+        } else {
+            b = std::trunc(std::atan2(vx, vy) * 180 / M_PI + 90) + a;
+            v = {s * std::cos(b * M_PI / 180), -s * std::sin(b * M_PI / 180)};
+        }
+        if (!flying) v.second = 0;
+        return v;
+    };
+    struct Case {
+        const char* what;
+        int flying, targetX, targetY;   // the target's screen centre
+        int16_t angle;
+        int fromY;
+        bool dead;
+        double vx, vy;
+        int dir;
+    };
+    // The mover's screen centre is (116, 116); speed 5.
+    const Case kCases[] = {
+        {"flying, 3-4-5 down right", 1, 416, 516, 0, 0, false, 3, 4, 1},
+        {"flying, up left", 1, -184, -284, 0, 0, false, -3, -4, 0},
+        {"walking: x only", 0, 416, 516, 0, 0, false, 5, 0, 1},
+        {"walking, to the left", 0, 10, 516, 0, 0, false, -5, 0, 0},
+        {"turned a quarter", 1, 416, 516, 90, 0, false, turned(3, 4, 90, 0, 1).first, turned(3, 4, 90, 0, 1).second, 1},
+        {"turned back", 1, 416, 516, -90, 0, false, turned(3, 4, -90, 0, 1).first, turned(3, 4, -90, 0, 1).second, 1},
+        {"turned, from y", 1, 416, 516, 90, 1, false, turned(3, 4, 90, 1, 1).first, turned(3, 4, 90, 1, 1).second, 1},
+        {"a walker turned keeps to the ground", 0, 416, 516, 30, 0, false, turned(5, 0, 30, 0, 0).first, 0, 1},
+        {"dead target", 1, 416, 516, 0, 0, true, 0, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        g_SystemData.m_bChargeAngleFromY = c.fromY;
+        cCmdRecord cmd = TaggedCmd('A', kCharge, 10);
+        cEdMove& m = NewMove(cmd);
+        m.m_nSpeed = 50;
+        m.m_nAngle = c.angle;
+        cStageChara chara, target;
+        Build(chara, cmd, c.flying, 0);
+        PutOnScreen(chara, 100, 100);
+        // The target's rectangle lies apart from its position: the aim takes the rectangle.
+        target.m_dX = 5000;
+        target.m_dY = 5000;
+        PutOnScreen(target, c.targetX - 16, c.targetY - 16);
+        target.m_bDead = c.dead;
+        chara.m_vTargets[0] = &target;
+        Run(chara).Step(&chara);
+        EXPECT_NEAR(chara.m_dSpeedX, c.vx, 1e-12);
+        EXPECT_NEAR(chara.m_dSpeedY, c.vy, 1e-12);
+        EXPECT_EQ(chara.m_nDir, c.dir);
+        EXPECT_EQ(target.m_rcScreen[0], c.targetX - 16);
+        // Later calls keep the first aim wherever the target goes.
+        PutOnScreen(target, 100, 1000);
+        chara.m_dSpeedX = chara.m_dSpeedY = 0;
+        Run(chara).Step(&chara);
+        EXPECT_NEAR(chara.m_dSpeedX, c.vx, 1e-12);
+        EXPECT_NEAR(chara.m_dSpeedY, c.vy, 1e-12);
+    }
+    g_SystemData.m_bChargeAngleFromY = 0;
+}
+
+TEST_F(MoveTest, ChargeAndHomingWithoutALivingTargetMoveNothing) {
+    for (int kind : {kCharge, kHoming}) {
+        for (int dead : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " dead " << dead);
+            cCmdRecord cmd = TaggedCmd('A', kind, 10);
+            NewMove(cmd).m_nSpeed = 50;
+            cStageChara chara, target;
+            Build(chara, cmd, 1, 0);
+            PutOnScreen(chara, 100, 100);
+            PutOnScreen(target, 300, 100);
+            target.m_bDead = 1;
+            chara.m_vTargets[0] = dead ? &target : nullptr;
+            Run(chara).Step(&chara);
+            EXPECT_EQ(chara.m_dSpeedX, 0);
+            EXPECT_EQ(chara.m_bAnimeRequest, 0);
+            // A charge that found nothing at its start stays still when the target comes to life.
+            if (kind == kCharge) {
+                target.m_bDead = 0;
+                chara.m_vTargets[0] = &target;
+                Run(chara).Step(&chara);
+                EXPECT_EQ(chara.m_dSpeedX, 0);
+            }
+        }
+    }
+}
+
+TEST_F(MoveTest, HomingFollowsTheTargetPointsItQueued) {
+    // The target's centre x on each call; the mover's centre stays at 116, speed 1, flying.
+    const int kTargetX[] = {200, 50, 60, 70, 300, 80, 90};
+    struct Case {
+        int16_t badness;        // sub-steps between aims = badness x n
+        int level;
+        std::vector<double> vx; // the velocity of each call
+    };
+    const Case kCases[] = {
+        {0, 1, {1, -1, -1, -1, 1, -1, -1}},       // aims every call at the target as it is
+        {2, 1, {1, 1, 1, 1, -1, -1, 1}},          // every second call, at the point two calls old
+        {1, 2, {1, 1, 1, 1, -1, -1, 1}},          // two sub-steps a frame: the same in sub-steps
+        {3, 1, {1, 1, 1, 1, 1, 1, -1}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "badness " << c.badness << " level " << c.level);
+        SetLevel(c.level);
+        cCmdRecord cmd = TaggedCmd('A', kHoming, 10);
+        cEdMove& m = NewMove(cmd);
+        m.m_nSpeed = static_cast<int16_t>(10 * c.level);
+        m.m_nParam1 = c.badness;
+        cStageChara chara, target;
+        Build(chara, cmd, 1, 0);
+        PutOnScreen(chara, 100, 100);
+        chara.m_vTargets[0] = &target;
+        for (size_t i = 0; i < c.vx.size(); ++i) {
+            PutOnScreen(target, kTargetX[i] - 16, 100);
+            chara.m_dSpeedX = chara.m_dSpeedY = 0;
+            Run(chara).Step(&chara);
+            EXPECT_NEAR(chara.m_dSpeedX, c.vx[i], 1e-12) << "call " << i;
+            EXPECT_NEAR(chara.m_dSpeedY, 0, 1e-12) << "call " << i;
+            EXPECT_EQ(target.m_rcScreen[0], kTargetX[i] - 16) << "call " << i;
+        }
+    }
+}
+
+TEST_F(MoveTest, HomingWalkerAimsOnXOnly) {
+    cCmdRecord cmd = TaggedCmd('A', kHoming, 10);
+    NewMove(cmd).m_nSpeed = 20;
+    cStageChara chara, target;
+    Build(chara, cmd, 0, 1);
+    PutOnScreen(chara, 100, 100);
+    PutOnScreen(target, 20, 400);
+    chara.m_vTargets[0] = &target;
+    Run(chara).Step(&chara);
+    EXPECT_DOUBLE_EQ(chara.m_dSpeedX, -2);
+    EXPECT_EQ(chara.m_dSpeedY, 0);
+    EXPECT_EQ(chara.m_nDir, 0);
+}
+
+TEST_F(MoveTest, AvoidingTheScreenEdgesWithAndWithoutScroll) {
+    struct Case {
+        const char* what;
+        uint8_t code;
+        int flying, left, top;      // the mover's screen rectangle
+        double scrollX, camX;       // horizontal auto-scroll per sub-step (0: none) and the camera
+        double scrollY, camY;
+        double vx, vy;
+    };
+    // Speed 1; the stage's camera runs from 320 to 960 across and from 320 to 800 down.
+    const Case kCases[] = {
+        {"left, beyond 608", 2, 0, 609, 200, 0, 500, 0, 500, -1, 0},
+        {"left, at 608", 2, 0, 608, 200, 0, 500, 0, 500, 0, 0},
+        {"right, right edge below 32", 3, 0, 0, 200, 0, 500, 0, 500, 1, 0},
+        {"right, right edge at 32", 3, 0, 1, 200, 0, 500, 0, 500, 0, 0},
+        {"forward facing right is right", 0, 0, -10, 200, 0, 500, 0, 500, 1, 0},
+        {"backward facing right is left", 1, 0, 620, 200, 0, 500, 0, 500, -1, 0},
+        {"up, flying", 6, 1, 200, 449, 0, 500, 0, 500, 0, -1},
+        {"down, flying", 7, 1, 200, 0, 0, 500, 0, 500, 0, 1},
+        {"up, walking", 6, 0, 200, 449, 0, 500, 0, 500, 0, 0},
+        {"up-left in a corner", 8, 1, 609, 449, 0, 500, 0, 500, -1, -1},
+        {"down-right in a corner", 11, 1, -1, -1, 0, 500, 0, 500, 1, 1},
+        {"up-left, left only", 8, 1, 609, 200, 0, 500, 0, 500, -1, 0},
+        // With a scroll of 2 dots to the right the band widens by 3 and the push carries the scroll.
+        {"scroll: inside the band", 2, 0, 606, 200, 2, 500, 0, 500, 1, 0},
+        {"scroll: outside the band", 2, 0, 605, 200, 2, 500, 0, 500, 0, 0},
+        {"scroll: right edge", 3, 0, -2, 200, 2, 500, 0, 500, 3, 0},
+        // The scroll has stopped at the end of the stage: no push any more.
+        {"scroll: a dot before the end", 2, 0, 620, 200, 2, 959, 0, 500, 1, 0},
+        {"scroll: at the end", 2, 0, 620, 200, 2, 960, 0, 500, 0, 0},
+        {"scroll back: a dot after the start", 3, 0, -10, 200, -2, 321, 0, 500, -1, 0},
+        {"scroll back: at the start", 3, 0, -10, 200, -2, 320, 0, 500, 0, 0},
+        {"scroll down: a dot before the end", 6, 1, 200, 460, 0, 500, 2, 799, 0, 1},
+        {"scroll down: at the end", 6, 1, 200, 460, 0, 500, 2, 800, 0, 0},
+        {"scroll up: at the start", 7, 1, 200, -10, 0, 500, -2, 320, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        AutoScroll(Play().m_ScrollX, c.scrollX);
+        AutoScroll(Play().m_ScrollY, c.scrollY);
+        Play().m_ScrollX.m_dPos = c.camX;
+        Play().m_ScrollY.m_dPos = c.camY;
+        cCmdRecord cmd = TaggedCmd('A', kAvoid, 10);
+        cEdMove& m = NewMove(cmd);
+        m.m_nDirCode = c.code;
+        m.m_nSpeed = 10;
+        cStageChara chara;
+        Build(chara, cmd, c.flying, 1);
+        PutOnScreen(chara, c.left, c.top);
+        Run(chara).Step(&chara);
+        EXPECT_DOUBLE_EQ(chara.m_dSpeedX, c.vx);
+        EXPECT_DOUBLE_EQ(chara.m_dSpeedY, c.vy);
+        EXPECT_EQ(chara.m_nDir, 1);
+    }
+}
+
+TEST_F(MoveTest, ScreenOutAvoidanceStopsWithTheScrollAtANarrowedLimit) {
+    // The right scroll limit set at column 24: the camera stops at 320 + 25 x 32 - 640 = 480.
+    Play().m_ScrollX.SetLimits(0, 24, 0, 1);
+    AutoScroll(Play().m_ScrollX, 2);
+    for (double cam : {479.0, 480.0}) {
+        cCmdRecord cmd = TaggedCmd('A', kAvoid, 10);
+        cEdMove& m = NewMove(cmd);
+        m.m_nDirCode = 2;
+        m.m_nSpeed = 10;
+        cStageChara chara;
+        Build(chara, cmd, 0, 1);
+        PutOnScreen(chara, 620, 200);
+        Play().m_ScrollX.m_dPos = cam;
+        Run(chara).Step(&chara);
+        EXPECT_DOUBLE_EQ(chara.m_dSpeedX, cam < 480 ? 1 : 0) << cam;
     }
 }
 
