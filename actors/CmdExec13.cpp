@@ -311,10 +311,7 @@ ShotList::iterator DropShot(cScenePlay& play, ShotList::iterator it) {
     return play.RemoveFromDrawLayer(it);
 }
 
-}  // namespace
-
-namespace {
-
+// The current flow's variables when the command's result switch at index is set.
 int32_t* ResultVars(const cCmdRecord& cmd, int index) {
     if (!cmd.m_vParam[index] || !g_pScenePlay) return nullptr;
     return g_pScenePlay->m_pCurFlowVars;
