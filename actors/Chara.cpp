@@ -126,9 +126,11 @@ cAnimeEntry MakeAnimeEntry(int anime, int runId, int skip, int show, int hold, i
     return e;
 }
 
-void MakeShotDefCopy(cEdShot& out, uint32_t version) {
-    out.ResetFields();
-    out.RegisterFields(version);
+cEdShot MakeShotDefCopy(uint32_t version) {
+    cEdShot def;
+    def.ResetFields();
+    def.RegisterFields(version);
+    return def;
 }
 
 int PairEquals(const CharaRef& a, const CharaRef& b) { return a.first == b.first && a.second == b.second; }

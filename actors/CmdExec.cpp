@@ -10,7 +10,7 @@
 
 namespace {
 
-// Waits, and the kinds whose executors are still to come: the command only takes its time.
+// No command and the wait: the command only takes its time.
 int ExecNothing(cChara*, cCmdRun*) { return 0; }
 
 }  // namespace

@@ -19,7 +19,7 @@ class cShot;
 
 using CmdExecFunc = int (*)(cChara* owner, cCmdRun* run);
 
-// Indexed by command kind. Kinds whose executors are still to come only take their time.
+// Indexed by command kind. Kind 0 (none) and the wait (1) do nothing: the command only takes its time.
 extern CmdExecFunc CmdExecTable[CMD_KIND_COUNT];
 
 // Movement, direction, jump, shot and sword commands (kinds 2-12).
@@ -65,8 +65,10 @@ void DoVanish(cChara* owner, const cCmdRecord& cmd);
 constexpr int WARP_TO_POINT = 5;
 
 // A command result: with the result switch at parameter index, A = a and, under the system data's
-// switch, B = b (0 where the command names no second result).
-void WriteCmdResult(const cCmdRecord& cmd, int index, int32_t a, int32_t b = 0);
+// switch that clears B, B = 0.
+void WriteCmdResult(const cCmdRecord& cmd, int index, int32_t a);
+// The result of a command that names a second one: with the result switch, A = a and B = b.
+void WriteCmdResults(const cCmdRecord& cmd, int index, int32_t a, int32_t b);
 // Living characters of every side list (appear conditions pass, not dead, HP above 0) and shots not
 // waiting for removal.
 int CountLivingCharas();

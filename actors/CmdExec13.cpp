@@ -238,6 +238,8 @@ cCharaFilter FilterOf(const CheckedVector<int32_t>& p, const cChara& owner) {
     f.nVarNo = p[ST_VAR_NO];
     f.nValue = p[ST_VAR_VALUE];
     f.nCompare = p[ST_VAR_OP];
+    // One made to vanish earlier in this sub-step is as good as dead: the next candidate is found.
+    f.bExcludeRemoved = 1;
     return f;
 }
 
@@ -283,7 +285,7 @@ cChara* FindTarget(cChara* owner, const CheckedVector<int32_t>& p) {
     case FIND_PARENT: return owner->m_pOwner;
     case FIND_LAST_CHILD:
         for (auto it = owner->m_vRefs.rbegin(); it != owner->m_vRefs.rend(); ++it) {
-            if (it->second == REF_OWNER) return it->first;
+            if (it->second == REF_OWNER && !IsGone(it->first)) return it->first;
         }
         return nullptr;
     case FIND_CHILD_FILTERED: return FindLastInRefs(owner->m_vRefs, REF_OWNER, p[ST_SIDE], allSides, filter);
@@ -302,14 +304,28 @@ ShotList::iterator DropShot(cScenePlay& play, ShotList::iterator it) {
     return play.RemoveFromDrawLayer(it);
 }
 
+// The current flow's variables when the command's result switch at index is set.
+int32_t* ResultVars(const cCmdRecord& cmd, int index) {
+    if (!cmd.m_vParam[index] || !g_pScenePlay) return nullptr;
+    return g_pScenePlay->m_pCurFlowVars;
+}
+
 }  // namespace
 
-void WriteCmdResult(const cCmdRecord& cmd, int index, int32_t a, int32_t b) {
-    if (!cmd.m_vParam[index] || !g_pScenePlay) return;
-    int32_t* vars = g_pScenePlay->m_pCurFlowVars;
+void WriteCmdResult(const cCmdRecord& cmd, int index, int32_t a) {
+    int32_t* vars = ResultVars(cmd, index);
     if (!vars) return;
     vars[0] = a;
-    if (g_SystemData.m_bResultClearsB) vars[1] = b;
+    if (g_SystemData.m_bResultClearsB) vars[1] = 0;
+}
+
+// A second result is written whatever the switch: under it alone, as new projects have it off, no
+// flow could ever read one.
+void WriteCmdResults(const cCmdRecord& cmd, int index, int32_t a, int32_t b) {
+    int32_t* vars = ResultVars(cmd, index);
+    if (!vars) return;
+    vars[0] = a;
+    vars[1] = b;
 }
 
 int CountLivingCharas() {
@@ -562,7 +578,7 @@ void DoSetTarget(cChara* owner, const cCmdRecord& cmd) {
     if (found) cChara::SetTargetSlot(owner, slot, found, 1);
     else if (!p[ST_KEEP]) cChara::SetTargetSlot(owner, slot, nullptr, 1);
     cChara* now = owner->m_vTargets[slot];
-    WriteCmdResult(cmd, ST_RESULT, now ? 1 : 2, now != old ? 1 : 2);
+    WriteCmdResults(cmd, ST_RESULT, now ? 1 : 2, now != old ? 1 : 2);
 }
 
 int ExecSetTarget(cChara* owner, cCmdRun* run) {
@@ -680,7 +696,7 @@ void DoVanish(cChara* owner, const cCmdRecord& cmd) {
     case VANISH_DESCENDANTS_WITH_SHOTS: KillDescendants(owner, owner, 1); break;
     default: break;
     }
-    WriteCmdResult(cmd, VA_RESULT, charasBefore - CountLivingCharas(), shotsBefore - CountLiveShots());
+    WriteCmdResults(cmd, VA_RESULT, charasBefore - CountLivingCharas(), shotsBefore - CountLiveShots());
 }
 
 int ExecVanish(cChara* owner, cCmdRun* run) {

@@ -53,12 +53,14 @@ void ScaleBox(cHitBox& b, int s) {
 }
 
 // The camera's position along an axis so that the hero's centre sits at the view's centre,
-// stopped by the scroll limits; the axis's own step brings a view wider than the limits back.
+// stopped by the scroll limits. Limits narrower than the view keep it at the lower limit here, not
+// only at the axis's next step: the frame drawn in between would show the border.
 void FollowAxis(cScrollAxis& a, double pos, int size, int centre, int view) {
     if (a.m_bAutoScroll) return;
     double cam = pos - (centre - (size >> 1));
     if (cam < a.m_nMin) cam = a.m_nMin;
     else if (!(cam + view < a.m_nMax)) cam = a.m_nMax - view;
+    if (cam < a.m_nMin) cam = a.m_nMin;
     a.m_dPos = cam;
 }
 
@@ -173,9 +175,10 @@ void cHero::BuildBoxDisplay() {
         d.m_nHeight = h;
         m_vBoxDisplay.push_back(d);
     };
+    // The stage stores the settings in the order collision, item, body, attack.
     add(0, s.m_nBoxDisp1, s.m_nBoxColour1, m_nWidth, m_nHeight);
-    add(2, s.m_nBoxDisp[1], s.m_nBoxColour[1], m_ItemBox.m_nWidth, m_ItemBox.m_nHeight);
-    add(1, s.m_nBoxDisp[0], s.m_nBoxColour[0], m_BodyBox.m_nWidth, m_BodyBox.m_nHeight);
+    add(2, s.m_nBoxDisp[0], s.m_nBoxColour[0], m_ItemBox.m_nWidth, m_ItemBox.m_nHeight);
+    add(1, s.m_nBoxDisp[1], s.m_nBoxColour[1], m_BodyBox.m_nWidth, m_BodyBox.m_nHeight);
     add(3, s.m_nBoxDisp[2], s.m_nBoxColour[2], m_ShotBox.m_nWidth, m_ShotBox.m_nHeight);
     // Stable, so that boxes of equal area keep one drawing order everywhere.
     std::stable_sort(m_vBoxDisplay.begin(), m_vBoxDisplay.end(), [](const cBoxDisplay& a, const cBoxDisplay& b) {

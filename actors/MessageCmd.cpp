@@ -5,6 +5,7 @@
 #include "actors/Chara.h"
 #include "actors/CmdExec.h"
 #include "actors/Hero.h"
+#include "app/AppWindow.h"
 #include "scenes/ScenePlay.h"
 
 namespace {
@@ -46,13 +47,15 @@ cMessageArgs MessageArgs(cChara* owner, const cCmdRecord& cmd, int hold) {
     a.m_bIdFlag = p[M_USE_ID];
     a.m_nId = p[M_ID];
     a.m_bChoices = p[M_CHOICES];
-    if (a.m_bStopsGame) {
+    // A window shown until the stage ends has nothing to wait for: it stays without stopping the
+    // game, as a picture shown that way does.
+    if (a.m_bStopsGame && (a.m_nDisplayMode == MESSAGE_UNTIL_KEY || a.m_nDisplayMode == MESSAGE_FOR_TIME)) {
         a.m_bModal = 1;
         a.m_bNoDelay = hold;
         if (a.m_nDisplayMode == MESSAGE_UNTIL_KEY) {
             a.m_bWaitKey = 1;
             a.m_bOpenSound = hold == 0;
-        } else if (a.m_nDisplayMode == MESSAGE_FOR_TIME) {
+        } else {
             a.m_nModalFrames = a.m_nDisplayTime;
         }
     }
@@ -65,7 +68,8 @@ void DoGameWait(cChara*, const cCmdRecord& cmd) { RunGameWait(GameWaitFrames(cmd
 
 void DoMessage(cChara* owner, const cCmdRecord& cmd) {
     const cScenePlay* play = g_pScenePlay;
-    if (!play) return;
+    // A close that arrived during a wait: the play is ending, so nothing more is shown.
+    if (!play || g_bPlayCloseRequested) return;
     const CheckedVector<int32_t>& p = cmd.m_vParam;
     const int hold = play->m_pCurFlow ? play->m_pCurFlow->m_bMessageHold : 0;
     int replace = -1;

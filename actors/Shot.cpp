@@ -260,6 +260,8 @@ void cShot::operator delete(void* p, std::size_t size) noexcept {
     ShotPool().Give(p);
 }
 
+cShot::cShot() : m_Def(MakeShotDefCopy(DATA_VERSION)) {}
+
 cShot::~cShot() {
     if (m_pTarget) DropRef(m_pTarget, m_Places.m_nTargetRef, this, 0);
     if (m_pOwner) DropRef(m_pOwner, m_Places.m_nOwnerRef, this, REF_OWNER);

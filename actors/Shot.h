@@ -117,7 +117,8 @@ struct cShotPlaces {
 
 class cShot : public cGameObject {
 public:
-    cShot() = default;
+    // A shot whose definition is an empty one of the current data version.
+    cShot();
     // A shot built around its definition copy, which keeps no field descriptors.
     explicit cShot(const cEdShot& def) : m_Def(def) {}
     cShot(const cShot& other) = default;

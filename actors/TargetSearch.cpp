@@ -63,6 +63,7 @@ cChara* First(const List& list, const cCharaFilter& filter) {
 int PassesCharaFilter(const cChara& c, const cCharaFilter& filter) {
     if (filter.bIdFilter && c.m_Def.m_cCharaId != filter.nId) return 0;
     if (c.m_bDead) return 0;
+    if (filter.bExcludeRemoved && c.m_bKillRequest) return 0;
     if (filter.bExcludeId && c.m_nId == filter.nExcludeId) return 0;
     if (filter.bExcludeInvincible1 && c.m_Def.m_cInvincible == 1) return 0;
     if (filter.bExcludeInvincible2 && c.m_Def.m_cInvincible == 2) return 0;

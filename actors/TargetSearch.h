@@ -24,6 +24,7 @@ struct cCharaFilter {
     int bExcludeInvincible2 = 0;
     int bExcludeBlockCharas = 0;
     int nExcludeId = 0;
+    int bExcludeRemoved = 0; // leaves out characters whose removal is requested but not yet done
 };
 
 // Search modes of the nearest character: in view first, then out of view; all present; in view.

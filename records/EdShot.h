@@ -8,17 +8,10 @@
 #include "records/DataRecord.h"
 #include "records/LabelTables.h"
 
-constexpr int SHOT_FORMATION_COUNT = 6;
-constexpr int SHOT_MOVE_KIND_COUNT = 10;
 constexpr int DIRECTION_COUNT = 13;
 // The most rows of 落雷 the editor offers; a damaged file cannot ask for more.
 constexpr int LIGHTNING_ROWS_MAX = 50;
 constexpr int LIGHTNING_FORMATION = 3;
-
-// The editor's parameter ranges of the formations (three rows each, in formation order) and of the
-// movement kinds (three rows each); rows a kind does not name are empty.
-extern const LabelRange FormationParamRanges[18];
-extern const LabelRange ShotMoveParamRanges[30];
 
 class cEdShot : public cDataRecord {
 public:

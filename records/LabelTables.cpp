@@ -374,4 +374,47 @@ const char* const ScrEffectNotes[] = {
 
 #undef NOTE
 
+// Shot and summon unit.
+const char* const ShotFormationNames[] = {"直進A", "直進B", "拡散", "落雷", "爆発", "包囲", ""};
+
+const LabelRange FormationParamRanges[SHOT_FORMATION_COUNT * SHOT_PARAMS + 1] = {
+    {"間隔(hbl)", 0, 40, 0}, {}, {},                                             // 直進A
+    {"間隔(hbl)", 0, 40, 0}, {}, {},                                             // 直進B
+    {"角度", 0, 180, 30}, {}, {},                                                // 拡散
+    {"間隔(hbl)", 0, 40, 0}, {"列の数", 1, 50, 1}, {"列の間隔(hbl)", 0, 40, 0},  // 落雷
+    {}, {}, {},                                                                  // 爆発
+    {"距離(hbl)", 0, 40, 6}, {}, {},                                             // 包囲
+    {},
+};
+
+const char* const ShotReferenceNames[] = {"ターゲット", "主人公", "自分", ""};
+
+const char* const ShotMoveNames[] = {
+    "直進", "主人公を狙う", "近いキャラを狙う", "ターゲットを狙う", "主人公へ誘導",
+    "近いキャラへ誘導（対象死亡時、誘導を無効化）", "ターゲットへ誘導", "近いキャラへ誘導（対象死亡時、対象を変更）",
+    "ウェーブ", "落下", ""};
+
+const LabelRange ShotMoveParamRanges[SHOT_MOVE_KIND_COUNT * SHOT_PARAMS + 1] = {
+    {}, {}, {},                                                                       // 直進
+    {"軌道変更(hbl)", 0, 40, 0}, {}, {},                                              // 主人公を狙う
+    {"軌道変更(hbl)", 0, 40, 0}, {"対象勢力", 0, 7, 0}, {},                           // 近いキャラを狙う
+    {"軌道変更(hbl)", 0, 40, 0}, {}, {},                                              // ターゲットを狙う
+    {"誘導開始(hbl)", 0, 40, 0}, {"誘導終了(hbl)", 0, 999, 999}, {},                  // 主人公へ誘導
+    {"誘導開始(hbl)", 0, 40, 0}, {"誘導終了(hbl)", 0, 999, 999}, {"対象勢力", 0, 7, 0},  // 近いキャラへ誘導
+    {"誘導開始(hbl)", 0, 40, 0}, {"誘導終了(hbl)", 0, 999, 999}, {},                  // ターゲットへ誘導
+    {"誘導開始(hbl)", 0, 40, 0}, {"誘導終了(hbl)", 0, 999, 999}, {"対象勢力", 0, 7, 0},  // 近いキャラへ誘導
+    {"波の最大(hbl)", 0, 100, 4}, {"波の速度", 0, 100, 4}, {"開始角度", 0, 359, 0},   // ウェーブ
+    {"軌道変更(hbl)", 0, 40, 0}, {}, {},                                              // 落下
+    {},
+};
+
+const char* const BlockSummonModeNames[] = {"ブロックを召喚", "ブロックを消す",
+                                            "ブロックがなければ召喚、ブロックがあれば消す", ""};
+const char* const SummonSideNames[] = {"パレットの設定に準ずる", "使用者と同じ", "番号で指定", ""};
+
+// Item-command unit.
+const char* const ListEditNames[] = {"追加", "変更", "削除", ""};
+const char* const LetterDeleteNames[] = {"全て削除", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                         "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", ""};
+
 const char* const SwordPositionNames[5] = {"前", "後", "上", "下", ""};

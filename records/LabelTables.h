@@ -36,6 +36,9 @@ constexpr int FLOW_TRIGGER_COUNT = 27;
 constexpr int EFFECT_PARAMS = 5;
 constexpr int CHARA_EFFECT_KINDS = 17;
 constexpr int SCR_EFFECT_KINDS = 14;
+constexpr int SHOT_FORMATION_COUNT = 6;
+constexpr int SHOT_MOVE_KIND_COUNT = 10;
+constexpr int SHOT_PARAMS = 3;  // parameters of a formation or a movement kind
 
 extern const LabelNum CmdKindTable[CMD_KIND_COUNT];
 // The command kinds of the item-command family: row k is item kind k's text and its number of
@@ -150,6 +153,20 @@ extern const char* const CharaEffectNames[];
 extern const char* const CharaEffectNotes[];
 extern const char* const ScrEffectNames[];
 extern const char* const ScrEffectNotes[];
+
+// Shot and summon unit. The parameter ranges are three rows per formation or movement kind, in
+// their order; rows a kind does not name are empty, and an empty row ends each table.
+extern const char* const ShotFormationNames[];
+extern const LabelRange FormationParamRanges[SHOT_FORMATION_COUNT * SHOT_PARAMS + 1];
+extern const char* const ShotReferenceNames[];
+extern const char* const ShotMoveNames[];
+extern const LabelRange ShotMoveParamRanges[SHOT_MOVE_KIND_COUNT * SHOT_PARAMS + 1];
+extern const char* const BlockSummonModeNames[];
+extern const char* const SummonSideNames[];
+
+// Item-command unit: the editor's list-edit verbs and its letter list.
+extern const char* const ListEditNames[];
+extern const char* const LetterDeleteNames[];
 
 // Sword frame placements.
 extern const char* const SwordPositionNames[5];

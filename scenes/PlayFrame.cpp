@@ -293,6 +293,9 @@ bool cScenePlay::IsCrushed(const cChara& c) const {
 
 int cScenePlay::HeroPass() {
     cHero& h = *Hero();
+    // Read before the behaviour step counts the timer down: a change made in this step holds the
+    // hero from the next pass on, for two passes, and puts back the rectangle it had at the change.
+    const bool held = h.HoldIfStopped() != 0;
     h.FireTrigger(TRIGGER_ALWAYS);
     if (h.Act(0)) return STEP_HERO_DEATH;
     if (m_nStageEndRequest == 1) {
@@ -308,6 +311,11 @@ int cScenePlay::HeroPass() {
             m_nPhase = PLAY_PHASE_STAGE_END;
         }
         return r;
+    }
+    if (held) {
+        h.DecayImpactX();
+        h.DecayImpactY();
+        return STEP_GO_ON;
     }
     if (h.m_bRiding) FollowRiddenChara(&h);
     h.MoveX();

@@ -175,11 +175,73 @@ TEST_F(CmdExec13Test, TargetSettingKeepsOrClearsWhenNothingIsFound) {
     EXPECT_EQ(vars[0], 2);
     EXPECT_EQ(vars[1], 1);
     EXPECT_TRUE(t1->m_vRefs.empty() || !t1->m_vRefs.Contains(CharaRef(actor, 2)));
+}
+
+TEST_F(CmdExec13Test, SecondResultsGoToBWhateverTheSwitchOthersClearBUnderIt) {
+    const cCmdRecord findT2 = Cmd(kSetTarget, 17, {{0, 2}, {1, 8}, {16, 1}});
+    const cCmdRecord vanishShots = Cmd(kVanish, 4, {{0, 1}, {1, 5}, {2, 1}, {3, 1}});
+    const cCmdRecord transparent = Cmd(kStatus2, 6, {{1, 1}, {2, 1}, {5, 1}});
+    for (int clears : {0, 1}) {
+        SCOPED_TRACE(clears);
+        g_SystemData.m_bResultClearsB = clears;
+        cChara::SetTargetSlot(actor, 2, nullptr, 1);
+        vars[1] = 77;
+        DoSetTarget(actor, findT2);
+        EXPECT_EQ(vars[0], 1);
+        EXPECT_EQ(vars[1], 1) << "the slot's character changed";
+        vars[1] = 77;
+        DoSetTarget(actor, findT2);
+        EXPECT_EQ(vars[1], 2) << "the same character";
+        vars[1] = 77;
+        DoVanish(actor, vanishShots);
+        EXPECT_EQ(vars[0], 0);
+        EXPECT_EQ(vars[1], 0) << "no shot removed";
+        vars[1] = 77;
+        DoStatusOperation2(actor, transparent);
+        EXPECT_EQ(vars[0], 1);
+        EXPECT_EQ(vars[1], clears ? 0 : 77) << "no second result: B cleared only under the switch";
+        // Without the result switch nothing is written.
+        vars[0] = vars[1] = 55;
+        DoSetTarget(actor, Cmd(kSetTarget, 17, {{0, 2}, {1, 8}}));
+        EXPECT_EQ(vars[0], 55);
+        EXPECT_EQ(vars[1], 55);
+    }
     g_SystemData.m_bResultClearsB = 0;
-    vars[1] = 77;
-    DoSetTarget(actor, find(1));
+}
+
+TEST_F(CmdExec13Test, TargetSearchPassesOverCharactersBeingRemoved) {
+    // Side 2: t2 at 800 nearest the actor at 640, c4 behind it; both carry ID 9 and are children.
+    TestChara& c4 = Add(4, 900, 640, 2);
+    t2->m_Def.m_cCharaId = c4.m_Def.m_cCharaId = 9;
+    c4.LinkOwner(actor);
+    t2->LinkOwner(actor);
+    t2->m_bKillRequest = 1;  // made to vanish earlier in this sub-step
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int32_t>> params;
+    };
+    const Case kCases[] = {
+        {"nearest of side 2", {{1, 2}, {2, 2}, {4, 1}}},
+        {"nearest of all sides, left out itself and side 1", {{1, 2}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {10, 9}}},
+        {"by character ID", {{1, 3}, {2, 2}, {9, 1}, {10, 9}}},
+        {"by character ID in all sides", {{1, 3}, {3, 1}, {9, 1}, {10, 9}}},
+        {"last child", {{1, 5}}},
+        {"child of side 2", {{1, 6}, {2, 2}}},
+    };
+    for (const Case& c : kCases) {
+        cCmdRecord cmd = Cmd(kSetTarget, 17, {{0, 2}, {16, 1}});
+        for (const auto& [i, v] : c.params) cmd.m_vParam[i] = v;
+        cChara::SetTargetSlot(actor, 2, nullptr, 1);
+        DoSetTarget(actor, cmd);
+        EXPECT_EQ(actor->m_vTargets[2], &c4) << c.what;
+        EXPECT_EQ(vars[0], 1) << c.what;
+    }
+    // A single character being removed is not found: the hero, a target slot.
+    cChara::SetTargetSlot(actor, 3, t2, 1);
+    cChara::SetTargetSlot(actor, 2, &c4, 1);
+    DoSetTarget(actor, Cmd(kSetTarget, 17, {{0, 2}, {1, 10}, {16, 1}}));
+    EXPECT_EQ(actor->m_vTargets[2], nullptr);
     EXPECT_EQ(vars[0], 2);
-    EXPECT_EQ(vars[1], 77) << "B is written only under the switch";
 }
 
 TEST_F(CmdExec13Test, EachFinderWithItsFilters) {
@@ -519,6 +581,8 @@ TEST_F(CmdExec13Test, MessageAndGameWaitReadTheirParameters) {
         {"for a time", {{0, 2}, {6, 2}, {7, 5}, {8, 1}}, 0, 30, 1, 1, 0, 30, 0},
         {"no display time", {{6, 2}, {7, 5}, {8, 1}, {17, 1}}, 0, 1, 1, 1, 0, 1, 0},
         {"without stopping the game", {{6, 2}, {7, 5}}, 0, 30, 1, 0, 0, 0, 0},
+        // Shown until the stage ends like a window that does not stop the game: nothing to wait for.
+        {"until the stage ends, stopping the game", {{6, 1}, {7, 5}, {8, 1}}, 0, 30, 1, 0, 0, 0, 0},
         {"over the hero: none on this stage", {{0, 5}}, 0, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : kCases) {

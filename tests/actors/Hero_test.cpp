@@ -95,15 +95,23 @@ TEST_F(HeroTest, TheCameraCentresTheHeroWithinTheScrollLimits) {
     EXPECT_DOUBLE_EQ(x.m_dPos, 696);
     EXPECT_DOUBLE_EQ(hero.m_dRight, 1031);
 
-    // Limits narrower than the view: the camera is written below the lower limit, and the
-    // axis's next step brings it back to that limit.
+    // Limits narrower than the view: the camera stays at the lower limit whichever side the
+    // hero is on, so the frame drawn before the axis's next step shows no border.
     x.m_nMin = 320;
     x.m_nMax = 800;
-    hero.m_dX = 700;
-    hero.AdjustX();
-    EXPECT_DOUBLE_EQ(x.m_dPos, 160);
-    x.Step();
-    EXPECT_DOUBLE_EQ(x.m_dPos, 320);
+    for (double heroX : {200.0, 500.0, 700.0, 1200.0}) {
+        hero.m_dX = heroX;
+        hero.AdjustX();
+        EXPECT_DOUBLE_EQ(x.m_dPos, 320) << heroX;
+        x.Step();
+        EXPECT_DOUBLE_EQ(x.m_dPos, 320) << heroX;
+    }
+    cScrollAxis& y = Play().m_ScrollY;
+    y.m_nMin = 320;
+    y.m_nMax = 500;
+    hero.m_dY = 900;
+    hero.AdjustY();
+    EXPECT_DOUBLE_EQ(y.m_dPos, 320);
 
     // An automatic scroll leaves the camera alone.
     AutoScroll(x, 1);

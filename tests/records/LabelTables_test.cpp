@@ -44,6 +44,31 @@ TEST(LabelTables, EffectParameterDefaultsReadByTheLoaders) {
     EXPECT_EQ(ScrEffectParamTable[5 * 11 + 2].max, 6400);
 }
 
+TEST(LabelTables, ShotParameterRangesAreThreeRowsAKindAndEndEmpty) {
+    struct Row { const LabelRange* table; int row; const char* text; int min, max, def; };
+    const Row rows[] = {
+        {FormationParamRanges, 3 * 2, "角度", 0, 180, 30},            // 拡散
+        {FormationParamRanges, 3 * 3 + 1, "列の数", 1, 50, 1},        // 落雷
+        {FormationParamRanges, 3 * 5, "距離(hbl)", 0, 40, 6},         // 包囲
+        {FormationParamRanges, 3 * 4, "", 0, 0, 0},                   // 爆発 has none
+        {FormationParamRanges, 18, "", 0, 0, 0},                      // the end
+        {ShotMoveParamRanges, 3 * 2 + 1, "対象勢力", 0, 7, 0},        // 近いキャラを狙う
+        {ShotMoveParamRanges, 3 * 4 + 1, "誘導終了(hbl)", 0, 999, 999},
+        {ShotMoveParamRanges, 3 * 8 + 2, "開始角度", 0, 359, 0},      // ウェーブ
+        {ShotMoveParamRanges, 3 * 9, "軌道変更(hbl)", 0, 40, 0},      // 落下
+        {ShotMoveParamRanges, 30, "", 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        const LabelRange& l = r.table[r.row];
+        EXPECT_STREQ(l.text, r.text) << r.row;
+        EXPECT_EQ(l.min, r.min) << r.text;
+        EXPECT_EQ(l.max, r.max) << r.text;
+        EXPECT_EQ(l.def, r.def) << r.text;
+    }
+    EXPECT_STREQ(LetterDeleteNames[0], "全て削除");
+    EXPECT_STREQ(ShotReferenceNames[0], "ターゲット");
+}
+
 TEST(LabelTables, StoredKindsAreNumberedByPosition) {
     struct Case { const char* const* table; int count; const char* last; };
     const Case cases[] = {
@@ -54,6 +79,13 @@ TEST(LabelTables, StoredKindsAreNumberedByPosition) {
         {LetterNames, 27, "Z"},
         {TurnTargetNames, 12, "最後にブロックが当たった方の逆を向く"},
         {SwordPositionNames, 4, "下"},
+        {ShotFormationNames, 6, "包囲"},
+        {ShotReferenceNames, 3, "自分"},
+        {ShotMoveNames, 10, "落下"},
+        {BlockSummonModeNames, 3, "ブロックがなければ召喚、ブロックがあれば消す"},
+        {SummonSideNames, 3, "番号で指定"},
+        {ListEditNames, 3, "削除"},
+        {LetterDeleteNames, 27, "Z"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlainCount(c.table), c.count) << c.last;

@@ -38,6 +38,7 @@ void BoxSettings(cStageData& s, int align) {
     s.m_nAttackBox[1] = 20;
     s.m_nHeroBoxAAlign[0] = s.m_nHeroBoxAAlign[1] = align;
     s.m_nHeroBoxBCAlign[0] = s.m_nHeroBoxBCAlign[1] = align;
+    // Styles and colours are stored in the order collision, item, body, attack.
     s.m_nBoxDisp1 = 1;
     s.m_nBoxDisp[0] = 2;
     s.m_nBoxDisp[1] = 0;
@@ -115,7 +116,9 @@ TEST(HeroSetup, BoxDisplaysAreSortedLargestFirstKeepingTheOrderOfEqualAreas) {
     struct Want {
         int kind, style, colour, w, h;
     };
-    const Want kWant[] = {{0, 1, 212, 20, 28}, {1, 2, 216, 28, 20}, {2, 0, 220, 22, 18}, {3, 1, 236, 12, 20}};
+    // Colour choice c is palette entry 208 + 4c: the item box takes the second stored setting
+    // (style 2, colour 2), the body box the third (style 0, colour 3).
+    const Want kWant[] = {{0, 1, 212, 20, 28}, {1, 0, 220, 28, 20}, {2, 2, 216, 22, 18}, {3, 1, 236, 12, 20}};
     for (int i = 0; i < 4; ++i) {
         const cBoxDisplay& d = hero.m_vBoxDisplay[i];
         EXPECT_EQ(d.m_nKind, kWant[i].kind) << i;

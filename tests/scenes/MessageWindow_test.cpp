@@ -382,6 +382,33 @@ TEST_P(MessageWindowTest, MessageCommandReusesReplacesAndClosesById) {
     EXPECT_EQ(g_bClosing.load(), 0);
 }
 
+TEST_P(MessageWindowTest, AStoppingMessageUntilTheStageEndsStaysWithoutAWait) {
+    constexpr int STOP = 8, MODE = 6;
+    cChara* owner = &play->m_Heroes.front();
+    auto& list = play->m_lstMessages;
+    // A wait, were one to run, would end at once here and take the window with it.
+    g_bAppActive = 1;
+    SetUnpaced(true);
+    DoMessage(owner, MessageCmd("STAY", {{STOP, 1}, {MODE, MESSAGE_UNTIL_STAGE_END}}));
+    SetUnpaced(false);
+    g_bAppActive = 0;
+    ASSERT_EQ(list.size(), 1u) << "the window stays to be drawn until the stage ends";
+    EXPECT_EQ(list.front()->m_strShown, "STAY");
+    EXPECT_EQ(list.front()->m_Args.m_nDisplayMode, MESSAGE_UNTIL_STAGE_END);
+}
+
+TEST_P(MessageWindowTest, NoMessageOnceThePlayIsAskedToClose) {
+    cChara* owner = &play->m_Heroes.front();
+    g_bPlayCloseRequested = 1;
+    DoMessage(owner, MessageCmd("ABC", {}));
+    cMessageArgs args = Text("ABC", 0);
+    int32_t chosen = 5;
+    EXPECT_EQ(ShowMessageWindow(args, -1, &chosen), 0);
+    g_bPlayCloseRequested = 0;
+    EXPECT_TRUE(play->m_lstMessages.empty());
+    EXPECT_EQ(chosen, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MessageWindowTest, ::testing::Values(kD3D32, kDD32),
                          [](const auto& info) { return std::string(info.param.szName); });
 
