@@ -168,7 +168,8 @@ void cScenePlay::DrawZLayers(DDSURFACEDATA* s, int bFreeze) {
         if (inPass(PLACED_OBJECT_LAYER, pass)) {
             DDBeginSpriteBatch(0);
             for (auto& o : m_Placed) {
-                if (o->m_ItemData.m_cItemHidden || !o->IsInView()) continue;
+                // The sub-step's reset decides: an item whose conditions fail is neither drawn nor taken.
+                if (o->m_ItemData.m_cItemHidden || !o->m_bPresent || !o->m_bInView) continue;
                 o->UpdateScreenRect();
                 o->Draw(s, bFreeze);
             }

@@ -200,6 +200,33 @@ TEST_F(PlayDrawTest, TheTimeWarningBeepsEachSecondFromTheWarningTimeToOneNeverAt
     EXPECT_EQ(play->m_nTimeLeft, 0);
 }
 
+// A placed item is drawn (its animation steps) only in the sub-steps whose reset found its appear
+// conditions passing; it cannot be taken before then either, so it must not be seen.
+TEST_F(PlayDrawTest, APlacedItemIsDrawnOnlyOnceItsAppearConditionsPass) {
+    cPlacedObject* item = nullptr;
+    for (auto& o : play->m_Placed)
+        if (!item && o->m_bInView && !o->m_ItemData.m_cItemHidden) item = o.get();
+    ASSERT_NE(item, nullptr);
+    const int frames[] = {0, 100, 0, ANIM_RESTART, 0, 0};
+    const int* const table[] = {frames, nullptr};
+    item->m_Anim.Build(table);
+    cCond variable;
+    variable.m_nKind = 2;      // stage variable 0 is 1
+    variable.m_nConst = 1;
+    item->m_ItemData.m_vCond.push_back(variable);
+
+    play->ResetSubStep();
+    EXPECT_EQ(item->m_bInView, 0);
+    play->DrawFrame(1, 0, 1, 1);
+    play->DrawFrame(1, 0, 1, 1);
+    EXPECT_EQ(item->m_Anim.CurrentTicks(), 0) << "not drawn while its condition fails";
+
+    play->m_StageVars[0] = 1;
+    play->ResetSubStep();
+    play->DrawFrame(1, 0, 1, 1);
+    EXPECT_EQ(item->m_Anim.CurrentTicks(), 1) << "drawn once the condition holds";
+}
+
 TEST_F(PlayDrawTest, TheStatusBarSpreadsItsShownItemsEvenly) {
     auto& items = g_SystemData.m_vStatusItems;
     struct Case {
