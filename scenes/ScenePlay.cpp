@@ -504,10 +504,8 @@ int FinishStage(cScenePlay& play) {
             ClearReplayRecords();
             return SCENE_PLAY;
         }
-        if (!sd.m_vChallenge.empty()) {
-            sd.RecordChallengeClear(sd.m_nStageNo);
-            SaveChallenge();
-        }
+        sd.RecordChallengeClear(sd.m_nStageNo);
+        SaveChallenge();
         sd.m_nStageIndex = kept;
         return SCENE_STAGESELECT;
     case PLAY_MODE_FREE:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -595,6 +596,15 @@ TEST_F(PlayScene, StageClearKeepsResultsChallengesAndCarriedState) {
     EXPECT_EQ(g_SaveData.m_nChallengeOpen, 4);
     EXPECT_EQ(g_SaveData.m_vChallenge[2].m_nFirst, 1);
     EXPECT_EQ(g_SaveData.m_vChallenge[2].m_nSecond, 700);
+    EXPECT_NE(folder.ReadFile("user_data/challenge/Challenge.dat"), "<missing>");
+
+    // A progress without challenge entries still opens the next stage and writes the file.
+    std::remove((folder.Path() + "/user_data/challenge/Challenge.dat").c_str());
+    g_SaveData.Reset(0);
+    g_SaveData.m_nStageNo = 3;
+    g_SaveData.m_nChallengeOpen = 3;
+    EXPECT_EQ(FinishStage(*play), SCENE_STAGESELECT);
+    EXPECT_EQ(g_SaveData.m_nChallengeOpen, 4);
     EXPECT_NE(folder.ReadFile("user_data/challenge/Challenge.dat"), "<missing>");
 
     g_StageData.m_bCarryIn = 0;
