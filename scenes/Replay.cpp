@@ -255,7 +255,10 @@ std::string SafeReplayNamePart(const std::string& name) {
 
 int MakeReplayFileName(std::string& out, const std::string& stagePath, int cleared) {
     out.clear();
-    if (stagePath.empty()) return 1;
+    if (stagePath.empty()) {
+        MakeFullPath(out);
+        return 1;
+    }
     std::string name;
     if (g_SystemData.m_nReplayNameMode == NAME_MODE_STAGE_NAME) {
         name = g_StageData.m_strName;
