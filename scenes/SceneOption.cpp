@@ -313,8 +313,9 @@ void RestartTitleBgm() {
         // Full screen has no DirectMusic, as at start-up.
         const int directMusic = g_nWindowMode == 0 ? 0 : g_SystemIni.m_nMidiDirectMusic;
         g_Bgm.Init(BGM_CHANNELS, BgmOggTable, BgmMidiTable, BGM_SLOTS, directMusic);
+        g_SceneManager.m_nLastBgm = 0;
     } else if (g_Bgm.IsEnabled() && volume == 0) {
         g_Bgm.Release();
+        g_SceneManager.m_nLastBgm = 0;
     }
-    g_SceneManager.m_nLastBgm = 0;
 }
