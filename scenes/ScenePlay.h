@@ -312,7 +312,6 @@ public:
     DDSURFACEDATA m_SightWindow{};
     // The data version of the replay being played; rules tied to the last file read follow it.
     int m_nReplayDataVersion = PLAY_DATA_VERSION_DEFAULT;
-    int m_bReplayReadRequest = 0;
     // The replay list chose a file that the next setup reads (the stage path names it).
     int m_bReplayReadPending = 0;
     // This stage play's replay was saved automatically.

@@ -91,7 +91,6 @@ void cScenePlay::ResetStageState() {
 void cScenePlay::SetupStage(int bRestart, int bMusic) {
     cStageData& stage = g_StageData;
     cSaveData& sd = g_SaveData;
-    m_bReplayReadRequest = 0;
     m_bAutoSaveRequested = 0;
     m_nFrameCount = 0;
     // The last loop of the play before is no part of this one: a replay must not depend on it.
