@@ -267,9 +267,14 @@ void DrawRankingScreen(DDSURFACEDATA* target, int x, int y, const CheckedVector<
         } else {
             DrawTextF(&font, target, x + CELL * labelWidth + 32, rowY, "%d", values[i]);
         }
-        // The marker stands beside the row of each list the play entered.
-        if (positions[i] != -1) DrawMarker(target, x, rowY);
         rowY += CELL;
+    }
+    // One marker for each list the play entered, stacked from the panel's top.
+    int markerY = y;
+    for (int i = 0; i < RANK_LISTS; ++i) {
+        if (positions[i] == -1) continue;
+        DrawMarker(target, x, markerY);
+        markerY += CELL;
     }
 }
 
