@@ -71,7 +71,7 @@ void DrawColourLayer(int alpha, uint8_t r, uint8_t g, uint8_t b) {
 
 void DrawHint(DDSURFACEDATA* s) {
     int text = -1;
-    if (g_bStartedWithStage && !g_bStartStageThenTitle) text = TEXT_STAGE_START_HINT;
+    if (g_bStartStage && !g_bStartStageToTitle) text = TEXT_STAGE_START_HINT;
     else if (g_bTestPlay) text = TEXT_TEST_PLAY_HINT;
     if (text < 0 || text >= static_cast<int>(g_SystemData.m_vTexts.size())) return;
     const std::string& hint = g_SystemData.m_vTexts[text];

@@ -247,7 +247,7 @@ void DrawRankingScreen(DDSURFACEDATA* target, int x, int y, const CheckedVector<
     bool shown[RANK_LISTS] = {};
     int shownCount = 0, labelWidth = 0, valueWidth = 0;
     for (int i = 0; i < RANK_LISTS; ++i) {
-        shown[i] = g_StageData.m_vRanking[i] && (config.m_vLists[i] || g_bStartedWithStage);
+        shown[i] = g_StageData.m_vRanking[i] && (config.m_vLists[i] || g_bStartStage);
         if (!shown[i]) continue;
         ++shownCount;
         labelWidth = std::max(labelWidth, SjisCharCount(SystemText(TEXT_RANK_TITLE_FIRST + i)));

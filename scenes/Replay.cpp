@@ -314,7 +314,7 @@ void SetReplayFreeSpaceForTest(std::function<int64_t(const char* path)> query) {
 // ---- the play's side --------------------------------------------------------------------------
 
 int cScenePlay::SaveReplayAtStageEnd() {
-    if (IsReplayPlayback() || !g_SystemData.m_bReplayOn || g_bStartStageThenTitle || g_bTestPlay || m_bReplaySaved ||
+    if (IsReplayPlayback() || !g_SystemData.m_bReplayOn || g_bStartStageToTitle || g_bTestPlay || m_bReplaySaved ||
         !ReplaySaveAllowed())
         return 0;
     const int mode = g_OptionData.m_nReplayAutoSave;
@@ -379,7 +379,7 @@ void cScenePlay::StepReplayList(int bManual, int nStep) {
     if (!bManual) step = g_OptionData.m_nReplayOrder == REPLAY_ORDER_REPEAT ? 0 : 1;
     const int count = static_cast<int>(g_vReplayList.size());
     if (g_SystemData.m_bFileDialogLists || count == 0 || step == 0) {
-        g_SaveData.RestoreProgress(1, g_SceneManager.m_nPlayKind, g_bStartedWithStage);
+        g_SaveData.RestoreProgress(1, g_SceneManager.m_nPlayKind, g_bStartStage);
         return;
     }
     cReplaySettings& rs = g_ReplaySettings;

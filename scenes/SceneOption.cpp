@@ -139,7 +139,7 @@ void cSceneOption::Enter() {
         RequestClose();
         return;
     }
-    g_MenuCursor.Reset();
+    ResetCursorList();
     m_Items = BuildItems();
     m_nItemCount = static_cast<int>(m_Items.size());
     m_nWorkSurface = CreateMenuSurface(SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -299,7 +299,7 @@ void cSceneOption::Leave() {
         ReportLog("%s の保存に失敗しました！", path);
         ErrorBox("%s の保存に失敗しました！", path);
     }
-    g_MenuCursor.Reset();
+    ResetCursorList();
     g_SceneManager.m_nReturnScene = SCENE_OPTION;
     g_SceneManager.m_nScene = g_SceneManager.m_nNextScene;
 }

@@ -168,7 +168,7 @@ void cSceneWorldMap::Enter() {
         RequestClose();
         return;
     }
-    g_MenuCursor.Reset();
+    ResetCursorList();
     progress.RecomputeTotal();
 
     MenuCursorPos& cursor = g_MenuCursor.Current();
@@ -514,7 +514,7 @@ void cSceneWorldMap::Leave() {
     Draw(true);
     if (!SceneFadeOut()) return;
     DDClear(&BackBuffer, MENU_SCREEN_COLOUR);
-    g_MenuCursor.Reset();
+    ResetCursorList();
     g_SceneManager.m_nReturnScene = SCENE_WORLDMAP;
     g_SceneManager.m_nScene = g_SceneManager.m_nNextScene;
 }

@@ -124,8 +124,8 @@ TEST_F(PlayDrawTest, AFrozenDrawKeepsEndedWindowsPicturesAndEffectsListedAndDraw
     notice.m_nDisplayMode = MESSAGE_FOR_TIME;
     notice.m_nDisplayTime = 0;
     notice.m_bStopsGame = 1;
-    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(notice));
-    const cMessageWindow* window = play->m_lstMessages.back().get();
+    play->m_MessageWindows.push_back(std::make_unique<cMessageWindow>(notice));
+    const cMessageWindow* window = play->m_MessageWindows.back().get();
     play->m_lstEffects.emplace_back(1, 0, 0, 32, 32, 0, 1);
     play->m_lstEffects.emplace_back(1, 0, 0, 32, 32, 1, 1);
     for (int layer : {0, 1}) {
@@ -135,8 +135,8 @@ TEST_F(PlayDrawTest, AFrozenDrawKeepsEndedWindowsPicturesAndEffectsListedAndDraw
     }
 
     for (int i = 0; i < 8; ++i) play->DrawFrame(0, 1, 0, 1);
-    ASSERT_EQ(play->m_lstMessages.size(), 1u);
-    EXPECT_EQ(play->m_lstMessages.front().get(), window);
+    ASSERT_EQ(play->m_MessageWindows.size(), 1u);
+    EXPECT_EQ(play->m_MessageWindows.front().get(), window);
     EXPECT_EQ(window->m_bEnded, 1);
     EXPECT_EQ(window->m_Args.m_nDisplayTime, -1) << "counted down once, then never updated again";
     ASSERT_EQ(play->m_lstEffects.size(), 2u);
@@ -151,7 +151,7 @@ TEST_F(PlayDrawTest, AFrozenDrawKeepsEndedWindowsPicturesAndEffectsListedAndDraw
     }
 
     play->DrawFrame(1, 0, 1, 1);
-    EXPECT_TRUE(play->m_lstMessages.empty());
+    EXPECT_TRUE(play->m_MessageWindows.empty());
     EXPECT_TRUE(play->m_lstEffects.empty());
     EXPECT_TRUE(play->m_lstPictures.empty());
 

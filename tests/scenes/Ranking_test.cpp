@@ -296,7 +296,7 @@ TEST_F(RankingTest, AStageStartedDirectlyRanksEveryListItHasWhateverThePlayKindE
     g_StageData.m_vRanking[4] = 0;
     g_SaveData.m_nScore = 10;
     for (int direct : {0, 1}) {
-        g_bStartedWithStage = direct;
+        g_bStartStage = direct;
         play->BeginStageEnd();
         const std::vector<int> want = direct ? std::vector<int>{0, 0, 0, 0, -1} : std::vector<int>(5, -1);
         EXPECT_EQ(std::vector<int>(play->m_RankPos.begin(), play->m_RankPos.end()), want) << direct;

@@ -116,7 +116,7 @@ TEST_F(PlayScene, ReadyShowsEachBannerFor79FramesUnlessTestPlayStartedWithTheSta
     EXPECT_EQ(play->m_nPhaseCounter, 0);
 
     g_bTestPlay = 1;
-    g_bStartedWithStage = 1;
+    g_bStartStage = 1;
     play->m_nPhase = PLAY_PHASE_READY;
     Frame();
     EXPECT_EQ(play->m_nPhase, PLAY_PHASE_PLAY);
@@ -159,7 +159,7 @@ TEST_F(PlayScene, PauseMenuContinueCancelRetryAndQuit) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        g_bStartedWithStage = c.startedWithStage;
+        g_bStartStage = c.startedWithStage;
         play->m_nPhase = PLAY_PHASE_PLAY;
         play->m_nPhaseStep = 0;
         Frame(0, true);
@@ -251,7 +251,7 @@ TEST_F(PlayScene, AFrameThatEndsEarlyIsNotDrawn) {
 TEST_F(PlayScene, StageEndTakesOkOnlyAfter200CountsAndEndsByItselfWhenAutomatic) {
     play->m_nPhase = PLAY_PHASE_STAGE_END;
     play->m_nPhaseStep = 0;
-    g_bStartedWithStage = 1;  // free play of a start stage: the same stage again
+    g_bStartStage = 1;  // free play of a start stage: the same stage again
     int frames = 0;
     while (play->m_nPhaseCounter < STAGE_END_COUNT && frames < 100) {
         Frame(OK);
@@ -329,7 +329,7 @@ TEST_F(PlayScene, MissLeadsByLivesModeAndPrompt) {
         g_SaveData.m_nLives = c.lives;
         // A replay that plays again puts the progress back whole, lives included.
         g_SaveData.m_nLivesSnapshot = c.lives;
-        g_bStartedWithStage = c.startedWithStage;
+        g_bStartStage = c.startedWithStage;
         g_SystemData.m_bMissPrompt = c.missPrompt;
         play->m_nPhase = PLAY_PHASE_PLAY;
         play->MissOrGameOver();
@@ -347,7 +347,7 @@ TEST_F(PlayScene, ConsumeLife) {
                            {LIVES_UNLIMITED, 0, 1, LIVES_UNLIMITED}, {3, 1, 1, 3}, {0, 1, 1, 0}};
     for (const Case& c : kCases) {
         g_SaveData.m_nLives = c.lives;
-        g_bStartedWithStage = c.startedWithStage;
+        g_bStartStage = c.startedWithStage;
         EXPECT_EQ(play->ConsumeLife(g_SaveData), c.want) << c.lives;
         EXPECT_EQ(g_SaveData.m_nLives, c.wantLives) << c.lives;
     }
