@@ -34,7 +34,7 @@ void Wait(int mode, int waitKey, int frames) {
 
 int DoEffect(cChara* owner, const cCmdRecord& cmd) {
     cScenePlay* play = g_pScenePlay;
-    if (!play || g_bPlayCloseRequested) return 0;
+    if (!play || play->m_bCloseRequested) return 0;
     if (cmd.m_vParam[0] == 0) {
         play->m_lstEffects.clear();
         return 0;
@@ -51,7 +51,7 @@ int DoEffect(cChara* owner, const cCmdRecord& cmd) {
 
 int DoPicture(cChara* owner, const cCmdRecord& cmd) {
     cScenePlay* play = g_pScenePlay;
-    if (!play || g_bPlayCloseRequested) return 0;
+    if (!play || play->m_bCloseRequested) return 0;
     const CheckedVector<int32_t>& p = cmd.m_vParam;
     const bool useId = p[16] != 0;
     if (p[0] == 0) {

@@ -13,6 +13,7 @@
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
 #include "gfx/Restore.h"
+#include "scenes/ScenePlay.h"
 #include "sound/Bgm.h"
 #include "sysdata/Paths.h"
 #include "platform/Window.h"
@@ -30,7 +31,6 @@ std::atomic<int> g_bNameEntryDone{0};
 std::atomic<int> g_bReplaySaveDone{0};
 std::atomic<int> g_bZoomMenuBuilt{0};
 std::atomic<int> g_nReplaySaveWhich{0};
-std::atomic<int> g_bPlayCloseRequested{0};
 
 namespace {
 
@@ -142,8 +142,8 @@ void cAppWindow::DestroyWindow() {
 
 LRESULT cAppWindow::OnClose(WPARAM wParam) {
     // A termination signal is the desktop asking us to end: no question, but the saves run.
-    bool ask = wParam != CLOSE_BY_SIGNAL && !g_bStartedWithStage && !g_bTestPlay && g_nWindowMode == 1 &&
-               g_SceneManager.m_nScene != SCENE_TITLE && !g_bClosing && !g_bPlayCloseRequested;
+    bool ask = wParam != CLOSE_BY_SIGNAL && !g_bStartStage && !g_bTestPlay && g_nWindowMode == 1 &&
+               g_SceneManager.m_nScene != SCENE_TITLE && !g_bClosing && !(g_pScenePlay && g_pScenePlay->m_bCloseRequested);
     if (ask) {
         SuspendAllThreads();
         int yes = ConfirmQuit(g_hWnd, g_SystemIni.m_nEnglish);
@@ -162,7 +162,7 @@ LRESULT cAppWindow::OnClose(WPARAM wParam) {
     if (thPause.IsRunning()) {
         DebugLog("WM_CLOSE thPause.m_hThread");
         // The modal loop ends itself; the play then asks to close again, which must not ask twice.
-        g_bPlayCloseRequested = 1;
+        if (g_pScenePlay) g_pScenePlay->m_bCloseRequested = 1;
         platform::PostThreadMessage(thPause.ThreadId(), WM_QUIT, 0, 0);
         return 0;
     }
@@ -314,7 +314,6 @@ void ResetAppWindowForTest() {
     g_bReplaySaveDone = 0;
     g_bZoomMenuBuilt = 0;
     g_nReplaySaveWhich = 0;
-    g_bPlayCloseRequested = 0;
     g_WindowSettings.ResetFields();
     g_AppWindow.m_hWnd = nullptr;
     g_AppWindow.m_bFirstMessage = 0;

@@ -29,10 +29,6 @@ extern std::atomic<int> g_bNameEntryDone;
 extern std::atomic<int> g_bReplaySaveDone;
 extern std::atomic<int> g_bZoomMenuBuilt;
 extern std::atomic<int> g_nReplaySaveWhich;
-// The play's close request, once the player has confirmed quitting: later close requests of the
-// same shutdown do not ask again.
-extern std::atomic<int> g_bPlayCloseRequested;
-
 // Music volume steps 0-7 (percent) and sound-effect volume steps 0-10 (hundredths of a decibel).
 constexpr int VOLUME_STEPS_BGM[] = {0, 20, 50, 74, 82, 89, 95, 100};
 constexpr int VOLUME_STEPS_SE[] = {-10000, -3000, -2000, -1300, -1000, -800, -600, -400, -200, -100, 0};

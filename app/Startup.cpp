@@ -55,8 +55,8 @@ using platform::WPARAM;
 
 std::atomic<int> g_bTestPlay{0};
 std::atomic<int> g_bStarted{0};
-std::atomic<int> g_bStartedWithStage{0};
-std::atomic<int> g_bStartStageThenTitle{0};
+std::atomic<int> g_bStartStage{0};
+std::atomic<int> g_bStartStageToTitle{0};
 std::atomic<int> g_nWindowMode{0};
 std::atomic<int> g_nScreenBpp{0};
 std::atomic<int> g_bDDTimerPacing{0};
@@ -397,9 +397,9 @@ bool StepStartStage(int) {
         return true;
     }
     g_SystemIni.m_strFreeStage = name;
-    g_bStartedWithStage = 1;
+    g_bStartStage = 1;
     if (g_SystemData.m_bFreeStageThenTitle && !g_bTestPlay) {
-        g_bStartStageThenTitle = 1;
+        g_bStartStageToTitle = 1;
         g_SceneManager.m_bRanking = 0;
     } else {
         g_SceneManager.m_bRanking = 1;
@@ -783,8 +783,8 @@ void ResetAppForTest() {
     g_bTestPlay = 0;
     g_strCommandLine.clear();
     g_bStarted = 0;
-    g_bStartedWithStage = 0;
-    g_bStartStageThenTitle = 0;
+    g_bStartStage = 0;
+    g_bStartStageToTitle = 0;
     g_nWindowMode = 0;
     g_nScreenBpp = 0;
     g_bDDTimerPacing = 0;

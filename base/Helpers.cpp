@@ -96,9 +96,9 @@ MenuCursorPos& cMenuCursor::Current() {
     return m_pCur ? *m_pCur : m_vStack[-1];
 }
 
-void cMenuCursor::Reset() {
-    m_vStack.assign(1, MenuCursorPos{});
-    Repoint();
+void ResetCursorList() {
+    g_MenuCursor.m_vStack.assign(1, MenuCursorPos{});
+    g_MenuCursor.Repoint();
 }
 
 void cMenuCursor::Push(int mode) {

@@ -106,14 +106,12 @@ public:
     void MoveList(const uint16_t* keys, int axis, int& top, int origin, int step, int fixed, int visible,
                   int count, int paging, int wrap);
 
-    // Back to exactly one zeroed cursor.
-    void Reset();
-
     MenuCursorPos& Current();
     MenuCursorPos* Below() { return m_pBelow; }
     int Depth() const { return static_cast<int>(m_vStack.size()); }
 
 private:
+    friend void ResetCursorList();
     void Repoint();
 
     MenuCursorPos* m_pCur = nullptr;
@@ -123,6 +121,8 @@ private:
 
 // The one cursor of the menus and the play.
 extern cMenuCursor g_MenuCursor;
+// Cuts the cursor list back to exactly one zeroed cursor.
+void ResetCursorList();
 
 // Asks the window thread to play sound slot n and waits until it has.
 void PlaySe(int n);

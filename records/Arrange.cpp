@@ -4,12 +4,15 @@
 #include <cstring>
 #include <limits>
 
+#include "base/Checked.h"
 #include "records/CmdParamTable.h"
 #include "records/Database.h"
 
 namespace {
 
 constexpr double PERCENT = 0.01;
+// The element size that a bad row of the range table reports.
+constexpr int PARAM_ROW_REPORT_SIZE = 24;
 
 // The operation in 64 bits: no product or quotient of two 32-bit values can overflow it.
 int64_t ValueOp64(int64_t v, int64_t x, int32_t op) {
@@ -169,6 +172,19 @@ Slot ParamSlot(cCmdRecord& c, int kind, int row) {
     }
 }
 
+bool HasAccessors(int kind) {
+    switch (kind) {
+    case 2: case 5: case 6: case 20:
+    case 9: case 10:
+    case 11: case 12: case 13: case 14: case 15:
+    case 17: case 19: case 21: case 22: case 24: case 25: case 26:
+    case 29: case 30: case 31: case 32: case 33: case 34: case 35: case 36:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The accessors of each kind; kinds without accessors and rows they do not list have no slot.
 Slot RowSlot(cCmdRecord& c, int kind, int row) {
     if (row < 0) return {};
@@ -320,19 +336,24 @@ int8_t ByteArith(int8_t* value, int8_t operand, int32_t op, int8_t min, int8_t m
 void ApplyArrange(cCmdRecord& c, const ArrangeParams& a, const cArrangeEnv& env) {
     if (a.size() < 5) return;
     const int kind = c.FlowKind();
-    if (kind < 0 || a[0] != kind) return;
+    if (kind < 0 || a[0] != kind || !HasAccessors(kind)) return;
     const int row = a[1];
-    // Also stops a row beyond the kind's list and a part the command does not have.
+    // A row the accessors do not know, or a part the command does not have, reads and writes nothing.
     const Slot slot = RowSlot(c, kind, row);
-    if (!slot.member) return;
-    int32_t value = ReadSlot(slot);
+    int32_t value = slot.member ? ReadSlot(slot) : 0;
     int32_t operand;
     if (!Operand(env, a[3], a[4], operand)) return;
     if (static_cast<size_t>(kind) >= cCmdParamTable.size()) return;
     const CheckedVector<CmdParamRow>& rows = cCmdParamTable[kind];
-    if (static_cast<size_t>(row) >= rows.size()) return;
-    int32_t min = rows[row].min;
-    int32_t max = rows[row].max;
+    if (rows.empty()) return;
+    // A row beyond the list is a bad index of the checked table, fatal as any other; its first row
+    // stands in.
+    const bool inList = row >= 0 && static_cast<size_t>(row) < rows.size();
+    if (!inList) ReportBadIndex('V', row, static_cast<int>(rows.size()), PARAM_ROW_REPORT_SIZE);
+    const CmdParamRow& range = inList ? rows[row] : rows[0];
+    if (!slot.member) return;
+    int32_t min = range.min;
+    int32_t max = range.max;
     bool stop = false;
     DefinitionRange(c, kind, row, env, min, max, stop);
     if (stop) return;

@@ -25,11 +25,7 @@ bool FlowIsEmpty(const cFlow& flow) {
 
 }  // namespace
 
-cFlow DefaultTemplateFlow() {
-    cFlow flow;
-    flow.m_nKeyGap = DEFAULT_FLOW_KEY_GAP;
-    return flow;
-}
+cFlow DefaultTemplateFlow() { return DefaultFlow(); }
 
 bool ReadTemplateFlows(CheckedVector<cFlow>& list, FILE* fp) {
     return ReadRecordVector(fp, list, DefaultTemplateFlow());

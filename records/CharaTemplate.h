@@ -13,8 +13,6 @@ constexpr int TEMPLATE_FLOW_GROUP = 36;
 constexpr int8_t OPERATOR_PLAYER = 0;
 constexpr int8_t OPERATOR_COMPUTER = 1;
 constexpr int8_t GRAPHIC_KIND_CHARA_BITMAP = 4;
-// The key window of a flow that a template adds on its own.
-constexpr uint8_t DEFAULT_FLOW_KEY_GAP = 3;
 
 class cCharaTemplate : public cPaletteEntry<cCharaTemplate> {
 public:

@@ -134,7 +134,6 @@ int cCmdRecord::Save(FILE* fp) {
 
 int cCmdRecord::FlowKind() const {
     if (!IsItemCommand()) return m_nKind;
-    if (m_nKind <= ITEM_CMD_CHANGE_FLOW) return -1;
     return m_nKind + ITEM_KIND_TO_FLOW_KIND;
 }
 

@@ -60,8 +60,8 @@ public:
     void FixupParams(const PaletteCounts& palettes);
 
     bool IsItemCommand() const { return m_nFamily != 0; }
-    // The flow kind a command runs as: item kinds 2 and up are flow kinds 17 and up; item kinds 0
-    // and 1 have no flow twin (-1).
+    // The flow kind a command counts as for its checks and arranges: an item kind plus 15 (item
+    // kinds 2 and up are the flow kinds 17 and up that they run as).
     int FlowKind() const;
 
     uint8_t m_nFamily = 0;

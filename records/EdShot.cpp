@@ -123,7 +123,8 @@ int cEdShot::Save(FILE* fp) {
 }
 
 void cEdShot::Validate() {
-    if (m_nScale == 0) m_nScale = 1;
+    // The scale is a signed byte: every value of 0 or less means 1.
+    if (static_cast<int8_t>(m_nScale) <= 0) m_nScale = 1;
     if (static_cast<uint32_t>(static_cast<int32_t>(m_nHitEffect)) >= g_Database.m_vEffect.size()) m_nHitEffect = 0;
     // Both index tables of the shot code; the editor never writes a value beyond them.
     if (m_nFormation >= SHOT_FORMATION_COUNT) m_nFormation = SHOT_FORMATION_COUNT - 1;

@@ -68,7 +68,13 @@ void cFlow::FixupParams(const PaletteCounts& palettes) {
     for (cCmdRecord& cmd : m_vCmd) cmd.FixupParams(palettes);
 }
 
-bool ReadFlowVector(CheckedVector<cFlow>& list, FILE* fp) { return ReadRecordVector(fp, list, cFlow()); }
+cFlow DefaultFlow() {
+    cFlow flow;
+    flow.m_nKeyGap = DEFAULT_FLOW_KEY_GAP;
+    return flow;
+}
+
+bool ReadFlowVector(CheckedVector<cFlow>& list, FILE* fp) { return ReadRecordVector(fp, list, DefaultFlow()); }
 
 void RemoveTestFlows(CheckedVector<cFlow>& list) {
     std::erase_if(list, [](const cFlow& flow) { return flow.m_bTestPlay != 0; });

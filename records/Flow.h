@@ -43,6 +43,10 @@ public:
 // data keeps them.
 extern std::atomic<int> bKeepTestFlows;
 
+// The key window of a default flow: one a template adds on its own, or a flow list starts from.
+constexpr uint8_t DEFAULT_FLOW_KEY_GAP = 3;
+cFlow DefaultFlow();
+
 bool ReadFlowVector(CheckedVector<cFlow>& list, FILE* fp);
 // Erases the flows marked for test play; the others keep their order.
 void RemoveTestFlows(CheckedVector<cFlow>& list);

@@ -322,6 +322,8 @@ int cScenePlay::CollideBlocksYAgain(cChara* c) {
     const int ibottom = Trunc(c->m_dBottom);
     const int index = FindBlockOnLine(c, Trunc(c->m_dX), ibottom, Trunc(c->m_dRight), ibottom);
     const int kind = HitKindAt(index, c->m_nSide);
+    // The foot block is read afresh: over nothing the character stands on no block.
+    c->m_pFootBlock = kind == HIT_SOLID || kind == HIT_DEADLY ? CellAt(index) : nullptr;
     if (kind == HIT_SOLID || kind == HIT_DEADLY) {
         if (kind == HIT_SOLID && setting == FLY_DIES) return STEP_HERO_DEATH;
         if (kind == HIT_SOLID && !MayLand(c)) return STEP_GO_ON;
@@ -374,6 +376,7 @@ int cScenePlay::KeepInScreenY(cHero* h) {
 int cScenePlay::ApplyFloorEffect(cHero* h) {
     if (h->m_bFlying) return STEP_GO_ON;
     cMapCell* foot = h->m_pFootBlock;
+    int result = STEP_GO_ON;
     if (h->m_nFloorSteps == 0 && foot && foot->GetHitKind(h->m_nSide) != 0) {
         const int x = foot->m_nEffectValue;
         switch (foot->m_cEffect) {
@@ -384,7 +387,8 @@ int cScenePlay::ApplyFloorEffect(cHero* h) {
             h->m_bJumpState = h->m_bJumpRise = 1;
             h->m_bJumpReady = 0;
             h->m_nJumpSteps = h->JumpApexSteps(h->m_dSpeedY);
-            if (foot->m_cItemPalette != PALETTE_NONE) return RunFloorItem(h);
+            // The item's result waits for the floor's own steps below.
+            if (foot->m_cItemPalette != PALETTE_NONE) result = RunFloorItem(h);
             break;
         case BLOCK_EFFECT_NO_JUMP:
             h->m_bNoJump = 1;
@@ -425,7 +429,7 @@ int cScenePlay::ApplyFloorEffect(cHero* h) {
         }
         if (--h->m_nFloorSteps == 0) StickToGround(h);
     }
-    return STEP_GO_ON;
+    return result;
 }
 
 int cScenePlay::RunFloorItem(cHero* h) {

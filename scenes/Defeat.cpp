@@ -47,7 +47,8 @@ int cScenePlay::ResolveDefeats() {
             it = RemoveStageChara(it);
             continue;
         }
-        if (c.m_nHp > 0) {
+        // A kept defeated character has had its defeat: later checks leave it to its death effect.
+        if (c.m_nHp > 0 || (c.m_bDead && g_SystemData.m_bKeepDefeated)) {
             ++it;
             continue;
         }

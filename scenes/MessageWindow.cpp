@@ -406,7 +406,7 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
 
 int RestoreMessageSurfaces() {
     if (g_pScenePlay) {
-        for (const auto& w : g_pScenePlay->m_lstMessages) {
+        for (const auto& w : g_pScenePlay->m_MessageWindows) {
             if (w->m_pSurface && w->m_pSurface->bLost) w->m_bRedraw = 1;
         }
     }
@@ -420,20 +420,20 @@ int RestoreMessageSurfaces() {
 
 void cScenePlay::UpdateMessageWindows(DDSURFACEDATA* target, int bFreeze) {
     // A frozen draw runs while the game thread may hold a window: removal waits for the next unfrozen draw.
-    for (auto it = m_lstMessages.begin(); it != m_lstMessages.end();) {
+    for (auto it = m_MessageWindows.begin(); it != m_MessageWindows.end();) {
         cMessageWindow& w = **it;
         if (!w.m_bEnded && w.Update(target, bFreeze)) w.m_bEnded = 1;
-        if (w.m_bEnded && !bFreeze) it = m_lstMessages.erase(it);
+        if (w.m_bEnded && !bFreeze) it = m_MessageWindows.erase(it);
         else ++it;
     }
 }
 
-void cScenePlay::ClearMessageWindows() { m_lstMessages.clear(); }
+void cScenePlay::ClearMessageWindows() { m_MessageWindows.clear(); }
 
 int FindMessageWindowById(int id) {
     if (!g_pScenePlay) return -1;
     int index = 0;
-    for (const auto& w : g_pScenePlay->m_lstMessages) {
+    for (const auto& w : g_pScenePlay->m_MessageWindows) {
         if (w->m_Args.m_bIdFlag && w->m_Args.m_nId == id) return index;
         ++index;
     }
@@ -441,14 +441,14 @@ int FindMessageWindowById(int id) {
 }
 
 void CloseMessageWindow(int index) {
-    if (!g_pScenePlay || index < 0 || static_cast<size_t>(index) >= g_pScenePlay->m_lstMessages.size()) return;
-    g_pScenePlay->m_lstMessages.erase(std::next(g_pScenePlay->m_lstMessages.begin(), index));
+    if (!g_pScenePlay || index < 0 || static_cast<size_t>(index) >= g_pScenePlay->m_MessageWindows.size()) return;
+    g_pScenePlay->m_MessageWindows.erase(std::next(g_pScenePlay->m_MessageWindows.begin(), index));
 }
 
 namespace {
 
 void RemoveWindow(const cMessageWindow* window) {
-    auto& list = g_pScenePlay->m_lstMessages;
+    auto& list = g_pScenePlay->m_MessageWindows;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == window) {
             list.erase(it);
@@ -466,7 +466,7 @@ int ShowMessageWindow(const cMessageArgs& args, int replace, int32_t* chosen) {
     // The modal wait owns the choice list while the window shows.
     ChoiceList choices;
     a.m_pChoices = a.m_bModal && a.m_bChoices ? &choices : nullptr;
-    auto& list = play->m_lstMessages;
+    auto& list = play->m_MessageWindows;
     cMessageWindow* window;
     if (replace >= 0 && static_cast<size_t>(replace) < list.size()) {
         auto node = std::next(list.begin(), replace);
@@ -499,8 +499,8 @@ void RunGameWait(int frames) {
     a.m_nDisplayMode = MESSAGE_FOR_TIME;
     a.m_nDisplayTime = frames;
     a.m_bStopsGame = 1;
-    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(a));
-    const cMessageWindow* window = play->m_lstMessages.back().get();
+    play->m_MessageWindows.push_back(std::make_unique<cMessageWindow>(a));
+    const cMessageWindow* window = play->m_MessageWindows.back().get();
     int32_t unused = 0;
     RunMessageModal(MODAL_GAME_WAIT, 0, frames, 1, nullptr, &unused);
     RemoveWindow(window);
@@ -518,5 +518,5 @@ void cChara::ShowPickupText(int kind, int16_t graphic, int16_t cell) {
     args.m_nDisplayMode = MESSAGE_FOR_TIME;
     args.m_nDisplayTime = NOTICE_RISE_FRAMES;
     args.m_nCharaId = m_nId;
-    g_pScenePlay->m_lstMessages.push_back(std::make_unique<cMessageWindow>(args));
+    g_pScenePlay->m_MessageWindows.push_back(std::make_unique<cMessageWindow>(args));
 }

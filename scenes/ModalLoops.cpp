@@ -67,7 +67,7 @@ bool ItemHolds(const cChoiceItem& item, cScenePlay& play) {
 // The window that offers the choice (the only one holding a choice list) draws its cursor on the
 // selected row.
 void MarkChoice(cScenePlay& play, int row) {
-    for (const auto& window : play.m_lstMessages)
+    for (const auto& window : play.m_MessageWindows)
         if (window->m_Args.m_pChoices) window->m_nSelected = row;
 }
 
@@ -123,7 +123,7 @@ int MessageWaitLimit(int option, int frameRate) {
 
 unsigned MessageLoopThreadProc(void* arg) {
     cScenePlay& play = *static_cast<cScenePlay*>(arg);
-    if (g_bPlayCloseRequested) return 0;
+    if (play.m_bCloseRequested) return 0;
     cModalRequest& req = play.m_ModalRequest;
     const bool playback = IsPlayback();
 
@@ -137,7 +137,7 @@ unsigned MessageLoopThreadProc(void* arg) {
     pad.ClearButtons();
 
     if (req.m_nItemCount > 0) {
-        g_MenuCursor.Reset();
+        ResetCursorList();
         int row = playback ? g_CurReplay.NextChoice() : PreselectChoice(req.m_Items, play);
         // A damaged replay may hold an answer outside the items.
         row = std::clamp(row, 0, req.m_nItemCount - 1);
@@ -161,7 +161,7 @@ unsigned MessageLoopThreadProc(void* arg) {
             IdlePass();
             continue;
         }
-        if (g_bPlayCloseRequested) {
+        if (play.m_bCloseRequested) {
             const uint32_t now = platform::TimeGetTime();
             if (!closeNoted) {
                 closeNoted = true;
@@ -262,7 +262,7 @@ int cScenePlay::RunModalLoop(int bPostStart) {
         thPause.Wait();
     }
     if (m_ModalRequest.m_nItemCount > 0 && !IsPlayback()) g_CurReplay.AddChoice(m_ModalRequest.m_nChoice);
-    if (g_bPlayCloseRequested) {
+    if (m_bCloseRequested) {
         platform::PostWindowMessage(WM_CLOSE, 0, 0);
         return 0;
     }
@@ -309,14 +309,14 @@ void cScenePlay::TallyScore() {
         icon.m_nDisplayTime = EXTRA_LIFE_FRAMES;
         icon.m_bStopsGame = 1;
         if (cHero* hero = Hero()) icon.m_nCharaId = hero->m_nId;
-        m_lstMessages.push_back(std::make_unique<cMessageWindow>(icon));
-        const cMessageWindow* shown = m_lstMessages.back().get();
+        m_MessageWindows.push_back(std::make_unique<cMessageWindow>(icon));
+        const cMessageWindow* shown = m_MessageWindows.back().get();
         m_ModalRequest.Set(MODAL_EXTRA_LIFE, 0, EXTRA_LIFE_FRAMES, 0, nullptr);
         const int going = RunModalLoop(1);
         // The display may have ended in the loop's draws: exactly this window goes, if still there.
-        for (auto it = m_lstMessages.begin(); it != m_lstMessages.end(); ++it) {
+        for (auto it = m_MessageWindows.begin(); it != m_MessageWindows.end(); ++it) {
             if (it->get() == shown) {
-                m_lstMessages.erase(it);
+                m_MessageWindows.erase(it);
                 break;
             }
         }

@@ -71,7 +71,7 @@ void DrawColourLayer(int alpha, uint8_t r, uint8_t g, uint8_t b) {
 
 void DrawHint(DDSURFACEDATA* s) {
     int text = -1;
-    if (g_bStartedWithStage && !g_bStartStageThenTitle) text = TEXT_STAGE_START_HINT;
+    if (g_bStartStage && !g_bStartStageToTitle) text = TEXT_STAGE_START_HINT;
     else if (g_bTestPlay) text = TEXT_TEST_PLAY_HINT;
     if (text < 0 || text >= static_cast<int>(g_SystemData.m_vTexts.size())) return;
     const std::string& hint = g_SystemData.m_vTexts[text];
@@ -168,7 +168,8 @@ void cScenePlay::DrawZLayers(DDSURFACEDATA* s, int bFreeze) {
         if (inPass(PLACED_OBJECT_LAYER, pass)) {
             DDBeginSpriteBatch(0);
             for (auto& o : m_Placed) {
-                if (o->m_ItemData.m_cItemHidden || !o->IsInView()) continue;
+                // The sub-step's reset decides: an item whose conditions fail is neither drawn nor taken.
+                if (o->m_ItemData.m_cItemHidden || !o->m_bPresent || !o->m_bInView) continue;
                 o->UpdateScreenRect();
                 o->Draw(s, bFreeze);
             }

@@ -90,7 +90,7 @@ void cScenePlay::ClearLists() {
 }
 
 void cScenePlay::PhasePlay() {
-    if (g_bPlayCloseRequested) {
+    if (m_bCloseRequested) {
         platform::PostWindowMessage(WM_CLOSE, 0, 0);
         return;
     }
@@ -410,7 +410,7 @@ void cScenePlay::BeginStageEnd() {
     m_bRankQualified = 0;
     for (int i = 0; i < PLAY_RANK_LISTS; ++i) m_RankPos[i] = -1;
     const bool keeps = g_SceneManager.m_bRanking != 0;
-    if (!(g_bStartedWithStage || (keeps && IsLastStage(*this, g_SaveData.m_nNextStageIndex)))) return;
+    if (!(g_bStartStage || (keeps && IsLastStage(*this, g_SaveData.m_nNextStageIndex)))) return;
     const cSaveData& sd = g_SaveData;
     const int values[PLAY_RANK_LISTS] = {sd.m_nScore, sd.m_nTimeLeftTotal, sd.m_nClearTimeTotal, sd.m_nHpTotal,
                                          sd.m_nSpTotal};
@@ -419,7 +419,7 @@ void cScenePlay::BeginStageEnd() {
     const cRankConfig& config = g_SystemData.m_vRankConfigs[g_SceneManager.m_nPlayKind];
     for (int i = 0; i < PLAY_RANK_LISTS; ++i) {
         // A stage started directly ranks every list it has, whatever the play kind enables.
-        if (!g_StageData.m_vRanking[i] || !(config.m_vLists[i] || g_bStartedWithStage)) continue;
+        if (!g_StageData.m_vRanking[i] || !(config.m_vLists[i] || g_bStartStage)) continue;
         m_RankPos[i] = FindRankPos(g_RankSet.m_vRankLists[i], m_RankScore[i]);
         if (m_RankPos[i] != -1) m_bRankQualified = 1;
     }

@@ -93,8 +93,8 @@ void AddVisuals(cHasher& h, const cScenePlay& play) {
     h.Add(s.m_nWork[0]);
     h.Add(s.m_nWork[1]);
     h.Add(s.m_dElapsed);
-    h.Add(static_cast<int32_t>(play.m_lstMessages.size()));
-    for (const auto& w : play.m_lstMessages) {
+    h.Add(static_cast<int32_t>(play.m_MessageWindows.size()));
+    for (const auto& w : play.m_MessageWindows) {
         h.Add(w->m_Args.m_nKind);
         h.Add(w->m_nScreenX);
         h.Add(w->m_nScreenY);

@@ -273,7 +273,7 @@ void DrawRankingScreen(DDSURFACEDATA* target, int x, int y, const CheckedVector<
     bool shown[RANK_LISTS] = {};
     int shownCount = 0, labelWidth = 0, valueWidth = 0;
     for (int i = 0; i < RANK_LISTS; ++i) {
-        shown[i] = g_StageData.m_vRanking[i] && (config.m_vLists[i] || g_bStartedWithStage);
+        shown[i] = g_StageData.m_vRanking[i] && (config.m_vLists[i] || g_bStartStage);
         if (!shown[i]) continue;
         ++shownCount;
         labelWidth = std::max(labelWidth, SjisCharCount(SystemText(TEXT_RANK_TITLE_FIRST + i)));
@@ -293,9 +293,14 @@ void DrawRankingScreen(DDSURFACEDATA* target, int x, int y, const CheckedVector<
         } else {
             DrawTextF(&font, target, x + CELL * labelWidth + 32, rowY, "%d", values[i]);
         }
-        // The marker stands beside the row of each list the play entered.
-        if (positions[i] != -1) DrawMarker(target, x, rowY);
         rowY += CELL;
+    }
+    // One marker for each list the play entered, stacked from the panel's top.
+    int markerY = y;
+    for (int i = 0; i < RANK_LISTS; ++i) {
+        if (positions[i] == -1) continue;
+        DrawMarker(target, x, markerY);
+        markerY += CELL;
     }
 }
 

@@ -255,7 +255,10 @@ std::string SafeReplayNamePart(const std::string& name) {
 
 int MakeReplayFileName(std::string& out, const std::string& stagePath, int cleared) {
     out.clear();
-    if (stagePath.empty()) return 1;
+    if (stagePath.empty()) {
+        MakeFullPath(out);
+        return 1;
+    }
     std::string name;
     if (g_SystemData.m_nReplayNameMode == NAME_MODE_STAGE_NAME) {
         name = g_StageData.m_strName;
@@ -311,7 +314,7 @@ void SetReplayFreeSpaceForTest(std::function<int64_t(const char* path)> query) {
 // ---- the play's side --------------------------------------------------------------------------
 
 int cScenePlay::SaveReplayAtStageEnd() {
-    if (IsReplayPlayback() || !g_SystemData.m_bReplayOn || g_bStartStageThenTitle || g_bTestPlay || m_bReplaySaved ||
+    if (IsReplayPlayback() || !g_SystemData.m_bReplayOn || g_bStartStageToTitle || g_bTestPlay || m_bReplaySaved ||
         !ReplaySaveAllowed())
         return 0;
     const int mode = g_OptionData.m_nReplayAutoSave;
@@ -376,7 +379,7 @@ void cScenePlay::StepReplayList(int bManual, int nStep) {
     if (!bManual) step = g_OptionData.m_nReplayOrder == REPLAY_ORDER_REPEAT ? 0 : 1;
     const int count = static_cast<int>(g_vReplayList.size());
     if (g_SystemData.m_bFileDialogLists || count == 0 || step == 0) {
-        g_SaveData.RestoreProgress(1, g_SceneManager.m_nPlayKind, g_bStartedWithStage);
+        g_SaveData.RestoreProgress(1, g_SceneManager.m_nPlayKind, g_bStartStage);
         return;
     }
     cReplaySettings& rs = g_ReplaySettings;

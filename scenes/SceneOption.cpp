@@ -139,7 +139,7 @@ void cSceneOption::Enter() {
         RequestClose();
         return;
     }
-    g_MenuCursor.Reset();
+    ResetCursorList();
     m_Items = BuildItems();
     m_nItemCount = static_cast<int>(m_Items.size());
     m_nWorkSurface = CreateMenuSurface(SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -299,7 +299,7 @@ void cSceneOption::Leave() {
         ReportLog("%s の保存に失敗しました！", path);
         ErrorBox("%s の保存に失敗しました！", path);
     }
-    g_MenuCursor.Reset();
+    ResetCursorList();
     g_SceneManager.m_nReturnScene = SCENE_OPTION;
     g_SceneManager.m_nScene = g_SceneManager.m_nNextScene;
 }
@@ -313,8 +313,9 @@ void RestartTitleBgm() {
         // Full screen has no DirectMusic, as at start-up.
         const int directMusic = g_nWindowMode == 0 ? 0 : g_SystemIni.m_nMidiDirectMusic;
         g_Bgm.Init(BGM_CHANNELS, BgmOggTable, BgmMidiTable, BGM_SLOTS, directMusic);
+        g_SceneManager.m_nLastBgm = 0;
     } else if (g_Bgm.IsEnabled() && volume == 0) {
         g_Bgm.Release();
+        g_SceneManager.m_nLastBgm = 0;
     }
-    g_SceneManager.m_nLastBgm = 0;
 }

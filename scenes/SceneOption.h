@@ -64,5 +64,5 @@ private:
 };
 
 // Leaving the options: the music manager stopped for music volume 0, or started again with the
-// title music when it was stopped; the next screen asks for its music again either way.
+// title music when it was stopped; after either, the next screen asks for its music again.
 void RestartTitleBgm();

@@ -86,7 +86,7 @@ bool ChallengeAlreadyCleared() {
 
 // The progress as the stage started; the partial form follows the project's switch for the play.
 void RestoreProgressForRetry(int bFull) {
-    g_SaveData.RestoreProgress(bFull, g_SceneManager.m_nPlayKind, g_bStartedWithStage);
+    g_SaveData.RestoreProgress(bFull, g_SceneManager.m_nPlayKind, g_bStartStage);
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ void cScenePlay::Enter() {
         return;
     }
     SetupStage(fromItself ? 1 : 0, 1);
-    g_MenuCursor.Reset();
+    ResetCursorList();
     m_nPhaseStep = 0;
 }
 
@@ -158,7 +158,7 @@ void cScenePlay::FadeIn() {
 
 void cScenePlay::PhaseReady() {
     DrawFrame(1);
-    if (!(g_bTestPlay && g_bStartedWithStage)) {
+    if (!(g_bTestPlay && g_bStartStage)) {
         DDSURFACEDATA* word = &SurfaceSlots[SLOT_WORD];
         if (IsReplayPlayback()) {
             if (++m_nPhaseCounter < BANNER_FRAMES) {
@@ -211,7 +211,7 @@ void CountPlayTime(cScenePlay& play) {
 }
 
 int cScenePlay::ConsumeLife(cSaveData& progress) {
-    if (g_bStartedWithStage) return 1;
+    if (g_bStartStage) return 1;
     if (progress.m_nLives == LIVES_UNLIMITED) return 1;
     if (progress.m_nLives <= 0) return 0;
     --progress.m_nLives;
@@ -265,7 +265,7 @@ void cScenePlay::PhasePause() {
             PlaySe(SE_DECIDE);
             m_nPhase = PLAY_PHASE_LEAVE;
             SaveReplayAtStageEnd();
-            if (g_bStartedWithStage) {
+            if (g_bStartStage) {
                 platform::PostWindowMessage(WM_CLOSE, 0, 0);
             } else {
                 cursor.m_nY = g_SceneManager.m_nPlayMode;
@@ -367,7 +367,7 @@ void cScenePlay::PhaseStageEnd() {
     bool anyPos = false;
     for (int i = 0; i < PLAY_RANK_LISTS; ++i) anyPos = anyPos || m_RankPos[i] != -1;
     const bool automaticEntry = entryMode == 2 || entryMode == 3;
-    if (g_bStartStageThenTitle || autoEnd || m_bRanked || !anyPos || automaticEntry) {
+    if (g_bStartStageToTitle || autoEnd || m_bRanked || !anyPos || automaticEntry) {
         DrawFrame(1);
     } else {
         DrawFrameWithoutHint();
@@ -465,8 +465,8 @@ void cScenePlay::MissOrGameOver() {
 void cScenePlay::Leave() {
     if (!SceneFadeOut()) return;
     DDClear(&BackBuffer, 0);
-    if (g_bStartStageThenTitle) g_SceneManager.m_nNextScene = SCENE_TITLE;
-    if ((g_SceneManager.m_nPlayMode == PLAY_MODE_FREE && !g_SaveData.m_nNextStageIndex) || g_bStartedWithStage) {
+    if (g_bStartStageToTitle) g_SceneManager.m_nNextScene = SCENE_TITLE;
+    if ((g_SceneManager.m_nPlayMode == PLAY_MODE_FREE && !g_SaveData.m_nNextStageIndex) || g_bStartStage) {
         g_SaveData.m_nNextStageIndex = 0;
         // A load cut short because the game is being closed is no failure of the stage.
         if (!LoadFreeStage(g_StageData.m_strPath, 1) && !platform::QuitRequested()) RequestClose();
@@ -504,14 +504,12 @@ int FinishStage(cScenePlay& play) {
             ClearReplayRecords();
             return SCENE_PLAY;
         }
-        if (!sd.m_vChallenge.empty()) {
-            sd.RecordChallengeClear(sd.m_nStageNo);
-            SaveChallenge();
-        }
+        sd.RecordChallengeClear(sd.m_nStageNo);
+        SaveChallenge();
         sd.m_nStageIndex = kept;
         return SCENE_STAGESELECT;
     case PLAY_MODE_FREE:
-        if (!sd.m_nNextStageIndex || g_bStartedWithStage) {
+        if (!sd.m_nNextStageIndex || g_bStartStage) {
             sd.m_bStartPos = 0;
             return SCENE_PLAY;
         }

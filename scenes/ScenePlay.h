@@ -4,6 +4,7 @@
 // threads while the game thread waits for them.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -290,6 +291,9 @@ public:
     CheckedVector<int> m_RankPos;
     CheckedVector<int> m_RankScore;
     std::string m_strRankName;
+    // Set by the window thread when a close arrives while a modal loop runs, once the player has
+    // confirmed quitting: the loop ends, the play closes again and is not asked twice.
+    std::atomic<int> m_bCloseRequested{0};
     int m_bRanked = 0;
     CheckedVector<cCmd> m_PauseMenu;
     cModalRequest m_ModalRequest;
@@ -312,7 +316,6 @@ public:
     DDSURFACEDATA m_SightWindow{};
     // The data version of the replay being played; rules tied to the last file read follow it.
     int m_nReplayDataVersion = PLAY_DATA_VERSION_DEFAULT;
-    int m_bReplayReadRequest = 0;
     // The replay list chose a file that the next setup reads (the stage path names it).
     int m_bReplayReadPending = 0;
     // This stage play's replay was saved automatically.
@@ -336,7 +339,7 @@ public:
     std::list<cEffectInst> m_lstEffects;
     std::list<cPictureInst> m_lstPictures;
     cScrEffectInst m_ScrEffect;
-    std::list<std::unique_ptr<cMessageWindow>> m_lstMessages;
+    std::list<std::unique_ptr<cMessageWindow>> m_MessageWindows;
     // The instances of one layer (0 behind, 1 in front of the characters) drawn and advanced; those
     // that end leave their lists.
     void DrawPictures(DDSURFACEDATA* target, int front, int bFreeze);

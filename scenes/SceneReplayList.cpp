@@ -153,7 +153,7 @@ void cSceneReplayList::Enter() {
     }
     ScanReplayFolder();
     m_nEntryCount = static_cast<int>(g_vReplayList.size());
-    g_MenuCursor.Reset();
+    ResetCursorList();
     cReplaySettings& rs = g_ReplaySettings;
     MenuCursorPos& cursor = g_MenuCursor.Current();
     if (rs.m_nReplayIndex >= 0 && rs.m_nReplayIndex < m_nEntryCount &&
@@ -297,7 +297,7 @@ void cSceneReplayList::PhaseSelect() {
 void cSceneReplayList::Leave() {
     if (!SceneFadeOut()) return;
     DDClear(&BackBuffer, MENU_SCREEN_COLOUR);
-    g_MenuCursor.Reset();
+    ResetCursorList();
     g_SceneManager.m_nReturnScene = SCENE_REPLAYLIST;
     g_SceneManager.m_nScene = g_SceneManager.m_nNextScene;
 }

@@ -98,7 +98,7 @@ void cSceneSaveSlot::Enter() {
     }
     m_Entries = BuildRows(sd.m_vSaveMenu, sd.m_nSaveMode);
     m_nEntryCount = static_cast<int>(m_Entries.size());
-    g_MenuCursor.Reset();
+    ResetCursorList();
 }
 
 void cSceneSaveSlot::DrawMenuScreen() {

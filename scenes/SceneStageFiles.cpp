@@ -78,7 +78,7 @@ void cSceneStageFiles::Enter() {
     ScanStageFolder();
     m_nEntryCount = static_cast<int>(g_vStageFileList.size());
     m_nListRows = std::min(m_nEntryCount, LIST_ROWS_MAX);
-    g_MenuCursor.Reset();
+    ResetCursorList();
     cFreeSettings& free = g_FreeSettings;
     MenuCursorPos& cursor = g_MenuCursor.Current();
     if (free.m_nFileIndex >= 0 && free.m_nFileIndex < m_nEntryCount &&
@@ -168,7 +168,7 @@ void cSceneStageFiles::PhaseSelect() {
 void cSceneStageFiles::Leave() {
     if (!SceneFadeOut()) return;
     DDClear(&BackBuffer, MENU_SCREEN_COLOUR);
-    g_MenuCursor.Reset();
+    ResetCursorList();
     g_SceneManager.m_nReturnScene = SCENE_STAGEFILES;
     g_SceneManager.m_nScene = g_SceneManager.m_nNextScene;
 }

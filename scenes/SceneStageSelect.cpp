@@ -88,7 +88,7 @@ void cSceneStageSelect::Enter() {
     }
     m_nStageCount = std::max(ListedStages(), 0);
     m_nListRows = std::min(m_nStageCount, LIST_ROWS_MAX);
-    g_MenuCursor.Reset();
+    ResetCursorList();
     g_MenuCursor.Current().m_nY = g_SceneManager.m_nSelectRow;
     m_nListTop = g_SceneManager.m_nSelectTopRow;
     // Keeps both inside a list that may have become shorter, and places the cursor.
@@ -240,7 +240,7 @@ void cSceneStageSelect::PhaseSelect() {
 void cSceneStageSelect::Leave() {
     if (!SceneFadeOut()) return;
     DDClear(&BackBuffer, MENU_SCREEN_COLOUR);
-    g_MenuCursor.Reset();
+    ResetCursorList();
     g_SceneManager.m_nReturnScene = SCENE_STAGESELECT;
     g_SceneManager.m_nScene = g_SceneManager.m_nNextScene;
 }

@@ -92,17 +92,17 @@ void cSceneTitle::Enter() {
         RequestClose();
         return;
     }
-    g_MenuCursor.Reset();
+    ResetCursorList();
     if (sd.m_nSaveMode == SAVE_MODE_FIXED) ReadSlotList(g_vSlotHeaders);
     m_EntryNumbers = BuildRows(sd.m_vTitleMenu, sd.m_nSaveMode, g_vSlotHeaders[0].m_bExists);
     m_nEntryCount = static_cast<int>(m_EntryNumbers.size());
 
     MenuCursorPos& cursor = g_MenuCursor.Current();
-    if (g_bStartStageThenTitle) {
+    if (g_bStartStageToTitle) {
         // A start stage has ended: from now on the game plays as if started normally.
         cursor.m_nY = 0;
-        g_bStartStageThenTitle = 0;
-        g_bStartedWithStage = 0;
+        g_bStartStageToTitle = 0;
+        g_bStartStage = 0;
     } else {
         const auto row = std::find(m_EntryNumbers.begin(), m_EntryNumbers.end(), g_SceneManager.m_nPlayMode);
         // A mode whose entry is gone (slot 0 appeared or vanished) gives its number as the row,
@@ -317,7 +317,7 @@ void cSceneTitle::PhaseContinue() {
 void cSceneTitle::Leave() {
     if (!SceneFadeOut()) return;
     DDClear(&BackBuffer, MENU_SCREEN_COLOUR);
-    g_MenuCursor.Reset();
+    ResetCursorList();
     g_SceneManager.m_nReturnScene = SCENE_TITLE;
     g_SceneManager.m_nScene = g_SceneManager.m_nNextScene;
 }

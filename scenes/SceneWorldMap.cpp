@@ -171,7 +171,7 @@ void cSceneWorldMap::Enter() {
         RequestClose();
         return;
     }
-    g_MenuCursor.Reset();
+    ResetCursorList();
     progress.RecomputeTotal();
 
     MenuCursorPos& cursor = g_MenuCursor.Current();
@@ -517,7 +517,7 @@ void cSceneWorldMap::Leave() {
     Draw(true);
     if (!SceneFadeOut()) return;
     DDClear(&BackBuffer, MENU_SCREEN_COLOUR);
-    g_MenuCursor.Reset();
+    ResetCursorList();
     g_SceneManager.m_nReturnScene = SCENE_WORLDMAP;
     g_SceneManager.m_nScene = g_SceneManager.m_nNextScene;
 }

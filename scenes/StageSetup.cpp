@@ -82,7 +82,7 @@ void cScenePlay::ResetStageState() {
     m_nTimeLeft = 0;
     m_bRanked = 0;
     if (!IsReplayPlayback()) ClearReplayRecords();
-    if (g_bStartedWithStage) sd.m_nStageIndex = 1;
+    if (g_bStartStage) sd.m_nStageIndex = 1;
     if (g_SceneManager.m_bRanking)
         LoadRankFile(g_RankSet, g_SceneManager.m_nPlayKind, sd.m_strStageBase, sd.m_nVariation, sd.m_nVariationVar,
                      sd.m_nVariationValue);
@@ -91,7 +91,6 @@ void cScenePlay::ResetStageState() {
 void cScenePlay::SetupStage(int bRestart, int bMusic) {
     cStageData& stage = g_StageData;
     cSaveData& sd = g_SaveData;
-    m_bReplayReadRequest = 0;
     m_bAutoSaveRequested = 0;
     m_nFrameCount = 0;
     // The last loop of the play before is no part of this one: a replay must not depend on it.
@@ -223,10 +222,10 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_nSubStepIndex = 0;
     m_nSubStepCount = 0;
     sd.m_nStageScore = 0;
-    if (IsReplayPlayback() || (g_bTestPlay && g_bStartedWithStage)) sd.ClearPlayTotals();
+    if (IsReplayPlayback() || (g_bTestPlay && g_bStartStage)) sd.ClearPlayTotals();
     sd.SnapshotProgress();
     for (int i = 0; i < static_cast<int>(InputStates.size()); ++i) InputStates[i].ResetAll();
-    g_MenuCursor.Reset();
+    ResetCursorList();
     EveryNthCall(0, 60);
     for (cStageBg& bg : stage.m_vBg) std::fill(std::begin(bg.m_dRunScroll), std::end(bg.m_dRunScroll), 0.0);
     RestoreDisplayPalette();
@@ -453,7 +452,7 @@ int LoadFreeStage(const std::string& path, int bQuiet) {
     if (!LoadStageFile(path, bQuiet, &g_StageSettings, &g_HeroTemplate)) return 0;
     sd.m_nStageIndex = 1;
     sd.m_nStageNo = 1;
-    if (g_bStartedWithStage || g_SystemData.m_vInfiniteLives[PLAY_MODE_FREE_KIND]) {
+    if (g_bStartStage || g_SystemData.m_vInfiniteLives[PLAY_MODE_FREE_KIND]) {
         sd.m_nLivesStart = sd.m_nLives = LIVES_UNLIMITED;
     } else {
         sd.m_nLivesStart = g_SystemData.m_vStartLives[PLAY_MODE_FREE_KIND];

@@ -335,12 +335,14 @@ void cSaveData::RecomputeTotal() {
 }
 
 void cSaveData::RecordChallengeClear(int stage) {
-    if (m_vChallenge.empty()) return;
-    cIntPairRecord& entry = m_vChallenge[stage - 1];
-    entry.m_nFirst = 1;
-    if (m_nScore > entry.m_nSecond) {
-        m_nResultTotal += m_nScore - entry.m_nSecond;
-        entry.m_nSecond = m_nScore;
+    // A progress without challenge entries keeps no scores but still opens the next stage.
+    if (!m_vChallenge.empty()) {
+        cIntPairRecord& entry = m_vChallenge[stage - 1];
+        entry.m_nFirst = 1;
+        if (m_nScore > entry.m_nSecond) {
+            m_nResultTotal += m_nScore - entry.m_nSecond;
+            entry.m_nSecond = m_nScore;
+        }
     }
     if (m_nChallengeOpen <= stage) m_nChallengeOpen = std::min(stage + 1, static_cast<int>(g_SystemData.m_nChallengeStages));
 }

@@ -14,6 +14,8 @@
 #include "actors/GraphicSource.h"
 #include "gfx/Display.h"
 #include "gfx/Fill.h"
+#include "gfx/Palette.h"
+#include "records/BlockData.h"
 #include "records/Cond.h"
 #include "records/Database.h"
 #include "records/RuntimeTables.h"
@@ -455,6 +457,48 @@ TEST_F(CharaDrawTest, MarkSixteenIsDrawnFromThirtyTwoThirtyTwo) {
     EXPECT_EQ(screen.Get(10, 20), red);
     EXPECT_EQ(screen.Get(41, 51), red);
     EXPECT_NE(screen.Get(42, 52), red);
+}
+
+// A block as a tile: its cell of the block sheet, and with its mark flag the mark on top, through
+// both pictures' colour keys.
+TEST_F(CharaDrawTest, ABlockTileIsItsCellWithItsMarkOnTop) {
+    DisplayRun run(testsupport::modes::kDD32);
+    ASSERT_TRUE(run.Started());
+    const uint32_t key = g_dwDDColorKey;
+    const uint32_t green = RawColour(0, 200, 0), red = RawColour(250, 0, 0), blue = RawColour(0, 0, 200);
+    TestSurface blocks(64, 480, key, testsupport::SurfaceKind::System, 1);
+    TestSurface marks(64, 480, key, testsupport::SurfaceKind::System, 1);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (y < 31) blocks.Set(32 + x, 32 + y, green);   // cell 16: column 1, row 1; its last row keyed
+            if (x < 16) marks.Set(32 + x, 64 + y, red);       // mark 17: column 1, row 2; its right half keyed
+        }
+    }
+    const DDSURFACEDATA saved[] = {SurfaceSlots[2], SurfaceSlots[3], SurfaceSlots[43]};
+    SurfaceSlots[2] = SurfaceSlots[3] = *blocks.Sd();
+    SurfaceSlots[43] = *marks.Sd();
+    cBlockData block;
+    block.m_cGraphicKind = GRAPHIC_BLOCK;
+    block.m_sGraphic = 16;
+    block.m_sOverlayCell = 17;
+    struct Case {
+        int overlay;
+        uint32_t left, right, lastRow;   // at (10, 20), (41, 20) and (20, 51)
+    };
+    const Case kCases[] = {{0, green, green, blue}, {1, red, green, red}, {2, green, green, blue}};
+    for (const Case& c : kCases) {
+        TestSurface screen(100, 100, blue);
+        block.m_cOverlay = static_cast<int8_t>(c.overlay);
+        block.DrawTile(screen.Sd(), 10, 20);
+        EXPECT_EQ(screen.Get(10, 20), c.left) << c.overlay;
+        EXPECT_EQ(screen.Get(41, 20), c.right) << c.overlay;
+        EXPECT_EQ(screen.Get(20, 51), c.lastRow) << c.overlay;
+        EXPECT_EQ(screen.Get(42, 20), blue) << c.overlay;
+        EXPECT_EQ(screen.Get(10, 52), blue) << c.overlay;
+    }
+    SurfaceSlots[2] = saved[0];
+    SurfaceSlots[3] = saved[1];
+    SurfaceSlots[43] = saved[2];
 }
 
 // The range of a distance condition on an 8-bit display, where pixels are palette numbers: two lines

@@ -15,6 +15,7 @@
 #include "platform/Threads.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
+#include "scenes/ScenePlay.h"
 #include "support/ChildProcess.h"
 #include "support/GfxFixtures.h"
 
@@ -103,10 +104,10 @@ unsigned ModalLoop(void*) {
 
 // The play runs the modal loop and waits for it; when the loop ended for a close request, the
 // play asks to close again.
-unsigned PlayWithModalLoop(void*) {
+unsigned PlayWithModalLoop(void* arg) {
     if (!thPause.Start(ModalLoop, nullptr)) return 0;
     thPause.Wait();
-    if (g_bPlayCloseRequested) platform::PostWindowMessage(WM_CLOSE, 0, 0);
+    if (static_cast<cScenePlay*>(arg)->m_bCloseRequested) platform::PostWindowMessage(WM_CLOSE, 0, 0);
     while (!platform::QuitRequested()) platform::Sleep(1);
     return 0;
 }
@@ -132,14 +133,19 @@ TEST_F(MainWindowTest, CloseEndsThreadsBlockedInWaitsWithoutForcing) {
 }
 
 TEST_F(MainWindowTest, CloseDuringAModalLoopEndsTheLoopFirst) {
+    cScenePlay play;
+    g_pScenePlay = &play;
+    struct PlayBack {
+        ~PlayBack() { g_pScenePlay = nullptr; }
+    } playBack;
     g_pauseRunning = 0;
-    ASSERT_TRUE(thGame.Start(PlayWithModalLoop, nullptr));
+    ASSERT_TRUE(thGame.Start(PlayWithModalLoop, &play));
     WaitUntil(g_pauseRunning);
     while (!thPause.IsRunning()) std::this_thread::yield();
 
     MainWndProc(WM_CLOSE, 0, 0);
     EXPECT_TRUE(thGame.IsRunning());
-    EXPECT_EQ(g_bPlayCloseRequested, 1);
+    EXPECT_EQ(play.m_bCloseRequested, 1);
 
     // The loop ends, the play's second close request ends the game.
     EXPECT_EQ(PumpUntilQuit(), 1);

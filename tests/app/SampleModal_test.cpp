@@ -177,8 +177,8 @@ HarnessPlay PlayInProcess(bool pokeScore) {
             cMessageArgs stay;
             stay.m_strText = "STAY";
             stay.m_nDisplayMode = MESSAGE_UNTIL_STAGE_END;
-            play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(stay));
-            const cMessageWindow* stayWindow = play->m_lstMessages.back().get();
+            play->m_MessageWindows.push_back(std::make_unique<cMessageWindow>(stay));
+            const cMessageWindow* stayWindow = play->m_MessageWindows.back().get();
             cMessageArgs lost;
             lost.m_strText = "LOST";
             lost.m_nPosMode = 1;
@@ -188,8 +188,8 @@ HarnessPlay PlayInProcess(bool pokeScore) {
             lost.m_bStopsGame = lost.m_bModal = 1;
             lost.m_nModalFrames = 30;
             ShowMessageWindow(lost, -1, nullptr);
-            out.windowsAfterLostMessage = static_cast<int>(play->m_lstMessages.size());
-            out.earlierWindowKept = out.windowsAfterLostMessage == 1 && play->m_lstMessages.front().get() == stayWindow;
+            out.windowsAfterLostMessage = static_cast<int>(play->m_MessageWindows.size());
+            out.earlierWindowKept = out.windowsAfterLostMessage == 1 && play->m_MessageWindows.front().get() == stayWindow;
         }
         if (frame > kPicture && out.picturesAfterWait < 0) {
             out.picturesAfterWait = static_cast<int>(play->m_lstPictures.size());

@@ -187,8 +187,8 @@ TEST(SampleScreenFxLoss, ALostDisplayWhileTheStageShowsItsMessageDrawsTheTextAga
     harness.Run(kMaxFrames, "", [&] {
         ++frame;
         cScenePlay* play = g_pScenePlay;
-        if (!play || play->m_nPhase != SCENE_PLAY_PHASE_PLAYING || play->m_lstMessages.size() != 1 || checked) return;
-        const cMessageWindow& w = *play->m_lstMessages.front();
+        if (!play || play->m_nPhase != SCENE_PLAY_PHASE_PLAYING || play->m_MessageWindows.size() != 1 || checked) return;
+        const cMessageWindow& w = *play->m_MessageWindows.front();
         // A few frames after the window opened.
         if (lossFrame < 0) lossFrame = frame + 3;
         if (frame == lossFrame) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "base/Log.h"
 #include "records/CmdParamTable.h"
+#include "support/LogCapture.h"
 #include "support/FlowTestEnv.h"
 
 namespace {
@@ -144,6 +146,26 @@ TEST_F(ArrangeTest, ChangesTheRowWithinItsRange) {
     EXPECT_EQ(static_cast<int8_t>(shot.m_pShot->m_nImpact), -5);
 }
 
+// A row beyond the kind's range list is a bad index of that list: the report line and the close
+// request, and the command stays as it was.
+TEST_F(ArrangeTest, ARowBeyondTheRangeListIsABadIndexAndChangesNothing) {
+    const int size = static_cast<int>(cCmdParamTable[11].size());
+    ASSERT_GT(size, 0);
+    commonVar[1] = 7;
+    for (int row : {size, -1}) {
+        LogCapture log;
+        g_bClosing = 0;
+        cCmdRecord shot = Shot(11);
+        shot.m_pShot->m_nGraphic = 2;
+        ApplyArrange(shot, {11, row, VALUE_OP_SET, 0, 1}, env);
+        EXPECT_EQ(g_bClosing.load(), 1) << row;
+        const std::string line = "err V[" + std::to_string(row) + "] ( " + std::to_string(size) + " , 24 )";
+        EXPECT_NE(log.Contents().find(line), std::string::npos) << log.Contents();
+        EXPECT_EQ(shot.m_pShot->m_nGraphic, 2) << row;
+    }
+    g_bClosing = 0;
+}
+
 TEST_F(ArrangeTest, FormationAndMovementRowsTakeTheDefinitionsRange) {
     cCmdRecord shot = Shot(11);
     shot.m_pShot->m_nFormation = 3;
@@ -172,13 +194,13 @@ TEST_F(ArrangeTest, StopsWithoutChangingTheCommand) {
     ApplyArrange(sound, {36, 0, VALUE_OP_SET, 0, 1}, env);
     EXPECT_EQ(sound.m_vParam[0], 5);
 
-    // A shot command without its shot part, and a row beyond the kind's list.
+    // A shot command without its shot part, and a row beyond the kind's list whose operand stops first.
     cCmdRecord bare = Command(0, 11);
     ApplyArrange(bare, {11, 5, VALUE_OP_SET, 0, 1}, env);
     EXPECT_FALSE(bare.m_pShot);
     cCmdRecord shot = Shot(11);
-    ApplyArrange(shot, {11, 32, VALUE_OP_SET, 0, 1}, env);
-    ApplyArrange(shot, {11, -1, VALUE_OP_SET, 0, 1}, env);
+    ApplyArrange(shot, {11, 32, VALUE_OP_SET, 0, 0}, env);
+    ApplyArrange(shot, {11, -1, VALUE_OP_SET, 9, 1}, env);
     EXPECT_EQ(g_bClosing.load(), 0);
 
     // Item numbers: none refuses every value; the common palette holds 3 items.

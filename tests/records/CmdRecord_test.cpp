@@ -38,6 +38,17 @@ protected:
     }
 };
 
+TEST(CmdRecordKind, ItemKindsAreTheFlowKindsFifteenOnward) {
+    struct Case { uint8_t family, kind; int flowKind; };
+    const Case kCases[] = {{0, 0, 0}, {0, 38, 38}, {1, 0, 15}, {1, 1, 16}, {1, 2, 17}, {1, 24, 39}, {2, 10, 25}};
+    for (const Case& c : kCases) {
+        cCmdRecord cmd;
+        cmd.m_nFamily = c.family;
+        cmd.m_nKind = c.kind;
+        EXPECT_EQ(cmd.FlowKind(), c.flowKind) << int{c.family} << " " << int{c.kind};
+    }
+}
+
 TEST_F(CmdRecordTest, CopiesNeverShareParts) {
     cCmdRecord source = WithAllParts();
     source.m_vFlow.resize(1);

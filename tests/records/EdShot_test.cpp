@@ -110,6 +110,14 @@ TEST_F(PartTest, ShotValidation) {
     shot.m_nHitEffect = -1;
     shot.Validate();
     EXPECT_EQ(shot.m_nHitEffect, 0);
+
+    // The scale byte is signed: a stored value from 128 up is negative and becomes 1.
+    struct ScaleCase { uint8_t stored, kept; };
+    for (const ScaleCase c : {ScaleCase{1, 1}, ScaleCase{127, 127}, ScaleCase{128, 1}, ScaleCase{255, 1}}) {
+        shot.m_nScale = c.stored;
+        shot.Validate();
+        EXPECT_EQ(shot.m_nScale, c.kept) << int{c.stored};
+    }
 }
 
 TEST_F(PartTest, MovementLayoutAndOlderVersions) {

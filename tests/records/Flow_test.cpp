@@ -125,6 +125,23 @@ TEST_F(FlowTest, KeyStepsKeepTheirKeysWithoutACount) {
     EXPECT_EQ(key.Load(fp.get()), 0);
 }
 
+// A flow list read from a file starts from default flows: a body that stores fewer members keeps
+// the default key window of 3 for the rest.
+TEST_F(FlowTest, AFlowListStartsFromDefaultFlowsWithKeyWindowThree) {
+    RecordBytes file;
+    file.I32(1);                                             // one flow
+    file.I32(6).U8(4).U8(0).U8(0).U8(0).U8(0).U8(0);         // id 4 and five more members; no key window
+    file.I32(0);                                             // no strings
+    file.I32(0).I32(0).I32(0);                               // no conditions, key steps or commands
+    FilePtr fp = MemoryFile(file.Bytes());
+    nFileVersion = DATA_VERSION;
+    CheckedVector<cFlow> list;
+    ASSERT_TRUE(ReadFlowVector(list, fp.get()));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].m_nFlowId, 4);
+    EXPECT_EQ(list[0].m_nKeyGap, 3);
+}
+
 TEST(RemoveTestFlows, KeepsTheOrderOfTheRest) {
     CheckedVector<cFlow> flows(4);
     for (int i = 0; i < 4; ++i) {

@@ -450,6 +450,41 @@ TEST_F(FloorTest, AFloorItemRunsOnLandingOnceASecondAndAgainAfterSteppingOffAndB
     EXPECT_EQ(hero.m_nFloorItemSteps, 0);
 }
 
+// A jump floor with a linked item: the item's result is the call's, and the hero that came from a
+// no-jump floor may jump again.
+TEST_F(FloorTest, AJumpFloorsItemRunsAndTheNoJumpMarkIsStillCleared) {
+    cPalette stage;
+    stage.m_vItem.resize(2);
+    PaletteScope scope(nullptr, &stage);
+    Floor(BLOCK_EFFECT_JUMP, 3);
+    floor->m_cItemPalette = PALETTE_STAGE;
+    floor->m_sItemNo = 1;
+    hero.m_bNoJump = 1;
+    m_rec.m_nTouchResult = STEP_STAGE_END;
+    EXPECT_EQ(Play().ApplyFloorEffect(&hero), STEP_STAGE_END);
+    EXPECT_EQ(m_rec.m_Touches.size(), 1u);
+    EXPECT_EQ(hero.m_bNoJump, 0);
+}
+
+// The second vertical pass reads the cell under the bottom line afresh: over nothing, the hero
+// stands on no block, so no floor effect or floor item of the block it left applies.
+TEST_F(FloorTest, TheSecondVerticalPassOverNothingLeavesNoFootBlock) {
+    hero.Place(384, 300);   // bottom 331: air below
+    ASSERT_EQ(hero.m_pFootBlock, floor);
+    EXPECT_EQ(Play().CollideBlocksYAgain(&hero), STEP_GO_ON);
+    EXPECT_EQ(hero.m_pFootBlock, nullptr);
+    Floor(BLOCK_EFFECT_NO_JUMP, 0);
+    Play().ApplyFloorEffect(&hero);
+    EXPECT_EQ(hero.m_bNoJump, 0);
+
+    // Over a block while rising with landing off: the pass stops, the cell is still the foot block.
+    hero.Place(384, 390);   // bottom 421: in the floor
+    hero.m_pFootBlock = nullptr;
+    hero.m_dSpeedY = -1;
+    EXPECT_EQ(Play().CollideBlocksYAgain(&hero), STEP_GO_ON);
+    EXPECT_EQ(hero.m_pFootBlock, floor);
+}
+
 TEST_F(CollideTest, ABlockedPositionIsOneWhoseCornerCellsHit) {
     Put(12, 13, 1);
     struct Case {

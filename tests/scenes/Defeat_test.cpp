@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "actors/MapTestEnv.h"
+#include "app/AppWindow.h"
+#include "platform/WindowQueue.h"
+#include "sysdata/SaveData.h"
 
 namespace {
 
@@ -107,6 +110,29 @@ TEST_F(DefeatTest, DefeatsAreResolvedInListOrderAndKeptOnlyUnderTheSwitch) {
     EXPECT_EQ(Play().ResolveDefeats(), STEP_STAGE_END);
     EXPECT_TRUE(hero->m_bDead);
     EXPECT_EQ(Names(), "a");
+}
+
+// A kept defeated character stays in the list, dead, through the later HP checks: it is defeated
+// once, with one sound 10 and one score.
+TEST_F(DefeatTest, AKeptDefeatedCharacterIsDefeatedOnlyOnce) {
+    std::vector<int> sounds;
+    platform::InitWindowThread();
+    platform::SetWindowProc([&](uint32_t msg, platform::WPARAM w, platform::LPARAM) -> platform::LRESULT {
+        if (msg == WM_USER_PLAY_SE) sounds.push_back(static_cast<int>(w));
+        return 0;
+    });
+    g_hWnd = reinterpret_cast<HWND>(1);
+    g_SystemData.m_bKeepDefeated = 1;
+    g_SaveData.m_nScore = 0;
+    TestChara& a = Add("a", 0);
+    a.m_Def.m_nScore = 50;
+    for (int check = 0; check < 3; ++check) EXPECT_EQ(Play().ResolveDefeats(), STEP_GO_ON) << check;
+    g_hWnd = nullptr;
+    platform::SetWindowProc(nullptr);
+    EXPECT_EQ(Names(), "a");
+    EXPECT_EQ(m_rec.m_Log, Log{"a 5 - 0"});
+    EXPECT_EQ(sounds, std::vector<int>{10});
+    EXPECT_EQ(g_SaveData.m_nScore, 50);
 }
 
 TEST_F(DefeatTest, AnOwnerThatDiesLeavesItsChildrenWithoutOwner) {

@@ -249,11 +249,11 @@ TEST_F(EffectInstTest, PlayHashTakesInEffectsPicturesScreenEffectWindowsAndChara
     changed("screen effect's shake");
     cMessageArgs notice;
     notice.m_nKind = 2;
-    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(notice));
+    play->m_MessageWindows.push_back(std::make_unique<cMessageWindow>(notice));
     changed("window added");
-    play->m_lstMessages.back()->m_nScreenX = 3;
+    play->m_MessageWindows.back()->m_nScreenX = 3;
     changed("window's place");
-    play->m_lstMessages.back()->m_strShown = "a";
+    play->m_MessageWindows.back()->m_strShown = "a";
     changed("window's text");
     play->m_Heroes.front().m_EffectInst.m_dValue = 2;
     changed("hero's character effect");

@@ -172,8 +172,8 @@ protected:
         return a;
     }
     cMessageWindow& Add(const cMessageArgs& args) {
-        play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(args));
-        return *play->m_lstMessages.back();
+        play->m_MessageWindows.push_back(std::make_unique<cMessageWindow>(args));
+        return *play->m_MessageWindows.back();
     }
     // Pixels of the screen that are not the cleared background.
     int Drawn() {
@@ -236,7 +236,7 @@ TEST_P(MessageWindowTest, PlacesByModeKeepsOnScreenAndAnchors) {
     lost.m_nCharaId = 99;
     EXPECT_EQ(Add(lost).Update(&BackBuffer, 0), 1);
     play->m_Heroes.front().ShowPickupText(0, 1, 0);
-    cMessageWindow& notice = *play->m_lstMessages.back();
+    cMessageWindow& notice = *play->m_MessageWindows.back();
     EXPECT_EQ(notice.Update(&BackBuffer, 0), 0);
     const int x = notice.m_nScreenX, y = notice.m_nScreenY;
     EXPECT_EQ(x, 300 + 16 - 8);
@@ -281,7 +281,7 @@ TEST_P(MessageWindowTest, TimedWindowCountsOnlyWhileItMay) {
         Add(args);
         int frames = 0;
         // Paused, an ended window stays listed until the next unpaused draw.
-        while (!play->m_lstMessages.empty() && !play->m_lstMessages.front()->m_bEnded && frames < 50) {
+        while (!play->m_MessageWindows.empty() && !play->m_MessageWindows.front()->m_bEnded && frames < 50) {
             play->UpdateMessageWindows(&BackBuffer, c.pause);
             ++frames;
         }
@@ -326,7 +326,7 @@ TEST_P(MessageWindowTest, ReinitKeepsTheSurface) {
     Add(withId);
     EXPECT_EQ(FindMessageWindowById(3), 1);
     CloseMessageWindow(1);
-    EXPECT_EQ(play->m_lstMessages.size(), 1u);
+    EXPECT_EQ(play->m_MessageWindows.size(), 1u);
 }
 
 cCmdRecord MessageCmd(const char* text, std::initializer_list<std::pair<int, int32_t>> params) {
@@ -342,7 +342,7 @@ cCmdRecord MessageCmd(const char* text, std::initializer_list<std::pair<int, int
 TEST_P(MessageWindowTest, MessageCommandReusesReplacesAndClosesById) {
     constexpr int USE_ID = 12, ID = 13, CLOSE = 15, STOP = 8, MODE = 6;
     cChara* owner = &play->m_Heroes.front();
-    auto& list = play->m_lstMessages;
+    auto& list = play->m_MessageWindows;
     DoMessage(owner, MessageCmd("ABC", {{USE_ID, 1}, {ID, 3}}));
     DoMessage(owner, MessageCmd("DEF", {{USE_ID, 1}, {ID, 4}}));
     ASSERT_EQ(list.size(), 2u);
@@ -430,8 +430,8 @@ TEST_P(MessageWindowRestore, TextComesBackAfterALostDisplay) {
     cMessageArgs args;
     args.m_strText = "ABC";
     args.m_nDisplayMode = MESSAGE_UNTIL_STAGE_END;
-    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(args));
-    cMessageWindow& w = *play->m_lstMessages.back();
+    play->m_MessageWindows.push_back(std::make_unique<cMessageWindow>(args));
+    cMessageWindow& w = *play->m_MessageWindows.back();
     auto shown = [&] {
         DDFillRect(&BackBuffer, 0, 0, 640, 480, 0);
         play->UpdateMessageWindows(&BackBuffer, 0);

@@ -106,11 +106,11 @@ TEST_F(ModalLoopTest, AChoiceMovesWithTheKeysAndIsRecordedInTheReplay) {
     args.m_strText = "#R0 A\n#R1 B";
     args.m_bChoices = 1;
     args.m_pChoices = &offered;
-    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(args));
-    const cMessageWindow& asking = *play->m_lstMessages.back();
+    play->m_MessageWindows.push_back(std::make_unique<cMessageWindow>(args));
+    const cMessageWindow& asking = *play->m_MessageWindows.back();
     args.m_pChoices = nullptr;
-    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(args));
-    const cMessageWindow& other = *play->m_lstMessages.back();
+    play->m_MessageWindows.push_back(std::make_unique<cMessageWindow>(args));
+    const cMessageWindow& other = *play->m_MessageWindows.back();
     EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 0, Key(25, true, VK_DOWN) + Key(27, false, VK_DOWN) + Key(30, true, VK_Z), &items),
               30);
     EXPECT_EQ(play->m_ModalRequest.m_nChoice, 1);
@@ -293,7 +293,7 @@ TEST_F(ModalLoopTest, ACloseDuringALoopEndsItAndAsksToCloseAgain) {
     closer.join();
     EXPECT_GE(drawn, 30);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(g_bPlayCloseRequested, 1);
+    EXPECT_EQ(play->m_bCloseRequested, 1);
     EXPECT_TRUE(Sounds().empty());
     platform::Msg msg;
     ASSERT_TRUE(platform::PeekWindowMessage(msg));

@@ -124,8 +124,8 @@ TEST_F(PlayDrawTest, AFrozenDrawKeepsEndedWindowsPicturesAndEffectsListedAndDraw
     notice.m_nDisplayMode = MESSAGE_FOR_TIME;
     notice.m_nDisplayTime = 0;
     notice.m_bStopsGame = 1;
-    play->m_lstMessages.push_back(std::make_unique<cMessageWindow>(notice));
-    const cMessageWindow* window = play->m_lstMessages.back().get();
+    play->m_MessageWindows.push_back(std::make_unique<cMessageWindow>(notice));
+    const cMessageWindow* window = play->m_MessageWindows.back().get();
     play->m_lstEffects.emplace_back(1, 0, 0, 32, 32, 0, 1);
     play->m_lstEffects.emplace_back(1, 0, 0, 32, 32, 1, 1);
     for (int layer : {0, 1}) {
@@ -135,8 +135,8 @@ TEST_F(PlayDrawTest, AFrozenDrawKeepsEndedWindowsPicturesAndEffectsListedAndDraw
     }
 
     for (int i = 0; i < 8; ++i) play->DrawFrame(0, 1, 0, 1);
-    ASSERT_EQ(play->m_lstMessages.size(), 1u);
-    EXPECT_EQ(play->m_lstMessages.front().get(), window);
+    ASSERT_EQ(play->m_MessageWindows.size(), 1u);
+    EXPECT_EQ(play->m_MessageWindows.front().get(), window);
     EXPECT_EQ(window->m_bEnded, 1);
     EXPECT_EQ(window->m_Args.m_nDisplayTime, -1) << "counted down once, then never updated again";
     ASSERT_EQ(play->m_lstEffects.size(), 2u);
@@ -151,7 +151,7 @@ TEST_F(PlayDrawTest, AFrozenDrawKeepsEndedWindowsPicturesAndEffectsListedAndDraw
     }
 
     play->DrawFrame(1, 0, 1, 1);
-    EXPECT_TRUE(play->m_lstMessages.empty());
+    EXPECT_TRUE(play->m_MessageWindows.empty());
     EXPECT_TRUE(play->m_lstEffects.empty());
     EXPECT_TRUE(play->m_lstPictures.empty());
 
@@ -198,6 +198,33 @@ TEST_F(PlayDrawTest, TheTimeWarningBeepsEachSecondFromTheWarningTimeToOneNeverAt
     EXPECT_EQ(beepsAt, (std::vector<int>{60, 120})) << "at 2 and 1 left, not at 3 nor at 0";
     for (int s : Sounds()) EXPECT_EQ(s, 14);
     EXPECT_EQ(play->m_nTimeLeft, 0);
+}
+
+// A placed item is drawn (its animation steps) only in the sub-steps whose reset found its appear
+// conditions passing; it cannot be taken before then either, so it must not be seen.
+TEST_F(PlayDrawTest, APlacedItemIsDrawnOnlyOnceItsAppearConditionsPass) {
+    cPlacedObject* item = nullptr;
+    for (auto& o : play->m_Placed)
+        if (!item && o->m_bInView && !o->m_ItemData.m_cItemHidden) item = o.get();
+    ASSERT_NE(item, nullptr);
+    const int frames[] = {0, 100, 0, ANIM_RESTART, 0, 0};
+    const int* const table[] = {frames, nullptr};
+    item->m_Anim.Build(table);
+    cCond variable;
+    variable.m_nKind = 2;      // stage variable 0 is 1
+    variable.m_nConst = 1;
+    item->m_ItemData.m_vCond.push_back(variable);
+
+    play->ResetSubStep();
+    EXPECT_EQ(item->m_bInView, 0);
+    play->DrawFrame(1, 0, 1, 1);
+    play->DrawFrame(1, 0, 1, 1);
+    EXPECT_EQ(item->m_Anim.CurrentTicks(), 0) << "not drawn while its condition fails";
+
+    play->m_StageVars[0] = 1;
+    play->ResetSubStep();
+    play->DrawFrame(1, 0, 1, 1);
+    EXPECT_EQ(item->m_Anim.CurrentTicks(), 1) << "drawn once the condition holds";
 }
 
 TEST_F(PlayDrawTest, TheStatusBarSpreadsItsShownItemsEvenly) {

@@ -4,10 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "PlayTestEnv.h"
 #include "RecordBytes.h"
 #include "base/Timing.h"
+#include "gfx/Display.h"
+#include "gfx/Font.h"
+#include "gfx/Palette.h"
+#include "support/GfxFixtures.h"
+#include "support/GoldenImage.h"
 
 namespace {
 
@@ -315,11 +324,161 @@ TEST_F(RankingTest, AStageStartedDirectlyRanksEveryListItHasWhateverThePlayKindE
     g_StageData.m_vRanking[4] = 0;
     g_SaveData.m_nScore = 10;
     for (int direct : {0, 1}) {
-        g_bStartedWithStage = direct;
+        g_bStartStage = direct;
         play->BeginStageEnd();
         const std::vector<int> want = direct ? std::vector<int>{0, 0, 0, 0, -1} : std::vector<int>(5, -1);
         EXPECT_EQ(std::vector<int>(play->m_RankPos.begin(), play->m_RankPos.end()), want) << direct;
         EXPECT_EQ(play->m_bRankQualified, direct);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The ranking pictures on a 32-bit DirectDraw display with the main font: where each text and marker
+// lands. Texts are found as the pixels that change when they are drawn; the marker is the one
+// magenta cell of the accessory sheet.
+class RankDrawTest : public ::testing::Test {
+protected:
+    static constexpr int X = 100, Y = 40;
+    void SetUp() override {
+        BuildFontTable();
+        display = std::make_unique<testsupport::DisplayRun>(testsupport::modes::kDD32);
+        ASSERT_TRUE(display->Started());
+        PaletteEntries[241] = {255, 255, 255, 0};
+        PaletteEntries[240] = {255, 0, 0, 0};
+        PaletteEntries[16] = {0, 0, 80, 0};
+        std::memcpy(PaletteBackup, PaletteEntries, sizeof(PaletteEntries));
+        const FONTTABLE& t = FontTable[1];
+        Fonts[1].Create(t.szFace, t.nWidth, t.nHeight, t.nPitch, t.nLinePitch, t.nPalNum, t.bShadow, nullptr,
+                        t.nFrameThickness, t.nFramePalNum, nullptr, 0);
+        accessory = std::make_unique<testsupport::TestSurface>(128, 128, g_dwDDColorKey,
+                                                                testsupport::SurfaceKind::System, 1);
+        for (int y = 48; y < 64; ++y)
+            for (int x = 16; x < 32; ++x) accessory->Set(x, y, kMagenta());
+        savedAccessory = SurfaceSlots[50];
+        SurfaceSlots[50] = *accessory->Sd();
+        SetSystemDataDefaults(g_SystemData);
+        g_SystemData.m_vTexts[28] = "1111";
+        savedPlayKind = g_SceneManager.m_nPlayKind;
+        g_SceneManager.m_nPlayKind = 2;
+        g_SaveData.Reset(0);
+        g_StageData.m_vRanking.assign(RANK_LISTS, 0);
+    }
+    void TearDown() override {
+        SurfaceSlots[50] = savedAccessory;
+        accessory.reset();
+        Fonts[1].Release();
+        display.reset();
+        SetSystemDataDefaults(g_SystemData);
+        g_StageData.Init();
+        g_SaveData.Reset(0);
+        g_SceneManager.m_nPlayKind = savedPlayKind;
+    }
+    static uint32_t kMagenta() { return testsupport::RawColour(255, 0, 255); }
+
+    template <typename Draw>
+    testsupport::Picture Render(Draw draw) {
+        testsupport::TestSurface screen(640, 480, testsupport::RawColour(0, 0, 40));
+        draw(screen.Sd());
+        return testsupport::ReadSurface(screen.Sd());
+    }
+    // The first column, from the left, in which the two pictures differ inside the rectangle; -1 when none.
+    static int FirstChangedColumn(const testsupport::Picture& a, const testsupport::Picture& b, int left, int top,
+                                  int right, int bottom) {
+        for (int x = left; x < right; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (a.At(x, y) != b.At(x, y)) return x;
+        return -1;
+    }
+    // The top-left corners of the 16-dot marker cells drawn, from the top (cells may touch).
+    static std::vector<std::pair<int, int>> Markers(const testsupport::Picture& p) {
+        auto magenta = [&](int x, int y) { return (p.At(x, y) & 0xFFFFFF) == 0xFF00FF; };
+        std::vector<std::pair<int, int>> corners;
+        std::vector<int> run(static_cast<size_t>(p.nWidth), 0);   // magenta rows so far in each column
+        for (int y = 0; y < p.nHeight; ++y)
+            for (int x = 0; x < p.nWidth; ++x) {
+                int& r = run[static_cast<size_t>(x)];
+                if (!magenta(x, y)) {
+                    r = 0;
+                    continue;
+                }
+                if (r % 16 == 0 && (x == 0 || !magenta(x - 1, y))) corners.emplace_back(x, y);
+                ++r;
+            }
+        return corners;
+    }
+    // How far right of its text position the first ink of "1" lies.
+    int InkOffsetOfOne() {
+        const auto blank = Render([](DDSURFACEDATA*) {});
+        const auto one = Render([](DDSURFACEDATA* s) { DrawTextF(&Fonts[1], s, 200, 200, "%s", "1"); });
+        return FirstChangedColumn(blank, one, 200, 200, 240, 232) - 200;
+    }
+
+    std::unique_ptr<testsupport::DisplayRun> display;
+    std::unique_ptr<testsupport::TestSurface> accessory;
+    DDSURFACEDATA savedAccessory{};
+    int savedPlayKind = 0;
+};
+
+// Values right-aligned on the column that row 0's digit count sets, the genre hint centred under the
+// list when the play kind has more than one list, and the marker beside the marked row.
+TEST_F(RankDrawTest, AListAlignsItsValuesOnTheFirstRowsDigitsAndCentresTheHint) {
+    const int ink = InkOffsetOfOne();
+    ASSERT_GE(ink, 0);
+    cRankList list;
+    list.Reset();
+    const int32_t values[] = {10000, 1, 100};   // 5, 1 and 3 digits: the column is 5 wide
+    for (int i = 0; i < 3; ++i) {
+        list.m_vEntries[i].m_bValid = 1;
+        list.m_vEntries[i].m_nScore = values[i];
+    }
+    cRankConfig& config = g_SystemData.m_vRankConfigs[2];
+    config.m_bEnable = 1;
+    config.m_vLists.assign(RANK_LISTS, 0);
+    config.m_vLists[0] = 1;
+    const auto oneList = Render([&](DDSURFACEDATA* s) { DrawRankList(list, s, X, Y, 0, -1); });
+    for (int i = 0; i < 3; ++i) {
+        cRankList without = list;
+        without.m_vEntries[i].m_bValid = 0;
+        const auto before = Render([&](DDSURFACEDATA* s) { DrawRankList(without, s, X, Y, 0, -1); });
+        const int rowY = Y + 16 * (i + 1);
+        const int digits = i == 0 ? 5 : i == 1 ? 1 : 3;
+        const int valueX = X + (5 - (digits - 1) + 8) * 16;
+        EXPECT_EQ(FirstChangedColumn(before, oneList, X + 100, rowY, X + 300, rowY + 16), valueX + ink) << values[i];
+    }
+    EXPECT_TRUE(Markers(oneList).empty());
+
+    config.m_vLists[3] = 1;
+    const auto twoLists = Render([&](DDSURFACEDATA* s) { DrawRankList(list, s, X, Y, 0, 1); });
+    EXPECT_EQ(FirstChangedColumn(oneList, twoLists, X + 40, Y + 336, X + 270, Y + 352), X + 136 - 8 * 4 + ink)
+        << "the hint of four characters";
+    EXPECT_EQ(Markers(twoLists), (std::vector<std::pair<int, int>>{{X, Y + 32}})) << "row 1 marked";
+}
+
+// The result panel: one marker for each list the play entered, stacked from the panel's top
+// whichever rows those lists have.
+TEST_F(RankDrawTest, TheResultPanelStacksItsMarkersFromItsTop) {
+    cRankConfig& config = g_SystemData.m_vRankConfigs[2];
+    config.m_bEnable = 1;
+    config.m_vLists.assign(RANK_LISTS, 1);
+    g_StageData.m_vRanking.assign(RANK_LISTS, 1);
+    g_SaveData.m_nScore = 500;
+    struct Case {
+        const char* name;
+        std::vector<int> positions;
+        std::vector<std::pair<int, int>> markers;
+    };
+    const Case kCases[] = {
+        {"the second list", {-1, 3, -1, -1, -1}, {{X, Y}}},
+        {"the third and fifth", {-1, -1, 0, -1, 19}, {{X, Y}, {X, Y + 16}}},
+        {"none", {-1, -1, -1, -1, -1}, {}},
+    };
+    for (const Case& c : kCases) {
+        CheckedVector<int> positions(c.positions.begin(), c.positions.end());
+        const auto panel = Render([&](DDSURFACEDATA* s) { DrawRankingScreen(s, X, Y, positions); });
+        EXPECT_EQ(Markers(panel), c.markers) << c.name;
     }
 }
 

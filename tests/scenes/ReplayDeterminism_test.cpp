@@ -98,7 +98,7 @@ Recording Record(unsigned seed, const std::string& script, int updates) {
     Recording r;
     if (!harness.Start(seed, MeadowStage)) return r;
     // Chosen from the title rather than started with the stage: lives are counted.
-    g_bStartedWithStage = 0;
+    g_bStartStage = 0;
     g_SaveData.m_nLivesStart = g_SaveData.m_nLives = 3;
     const std::string path = "user_data\\rcd7\\recorded.rcd7_1010";
     bool written = false;

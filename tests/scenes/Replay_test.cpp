@@ -17,6 +17,7 @@
 #include "StageBytes.h"
 #include "app/DialogTestEnv.h"
 #include "app/GameDialogs.h"
+#include "base/FileUtil.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -378,9 +379,13 @@ TEST_F(ReplayNameTest, NamesByModeVariationAndClear) {
     }
     EXPECT_EQ(SafeReplayNamePart("..\\x"), ".._x") << "only a whole name of dots is a folder's name";
 
+    // No stage: an empty name, made absolute as every name is.
     std::string out = "old";
     EXPECT_EQ(MakeReplayFileName(out, "", 1), 1);
-    EXPECT_EQ(out, "") << "no stage, no name";
+    std::string folder;
+    ASSERT_EQ(MakeFullPath(folder), 1);
+    EXPECT_FALSE(folder.empty());
+    EXPECT_EQ(out, folder);
 }
 
 TEST_F(ReplayNameTest, TwoMoreSavesInTheSameSecondAreNumbered) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -115,7 +116,7 @@ TEST_F(PlayScene, ReadyShowsEachBannerFor79FramesUnlessTestPlayStartedWithTheSta
     EXPECT_EQ(play->m_nPhaseCounter, 0);
 
     g_bTestPlay = 1;
-    g_bStartedWithStage = 1;
+    g_bStartStage = 1;
     play->m_nPhase = PLAY_PHASE_READY;
     Frame();
     EXPECT_EQ(play->m_nPhase, PLAY_PHASE_PLAY);
@@ -158,7 +159,7 @@ TEST_F(PlayScene, PauseMenuContinueCancelRetryAndQuit) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        g_bStartedWithStage = c.startedWithStage;
+        g_bStartStage = c.startedWithStage;
         play->m_nPhase = PLAY_PHASE_PLAY;
         play->m_nPhaseStep = 0;
         Frame(0, true);
@@ -250,7 +251,7 @@ TEST_F(PlayScene, AFrameThatEndsEarlyIsNotDrawn) {
 TEST_F(PlayScene, StageEndTakesOkOnlyAfter200CountsAndEndsByItselfWhenAutomatic) {
     play->m_nPhase = PLAY_PHASE_STAGE_END;
     play->m_nPhaseStep = 0;
-    g_bStartedWithStage = 1;  // free play of a start stage: the same stage again
+    g_bStartStage = 1;  // free play of a start stage: the same stage again
     int frames = 0;
     while (play->m_nPhaseCounter < STAGE_END_COUNT && frames < 100) {
         Frame(OK);
@@ -328,7 +329,7 @@ TEST_F(PlayScene, MissLeadsByLivesModeAndPrompt) {
         g_SaveData.m_nLives = c.lives;
         // A replay that plays again puts the progress back whole, lives included.
         g_SaveData.m_nLivesSnapshot = c.lives;
-        g_bStartedWithStage = c.startedWithStage;
+        g_bStartStage = c.startedWithStage;
         g_SystemData.m_bMissPrompt = c.missPrompt;
         play->m_nPhase = PLAY_PHASE_PLAY;
         play->MissOrGameOver();
@@ -346,7 +347,7 @@ TEST_F(PlayScene, ConsumeLife) {
                            {LIVES_UNLIMITED, 0, 1, LIVES_UNLIMITED}, {3, 1, 1, 3}, {0, 1, 1, 0}};
     for (const Case& c : kCases) {
         g_SaveData.m_nLives = c.lives;
-        g_bStartedWithStage = c.startedWithStage;
+        g_bStartStage = c.startedWithStage;
         EXPECT_EQ(play->ConsumeLife(g_SaveData), c.want) << c.lives;
         EXPECT_EQ(g_SaveData.m_nLives, c.wantLives) << c.lives;
     }
@@ -595,6 +596,15 @@ TEST_F(PlayScene, StageClearKeepsResultsChallengesAndCarriedState) {
     EXPECT_EQ(g_SaveData.m_nChallengeOpen, 4);
     EXPECT_EQ(g_SaveData.m_vChallenge[2].m_nFirst, 1);
     EXPECT_EQ(g_SaveData.m_vChallenge[2].m_nSecond, 700);
+    EXPECT_NE(folder.ReadFile("user_data/challenge/Challenge.dat"), "<missing>");
+
+    // A progress without challenge entries still opens the next stage and writes the file.
+    std::remove((folder.Path() + "/user_data/challenge/Challenge.dat").c_str());
+    g_SaveData.Reset(0);
+    g_SaveData.m_nStageNo = 3;
+    g_SaveData.m_nChallengeOpen = 3;
+    EXPECT_EQ(FinishStage(*play), SCENE_STAGESELECT);
+    EXPECT_EQ(g_SaveData.m_nChallengeOpen, 4);
     EXPECT_NE(folder.ReadFile("user_data/challenge/Challenge.dat"), "<missing>");
 
     g_StageData.m_bCarryIn = 0;

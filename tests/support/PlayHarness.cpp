@@ -126,7 +126,7 @@ bool PlayHarness::LoadReplaysForPlayback(const std::string& fileA, const std::st
     g_ReplaySettings.m_nReplayIndex = 0;
     g_OptionData.m_nReplayOrder = 0;
     g_OptionData.m_nMessageWait = 0;
-    g_bStartedWithStage = 0;
+    g_bStartStage = 0;
     g_SceneManager.m_nPlayMode = 4;
     g_SceneManager.m_nPlayKind = 3;
     if (ReadReplayFile(g_CurReplay, g_vReplayList[0].m_strPath, g_StageData, g_StageSettings, g_SaveData) != 1)

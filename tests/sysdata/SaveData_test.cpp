@@ -453,13 +453,17 @@ TEST(ChallengeBookkeeping, MarksTheStageAndOpensTheNext) {
         EXPECT_EQ(s.m_nChallengeOpen, c.wantOpen);
         EXPECT_EQ(s.m_nResultTotal, c.wantTotal);
     }
-    // Without challenge entries nothing is kept.
+    // Without challenge entries no score is kept, but the next stage still opens, up to the count.
+    g_SystemData.m_nChallengeStages = 5;
     cSaveData none;
     none.Reset(0);
     none.m_nScore = 10;
     none.RecordChallengeClear(1);
-    EXPECT_EQ(none.m_nChallengeOpen, 1);
+    EXPECT_EQ(none.m_nChallengeOpen, 2);
     EXPECT_EQ(none.m_nResultTotal, 0);
+    none.m_nChallengeOpen = 5;
+    none.RecordChallengeClear(5);
+    EXPECT_EQ(none.m_nChallengeOpen, 5);
     g_SystemData.m_nChallengeStages = savedStages;
 }
 
