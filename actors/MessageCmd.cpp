@@ -5,7 +5,6 @@
 #include "actors/Chara.h"
 #include "actors/CmdExec.h"
 #include "actors/Hero.h"
-#include "app/AppWindow.h"
 #include "scenes/ScenePlay.h"
 
 namespace {
@@ -69,7 +68,7 @@ void DoGameWait(cChara*, const cCmdRecord& cmd) { RunGameWait(GameWaitFrames(cmd
 void DoMessage(cChara* owner, const cCmdRecord& cmd) {
     const cScenePlay* play = g_pScenePlay;
     // A close that arrived during a wait: the play is ending, so nothing more is shown.
-    if (!play || g_bPlayCloseRequested) return;
+    if (!play || play->m_bCloseRequested) return;
     const CheckedVector<int32_t>& p = cmd.m_vParam;
     const int hold = play->m_pCurFlow ? play->m_pCurFlow->m_bMessageHold : 0;
     int replace = -1;

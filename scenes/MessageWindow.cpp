@@ -5,7 +5,6 @@
 
 #include "actors/Chara.h"
 #include "actors/GraphicSource.h"
-#include "app/AppWindow.h"
 #include "app/SystemReport.h"
 #include "base/Log.h"
 #include "base/NumberText.h"
@@ -461,7 +460,7 @@ void RemoveWindow(const cMessageWindow* window) {
 
 int ShowMessageWindow(const cMessageArgs& args, int replace, int32_t* chosen) {
     cScenePlay* play = g_pScenePlay;
-    if (!play || g_bPlayCloseRequested) return 0;
+    if (!play || play->m_bCloseRequested) return 0;
     cMessageArgs a = args;
     // The modal wait owns the choice list while the window shows.
     ChoiceList choices;

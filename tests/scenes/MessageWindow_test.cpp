@@ -385,7 +385,7 @@ TEST_P(MessageWindowTest, MessageCommandReusesReplacesAndClosesById) {
 TEST_P(MessageWindowTest, AStoppingMessageUntilTheStageEndsStaysWithoutAWait) {
     constexpr int STOP = 8, MODE = 6;
     cChara* owner = &play->m_Heroes.front();
-    auto& list = play->m_lstMessages;
+    auto& list = play->m_MessageWindows;
     // A wait, were one to run, would end at once here and take the window with it.
     g_bAppActive = 1;
     SetUnpaced(true);
@@ -399,13 +399,13 @@ TEST_P(MessageWindowTest, AStoppingMessageUntilTheStageEndsStaysWithoutAWait) {
 
 TEST_P(MessageWindowTest, NoMessageOnceThePlayIsAskedToClose) {
     cChara* owner = &play->m_Heroes.front();
-    g_bPlayCloseRequested = 1;
+    play->m_bCloseRequested = 1;
     DoMessage(owner, MessageCmd("ABC", {}));
     cMessageArgs args = Text("ABC", 0);
     int32_t chosen = 5;
     EXPECT_EQ(ShowMessageWindow(args, -1, &chosen), 0);
-    g_bPlayCloseRequested = 0;
-    EXPECT_TRUE(play->m_lstMessages.empty());
+    play->m_bCloseRequested = 0;
+    EXPECT_TRUE(play->m_MessageWindows.empty());
     EXPECT_EQ(chosen, 5);
 }
 
