@@ -5,10 +5,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/AppWindow.h"
 #include "platform/Window.h"
@@ -262,6 +265,47 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
         }
         // Headless boxes go to standard error with the caption.
         EXPECT_NE(run.err.find(Utf8(u8"[エラー] ") + c.boxText), std::string::npos) << run.err;
+    }
+}
+
+// A picture missing at start-up or on the way to the title ends the start with its box, also while
+// the window thread is taking palette and activation messages; a hung player is killed and fails.
+TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
+    const char* kPictures[] = {"plt/Palette.bmp", "Debug.bmp", "Symbol.bmp",
+                               "Window.bmp",      "Title.bmp", "Accessory.bmp"};
+    TempFolder sample;
+    MakeGameFolder(sample, "WindowMode=1\nExit\n");
+    for (const char* picture : kPictures) {
+        SCOPED_TRACE(picture);
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        ASSERT_TRUE(std::filesystem::remove(game / (std::string("bmp/") + picture)));
+        ChildProcess child;
+        ASSERT_TRUE(child.Start(PlayerPath(), {"--game-dir", game.Path()},
+                                {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "err.txt"));
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false, killed = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!ended.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+                killed = true;
+                kill(child.Pid(), SIGKILL);
+            }
+        });
+        const int code = child.Wait();
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
+        watchdog.join();
+        EXPECT_FALSE(killed) << "the player hung";
+        EXPECT_EQ(code, 1);
+        std::string name = std::string("bmp\\") + picture;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        const std::string err = ReadTextFile(game / "err.txt");
+        EXPECT_NE(err.find(Utf8(u8"[エラー] ") + name + Utf8(u8" の読み込みに失敗")), std::string::npos) << err;
     }
 }
 
