@@ -245,8 +245,14 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TempFolder game;
-        if (c.dataFolder) MakeGameFolder(game, c.systemIni);
-        else WriteTextFile(game / "System.ini", c.systemIni);
+        if (c.dataFolder) {
+            MakeGameFolder(game, c.systemIni);
+        } else {
+            // A game folder whose data cannot be made from its default: a file is in the way.
+            WriteTextFile(game / "System.ini", c.systemIni);
+            std::filesystem::create_directory(game / "default");
+            WriteTextFile(game / "data", "");
+        }
         if (c.damagedPalette) {
             // Three bytes of the picture's width and height inverted.
             const std::string palette = game / "bmp/plt/Palette.bmp";
@@ -309,6 +315,94 @@ TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
     }
 }
 
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Player, HelpPrintsTheUsageAndOtherDashArgumentsAreUsageErrors) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    for (const char* help : {"-h", "--help"}) {
+        PlayerRun run = RunPlayer(game, {help});
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_TRUE(StartsWith(run.out, "usage: player [--game-dir DIR] [STAGE_FILE]\n")) << run.out;
+        for (const char* line : {"STAGE_FILE", "PLAYER_INPUT_SCRIPT", "SDL_VIDEODRIVER=dummy", "iconv -f CP932"})
+            EXPECT_NE(run.out.find(line), std::string::npos) << line;
+    }
+    EXPECT_FALSE(std::filesystem::exists(game / "Report_Game.txt"));
+    PlayerRun unknown = RunPlayer(game, {"-q"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("unknown option -q"), std::string::npos) << unknown.err;
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_FALSE(std::filesystem::exists(game / "Report_Game.txt"));
+}
+
+// Nothing is left in a folder that holds no game, and a game folder keeps no lock file after a close.
+TEST(Player, AFolderThatIsNoGameIsRefusedAndTheLockFileGoesAtClose) {
+    TempFolder notGame;
+    WriteTextFile(notGame / "notes.txt", "mine");
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(PlayerPath(), {"--game-dir", notGame.Path()},
+                            {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "30"}}, "/dev/null"));
+    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_EQ(FolderNames(notGame.Path()), std::vector<std::string>{"notes.txt"});
+    PlayerRun run = RunPlayer(notGame, {});
+    EXPECT_NE(run.err.find("is not a game folder: it has neither data nor default in it"), std::string::npos) << run.err;
+
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    EXPECT_EQ(RunPlayer(game, {}).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+    EXPECT_TRUE(std::filesystem::exists(game / "Report_Game.txt"));
+}
+
+// Ctrl-C in the terminal closes the game as the desktop's close does: it saves and ends normally.
+TEST(Player, InterruptClosesTheGameTheNormalWay) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    std::filesystem::remove(game / "user_data/Replay.dat");
+    ChildProcess player;
+    ASSERT_TRUE(player.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
+                             {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "err.txt"));
+    std::string line;
+    ASSERT_TRUE(player.ReadLine(line));
+    EXPECT_EQ(line, "testplay start 1");
+    ASSERT_EQ(kill(player.Pid(), SIGINT), 0);
+    std::string rest;
+    EXPECT_EQ(player.Wait(&rest), 0) << ReadTextFile(game / "err.txt");
+    EXPECT_EQ(rest, "testplay end 1\n");
+    EXPECT_TRUE(std::filesystem::exists(game / "user_data/Replay.dat"));
+}
+
+// Without a display nobody would see the game: the start says so and ends, and a second start
+// without one leaves the copy that is running alone.
+TEST(Player, WithoutADisplayTheStartSaysSoAndLeavesTheRunningCopyAlone) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    ChildProcess first;
+    ASSERT_TRUE(first.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
+                            {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "first.txt"));
+    std::string line;
+    ASSERT_TRUE(first.ReadLine(line));
+    EXPECT_EQ(line, "testplay start 1");
+
+    const std::vector<std::pair<std::string, std::string>> noDisplay{
+        {"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    PlayerRun second = RunPlayer(game, {}, "30", "", "", noDisplay);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.err.find("player: no display to show the game on"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("SDL_VIDEODRIVER=dummy"), std::string::npos) << second.err;
+
+    // The first copy is still running: it ends only when asked now.
+    ASSERT_EQ(kill(first.Pid(), SIGTERM), 0);
+    std::string rest;
+    EXPECT_EQ(first.Wait(&rest), 0);
+    EXPECT_EQ(rest, "testplay end 1\n");
+}
+
 TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
     struct Case {
         const char* name;
@@ -345,7 +439,9 @@ TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {
     std::string report = ReadTextFile(game / "Report_Game.txt");
     EXPECT_NE(report.find("「stage.lvd7」の読み込みに失敗しました！"), std::string::npos) << report;
 
-    TempFolder broken;  // no data folder: start-up fails
+    TempFolder broken;  // data cannot be made from default (a file is in the way): start-up fails
+    std::filesystem::create_directory(broken / "default");
+    WriteTextFile(broken / "data", "");
     PlayerRun failed = RunPlayer(broken, {"stage.lvd7"});
     EXPECT_EQ(failed.out, "testplay start 1\ntestplay end 0\n");
 }
