@@ -35,6 +35,7 @@ struct cLaunch {
     int nCmdShow = SW_SHOWNORMAL;
     std::string commandLine;  // test play: the stage path (Shift-JIS)
     std::string error;        // a usage error to report instead of starting
+    bool help = false;        // --help or -h: print the usage and end
 };
 cLaunch ParseCommandLine(const std::vector<std::string>& args);
 

@@ -584,6 +584,30 @@ Instance AcquireSingleInstance() {
 
 bool IsOption(const std::string& arg, const char* name) { return arg == name; }
 
+const char kUsage[] =
+    "usage: player [--game-dir DIR] [STAGE_FILE]\n"
+    "  --game-dir DIR  play the game in DIR (a folder with data/ or default/ in it);\n"
+    "                  without it, the player's own folder if it is one, else the current folder\n"
+    "  STAGE_FILE      test play of one stage, a path relative to the game folder\n"
+    "                  (data\\lvd7\\FILE); its start and end are reported on standard output\n"
+    "  -h, --help      print this and end\n"
+    "A display is needed; SDL_VIDEODRIVER=dummy runs without one (headless).\n"
+    "Environment for scripted and headless runs:\n"
+    "  PLAYER_EXIT_AFTER_FRAMES=n     close after n frames\n"
+    "  PLAYER_FRAME_DUMP=DIR          write shown frames as PNG (PLAYER_FRAME_DUMP_EVERY=n)\n"
+    "  PLAYER_INPUT_SCRIPT=FILE       keys, one \"FRAME down VK\" or \"FRAME up VK\" a line\n"
+    "  PLAYER_DIALOG_SCRIPT=FILE      answers for dialogs\n"
+    "  PLAYER_SEED=n                  the seed of every stage setup outside replay playback\n"
+    "  PLAYER_STATE_HASH=FILE         one line per stage-play frame\n"
+    "  PLAYER_UNPACED=1               frames without waiting for their time\n"
+    "  PLAYER_SOUND_TRACE=FILE        what the game asked to play\n"
+    "  PLAYER_SCENE_TRACE=FILE        scene kinds and phases as they change\n"
+    "  PLAYER_BUILTIN_MIDI=1          MIDI music through the built-in sequencer\n"
+    "  SDL_AUDIODRIVER=dummy          no sound card\n"
+    "Errors are also written to Report_Game.txt in the game folder (Shift-JIS: iconv -f CP932).\n"
+    "Exit status: 0 after a normal close, 1 when the start failed or an error closed the game,\n"
+    "2 for a command line it cannot use.\n";
+
 }  // namespace
 
 const std::vector<InitStep>& InitApplicationSteps() { return kSteps; }
@@ -599,6 +623,10 @@ cLaunch ParseCommandLine(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (IsOption(arg, "--help") || IsOption(arg, "-h")) {
+            launch.help = true;
+            return launch;
+        }
         if (IsOption(arg, "--game-dir")) {
             if (i + 1 >= args.size()) {
                 launch.error = "--game-dir needs a folder";
@@ -609,7 +637,7 @@ cLaunch ParseCommandLine(const std::vector<std::string>& args) {
         } else if (arg.rfind("--game-dir=", 0) == 0) {
             launch.gameDir = arg.substr(11);
             launch.gameDirGiven = true;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+        } else if (!arg.empty() && arg[0] == '-') {
             launch.error = "unknown option " + arg;
             return launch;
         } else {
@@ -632,14 +660,32 @@ cLaunch ParseCommandLine(const std::vector<std::string>& args) {
 int PlayerMain(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     cLaunch launch = ParseCommandLine(args);
+    if (launch.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!launch.error.empty()) {
-        std::fprintf(stderr, "player: %s\nusage: player [--game-dir DIR] [STAGE_FILE]\n", launch.error.c_str());
+        std::fprintf(stderr, "player: %s\n%s", launch.error.c_str(), kUsage);
         return 2;
     }
     std::string folder = platform::ChooseGameFolder(launch.gameDirGiven ? launch.gameDir.c_str() : nullptr);
     if (folder.empty() || !platform::ChangeCurrentFolder(folder)) {
         std::fprintf(stderr, "player: no game folder %s\n", launch.gameDir.c_str());
         return 2;
+    }
+    // Nothing is written (lock file, report log, data folder) into a folder that holds no game.
+    if (!platform::IsGameFolder(".")) {
+        std::fprintf(stderr, "player: %s is not a game folder: it has neither data nor default in it (see --help)\n",
+                     launch.gameDirGiven ? launch.gameDir.c_str() : folder == "." ? "the current folder" : folder.c_str());
+        return 2;
+    }
+    std::string why;
+    if (!platform::FindDisplay(why)) {
+        std::fprintf(stderr,
+                     "player: no display to show the game on (%s); start it on a desktop, or set "
+                     "SDL_VIDEODRIVER=dummy to run without a window\n",
+                     why.c_str());
+        return APP_EXIT_FAILED;
     }
     if (const char* frames = std::getenv("PLAYER_EXIT_AFTER_FRAMES")) g_exitAfterFrames = std::atoi(frames);
     if (const char* unpaced = std::getenv("PLAYER_UNPACED")) SetUnpaced(std::atoi(unpaced) != 0);

@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Presenter.h"
 #include "platform/SystemInfo.h"
+#include "platform/WindowQueue.h"
 
 DTCON* lpDTCon = nullptr;
 DDCON* lpDDCon = nullptr;
@@ -298,8 +299,20 @@ void ReleaseSlots() {
 
 }  // namespace
 
-std::recursive_mutex& DDMutex() {
-    static std::recursive_mutex mutex;
+void cDDMutex::lock() {
+    if (m_mutex.try_lock()) return;
+    if (!platform::IsWindowThread()) {
+        m_mutex.lock();
+        return;
+    }
+    while (!m_mutex.try_lock()) {
+        platform::ServeWindowSends();
+        platform::WaitWindowSends(1);
+    }
+}
+
+cDDMutex& DDMutex() {
+    static cDDMutex mutex;
     return mutex;
 }
 

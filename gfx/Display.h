@@ -87,8 +87,20 @@ extern PIXELFORMAT PixelFormat;
 extern PIXELFORMAT BackPixelFormat;
 
 // The safety net under the strict hand-overs: public DD entry points and restore paths take it.
-std::recursive_mutex& DDMutex();
-using DDGuard = std::lock_guard<std::recursive_mutex>;
+// Recursive. The window thread never blocks on it: a holder may be waiting for the window thread
+// (a message box shown in the middle of a picture load), so while the lock is taken elsewhere the
+// window thread goes on serving the calls sent to it.
+class cDDMutex {
+public:
+    void lock();
+    bool try_lock() { return m_mutex.try_lock(); }
+    void unlock() { m_mutex.unlock(); }
+
+private:
+    std::recursive_mutex m_mutex;
+};
+cDDMutex& DDMutex();
+using DDGuard = std::lock_guard<cDDMutex>;
 
 bool DDInit(int useDirect3D, HWND hWnd, int width, int height, int bpp, int vsync, int windowMode,
             int backBufferMode, int refreshRate, int setRefresh, DDSURFACEDATA* slots, DDSURFACEINFO* table,

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/Files.h"
+#include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
 #include "platform/Presenter.h"
 #include "platform/Text.h"
@@ -398,7 +399,12 @@ void HandleEvent(Session& s, SDL_Event& e) {
 void ReadEvents(Session& s) {
     SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0) HandleEvent(s, e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0) {
+        // A key let go while the dialog is up is let go for the game too: else the key that opened
+        // the dialog stays down and opens it again. Presses stay the dialog's.
+        if (e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONUP) KeyboardHandleEvent(e);
+        HandleEvent(s, e);
+    }
     SDL_Event window[16];
     int n = SDL_PeepEvents(window, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
     for (int i = 0; i < n; ++i) {

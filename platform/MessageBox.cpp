@@ -41,9 +41,16 @@ size_t DefaultIndex(unsigned type, size_t count) {
     return index < count ? index : 0;
 }
 
-int ShowWithSdl(const std::string& textSjis, const std::string& captionSjis, unsigned type) {
-    std::string text = SjisToUtf8(textSjis);
-    std::string caption = SjisToUtf8(captionSjis);
+// A box nobody can see takes the answer that changes nothing (a second start's "restart?" must
+// not close the copy someone is playing).
+int UnseenAnswer(unsigned type) {
+    for (int id : {IDCANCEL, IDNO, IDIGNORE})
+        for (const Button& b : ButtonsOf(type))
+            if (b.id == id) return id;
+    return IDOK;
+}
+
+int ShowWithSdl(const std::string& text, const std::string& caption, unsigned type) {
     auto buttons = ButtonsOf(type);
     size_t def = DefaultIndex(type, buttons.size());
     std::vector<SDL_MessageBoxButtonData> data;
@@ -61,10 +68,26 @@ int ShowWithSdl(const std::string& textSjis, const std::string& captionSjis, uns
                            static_cast<int>(data.size()), data.data(), nullptr};
     int pressed = -1;
     if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) {
-        std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-        return buttons[def].id;
+        int answer = UnseenAnswer(type);
+        std::fprintf(stderr, "[%s] %s -> %d (no display to show it)\n", caption.c_str(), text.c_str(), answer);
+        return answer;
     }
     return pressed;
+}
+
+// Runs on the window thread, as a box on the screen does; a headless one only says what it showed.
+int Answer(const std::string& textSjis, const std::string& captionSjis, unsigned type) {
+    const std::string text = SjisToUtf8(textSjis);
+    const std::string caption = SjisToUtf8(captionSjis);
+    if (IsHeadless()) {
+        int result = DefaultButtonResult(type);
+        std::fprintf(stderr, "[%s] %s -> %d\n", caption.c_str(), text.c_str(), result);
+        return result;
+    }
+    // The report log is Shift-JIS; a terminal reads the box here.
+    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+    return ShowWithSdl(text, caption, type);
 }
 
 }  // namespace
@@ -91,19 +114,18 @@ int ShowMessageBox(const std::string& textSjis, const std::string& captionSjis, 
         responder = g_responder;
     }
     if (responder) return responder(textSjis, captionSjis, type);
-    if (IsHeadless()) {
-        int result = DefaultButtonResult(type);
-        std::fprintf(stderr, "[%s] %s -> %d\n", SjisToUtf8(captionSjis).c_str(),
-                     SjisToUtf8(textSjis).c_str(), result);
-        return result;
+    if (!IsWindowClosing()) {
+        LRESULT r = CallOnWindowThread([&] {
+            // A box asked for over a full screen brings the pointer with it.
+            PresenterApplyPointer();
+            return static_cast<LRESULT>(Answer(textSjis, captionSjis, type));
+        });
+        if (r != 0) return static_cast<int>(r);
     }
-    if (IsWindowClosing()) return DefaultButtonResult(type);
-    LRESULT r = CallOnWindowThread([&] {
-        // A box asked for over a full screen brings the pointer with it.
-        PresenterApplyPointer();
-        return static_cast<LRESULT>(ShowWithSdl(textSjis, captionSjis, type));
-    });
-    return r == 0 ? DefaultButtonResult(type) : static_cast<int>(r);
+    // The window is gone or going: nobody sees the box.
+    int answer = UnseenAnswer(type);
+    std::fprintf(stderr, "[%s] %s -> %d\n", SjisToUtf8(captionSjis).c_str(), SjisToUtf8(textSjis).c_str(), answer);
+    return answer;
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
-// Message boxes on the window thread. Headless runs (SDL's dummy video driver) write the box to
-// standard error and answer with its default button; tests may install a responder.
+// Message boxes on the window thread. Every box also goes to standard error in UTF-8. Headless runs
+// (SDL's dummy video driver) answer with the default button; a box that no one can see (no
+// display, or the window already closing) takes the answer that changes nothing: Cancel, No,
+// Ignore or OK. Tests may install a responder, which answers on the calling thread.
 #pragma once
 #include <functional>
 #include <string>

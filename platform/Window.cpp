@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -178,6 +179,34 @@ bool TryLock(int fd) {
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     return fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// A lock taken on a file that a closing copy has just removed keeps no one out: the lock counts
+// only while its file is still the one in the folder.
+bool IsCurrentLockFile(int fd) {
+    struct stat own{}, named{};
+    return fstat(fd, &own) == 0 && stat(kLockFileName, &named) == 0 && own.st_dev == named.st_dev &&
+           own.st_ino == named.st_ino;
+}
+
+bool g_lockHeld = false;
+
+int OpenLockFile() { return open(kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644); }
+
+// Takes the lock when it is free; false with errno set by the lock call when it is not.
+bool TakeLock() {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (g_lockFd < 0) {
+            g_lockFd = OpenLockFile();
+            if (g_lockFd < 0) return false;
+        }
+        if (!TryLock(g_lockFd)) return false;
+        if (IsCurrentLockFile(g_lockFd)) return g_lockHeld = true;
+        close(g_lockFd);
+        g_lockFd = -1;
+    }
+    errno = EAGAIN;
+    return false;
 }
 
 void WriteOwnPid(int fd) {
@@ -370,14 +399,11 @@ bool ChangeCurrentFolder(const std::string& folder) { return chdir(folder.c_str(
 
 LockResult AcquireInstanceLock(int& holderPid) {
     holderPid = 0;
-    if (g_lockFd < 0) {
-        g_lockFd = open(kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (g_lockFd < 0) return LockResult::kFailed;
-    }
-    if (TryLock(g_lockFd)) {
+    if (TakeLock()) {
         WriteOwnPid(g_lockFd);
         return LockResult::kAcquired;
     }
+    if (g_lockFd < 0) return LockResult::kFailed;
     if (errno != EACCES && errno != EAGAIN) return LockResult::kFailed;
     // The holder's pid comes from the kernel, not from the file: a stale or edited file cannot
     // make us signal some other process.
@@ -390,7 +416,10 @@ LockResult AcquireInstanceLock(int& holderPid) {
 
 void ReleaseInstanceLock() {
     if (g_lockFd < 0) return;
-    close(g_lockFd);  // closing drops the lock; the file stays for the next start
+    // Removed while it is still locked, so that no other copy takes a lock on a file about to go.
+    if (g_lockHeld && IsCurrentLockFile(g_lockFd)) unlink(kLockFileName);
+    g_lockHeld = false;
+    close(g_lockFd);  // closing drops the lock
     g_lockFd = -1;
 }
 
@@ -403,13 +432,35 @@ bool WaitInstanceLock(uint32_t timeoutMs) {
     if (g_lockFd < 0) return false;
     uint32_t start = TimeGetTime();
     for (;;) {
-        if (TryLock(g_lockFd)) {
+        if (TakeLock()) {
             WriteOwnPid(g_lockFd);
             return true;
         }
+        if (g_lockFd < 0) return false;
         if (TimeDiff(TimeGetTime(), start) >= static_cast<int32_t>(timeoutMs)) return false;
         Sleep(10);
     }
+}
+
+bool IsGameFolder(const std::string& folder) {
+    return HasEntryNoCase(folder, "data") || HasEntryNoCase(folder, "default");
+}
+
+bool FindDisplay(std::string& why) {
+    // Chosen on purpose (headless runs and tests): whatever it is, it is wanted.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return true;
+    if (!EnsureVideo()) {
+        why = SDL_GetError();
+        return false;
+    }
+    const char* current = SDL_GetCurrentVideoDriver();
+    // SDL falls back to drawing off screen when it finds no display: nobody would see the game.
+    if (!current || std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0) {
+        why = std::string("only the ") + (current ? current : "no") + " video driver is available";
+        return false;
+    }
+    return true;
 }
 
 void InstallCloseSignal() {
@@ -418,6 +469,8 @@ void InstallCloseSignal() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
+    // Ctrl-C in the terminal closes the game the same way: it saves.
+    sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace platform

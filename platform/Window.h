@@ -95,8 +95,16 @@ bool IsDummyVideo();
 // else the current folder. Empty when the option names no folder.
 std::string ChooseGameFolder(const char* gameDirOption);
 bool ChangeCurrentFolder(const std::string& folder);
+// A game folder has data/ or default/ in it (any case).
+bool IsGameFolder(const std::string& folder);
 
-// Single instance: an advisory lock on a file in the game folder holding the owner's process id.
+// Whether the game can be seen: true when SDL_VIDEODRIVER names a driver on purpose, else when
+// SDL's video starts on a real display. False (with the reason) when it would fall back to
+// drawing off screen.
+bool FindDisplay(std::string& why);
+
+// Single instance: an advisory lock on a file in the game folder holding the owner's process id;
+// the owner removes the file when it lets go.
 enum class LockResult { kAcquired, kHeld, kFailed };
 LockResult AcquireInstanceLock(int& holderPid);
 void ReleaseInstanceLock();
@@ -105,7 +113,8 @@ bool AskInstanceToClose(int pid);
 // Retries the lock until it is ours or timeoutMs passes.
 bool WaitInstanceLock(uint32_t timeoutMs);
 
-// A termination signal becomes a WM_CLOSE (wParam CLOSE_BY_SIGNAL), delivered by the pump.
+// A termination signal (SIGTERM, SIGINT) becomes a WM_CLOSE (wParam CLOSE_BY_SIGNAL), delivered by
+// the pump.
 void InstallCloseSignal();
 
 }  // namespace platform

@@ -162,6 +162,16 @@ void WaitWindowQueue(uint32_t timeoutMs) {
                   [&] { return !q.posted.empty() || !q.sends.empty(); });
 }
 
+void WaitWindowSends(uint32_t timeoutMs) {
+    auto& q = Q();
+    std::unique_lock lock(q.mutex);
+    q.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        for (auto& call : q.sends)
+            if (call->state == Call::kPending) return true;
+        return false;
+    });
+}
+
 void SetWindowClosing() {
     auto& q = Q();
     {

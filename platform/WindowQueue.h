@@ -33,6 +33,8 @@ bool PeekWindowMessage(Msg& out);
 void ServeWindowSends();
 // Window thread: blocks until a post or send arrives, or timeoutMs passes.
 void WaitWindowQueue(uint32_t timeoutMs);
+// Window thread: blocks until a send waits to be served, or timeoutMs passes (posts do not wake it).
+void WaitWindowSends(uint32_t timeoutMs);
 
 // From now on sends return 0 and pending ones are released with 0.
 void SetWindowClosing();

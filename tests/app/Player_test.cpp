@@ -5,10 +5,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/AppWindow.h"
 #include "platform/Window.h"
@@ -242,8 +245,14 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TempFolder game;
-        if (c.dataFolder) MakeGameFolder(game, c.systemIni);
-        else WriteTextFile(game / "System.ini", c.systemIni);
+        if (c.dataFolder) {
+            MakeGameFolder(game, c.systemIni);
+        } else {
+            // A game folder whose data cannot be made from its default: a file is in the way.
+            WriteTextFile(game / "System.ini", c.systemIni);
+            std::filesystem::create_directory(game / "default");
+            WriteTextFile(game / "data", "");
+        }
         if (c.damagedPalette) {
             // Three bytes of the picture's width and height inverted.
             const std::string palette = game / "bmp/plt/Palette.bmp";
@@ -263,6 +272,135 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
         // Headless boxes go to standard error with the caption.
         EXPECT_NE(run.err.find(Utf8(u8"[エラー] ") + c.boxText), std::string::npos) << run.err;
     }
+}
+
+// A picture missing at start-up or on the way to the title ends the start with its box, also while
+// the window thread is taking palette and activation messages; a hung player is killed and fails.
+TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
+    const char* kPictures[] = {"plt/Palette.bmp", "Debug.bmp", "Symbol.bmp",
+                               "Window.bmp",      "Title.bmp", "Accessory.bmp"};
+    TempFolder sample;
+    MakeGameFolder(sample, "WindowMode=1\nExit\n");
+    for (const char* picture : kPictures) {
+        SCOPED_TRACE(picture);
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        ASSERT_TRUE(std::filesystem::remove(game / (std::string("bmp/") + picture)));
+        ChildProcess child;
+        ASSERT_TRUE(child.Start(PlayerPath(), {"--game-dir", game.Path()},
+                                {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "err.txt"));
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false, killed = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!ended.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+                killed = true;
+                kill(child.Pid(), SIGKILL);
+            }
+        });
+        const int code = child.Wait();
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
+        watchdog.join();
+        EXPECT_FALSE(killed) << "the player hung";
+        EXPECT_EQ(code, 1);
+        std::string name = std::string("bmp\\") + picture;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        const std::string err = ReadTextFile(game / "err.txt");
+        EXPECT_NE(err.find(Utf8(u8"[エラー] ") + name + Utf8(u8" の読み込みに失敗")), std::string::npos) << err;
+    }
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Player, HelpPrintsTheUsageAndOtherDashArgumentsAreUsageErrors) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    for (const char* help : {"-h", "--help"}) {
+        PlayerRun run = RunPlayer(game, {help});
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_TRUE(StartsWith(run.out, "usage: player [--game-dir DIR] [STAGE_FILE]\n")) << run.out;
+        for (const char* line : {"STAGE_FILE", "PLAYER_INPUT_SCRIPT", "SDL_VIDEODRIVER=dummy", "iconv -f CP932"})
+            EXPECT_NE(run.out.find(line), std::string::npos) << line;
+    }
+    EXPECT_FALSE(std::filesystem::exists(game / "Report_Game.txt"));
+    PlayerRun unknown = RunPlayer(game, {"-q"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("unknown option -q"), std::string::npos) << unknown.err;
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_FALSE(std::filesystem::exists(game / "Report_Game.txt"));
+}
+
+// Nothing is left in a folder that holds no game, and a game folder keeps no lock file after a close.
+TEST(Player, AFolderThatIsNoGameIsRefusedAndTheLockFileGoesAtClose) {
+    TempFolder notGame;
+    WriteTextFile(notGame / "notes.txt", "mine");
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(PlayerPath(), {"--game-dir", notGame.Path()},
+                            {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "30"}}, "/dev/null"));
+    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_EQ(FolderNames(notGame.Path()), std::vector<std::string>{"notes.txt"});
+    PlayerRun run = RunPlayer(notGame, {});
+    EXPECT_NE(run.err.find("is not a game folder: it has neither data nor default in it"), std::string::npos) << run.err;
+
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    EXPECT_EQ(RunPlayer(game, {}).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+    EXPECT_TRUE(std::filesystem::exists(game / "Report_Game.txt"));
+}
+
+// Ctrl-C in the terminal closes the game as the desktop's close does: it saves and ends normally.
+TEST(Player, InterruptClosesTheGameTheNormalWay) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    std::filesystem::remove(game / "user_data/Replay.dat");
+    ChildProcess player;
+    ASSERT_TRUE(player.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
+                             {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "err.txt"));
+    std::string line;
+    ASSERT_TRUE(player.ReadLine(line));
+    EXPECT_EQ(line, "testplay start 1");
+    ASSERT_EQ(kill(player.Pid(), SIGINT), 0);
+    std::string rest;
+    EXPECT_EQ(player.Wait(&rest), 0) << ReadTextFile(game / "err.txt");
+    EXPECT_EQ(rest, "testplay end 1\n");
+    EXPECT_TRUE(std::filesystem::exists(game / "user_data/Replay.dat"));
+}
+
+// Without a display nobody would see the game: the start says so and ends, and a second start
+// without one leaves the copy that is running alone.
+TEST(Player, WithoutADisplayTheStartSaysSoAndLeavesTheRunningCopyAlone) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    ChildProcess first;
+    ASSERT_TRUE(first.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
+                            {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "first.txt"));
+    std::string line;
+    ASSERT_TRUE(first.ReadLine(line));
+    EXPECT_EQ(line, "testplay start 1");
+
+    const std::vector<std::pair<std::string, std::string>> noDisplay{
+        {"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    PlayerRun second = RunPlayer(game, {}, "30", "", "", noDisplay);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.err.find("player: no display to show the game on"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("SDL_VIDEODRIVER=dummy"), std::string::npos) << second.err;
+
+    // The first copy is still running: it ends only when asked now.
+    ASSERT_EQ(kill(first.Pid(), SIGTERM), 0);
+    std::string rest;
+    EXPECT_EQ(first.Wait(&rest), 0);
+    EXPECT_EQ(rest, "testplay end 1\n");
 }
 
 // A start stage that is no file is told in a box naming it, and the game goes on at the title.
@@ -306,7 +444,9 @@ TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {
     EXPECT_NE(report.find("「stage.lvd7」の読み込みに失敗しました！"), std::string::npos) << report;
     EXPECT_NE(run.err.find(Utf8(u8"[エラー] 「stage.lvd7」の読み込みに失敗しました！")), std::string::npos) << run.err;
 
-    TempFolder broken;  // no data folder: start-up fails
+    TempFolder broken;  // data cannot be made from default (a file is in the way): start-up fails
+    std::filesystem::create_directory(broken / "default");
+    WriteTextFile(broken / "data", "");
     PlayerRun failed = RunPlayer(broken, {"stage.lvd7"});
     EXPECT_EQ(failed.out, "testplay start 1\ntestplay end 0\n");
 }

@@ -38,6 +38,9 @@ TEST(CommandLine, GameFolderAndTestPlay) {
         {{"--game-dir", "g", "\xE8\xA1\xA8"}, "g", SW_SHOW, "\x95\x5C", false},  // UTF-8 of 表
         {{"--game-dir"}, "", SW_SHOWNORMAL, "", true},
         {{"--fullscreen"}, "", SW_SHOWNORMAL, "", true},
+        // A single dash is no stage file either: "-h" must not start a test play of a file "-h".
+        {{"-x"}, "", SW_SHOWNORMAL, "", true},
+        {{"--game-dir", "g", "-"}, "", SW_SHOWNORMAL, "", true},
         {{"a.lvd7", "b.lvd7"}, "", SW_SHOWNORMAL, "", true},
     };
     for (const Case& c : kCases) {
@@ -48,6 +51,16 @@ TEST(CommandLine, GameFolderAndTestPlay) {
         EXPECT_EQ(launch.nCmdShow, c.nCmdShow);
         EXPECT_EQ(launch.commandLine, c.commandLine);
     }
+}
+
+TEST(CommandLine, HelpWinsOverEverythingElse) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"-h"}, {"--help"}, {"--game-dir", "g", "-h"}, {"stage.lvd7", "--help"}}) {
+        cLaunch launch = ParseCommandLine(args);
+        EXPECT_TRUE(launch.help) << args.back();
+        EXPECT_EQ(launch.commandLine, "");
+    }
+    EXPECT_FALSE(ParseCommandLine({"h"}).help);
 }
 
 TEST(InitApplication, EveryStepRunsOrNamesWhatItWaitsFor) {

@@ -199,8 +199,11 @@ TEST(BitmapLoad, Direct3DMirrorsWholeCellsLikeDirectDraw) {
                         ASSERT_EQ(TexPixel(mirrored, 32 * k + 31 - i, y), TexPixel(plain, 32 * k + i, y)) << "cell " << k;
             EXPECT_EQ(TexPixel(mirrored, 26, 0), 0u) << "the transparent column, flipped";
             if (bpp == 32) {
-                for (int x = 0; x < 96; ++x)
-                    if (x != 26) ASSERT_EQ(TexPixel(mirrored, x, 1), 0xFF000000u | directDraw[x]) << x;
+                for (int x = 0; x < 96; ++x) {
+                    if (x != 26) {
+                        ASSERT_EQ(TexPixel(mirrored, x, 1), 0xFF000000u | directDraw[x]) << x;
+                    }
+                }
             }
             // The partial last cell is no cell: nothing is flipped into or out of it.
             for (int x = 96; x < 100; ++x) EXPECT_EQ(TexPixel(mirrored, x, 0), TexPixel(plain, x, 0)) << x;

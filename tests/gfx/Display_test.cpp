@@ -2,10 +2,22 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "base/Log.h"
 #include "base/Timing.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
 #include "platform/Presenter.h"
+#include "platform/Window.h"
+#include "platform/WindowQueue.h"
 #include "support/GfxFixtures.h"
 
 using testsupport::DisplayRun;
@@ -252,3 +264,74 @@ TEST(DisplayStart, WindowedDirectDrawFramesAreStretchedOntoTheClientRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ends the test program when the threads of a test do not finish in time: a deadlock fails the test
+// instead of hanging it.
+class DeadlockWatchdog {
+public:
+    explicit DeadlockWatchdog(const char* what) {
+        m_thread = std::thread([this, what] {
+            std::unique_lock lock(m_mutex);
+            if (!m_cv.wait_for(lock, std::chrono::seconds(60), [this] { return m_done; })) {
+                std::fprintf(stderr, "deadlock: %s\n", what);
+                std::_Exit(1);
+            }
+        });
+    }
+    ~DeadlockWatchdog() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+// A game thread that shows a box while it holds the drawing lock (a picture that fails to load)
+// and a window thread that takes the lock for palette messages must both get through.
+TEST(DisplayLock, PaletteMessagesWhileTheGameThreadShowsABoxHoldingTheLock) {
+    GfxFolder folder;
+    DisplayRun run(0, 32, 1);
+    ASSERT_TRUE(run.Started());
+    platform::ResetWindowQueueForTest();
+    platform::InitWindowThread();
+    platform::SetWindowProc([](uint32_t message, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
+        if (message == WM_QUERYNEWPALETTE) DDSetPrimaryPalette();
+        return 0;
+    });
+    DeadlockWatchdog watchdog("palette messages against a box shown under the drawing lock");
+    std::mt19937 random(20261215);
+    std::vector<int> holdSpins;
+    for (int i = 0; i < 200; ++i) holdSpins.push_back(static_cast<int>(random() % 200));
+    std::atomic<int> boxes{0};
+    std::atomic<bool> done{false};
+    std::thread game([&] {
+        for (int spins : holdSpins) {
+            DDGuard guard(DDMutex());
+            for (int i = 0; i < spins % 8; ++i) std::this_thread::yield();
+            if (ErrorBox("bmp\\Title.bmp %d", spins) == IDOK) ++boxes;
+        }
+        done = true;
+    });
+    while (!done) {
+        const int posts = static_cast<int>(random() % 4);
+        for (int i = 0; i < posts; ++i) platform::PostWindowMessage(WM_QUERYNEWPALETTE, 0, 0);
+        platform::Msg msg;
+        while (platform::PeekWindowMessage(msg)) platform::SendWindowMessage(msg.message, msg.wParam, msg.lParam);
+        platform::WaitWindowQueue(1);
+    }
+    game.join();
+    EXPECT_EQ(boxes.load(), 200);
+    platform::ResetWindowQueueForTest();
+}

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 
 #include "gfx/Surface.h"
 #include "res/SampleBitmaps.h"
@@ -152,11 +153,11 @@ TEST(SampleBitmaps, ScreensAndSystemSheetsHaveTheirSizesAndCells) {
         EXPECT_EQ(Count(chips, n % 5 * 32, n / 5 * 32, 32, 32).drawn, 32 * 32) << "chip " << n;
     // The two digit rows show ten different digits.
     const Picture& word = pictures.at("bmp\\Word.bmp");
-    std::set<std::vector<uint8_t>> digits;
+    std::set<std::string> digits;  // each cell's palette numbers as bytes
     for (int d = 0; d < 10; ++d) {
-        std::vector<uint8_t> cell;
+        std::string cell;
         for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) cell.push_back(word.At(32 * d + x, 128 + y));
+            for (int x = 0; x < 32; ++x) cell.push_back(static_cast<char>(word.At(32 * d + x, 128 + y)));
         digits.insert(cell);
     }
     EXPECT_EQ(digits.size(), 10u);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 
 #include "res/SampleSounds.h"
 #include "sound/GgsPlayer.h"
@@ -70,7 +71,7 @@ struct MidiSummary {
     uint32_t endTick = 0;
     std::set<uint32_t> endTicks;
     std::set<int> programChannels;
-    std::set<std::vector<uint8_t>> tempos;
+    std::set<std::string> tempos;  // the meta events' data bytes
     int tempoEvents = 0;
     int notes = 0;
     int unbalanced = 0;  // note-ons without their note-off, over all tracks
@@ -84,7 +85,7 @@ MidiSummary Summarise(const testsupport::MidiRead& m) {
             const int kind = e.status & 0xF0, channel = e.status & 0x0F;
             if (e.status == 0xFF && e.metaType == 0x51) {
                 ++s.tempoEvents;
-                s.tempos.insert(e.data);
+                s.tempos.insert(std::string(e.data.begin(), e.data.end()));
             }
             if (kind == 0xC0) s.programChannels.insert(channel);
             if (kind == 0x90 && e.data[1] > 0) {

@@ -1,0 +1,90 @@
+#include "platform/DialogUi.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/Keyboard.h"
+#include "platform/Window.h"
+#include "platform/WindowQueue.h"
+
+namespace {
+
+constexpr int kIdOk = 1, kIdCancel = 2;
+
+// A dialog with two buttons that ends on either.
+class TwoButtons : public platform::DialogClient {
+public:
+    TwoButtons() {
+        m_view.width = 200;
+        m_view.height = 80;
+        m_view.items.push_back(Button(kIdOk, platform::DlgItemKind::DefaultButton, "Save", 10));
+        m_view.items.push_back(Button(kIdCancel, platform::DlgItemKind::Button, "Cancel", 110));
+    }
+    static platform::DlgItem Button(int id, platform::DlgItemKind kind, const char* text, int x) {
+        platform::DlgItem item;
+        item.id = id;
+        item.kind = kind;
+        item.textSjis = text;
+        item.x = x;
+        item.y = 40;
+        item.w = 80;
+        item.h = 24;
+        return item;
+    }
+    platform::DlgView& View() override { return m_view; }
+    void OnCommand(int id, int) override {
+        if (id == kIdOk || id == kIdCancel) m_result = id;
+    }
+    void OnEditChange(int) override {}
+    void OnClose() override { m_result = kIdCancel; }
+    bool Ended() const override { return m_result != 0; }
+    int m_result = 0;
+
+private:
+    platform::DlgView m_view;
+};
+
+void PushKey(Uint32 type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(platform::MainSdlWindow());
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+// F1 opens the replay-save dialog; the user lets go of it while the dialog is up. When the dialog
+// closes the game must see F1 released, else it asks again at once.
+TEST(DialogUi, AKeyLetGoWhileTheDialogIsUpIsReleasedForTheGame) {
+    struct Case {
+        const char* script;
+        int result;
+    };
+    const Case kCases[] = {{"dialog\nkey Escape\n", kIdCancel}, {"dialog\nkey Return\n", kIdOk}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.script);
+        platform::ResetKeyboardForTest();
+        platform::ResetWindowQueueForTest();
+        platform::InitWindowThread();
+        ASSERT_TRUE(platform::CreateMainWindow(0, 0, 640, 480));
+        platform::PumpWindowEvents();
+        PushKey(SDL_KEYDOWN, SDLK_F1);
+        platform::PumpWindowEvents();
+        ASSERT_TRUE(platform::IsKeyDown(platform::VK_F1));
+
+        PushKey(SDL_KEYUP, SDLK_F1);
+        platform::SetDialogScriptForTest(c.script);
+        TwoButtons dialog;
+        EXPECT_TRUE(platform::RunDialog(dialog));
+        EXPECT_EQ(dialog.m_result, c.result);
+        EXPECT_FALSE(platform::IsKeyDown(platform::VK_F1));
+
+        platform::SetDialogScriptForTest("");
+        platform::PumpWindowEvents();
+        platform::DestroyMainWindow();
+        platform::ResetWindowQueueForTest();
+    }
+}
