@@ -12,7 +12,6 @@
 #include "PlayHarness.h"
 #include "app/App.h"
 #include "records/StageData.h"
-#include "res/SampleModal.h"
 #include "res/SampleStory.h"
 #include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"
@@ -35,25 +34,6 @@ const std::string kEverything = [] {
     for (int vk : kPadKeys) s += Key(0, true, vk);
     return s;
 }();
-
-// A key of the pad pressed or let go on about every fourth poll, chosen by the seed; keys is the
-// set to choose from.
-std::string RandomKeys(unsigned seed, int polls, const std::vector<int>& keys) {
-    std::vector<bool> down(keys.size());
-    std::string s;
-    unsigned x = seed;
-    auto next = [&x] {
-        x = x * 214013u + 2531011u;
-        return (x >> 16) & 0x7FFF;
-    };
-    for (int f = 0; f < polls; ++f) {
-        if (next() % 4 != 0) continue;
-        const size_t k = next() % keys.size();
-        down[k] = !down[k];
-        s += Key(f, down[k], keys[k]);
-    }
-    return s;
-}
 
 // The "PHASE HASH" of the updates that ran a play frame, one list per attempt (a stretch of play
 // between two setups).
