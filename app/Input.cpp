@@ -161,10 +161,14 @@ void cInputState::CopyTo(cInputState& other) const {
 
 void cInputState::CopyFrom(const cInputState& other) { other.CopyTo(*this); }
 
+// Each bit counts on its own, as the keyboard's poll counts them: left and right together are
+// neutral. A replay stores the words only, so live play and playback take the code from this.
 int DirectionCode(unsigned direction) {
-    int code = (direction & INPUT_LEFT) ? 4 : (direction & INPUT_RIGHT) ? 6 : 5;
+    int code = DIRECTION_NEUTRAL;
+    if (direction & INPUT_LEFT) code -= 1;
+    if (direction & INPUT_RIGHT) code += 1;
     if (direction & INPUT_UP) code -= 3;
-    else if (direction & INPUT_DOWN) code += 3;
+    if (direction & INPUT_DOWN) code += 3;
     return code;
 }
 

@@ -238,8 +238,9 @@ void cScenePlay::DrawHeroOrDeath(int bFreeze) {
         hero->DrawSpGauge(&BackBuffer);
         return;
     }
-    // The miss changes the stage: never from a frozen draw.
-    if (hero->DrawCharaEffect(&BackBuffer, bFreeze) && !bFreeze) MissOrGameOver();
+    // The miss changes the stage, so it waits for the end of the frame's draw: the next try must
+    // start from its setup, not from the rest of this draw. Never from a frozen draw.
+    if (hero->DrawCharaEffect(&BackBuffer, bFreeze) && !bFreeze) m_bMissPending = 1;
 }
 
 int cScenePlay::DrawChara(cChara* c, int bFreeze) {

@@ -118,6 +118,8 @@ void cScenePlay::PhasePlay() {
     } else {
         if (pad.m_wButtons == 0) m_bHoldButtons = 0;
         else if (m_bHoldButtons) pad.m_wButtons = 0;
+        // The code by the rule its playback uses, whatever source gave the words.
+        pad.m_nDirectionCode = DirectionCode(pad.m_wDirection);
         pad.RecordHistory();
         pad.LogEdges();
         if (g_SystemData.m_bReplayOn) g_CurReplay.RecordFrame(pad);
@@ -147,6 +149,10 @@ void cScenePlay::PhasePlay() {
         if (RunSubStep(k) != STEP_GO_ON) return;
     }
     DrawFrame(0);
+    if (m_bMissPending) {
+        m_bMissPending = 0;
+        MissOrGameOver();
+    }
 }
 
 int cScenePlay::RunSubStep(int k) {

@@ -141,7 +141,8 @@ void cScenePlay::Enter() {
         LoadEffectImages();
         if (!resumed) {
             ResetStageState();
-            ConsumeLife(g_SaveData);
+            // The life of a replayed attempt was taken when it was recorded.
+            if (!IsReplayPlayback()) ConsumeLife(g_SaveData);
         }
     } else if (!ReloadSlots(PLAY_PER_STAGE_SLOTS, PLAY_PER_STAGE_SLOT_COUNT)) {
         return;

@@ -320,6 +320,8 @@ public:
     int m_bReplayReadPending = 0;
     // This stage play's replay was saved automatically.
     int m_bReplaySaved = 0;
+    // The hero's death display ended in this frame's draw: the miss follows the whole draw.
+    int m_bMissPending = 0;
     // Frames until a hot key with nothing to save may sound its buzzer again.
     int m_nHotKeyCooldown = 0;
     int m_nFps = 0;

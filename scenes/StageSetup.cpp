@@ -71,7 +71,8 @@ void cScenePlay::ResetStageState() {
     cSaveData& sd = g_SaveData;
     if (!IsReplayPlayback() && sd.m_nVariation) sd.m_vVariables[sd.m_nVariationVar] = sd.m_nVariationValue;
     sd.m_nStageScore = 0;
-    sd.m_nLives = sd.m_nLivesStart;
+    // A replay's progress holds the lives its attempt started with: a later attempt has fewer.
+    if (!IsReplayPlayback()) sd.m_nLives = sd.m_nLivesStart;
     sd.m_nScore = 0;
     sd.m_nTimeLeftTotal = sd.m_nClearTimeTotal = sd.m_nHpTotal = sd.m_nSpTotal = 0;
     sd.m_bStartPos = 0;

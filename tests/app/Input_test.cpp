@@ -55,6 +55,8 @@ TEST(PollController, KeyboardAlone) {
         EXPECT_EQ(s.m_wDirection, c.direction) << c.keys.size() << " keys, mask " << c.mask;
         EXPECT_EQ(s.m_wButtons, c.buttons);
         EXPECT_EQ(s.m_nDirectionCode, c.code);
+        // A replay keeps the words only: its playback must find the same code in them.
+        EXPECT_EQ(DirectionCode(s.m_wDirection), c.code);
     }
 }
 
@@ -85,6 +87,7 @@ TEST(PollController, JoystickAxesHatAndButtons) {
         PollController(s, 1);
         EXPECT_EQ(s.m_wDirection, c.direction) << "x " << c.r.x << " y " << c.r.y << " pov " << c.r.pov;
         EXPECT_EQ(s.m_nDirectionCode, c.code);
+        EXPECT_EQ(DirectionCode(s.m_wDirection), c.code);
         EXPECT_EQ(s.m_wButtons, c.buttons);
     }
 }
@@ -161,8 +164,8 @@ TEST(InitJoysticks, RescanRules) {
 }
 
 TEST(DirectionCode, EveryWord) {
-    // Left wins over right, up over down.
-    const int kCodes[16] = {5, 4, 6, 4, 2, 1, 3, 1, 8, 7, 9, 7, 2, 1, 3, 1};
+    // Each bit counts on its own, as the keyboard's poll counts them: opposite bits cancel.
+    const int kCodes[16] = {5, 4, 6, 5, 2, 1, 3, 2, 8, 7, 9, 8, 5, 4, 6, 5};
     for (unsigned word = 0; word < 16; ++word) EXPECT_EQ(DirectionCode(word), kCodes[word]) << word;
 }
 

@@ -176,9 +176,10 @@ TEST_F(PlayDrawTest, ADeadHerosMissWaitsForItsDeathDisplayAndNeverRunsFrozen) {
     EXPECT_EQ(hero.m_nDeathFrame, 0) << "the death display stands while frozen";
     for (int i = 0; i < 3; ++i) play->DrawFrame(1, 0, 1, 1);
     EXPECT_EQ(hero.m_nDeathFrame, 3);
-    EXPECT_EQ(g_SaveData.m_nLives, lives);
+    EXPECT_EQ(play->m_bMissPending, 0);
     play->DrawFrame(1, 0, 1, 1);
-    EXPECT_EQ(g_SaveData.m_nLives, lives - 1) << "the frame rate passed: the miss takes a life";
+    EXPECT_EQ(play->m_bMissPending, 1) << "the frame rate passed: the miss follows the draw";
+    EXPECT_EQ(g_SaveData.m_nLives, lives) << "the draw itself ends on the stage it began with";
 }
 
 TEST_F(PlayDrawTest, TheTimeWarningBeepsEachSecondFromTheWarningTimeToOneNeverAtZeroNorFrozen) {

@@ -1,0 +1,145 @@
+// The whole player records attempts of a stage that stops the game (a message, a question, a game
+// wait) from a seeded stream of random keys, saving each attempt's replay itself; a second run plays
+// every saved replay from the replay list while other random keys are pressed, and each playback has
+// the play-state hashes of its attempt, frame by frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "records/StageData.h"
+#include "res/SampleModal.h"
+#include "support/PlayHarness.h"
+#include "support/PlayerRun.h"
+#include "support/ScratchFolder.h"
+#include "support/TestProject.h"
+#include "res/SampleProject.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr const char* kStage = "data\\lvd7\\timed.lvd7_1010";
+constexpr int PHASE_READY = 1, PHASE_PLAY = 2, PHASE_STAGE_END = 4;
+// The arrows (opposite ones held together included) and buttons 1-5, 7 and 8; button 6 would
+// clear the stage.
+const std::vector<int> kKeys = {VK_LEFT_KEY, VK_UP_KEY, VK_RIGHT_KEY, VK_DOWN_KEY, 'Z', 'X', 'C', 'V', 'A', 'D', 'F'};
+const std::string kReplayIni = "Replay_On=2\r\nReplay_AutomaticSave=2\r\nReplay_AutomaticMessageProgress=0\r\n";
+
+// From `from` on, chosen by the seed: about every sixth frame an arrow is pressed or let go, so that
+// arrows stay held for a while (opposite ones together too); about every fortieth a button is
+// tapped for two to six frames, so that between taps every button is up and OK can close a message.
+KeyScript RandomKeys(KeyScript keys, unsigned seed, long long from, long long to) {
+    constexpr size_t kArrows = 4;
+    std::vector<long long> since(kKeys.size(), -1);  // an arrow held since, or a button's tap end
+    unsigned x = seed;
+    auto next = [&x] {
+        x = x * 214013u + 2531011u;
+        return (x >> 16) & 0x7FFF;
+    };
+    for (long long f = from; f < to; ++f) {
+        if (next() % 6 == 0) {
+            const size_t k = next() % kArrows;
+            if (since[k] < 0) {
+                since[k] = f;
+            } else {
+                keys.Hold(since[k], kKeys[k], static_cast<int>(f - since[k]));
+                since[k] = -1;
+            }
+        }
+        if (next() % 40 == 0) {
+            const size_t k = kArrows + next() % (kKeys.size() - kArrows);
+            if (since[k] > f) continue;
+            const int frames = 2 + static_cast<int>(next() % 5);
+            keys.Hold(f, kKeys[k], frames);
+            since[k] = f + frames + 1;
+        }
+    }
+    for (size_t k = 0; k < kArrows; ++k)
+        if (since[k] >= 0) keys.Hold(since[k], kKeys[k], static_cast<int>(to - since[k]));
+    return keys;
+}
+
+// The hashes of the updates that ran a play frame, one list per stretch of play between two setups.
+std::vector<std::vector<std::string>> PlayFrames(const std::string& text) {
+    std::vector<std::vector<std::string>> runs;
+    std::istringstream in(text);
+    int lastPhase = -1;
+    bool open = false;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        long long frame;
+        int phase;
+        std::string hash;
+        words >> frame >> phase >> hash;
+        if (lastPhase == PHASE_PLAY && (phase == PHASE_PLAY || phase == PHASE_STAGE_END)) {
+            if (!open) runs.emplace_back();
+            runs.back().push_back(hash);
+            open = true;
+        } else if (phase == PHASE_READY) {
+            open = false;
+        }
+        lastPhase = phase;
+    }
+    return runs;
+}
+
+TEST(PlayerReplays, EveryAttemptOfRandomKeysPlaysBackFromTheReplayList) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    // The stage of the things that stop the game, with a time limit that ends each attempt.
+    ASSERT_TRUE(WriteTestStage(kStage, [](cStageData& stage) {
+        res::MakeSampleModalStage(stage);
+        stage.m_bTimeLimit = 1;
+        stage.m_nTimeLimit = 3;
+    }));
+
+    constexpr int kRecordFrames = 1800;
+    game.WriteFile("System.ini", std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") + kStage + "\r\n" + kReplayIni +
+                                     "Exit\r\n");
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    options.env = {{"PLAYER_SEED", "2027"}, {"PLAYER_STATE_HASH", game.Path() + "/recorded.txt"}};
+    const PlayerRun recording = RunPlayer(game, kRecordFrames, RandomKeys({}, 31, 0, kRecordFrames), options);
+    ASSERT_EQ(recording.exitCode, 0) << recording.err;
+    const std::vector<std::vector<std::string>> attempts = PlayFrames(game.ReadFile("recorded.txt"));
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(game.Path() + "/user_data/rcd7")) files.push_back(e.path());
+    // Every attempt but the one the run's end cut short was saved.
+    ASSERT_GE(attempts.size(), 3u);
+    ASSERT_EQ(files.size(), attempts.size() - 1);
+
+    // From the title: down to "replay", OK; OK on the list's first replay. The list then plays the
+    // others in turn, and starts over.
+    constexpr int kPlayFrames = 2600;
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\n" + kReplayIni + "Exit\r\n");
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
+    options.env = {{"PLAYER_STATE_HASH", game.Path() + "/played.txt"}};
+    const PlayerRun playback = RunPlayer(game, kPlayFrames, RandomKeys(keys, 97, 130, kPlayFrames), options);
+    ASSERT_EQ(playback.exitCode, 0) << playback.err;
+    const std::vector<std::vector<std::string>> played = PlayFrames(game.ReadFile("played.txt"));
+    // Every saved replay played to its end: the list started over after them.
+    ASSERT_GT(played.size(), files.size());
+
+    // The list's order need not be the order of play: each saved attempt is one of the playbacks.
+    for (size_t i = 0; i + 1 < attempts.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GT(attempts[i].size(), 200u);
+        int closest = -1;
+        for (size_t j = 0; j < files.size(); ++j) {
+            const int d = FirstDifference(played[j], attempts[i]);
+            if (d == -1) {
+                closest = -1;
+                break;
+            }
+            closest = std::max(closest, d);
+        }
+        EXPECT_EQ(closest, -1) << "the longest playback that agreed with the attempt parted at its frame " << closest;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Attempts of a stage played from the keys in this process, each attempt's replay saved by the game
+// itself at its end and then played back from the replay list: every play frame of a playback has
+// the state hash of the same frame of its attempt, whatever keys are held during the playback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PlayHarness.h"
+#include "app/App.h"
+#include "records/StageData.h"
+#include "res/SampleStory.h"
+#include "scenes/Replay.h"
+#include "scenes/ScenePlay.h"
+#include "sysdata/OptionData.h"
+#include "sysdata/SaveData.h"
+
+namespace {
+
+constexpr int VK_LEFT_ARROW = 0x25, VK_RIGHT_ARROW = 0x27;
+// The arrows and the keys of buttons 1-8.
+constexpr int kPadKeys[] = {0x25, 0x26, 0x27, 0x28, 'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
+
+std::string Key(int frame, bool down, int vk) {
+    return std::to_string(frame) + (down ? " down " : " up ") + std::to_string(vk) + "\n";
+}
+
+// Every arrow and every button held from the first poll to the last.
+const std::string kEverything = [] {
+    std::string s;
+    for (int vk : kPadKeys) s += Key(0, true, vk);
+    return s;
+}();
+
+// The "PHASE HASH" of the updates that ran a play frame, one list per attempt (a stretch of play
+// between two setups).
+std::vector<std::vector<std::string>> PlayFrames(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> runs;
+    int lastPhase = -1;
+    bool open = false;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        long long poll;
+        int phase;
+        std::string hash;
+        in >> poll >> phase >> hash;
+        if (lastPhase == PLAY_PHASE_PLAY && (phase == PLAY_PHASE_PLAY || phase == PLAY_PHASE_STAGE_END)) {
+            if (!open) runs.emplace_back();
+            runs.back().push_back(std::to_string(phase) + " " + hash);
+            open = true;
+        } else if (phase == PLAY_PHASE_READY) {
+            open = false;
+        }
+        lastPhase = phase;
+    }
+    return runs;
+}
+
+struct Recording {
+    std::vector<std::vector<std::string>> attempts;  // play-frame hashes
+    std::vector<std::string> files;                  // the replay files' bytes, in the order saved
+};
+
+// Plays from the script with the lives given, chosen from a list rather than started with the stage,
+// every attempt's replay saved as it ends; the attempt the run's end cuts short is written too.
+Recording Record(const std::function<void(cStageData&)>& change, unsigned seed, int lives, const std::string& script,
+                 int updates) {
+    testsupport::PlayHarness harness;
+    Recording r;
+    if (!harness.Start(seed, change)) return r;
+    g_bStartedWithStage = 0;
+    g_SaveData.m_nLivesStart = lives;
+    g_SaveData.m_nLives = lives - 1;
+    g_OptionData.m_nReplayAutoSave = 2;
+    const std::string folder = harness.Folder().Path() + "/user_data/rcd7";
+    std::filesystem::create_directories(folder);
+    std::set<std::string> seen;
+    auto collect = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (seen.insert(name).second) r.files.push_back(harness.Folder().ReadFile("user_data/rcd7/" + name));
+        }
+    };
+    const std::vector<std::string> lines = harness.Run(updates, script, collect);
+    r.attempts = PlayFrames(lines);
+    if (r.files.size() < r.attempts.size() &&
+        WriteReplayFile(g_CurReplay, "user_data\\rcd7\\~cut.rcd7_1010", g_StageData, g_StageSettings,
+                        g_CurReplayProgress))
+        collect();
+    return r;
+}
+
+// The play frames of a replay played first from the replay list, while the script's keys are held.
+std::vector<std::string> PlayBack(const std::function<void(cStageData&)>& change, const std::string& file,
+                                  int updates, const std::string& script) {
+    testsupport::PlayHarness harness;
+    // A seed and lives of its own: playback must take the recorded ones.
+    if (!harness.Start(1, change) || !harness.LoadReplaysForPlayback(file, file)) return {};
+    const std::vector<std::vector<std::string>> runs = PlayFrames(harness.Run(updates, script));
+    return runs.empty() ? std::vector<std::string>{} : runs[0];
+}
+
+// The stage clear leaves by itself: the keys held in playback could never press OK anew.
+void Meadow(cStageData& stage) {
+    res::MakeStoryStage(stage);
+    stage.m_bAutoEnd = 1;
+}
+
+TEST(ReplayAttempts, LeftAndRightHeldTogetherPlayBackAsTheyWerePlayed) {
+    // Right held for 150 play frames, left for 10 of them.
+    const std::string script = Key(100, true, VK_RIGHT_ARROW) + Key(150, true, VK_LEFT_ARROW) +
+                               Key(160, false, VK_LEFT_ARROW) + Key(250, false, VK_RIGHT_ARROW);
+    const Recording r = Record(Meadow, 4242, 3, script, 280);
+    ASSERT_EQ(r.attempts.size(), 1u);
+    ASSERT_EQ(r.files.size(), 1u);
+    ASSERT_GT(r.attempts[0].size(), 150u);
+    EXPECT_EQ(testsupport::FirstDifference(PlayBack(Meadow, r.files[0], 280, kEverything), r.attempts[0]), -1);
+}
+
+TEST(ReplayAttempts, AnAttemptAfterAMissPlaysBackFromTheStageAsLoaded) {
+    // Right held into the gap, twice: the second attempt starts with a life less, after the draw
+    // of the frame in which the first one's death display ended.
+    const Recording r = Record(Meadow, 4242, 5, Key(100, true, VK_RIGHT_ARROW), 560);
+    ASSERT_GE(r.attempts.size(), 2u);
+    ASSERT_GE(r.files.size(), 2u);
+    ASSERT_GT(r.attempts[1].size(), 100u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const int updates = static_cast<int>(r.attempts[i].size()) + 100;
+        EXPECT_EQ(testsupport::FirstDifference(PlayBack(Meadow, r.files[i], updates, kEverything), r.attempts[i]), -1);
+    }
+}
+
+}  // namespace
