@@ -71,7 +71,7 @@ Recording Record(const std::function<void(cStageData&)>& change, unsigned seed, 
     testsupport::PlayHarness harness;
     Recording r;
     if (!harness.Start(seed, change)) return r;
-    g_bStartedWithStage = 0;
+    g_bStartStage = 0;
     g_SaveData.m_nLivesStart = lives;
     g_SaveData.m_nLives = lives - 1;
     g_OptionData.m_nReplayAutoSave = 2;
