@@ -10,7 +10,8 @@ const DlgTemplate kTemplates[] = {
          {T::Picture, 1075, "", 7, 7, 20, 21, 0},
          {T::Edit, 1003, "", 75, 12, 24, 14, ES_AUTOHSCROLL},
          {T::DefPushButton, 1000, "OK", 30, 35, 50, 18, 0},
-         {T::Static, 1007, "登録名(3文字まで)", 15, 15, 56, 16, 0},
+         // Wide enough for the label on one line in the dialogs' font; it ends where the edit box starts.
+         {T::Static, 1007, "登録名(3文字まで)", 15, 15, 60, 16, 0},
      }},
     {IDD_BOOT, 222, 171, nullptr, 0x90C000C0,
      {

@@ -13,12 +13,18 @@ constexpr uint8_t KEY = 0;      // the transparent colour (magenta), never shown
 constexpr uint8_t BLACK = 1;
 constexpr uint8_t WHITE = 255;
 constexpr int CUBE_FIRST = 16;  // 6×6×6 colour cube at 16..231
-constexpr int GREY_FIRST = 232;  // 23 greys at 232..254, darkest first
+constexpr int GREY_FIRST = 232;  // 23 greys at 232..254, darkest first, but for the two below
+// The fonts draw box frames in palette colour 240 and texts in 241: the greys whose places they
+// are live at 14 and 15, so that no picture changes with the texts' colours.
+constexpr uint8_t FRAME_COLOUR = 240, TEXT_COLOUR = 241;
+constexpr uint8_t GREY_8 = 14, GREY_9 = 15;
 
 // Cube colour with components 0..5.
 constexpr uint8_t Rgb(int r, int g, int b) { return static_cast<uint8_t>(CUBE_FIRST + 36 * r + 6 * g + b); }
 // Grey 0 (near black) .. 22 (near white).
-constexpr uint8_t Grey(int level) { return static_cast<uint8_t>(GREY_FIRST + level); }
+constexpr uint8_t Grey(int level) {
+    return level == 8 ? GREY_8 : level == 9 ? GREY_9 : static_cast<uint8_t>(GREY_FIRST + level);
+}
 
 // A shade of a cube colour: each component moved by step, kept in 0..5; other colours unchanged.
 uint8_t Shade(uint8_t colour, int step);

@@ -36,17 +36,20 @@ std::vector<uint32_t> SamplePalette() {
     std::vector<uint32_t> pal(256, 0);
     pal[KEY] = 0xFF00FF;
     pal[BLACK] = 0x000000;
-    // 2-15: a few named colours for texts and frames.
-    const uint32_t named[14] = {0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-                                0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0x00FFFF, 0x808080, 0xFF8000};
-    for (int i = 0; i < 14; ++i) pal[2 + i] = named[i];
+    // 2-13: a few named colours.
+    const uint32_t named[12] = {0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080,
+                                0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0x00FFFF};
+    for (int i = 0; i < 12; ++i) pal[2 + i] = named[i];
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
             for (int b = 0; b < 6; ++b) pal[Rgb(r, g, b)] = uint32_t(r * 51) << 16 | uint32_t(g * 51) << 8 | (b * 51);
     for (int i = 0; i < 23; ++i) {
         const uint32_t v = static_cast<uint32_t>(10 + i * 10);
-        pal[GREY_FIRST + i] = v << 16 | v << 8 | v;
+        pal[Grey(i)] = v << 16 | v << 8 | v;
     }
+    // White texts and light blue frames stand out on the dark blue windows and status bar.
+    pal[TEXT_COLOUR] = 0xFFFFFF;
+    pal[FRAME_COLOUR] = 0x99CCFF;
     pal[WHITE] = 0xFFFFFF;
     return pal;
 }

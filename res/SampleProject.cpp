@@ -194,7 +194,7 @@ namespace {
 
 // Terrain kinds of the sample map.
 enum SampleTerrain : int32_t {
-    TERRAIN_GRASS, TERRAIN_MOUNTAIN, TERRAIN_WATER, TERRAIN_ROAD, TERRAIN_ROAD_DOWN, TERRAIN_FOREST
+    TERRAIN_GRASS, TERRAIN_MOUNTAIN, TERRAIN_WATER, TERRAIN_ROAD, TERRAIN_ROAD_DOWN, TERRAIN_FOREST, TERRAIN_SEA
 };
 
 cWorldTerrain Terrain(const char* name, int32_t chip, int32_t impassable) {
@@ -242,21 +242,26 @@ void MakeSampleWorldMap(cWorldMapData& map) {
     map.m_strPicture = "bmp\\WorldBack.bmp";
     map.m_vTerrain = {Terrain("草原", SAMPLE_CHIP_GRASS, 0), Terrain("山", SAMPLE_CHIP_MOUNTAIN, 1),
                       Terrain("湖", SAMPLE_CHIP_WATER, 1),   Terrain("道", SAMPLE_CHIP_ROAD_H, 0),
-                      Terrain("道", SAMPLE_CHIP_ROAD_V, 0),  Terrain("森", SAMPLE_CHIP_FOREST, 0)};
-    for (int32_t y = 0; y < map.m_nHeight; ++y) {
-        for (int32_t x = 0; x < map.m_nWidth; ++x) {
-            const bool edge = x == 0 || y == 0 || x == map.m_nWidth - 1 || y == map.m_nHeight - 1;
-            map.Cell(x, y) = edge ? TERRAIN_MOUNTAIN : TERRAIN_GRASS;
+                      Terrain("道", SAMPLE_CHIP_ROAD_V, 0),  Terrain("森", SAMPLE_CHIP_FOREST, 0),
+                      Terrain("海", SAMPLE_CHIP_WATER, 1)};
+    // The sea, and the island in it ringed by mountains; (ix, iy) are cells of the island.
+    for (int32_t y = 0; y < map.m_nHeight; ++y)
+        for (int32_t x = 0; x < map.m_nWidth; ++x) map.Cell(x, y) = TERRAIN_SEA;
+    auto island = [&](int32_t ix, int32_t iy) -> int32_t& { return map.Cell(SAMPLE_ISLAND_X + ix, SAMPLE_ISLAND_Y + iy); };
+    for (int32_t iy = 0; iy < SAMPLE_ISLAND_HEIGHT; ++iy) {
+        for (int32_t ix = 0; ix < SAMPLE_ISLAND_WIDTH; ++ix) {
+            const bool edge = ix == 0 || iy == 0 || ix == SAMPLE_ISLAND_WIDTH - 1 || iy == SAMPLE_ISLAND_HEIGHT - 1;
+            island(ix, iy) = edge ? TERRAIN_MOUNTAIN : TERRAIN_GRASS;
         }
     }
     for (int32_t x = SAMPLE_MAP_ROAD_X; x <= SAMPLE_WORLD_FAR_X; ++x) map.Cell(x, SAMPLE_MAP_START_Y) = TERRAIN_ROAD;
     for (int32_t y = SAMPLE_MAP_START_Y + 1; y <= SAMPLE_WORLD_FAR_Y; ++y) map.Cell(SAMPLE_WORLD_FAR_X, y) = TERRAIN_ROAD_DOWN;
     map.Cell(SAMPLE_MAP_PEAK_X, SAMPLE_MAP_PEAK_Y) = TERRAIN_MOUNTAIN;
     map.Cell(SAMPLE_MAP_PEAK_X + 1, SAMPLE_MAP_PEAK_Y) = TERRAIN_MOUNTAIN;
-    for (int32_t y = 3; y <= 5; ++y)
-        for (int32_t x = 13; x <= 17; ++x) map.Cell(x, y) = TERRAIN_WATER;
-    for (int32_t y = 11; y <= 15; ++y)
-        for (int32_t x = 14; x <= 20; ++x) map.Cell(x, y) = TERRAIN_FOREST;
+    for (int32_t iy = 3; iy <= 5; ++iy)
+        for (int32_t ix = 13; ix <= 17; ++ix) island(ix, iy) = TERRAIN_WATER;
+    for (int32_t iy = 11; iy <= 15; ++iy)
+        for (int32_t ix = 14; ix <= 20; ++ix) island(ix, iy) = TERRAIN_FOREST;
 
     cWorldStage gate = SeriesMapEntry();
     cWorldStage tower = MapStage("風の塔", 3, SAMPLE_ICON_TOWER);
@@ -340,8 +345,12 @@ bool WriteSampleProjectFiles(const std::string& folder) {
         ~BgmListInPlace() { g_Database.m_vBgm = saved; }
     } bgmInPlace;
     g_Database.m_vBgm = db.m_vBgm;
+    system->m_strGameTitle = SAMPLE_GAME_TITLE;
     // A player of the sample can pause it with Space.
     system->m_bPauseEnabled = 1;
+    // Nothing in the play raises the stage score: its counter would stand still. The score counter
+    // shows what the coins and defeated enemies bring.
+    system->m_vStatusItems[1].m_bShow = 0;
     const std::vector<std::string> systemSounds = SampleSystemSoundFiles();
     system->m_vSystemSounds.assign(systemSounds.begin(), systemSounds.end());
     const std::vector<int32_t> screenMusic = SampleScreenMusic();
@@ -403,8 +412,9 @@ std::string WriteSampleGame() {
         if (!platform::WriteFileSafely(f.path, f.bytes.data(), f.bytes.size())) return f.path;
     }
     nDataVersion = DATA_VERSION;
-    // Played in a window, without the drawing-mode question; cleared plays keep their replays.
-    static const char kSystemIni[] = "Direct3D=1\r\nWindowMode=1\r\nReplay_AutomaticSave=1\r\nExit\r\n";
+    // Played in a window, without the drawing-mode question and without the frame counter; cleared
+    // plays keep their replays.
+    static const char kSystemIni[] = "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nReplay_AutomaticSave=1\r\nExit\r\n";
     if (!platform::WriteFileSafely(SYSTEM_INI, kSystemIni, sizeof kSystemIni - 1)) return SYSTEM_INI;
     if (!WriteSampleProject()) return "data";
     const std::string stamp = std::to_string(SAMPLE_GAME_VERSION) + "\r\n";

@@ -11,6 +11,9 @@ class cWorldMapData;
 
 namespace res {
 
+// The game's title, shown as the window's caption.
+constexpr const char* SAMPLE_GAME_TITLE = "サンプルゲーム";
+
 // The sample stage's path as the world map names it (the versioned search adds the suffix), and
 // the file written for it.
 constexpr const char* SAMPLE_STAGE_NAME = "data\\lvd7\\stage1.lvd7";
@@ -31,28 +34,32 @@ constexpr int SAMPLE_ENEMY_X = 9;
 constexpr int SAMPLE_ENEMY_Y = 9;
 
 // The sample world map: a walled island with a lake, roads and a mountain beside the start, and
-// worlds of every kind of entry. Positions are cells (column, row).
-constexpr int SAMPLE_MAP_WIDTH = 30;
-constexpr int SAMPLE_MAP_HEIGHT = 18;
+// worlds of every kind of entry, in a sea wide enough that the view, always the 20 x 15 cells around
+// the cursor (9 to its left, 10 to its right, 7 above and below), stays on the map wherever on the
+// island the cursor stands. Positions are cells (column, row) of the map.
+constexpr int SAMPLE_ISLAND_X = 8, SAMPLE_ISLAND_Y = 6;  // the island's top-left cell
+constexpr int SAMPLE_ISLAND_WIDTH = 30, SAMPLE_ISLAND_HEIGHT = 18;
+constexpr int SAMPLE_MAP_WIDTH = SAMPLE_ISLAND_X + SAMPLE_ISLAND_WIDTH + 9;
+constexpr int SAMPLE_MAP_HEIGHT = SAMPLE_ISLAND_Y + SAMPLE_ISLAND_HEIGHT + 6;
 // The first stage (clear flag 1), replayable once cleared.
-constexpr int SAMPLE_WORLD_FIRST_X = 7, SAMPLE_WORLD_FIRST_Y = 8;
+constexpr int SAMPLE_WORLD_FIRST_X = SAMPLE_ISLAND_X + 7, SAMPLE_WORLD_FIRST_Y = SAMPLE_ISLAND_Y + 8;
 // A new game starts on the first stage, so the map starts that stage at once.
 constexpr int SAMPLE_MAP_START_X = SAMPLE_WORLD_FIRST_X, SAMPLE_MAP_START_Y = SAMPLE_WORLD_FIRST_Y;
 // The road east begins two cells west of the start, below a mountain ridge of two cells.
-constexpr int SAMPLE_MAP_ROAD_X = 5;
-constexpr int SAMPLE_MAP_PEAK_X = 5, SAMPLE_MAP_PEAK_Y = 7;
+constexpr int SAMPLE_MAP_ROAD_X = SAMPLE_WORLD_FIRST_X - 2;
+constexpr int SAMPLE_MAP_PEAK_X = SAMPLE_MAP_ROAD_X, SAMPLE_MAP_PEAK_Y = SAMPLE_WORLD_FIRST_Y - 1;
 // A wall until flag 1 is set, then a stage (flag 2) that cannot be played again once cleared.
-constexpr int SAMPLE_WORLD_GATE_X = 9, SAMPLE_WORLD_GATE_Y = 8;
+constexpr int SAMPLE_WORLD_GATE_X = SAMPLE_WORLD_FIRST_X + 2, SAMPLE_WORLD_GATE_Y = SAMPLE_WORLD_FIRST_Y;
 // A stage (flag 3) while game variable 1 is at least 1, else a road.
-constexpr int SAMPLE_WORLD_TOWER_X = 11, SAMPLE_WORLD_TOWER_Y = 8;
+constexpr int SAMPLE_WORLD_TOWER_X = SAMPLE_WORLD_FIRST_X + 4, SAMPLE_WORLD_TOWER_Y = SAMPLE_WORLD_FIRST_Y;
 // A stage (flag 4) that can always be played; its prompt opens on OK only.
-constexpr int SAMPLE_WORLD_TOWN_X = 5, SAMPLE_WORLD_TOWN_Y = 10;
+constexpr int SAMPLE_WORLD_TOWN_X = SAMPLE_WORLD_FIRST_X - 2, SAMPLE_WORLD_TOWN_Y = SAMPLE_WORLD_FIRST_Y + 2;
 // A stage (flag 5) once the best scores add up to 100, else a wall; its clear begins a new run.
-constexpr int SAMPLE_WORLD_BOSS_X = 7, SAMPLE_WORLD_BOSS_Y = 10;
+constexpr int SAMPLE_WORLD_BOSS_X = SAMPLE_WORLD_FIRST_X, SAMPLE_WORLD_BOSS_Y = SAMPLE_WORLD_FIRST_Y + 2;
 // A stage played as a variation (flag 6, variable 1, value 2) whose clear returns to the title.
-constexpr int SAMPLE_WORLD_CAVE_X = 9, SAMPLE_WORLD_CAVE_Y = 10;
+constexpr int SAMPLE_WORLD_CAVE_X = SAMPLE_WORLD_FIRST_X + 2, SAMPLE_WORLD_CAVE_Y = SAMPLE_WORLD_FIRST_Y + 2;
 // A stage far in the east (flag 7), where the view has to follow the cursor.
-constexpr int SAMPLE_WORLD_FAR_X = 25, SAMPLE_WORLD_FAR_Y = 13;
+constexpr int SAMPLE_WORLD_FAR_X = SAMPLE_ISLAND_X + 25, SAMPLE_WORLD_FAR_Y = SAMPLE_ISLAND_Y + 13;
 
 void MakeSamplePalette(cPalette& palette);
 void MakeSampleStage(cStageData& stage);
@@ -66,7 +73,7 @@ bool WriteSampleProjectFiles(const std::string& folder);
 bool WriteSampleProject();
 // The writer's version, stamped into the game folder it makes. Raise it with every change of what
 // the writer writes: scripts/play then replaces the sample it made before.
-constexpr int SAMPLE_GAME_VERSION = 9;
+constexpr int SAMPLE_GAME_VERSION = 10;
 constexpr const char* SAMPLE_VERSION_FILE = "SampleGame.ver";
 
 // The version stamped into the current folder; 0 when it has none.

@@ -269,6 +269,7 @@ cItemData PowerFruit() {
 void BeginStage(cStageData& stage, const char* name, int width, int height, int32_t bgm) {
     kit::BeginStage(stage, name, width, height);
     stage.m_nBgm = bgm;
+    stage.m_nBgmOption = 1;  // the music loops for as long as the stage lasts
     stage.m_bReplaySave = 1;  // plays of it may be saved as replays
     // A plain sky behind, so that a player sees where the ground ends.
     stage.m_vBg.clear();

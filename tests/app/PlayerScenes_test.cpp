@@ -146,7 +146,7 @@ TEST(PlayerScenes, TitleMapAndSaveMenuWithChosenSlots) {
     EXPECT_EQ(run.Effects(330, 330), std::vector<int>{5});
     EXPECT_EQ(run.Effects(350, 350), std::vector<int>{2});
     EXPECT_EQ(run.At(440), kMapCursor);
-    // From (6, 10) left, up, up, right, right: the first stage, which opens its prompt at once;
+    // From the cell east of the town left, up, up, right, right: the first stage, which opens its prompt at once;
     // cancel steps back off it, and a step onto it with cancel leaves with the prompt open.
     EXPECT_FALSE(run.Reached(kMapPrompt, 440, 509));
     EXPECT_EQ(run.At(510), kMapPrompt);
@@ -198,7 +198,7 @@ TEST(PlayerScenes, TitleMapAndSaveMenuWithChosenSlots) {
     EXPECT_EQ(run.At(2660), kTitleMenu);
 
     const std::pair<int, int> first{res::SAMPLE_WORLD_FIRST_X, res::SAMPLE_WORLD_FIRST_Y};
-    EXPECT_EQ(MapPosition(ReadSlot(4)), std::make_pair(6, 10));
+    EXPECT_EQ(MapPosition(ReadSlot(4)), std::make_pair(res::SAMPLE_WORLD_TOWN_X + 1, res::SAMPLE_WORLD_TOWN_Y));
     EXPECT_EQ(MapPosition(ReadSlot(5)), first);
     EXPECT_EQ(MapPosition(ReadSlot(98)), first);
     const cSaveData slot2 = ReadSlot(2);

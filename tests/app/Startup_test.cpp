@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +18,9 @@
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
 #include "platform/MessageBox.h"
+#include "res/SampleProject.h"
 #include "support/ChildProcess.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -138,6 +141,14 @@ TEST(InitApplication, DirectDrawTakesOverWhenDirect3DCannotStart) {
 
     ExitApplication();
     EXPECT_EQ(lpDDCon, nullptr);
+}
+
+TEST(InitApplication, TheWindowShowsTheTitleTheGameSets) {
+    SampleGameStart start("Direct3D=1\nWindowMode=1\nExit\n");
+    ASSERT_TRUE(InitApplication(SW_SHOWNORMAL));
+    // The sample's title, kept as Shift-JIS in its system data, shown as UTF-8.
+    EXPECT_STREQ(SDL_GetWindowTitle(platform::MainSdlWindow()), testsupport::U8(u8"サンプルゲーム").c_str());
+    EXPECT_EQ(std::string(res::SAMPLE_GAME_TITLE), "サンプルゲーム");
 }
 
 TEST(InitApplication, ADisplayThatCannotStartIsReportedAndShown) {

@@ -1,6 +1,8 @@
 // The sample pictures have a picture in every cell the game reads, at the place it reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -202,6 +204,43 @@ TEST(SampleBitmaps, SpriteSheetsHaveAPictureInEveryCellTheyNumber) {
         for (int x = 10; x < 21; ++x)
             if (heroes.At(x, y) == 1) (x < 15 ? leftEye : rightEye) += 1;
     EXPECT_GT(leftEye, rightEye);
+}
+
+// Relative luminance of a 0xRRGGBB colour and the contrast ratio of two, as the usual readability
+// guideline counts them (1 to 21).
+double Luminance(uint32_t rgb) {
+    auto channel = [](uint32_t v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb >> 16 & 0xFF) + 0.7152 * channel(rgb >> 8 & 0xFF) + 0.0722 * channel(rgb & 0xFF);
+}
+double Contrast(uint32_t a, uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(SampleBitmaps, MenuAndStatusTextsStandOutOnEveryColourBehindThem) {
+    // The fonts draw texts in palette colour 241 and box frames in 240 of the game's palette.
+    constexpr uint8_t TEXT = 241, FRAME = 240;
+    const auto pictures = Pictures();
+    const std::vector<uint32_t>& palette = pictures.at("bmp\\plt\\Palette.bmp").palette;
+    ASSERT_EQ(palette.size(), 256u);
+    // Menus, lists, panels and text boxes lie on the window picture; the status texts on the bar
+    // between its top and bottom lines and between the ornaments at its ends.
+    const Picture& window = pictures.at("bmp\\Window.bmp");
+    const Picture& bar = pictures.at("bmp\\StatusWindow.bmp");
+    std::set<uint8_t> behind = Count(window, 0, 0, window.width, window.height).colours;
+    for (uint8_t c : Count(bar, 12, 1, bar.width - 24, bar.height - 2).colours) behind.insert(c);
+    for (uint8_t c : behind)
+        EXPECT_GE(Contrast(palette[TEXT], palette[c]), 4.5) << "behind: colour " << int(c) << std::hex << " " << palette[c];
+    EXPECT_GE(Contrast(palette[FRAME], palette[window.At(0, 0)]), 3.0);
+    // The two colours are the fonts' alone: no picture changes with them.
+    for (const auto& [path, p] : pictures) {
+        if (path == "bmp\\plt\\Palette.bmp") continue;
+        const std::set<uint8_t> used = Count(p, 0, 0, p.width, p.height).colours;
+        EXPECT_EQ(used.count(TEXT) + used.count(FRAME), 0u) << path;
+    }
 }
 
 TEST(SampleBitmaps, CharacterGraphicNumbersOfTheSampleDataShowTheirLooks) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/SystemIni.h"
 #include "platform/Files.h"
 #include "records/Database.h"
 #include "res/SampleProject.h"
@@ -103,7 +104,8 @@ TEST_F(SampleGameTest, AnotherWritersFolderIsReplacedAndItsSavesKept) {
             EXPECT_EQ(folder.ReadFile("data/lvd7/stage1.lvd7_1010"), stage);
             EXPECT_EQ(folder.ReadFile("data/lvd7/stage9.lvd7_1010"), "<missing>");
             EXPECT_EQ(folder.ReadFile("wave/Old.wav"), "<missing>");
-            EXPECT_EQ(folder.ReadFile("System.ini"), "Direct3D=1\r\nWindowMode=1\r\nReplay_AutomaticSave=1\r\nExit\r\n");
+            EXPECT_EQ(folder.ReadFile("System.ini"),
+              "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nReplay_AutomaticSave=1\r\nExit\r\n");
         } else {
             EXPECT_EQ(folder.ReadFile("bmp/Title.bmp"), "old title");
             EXPECT_EQ(folder.ReadFile("wave/Old.wav"), "old");
@@ -133,7 +135,8 @@ TEST_F(SampleGameTest, StoryAndChallengeStagesAndWhatTheyUse) {
     EXPECT_EQ(system->m_bExtraLife, 1);
     EXPECT_EQ(system->m_nExtraLifeScore, res::SAMPLE_EXTRA_LIFE_SCORE);
     EXPECT_EQ(system->m_nChallengeStages, res::SAMPLE_CHALLENGE_STAGES);
-    EXPECT_EQ(folder.ReadFile("System.ini"), "Direct3D=1\r\nWindowMode=1\r\nReplay_AutomaticSave=1\r\nExit\r\n");
+    EXPECT_EQ(folder.ReadFile("System.ini"),
+              "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nReplay_AutomaticSave=1\r\nExit\r\n");
 
     // The first world's stage, the series it opens and the two challenge stages.
     auto map = std::make_unique<cWorldMapData>();
@@ -157,6 +160,8 @@ TEST_F(SampleGameTest, StoryAndChallengeStagesAndWhatTheyUse) {
         EXPECT_FALSE(stage->m_strName.empty());
         EXPECT_EQ(stage->FindHero(), 0);
         EXPECT_EQ(stage->m_bReplaySave, 1) << "its plays may be saved as replays";
+        EXPECT_NE(stage->m_nBgm, 0);
+        EXPECT_EQ(stage->m_nBgmOption, 1) << "its music loops for as long as the stage lasts";
         // Every stage ends at an item whose first command is the stage clear.
         bool goal = false;
         for (const cItemData& item : stage->m_vPlacedItem)
@@ -173,6 +178,54 @@ TEST_F(SampleGameTest, StoryAndChallengeStagesAndWhatTheyUse) {
     EXPECT_TRUE(platform::ProjectPathExists(db.m_vPicture.at(res::SAMPLE_PICTURE_SIGN).m_strFile));
     EXPECT_NE(db.m_vCharaEffect.at(res::SAMPLE_CHARA_EFFECT_BLINK).m_nKind, 0);
     EXPECT_NE(db.m_vScrEffect.at(res::SAMPLE_SCR_EFFECT_SHAKE).m_nKind, 0);
+}
+
+// What a new player meets first: the game's own window title, no frame counter, a status bar whose
+// every counter moves (no part of the play raises the stage score), and a map whose view, always the
+// 20 x 15 cells around the cursor, lies within the map wherever the cursor can stand.
+TEST_F(SampleGameTest, TitleNoFrameCounterMovingCountersAndAMapThatFillsEveryView) {
+    testsupport::ScratchFolder folder;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(LoadDbList(g_Database.m_vBgm, "data\\database\\Bgm.dat"), 1);
+    auto system = std::make_unique<cSystemData>();
+    ASSERT_EQ(system->LoadFromFile("data\\System.dat"), 1);
+    EXPECT_EQ(system->m_strGameTitle, res::SAMPLE_GAME_TITLE);
+    EXPECT_FALSE(system->m_strGameTitle.empty());
+
+    const std::vector<SystemIniEntry>& keys = system->m_vIniKeys;
+    cSystemIni ini;
+    SetSystemIniDefaults(ini, keys);
+    ASSERT_EQ(LoadSystemIni("System.ini", ini, keys), 1);
+    EXPECT_EQ(ini.m_nShowFps, 0);
+    EXPECT_EQ(ini.m_nWindowMode, 1);
+
+    ASSERT_EQ(system->m_vStatusItems.size(), static_cast<size_t>(STATUS_ITEM_COUNT));
+    EXPECT_EQ(system->m_vStatusItems[0].m_bShow, 1) << "the score, which coins and defeated enemies raise";
+    EXPECT_EQ(system->m_vStatusItems[1].m_bShow, 0) << "the stage score never moves";
+    for (int item = 2; item < STATUS_ITEM_COUNT; ++item) EXPECT_EQ(system->m_vStatusItems[item].m_bShow, 1) << item;
+
+    auto map = std::make_unique<cWorldMapData>();
+    ASSERT_EQ(map->LoadFromFile("data\\WorldMap.dat"), 1);
+    EXPECT_EQ(map->m_nWidth, res::SAMPLE_MAP_WIDTH);
+    EXPECT_EQ(map->m_nHeight, res::SAMPLE_MAP_HEIGHT);
+    int standable = 0;
+    for (int32_t y = 0; y < map->m_nHeight; ++y) {
+        for (int32_t x = 0; x < map->m_nWidth; ++x) {
+            const cWorld* world = map->FindEntry(x, y);
+            const bool blocked = map->m_vTerrain.at(map->Cell(x, y)).m_bImpassable != 0;
+            if (blocked && !world) continue;
+            ++standable;
+            SCOPED_TRACE(testing::Message() << "cell " << x << "," << y);
+            EXPECT_GE(x - 9, 0);
+            EXPECT_LE(x + 10, map->m_nWidth - 1);
+            EXPECT_GE(y - 7, 0);
+            EXPECT_LE(y + 7, map->m_nHeight - 1);
+        }
+    }
+    EXPECT_GT(standable, 100);
+    const cWorld* start = map->FindEntry(map->m_nStartX, map->m_nStartY);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->m_vStage.at(0).m_strStageFile, res::SAMPLE_STORY_STAGE_NAME);
 }
 
 }  // namespace

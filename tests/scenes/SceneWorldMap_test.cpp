@@ -96,16 +96,19 @@ TEST_F(WorldMapRules, TheFirstEntryWhoseFlagsAndScoresHoldIsShown) {
 }
 
 TEST_F(WorldMapRules, CellIndexKeepsEveryEdgeInsideTheMap) {
-    ASSERT_EQ(g_WorldMapData.m_nPitchShift, 5);
-    const int w = res::SAMPLE_MAP_WIDTH, h = res::SAMPLE_MAP_HEIGHT;
+    // Rows are 64 cells apart: the next power of two above the map's width.
+    const int w = res::SAMPLE_MAP_WIDTH, h = res::SAMPLE_MAP_HEIGHT, s = 6;
+    ASSERT_EQ(g_WorldMapData.m_nPitchShift, s);
+    ASSERT_LE(w, 1 << s);
+    ASSERT_GT(w, 1 << (s - 1));
     struct Case {
         int x, y, index;
     };
     const Case kCases[] = {
         {0, 0, 0},           {w - 1, 0, w - 1},          {w, 0, w - 1},          {-1, 0, 0},
-        {0, -1, 0},          {-100, -100, 0},            {0, h - 1, (h - 1) << 5}, {0, h, (h - 1) << 5},
-        {w - 1, h - 1, w - 1 + ((h - 1) << 5)}, {w + 40, h + 40, w - 1 + ((h - 1) << 5)}, {-5, 3, 3 << 5},
-        {7, 8, 7 + (8 << 5)},
+        {0, -1, 0},          {-100, -100, 0},            {0, h - 1, (h - 1) << s}, {0, h, (h - 1) << s},
+        {w - 1, h - 1, w - 1 + ((h - 1) << s)}, {w + 40, h + 40, w - 1 + ((h - 1) << s)}, {-5, 3, 3 << s},
+        {7, 8, 7 + (8 << s)},
     };
     for (const Case& c : kCases) EXPECT_EQ(WorldCellIndex(c.x, c.y), c.index) << c.x << ", " << c.y;
 }
