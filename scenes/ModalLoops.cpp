@@ -253,6 +253,9 @@ unsigned RankingLoopThreadProc(void* arg) {
 }
 
 int cScenePlay::RunModalLoop(int bPostStart) {
+    // How long a loop lasts is the live keys' choice, and a replay played back ends its messages by
+    // itself: nothing its frames draw may move the play on, or the playback would part from here.
+    m_bInModalLoop = 1;
     if (thPause.Start(MessageLoopThreadProc, this)) {
         // The thread's mailbox exists before it runs: the first post reaches it.
         if (bPostStart) {
@@ -261,6 +264,7 @@ int cScenePlay::RunModalLoop(int bPostStart) {
         }
         thPause.Wait();
     }
+    m_bInModalLoop = 0;
     if (m_ModalRequest.m_nItemCount > 0 && !IsPlayback()) g_CurReplay.AddChoice(m_ModalRequest.m_nChoice);
     if (m_bCloseRequested) {
         platform::PostWindowMessage(WM_CLOSE, 0, 0);

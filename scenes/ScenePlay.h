@@ -281,6 +281,8 @@ public:
     int m_nPhaseCounter = 0;
     int m_nPhaseCounter2 = 0;
     int m_bHoldButtons = 0;
+    // While a modal loop runs: its still frames leave the drifting backgrounds where they are.
+    int m_bInModalLoop = 0;
     int m_bCheckHp = 0;
     int m_bRemoveOutChara = 0;
     int m_bRemoveOutBlockChara = 0;

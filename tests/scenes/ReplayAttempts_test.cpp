@@ -12,6 +12,8 @@
 #include "PlayHarness.h"
 #include "app/App.h"
 #include "records/StageData.h"
+#include "res/SampleDraw.h"
+#include "res/SampleModal.h"
 #include "res/SampleStory.h"
 #include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"
@@ -132,6 +134,28 @@ TEST(ReplayAttempts, AnAttemptAfterAMissPlaysBackFromTheStageAsLoaded) {
         const int updates = static_cast<int>(r.attempts[i].size()) + 100;
         EXPECT_EQ(testsupport::FirstDifference(PlayBack(Meadow, r.files[i], updates, kEverything), r.attempts[i]), -1);
     }
+}
+
+// The stage of the things that stop the game, under the drawing stage's drifting clouds.
+void CloudyModal(cStageData& stage) {
+    cStageData draw;
+    res::MakeSampleDrawStage(draw);
+    res::MakeSampleModalStage(stage);
+    stage.m_vBg = draw.m_vBg;
+    stage.m_bReplaySave = 1;
+}
+
+TEST(ReplayAttempts, AMessageClosedByOkPlaysBackUnderDriftingBackgrounds) {
+    // Button 4 opens the message that waits for OK; OK comes some 200 polls later, while the
+    // playback closes it by itself after a tenth of a second.
+    constexpr int VK_BUTTON4 = 'V', VK_OK = 'Z';
+    const std::string script = Key(100, true, VK_BUTTON4) + Key(103, false, VK_BUTTON4) + Key(300, true, VK_OK) +
+                               Key(303, false, VK_OK);
+    const Recording r = Record(CloudyModal, 4242, 3, script, 200);
+    ASSERT_EQ(r.attempts.size(), 1u);
+    ASSERT_EQ(r.files.size(), 1u);
+    ASSERT_GT(r.attempts[0].size(), 50u);
+    EXPECT_EQ(testsupport::FirstDifference(PlayBack(CloudyModal, r.files[0], 250, ""), r.attempts[0]), -1);
 }
 
 }  // namespace
