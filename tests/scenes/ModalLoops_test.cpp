@@ -24,9 +24,7 @@ namespace {
 constexpr int VK_Z = 0x5A, VK_LEFT_ARROW = 0x25, VK_RIGHT = 0x27, VK_DOWN = 0x28;
 constexpr int SE_MESSAGE_CLOSED = 13;
 
-std::string Key(int frame, bool down, int vk) {
-    return std::to_string(frame) + (down ? " down " : " up ") + std::to_string(vk) + "\n";
-}
+using testsupport::Key;
 
 CheckedVector<cChoiceItem> Items(std::vector<cChoiceItem> items) {
     CheckedVector<cChoiceItem> out;

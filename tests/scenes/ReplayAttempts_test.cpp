@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +21,12 @@
 
 namespace {
 
+using testsupport::Key;
+using testsupport::PlayFrames;
+
 constexpr int VK_LEFT_ARROW = 0x25, VK_RIGHT_ARROW = 0x27;
 // The arrows and the keys of buttons 1-8.
 constexpr int kPadKeys[] = {0x25, 0x26, 0x27, 0x28, 'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
-
-std::string Key(int frame, bool down, int vk) {
-    return std::to_string(frame) + (down ? " down " : " up ") + std::to_string(vk) + "\n";
-}
 
 // Every arrow and every button held from the first poll to the last.
 const std::string kEverything = [] {
@@ -36,30 +34,6 @@ const std::string kEverything = [] {
     for (int vk : kPadKeys) s += Key(0, true, vk);
     return s;
 }();
-
-// The "PHASE HASH" of the updates that ran a play frame, one list per attempt (a stretch of play
-// between two setups).
-std::vector<std::vector<std::string>> PlayFrames(const std::vector<std::string>& lines) {
-    std::vector<std::vector<std::string>> runs;
-    int lastPhase = -1;
-    bool open = false;
-    for (const std::string& line : lines) {
-        std::istringstream in(line);
-        long long poll;
-        int phase;
-        std::string hash;
-        in >> poll >> phase >> hash;
-        if (lastPhase == PLAY_PHASE_PLAY && (phase == PLAY_PHASE_PLAY || phase == PLAY_PHASE_STAGE_END)) {
-            if (!open) runs.emplace_back();
-            runs.back().push_back(std::to_string(phase) + " " + hash);
-            open = true;
-        } else if (phase == PLAY_PHASE_READY) {
-            open = false;
-        }
-        lastPhase = phase;
-    }
-    return runs;
-}
 
 struct Recording {
     std::vector<std::vector<std::string>> attempts;  // play-frame hashes

@@ -4,7 +4,6 @@
 // the state hash of the same frame of its recording, and the clear comes on the same frame.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,11 @@
 
 namespace {
 
+using testsupport::Key;
+using testsupport::PlayFrames;
+
 constexpr int VK_SPACE = 0x20, VK_LEFT_ARROW = 0x25, VK_RIGHT = 0x27, VK_DOWN = 0x28;
 constexpr int VK_Z = 0x5A, VK_X = 0x58;
-
-std::string Key(int frame, bool down, int vk) {
-    return std::to_string(frame) + (down ? " down " : " up ") + std::to_string(vk) + "\n";
-}
 
 // The script's frames count the modal loops' polls too. A: right all the way; a jump over the gap;
 // a pause, left with OK while right is still held; at the flower (its question opens near poll
@@ -51,30 +49,6 @@ const std::string kEverything = [] {
 void MeadowStage(cStageData& stage) {
     res::MakeStoryStage(stage);
     stage.m_bAutoEnd = 1;
-}
-
-// "PHASE HASH" of the updates that ran a play frame (the update before was in the play phase), one
-// list per stretch of play between two setups.
-std::vector<std::vector<std::string>> PlayFrames(const std::vector<std::string>& lines) {
-    std::vector<std::vector<std::string>> runs;
-    int lastPhase = -1;
-    bool open = false;
-    for (const std::string& line : lines) {
-        std::istringstream in(line);
-        long long poll;
-        int phase;
-        std::string hash;
-        in >> poll >> phase >> hash;
-        if (lastPhase == PLAY_PHASE_PLAY && (phase == PLAY_PHASE_PLAY || phase == PLAY_PHASE_STAGE_END)) {
-            if (!open) runs.emplace_back();
-            runs.back().push_back(std::to_string(phase) + " " + hash);
-            open = true;
-        } else if (phase == PLAY_PHASE_READY) {
-            open = false;
-        }
-        lastPhase = phase;
-    }
-    return runs;
 }
 
 // The play frame on which the stage was cleared; -1 when it was not.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "TestProject.h"
 #include "app/App.h"
@@ -141,6 +142,32 @@ int FirstDifference(const std::vector<std::string>& a, const std::vector<std::st
         if (a[i] != b[i]) return static_cast<int>(i);
     }
     return a.size() == b.size() ? -1 : static_cast<int>(n);
+}
+
+std::string Key(int frame, bool down, int vk) {
+    return std::to_string(frame) + (down ? " down " : " up ") + std::to_string(vk) + "\n";
+}
+
+std::vector<std::vector<std::string>> PlayFrames(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> runs;
+    int lastPhase = -1;
+    bool open = false;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        long long poll;
+        int phase;
+        std::string hash;
+        in >> poll >> phase >> hash;
+        if (lastPhase == PLAY_PHASE_PLAY && (phase == PLAY_PHASE_PLAY || phase == PLAY_PHASE_STAGE_END)) {
+            if (!open) runs.emplace_back();
+            runs.back().push_back(std::to_string(phase) + " " + hash);
+            open = true;
+        } else if (phase == PLAY_PHASE_READY) {
+            open = false;
+        }
+        lastPhase = phase;
+    }
+    return runs;
 }
 
 }  // namespace testsupport

@@ -62,4 +62,11 @@ private:
 // The first line at which two hash sequences differ; -1 when they are equal.
 int FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b);
 
+// One line of an input script: "FRAME down VK" or "FRAME up VK".
+std::string Key(int frame, bool down, int vk);
+
+// The "PHASE HASH" of the hash lines that ran a play frame (the update before was in the play
+// phase), one list per attempt: a stretch of play between two setups.
+std::vector<std::vector<std::string>> PlayFrames(const std::vector<std::string>& lines);
+
 }  // namespace testsupport
