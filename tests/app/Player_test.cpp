@@ -274,6 +274,15 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
     }
 }
 
+// A first copy playing a test stage until it is asked to close; as a test play it reports when it is up.
+void StartRunningCopy(const TempFolder& game, ChildProcess& first) {
+    ASSERT_TRUE(first.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
+                            {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "first.txt"));
+    std::string line;
+    ASSERT_TRUE(first.ReadLine(line));
+    EXPECT_EQ(line, "testplay start 1");
+}
+
 // A picture missing at start-up or on the way to the title ends the start with its box, also while
 // the window thread is taking palette and activation messages; a hung player is killed and fails.
 TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
@@ -383,11 +392,7 @@ TEST(Player, WithoutADisplayTheStartSaysSoAndLeavesTheRunningCopyAlone) {
     TempFolder game;
     MakeGameFolder(game, "WindowMode=1\nExit\n");
     ChildProcess first;
-    ASSERT_TRUE(first.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
-                            {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "first.txt"));
-    std::string line;
-    ASSERT_TRUE(first.ReadLine(line));
-    EXPECT_EQ(line, "testplay start 1");
+    ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
 
     const std::vector<std::pair<std::string, std::string>> noDisplay{
         {"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
@@ -454,13 +459,8 @@ TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {
 TEST(Player, SecondStartAsksTheRunningCopyToCloseAndTakesOver) {
     TempFolder game;
     MakeGameFolder(game, "WindowMode=1\nExit\n");
-    // The first copy runs until it is asked to close; as a test play it reports when it is up.
     ChildProcess first;
-    ASSERT_TRUE(first.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
-                            {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "first.txt"));
-    std::string line;
-    ASSERT_TRUE(first.ReadLine(line));
-    EXPECT_EQ(line, "testplay start 1");
+    ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
 
     // Headless, the question is answered with its default button, Yes.
     PlayerRun second = RunPlayer(game, {});
@@ -512,11 +512,7 @@ TEST(Player, ASecondStartWithoutTheLockLeavesTheRunningCopysReportLog) {
     TempFolder game;
     MakeGameFolder(game, "WindowMode=1\nExit\n");
     ChildProcess first;
-    ASSERT_TRUE(first.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
-                            {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "first.txt"));
-    std::string line;
-    ASSERT_TRUE(first.ReadLine(line));
-    EXPECT_EQ(line, "testplay start 1");
+    ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
     // Stopped, the first copy can neither close nor let go of its lock.
     ASSERT_EQ(kill(first.Pid(), SIGSTOP), 0);
     const std::string log = game / "Report_Game.txt";
