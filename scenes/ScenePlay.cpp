@@ -162,7 +162,10 @@ void cScenePlay::PhaseReady() {
     if (!(g_bTestPlay && g_bStartStage)) {
         DDSURFACEDATA* word = &SurfaceSlots[SLOT_WORD];
         if (IsReplayPlayback()) {
-            if (++m_nPhaseCounter < BANNER_FRAMES) {
+            // The replay's banner lasts as long as the attempt's start banners did: the backgrounds
+            // drift through these frames, and the play frames must start with them where they were.
+            const int banners = (g_StageData.m_bStartDisp1 ? 1 : 0) + (g_StageData.m_bStartDisp2 ? 1 : 0);
+            if (++m_nPhaseCounter < banners * (BANNER_FRAMES - 1) + 1) {
                 DDBltFast(&BackBuffer, 256, 224, 128, 32, word, 0, 32, DDBLT_FLAG_KEY);
                 return;
             }

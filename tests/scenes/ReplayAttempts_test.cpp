@@ -132,4 +132,25 @@ TEST(ReplayAttempts, AMessageClosedByOkPlaysBackUnderDriftingBackgrounds) {
     EXPECT_EQ(testsupport::FirstDifference(PlayBack(CloudyModal, r.files[0], 250, ""), r.attempts[0]), -1);
 }
 
+TEST(ReplayAttempts, AnAttemptUnderDriftingBackgroundsPlaysBackWhateverBannersTheStageShows) {
+    // The backgrounds drift while the start banners show: however many the stage shows, the
+    // playback starts its play frames with the clouds where the attempt had them.
+    struct Case {
+        int32_t stageNumber, startText;
+    };
+    const Case kCases[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.stageNumber) + " " + std::to_string(c.startText));
+        const auto stage = [&](cStageData& s) {
+            CloudyModal(s);
+            s.m_bStartDisp1 = c.stageNumber;
+            s.m_bStartDisp2 = c.startText;
+        };
+        const Recording r = Record(stage, 4242, 3, Key(100, true, VK_RIGHT_ARROW), 200);
+        ASSERT_EQ(r.files.size(), 1u);
+        ASSERT_GT(r.attempts.at(0).size(), 20u);
+        EXPECT_EQ(testsupport::FirstDifference(PlayBack(stage, r.files[0], 250, ""), r.attempts[0]), -1);
+    }
+}
+
 }  // namespace
