@@ -128,13 +128,7 @@ protected:
         BuildFontTable();
         display = std::make_unique<DisplayRun>(GetParam());
         ASSERT_TRUE(display->Started());
-        PaletteEntries[241] = {255, 255, 255, 0};
-        PaletteEntries[240] = {255, 0, 0, 0};
-        PaletteEntries[16] = {0, 0, 80, 0};
-        std::memcpy(PaletteBackup, PaletteEntries, sizeof(PaletteEntries));
-        const FONTTABLE& t = FontTable[1];
-        Fonts[1].Create(t.szFace, t.nWidth, t.nHeight, t.nPitch, t.nLinePitch, t.nPalNum, t.bShadow, nullptr,
-                        t.nFrameThickness, t.nFramePalNum, nullptr, 0);
+        testsupport::CreateMainFontOverWindowColours();
         play = std::make_unique<cScenePlay>();
         g_pScenePlay = play.get();
         play->m_ScrollX.m_nBorder = 10;

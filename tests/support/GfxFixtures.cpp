@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "gfx/Display.h"
+#include "gfx/Font.h"
 #include "gfx/Palette.h"
 #include "res/SampleBitmaps.h"
 #include "support/LogCapture.h"
@@ -58,6 +59,16 @@ res::BmpImage PaletteBmpTrueColour() {
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 16; ++c) img.At(c, 8 + r) = pal[16 * r + c];
     return img;
+}
+
+void CreateMainFontOverWindowColours() {
+    PaletteEntries[241] = {255, 255, 255, 0};
+    PaletteEntries[240] = {255, 0, 0, 0};
+    PaletteEntries[16] = {0, 0, 80, 0};
+    std::memcpy(PaletteBackup, PaletteEntries, sizeof(PaletteEntries));
+    const FONTTABLE& t = FontTable[1];
+    Fonts[1].Create(t.szFace, t.nWidth, t.nHeight, t.nPitch, t.nLinePitch, t.nPalNum, t.bShadow, nullptr,
+                    t.nFrameThickness, t.nFramePalNum, nullptr, 0);
 }
 
 void ResetDisplayGlobals() {

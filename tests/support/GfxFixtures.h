@@ -76,6 +76,10 @@ private:
 // Back to the state at program start: contexts gone, palette, key and pixel layouts zero.
 void ResetDisplayGlobals();
 
+// The main font (font 1 of the font table) made on the running display, over the window colours
+// the message and ranking windows draw with: white text (241), red frame (240), navy back (16).
+void CreateMainFontOverWindowColours();
+
 // Kinds of surface an effect can meet in Direct3D mode (DirectDraw makes a plain surface for all).
 enum class SurfaceKind { System, RenderTarget };
 
