@@ -69,6 +69,9 @@ int ExitAfterFrames();
 // One frame shown, by the scene manager's frame step or by a modal loop in its place: the count
 // that PLAYER_EXIT_AFTER_FRAMES watches. Any game-side thread.
 void CountShownFrame();
+// True once a scripted run has shown its frames: no loop runs another frame while the close it
+// asked for is on its way, so a run ends after exactly that many however busy the machine is.
+bool FrameLimitReached();
 
 // Tests: back to the state at load.
 void ResetAppForTest();

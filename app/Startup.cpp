@@ -618,6 +618,8 @@ void CountShownFrame() {
     if (++g_nFramesShown == g_exitAfterFrames && g_exitAfterFrames > 0) platform::PostWindowMessage(WM_CLOSE, 0, 0);
 }
 
+bool FrameLimitReached() { return g_exitAfterFrames > 0 && g_nFramesShown >= g_exitAfterFrames; }
+
 cLaunch ParseCommandLine(const std::vector<std::string>& args) {
     cLaunch launch;
     std::vector<std::string> positional;
@@ -752,7 +754,7 @@ unsigned GameLoop(void*) {
             continue;
         }
         if (platform::QuitRequested()) return 1;
-        if (!g_bAppActive) {
+        if (!g_bAppActive || FrameLimitReached()) {
             platform::Sleep(1);
             continue;
         }

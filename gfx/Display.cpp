@@ -305,8 +305,10 @@ void cDDMutex::lock() {
         m_mutex.lock();
         return;
     }
+    // The holder may also be handing a frame over that a frame dump waits to see shown.
     while (!m_mutex.try_lock()) {
         platform::ServeWindowSends();
+        platform::PresenterServe();
         platform::WaitWindowSends(1);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -212,6 +213,8 @@ void PresenterInit(SDL_Window* window) {
     }
     std::lock_guard lock(g_mutex);
     g_serving = true;
+    // Frames handed over while nobody served were dropped: none of them is waited for.
+    g_shown = g_submitted;
     g_dumping = !g_dumpDir.empty();
     g_configDirty = true;
     if (g_renderer) {
@@ -322,8 +325,10 @@ void PresenterSubmitFrame(FrameFormat format, int width, int height, const void*
     // Without a window the newest frame still replaces the mailbox (tests read it back).
     const uint64_t previous = g_submitted;
     if (waitShown || g_dumping) {
-        for (int i = 0; i < kWaitSlices && g_serving && g_shown < previous && !IsWindowClosing() &&
-                        !QuitRequested();
+        // A dump keeps every frame however late the window thread comes round to it; pacing alone
+        // gives up after a few slices.
+        const int slices = g_dumping ? INT_MAX : kWaitSlices;
+        for (int i = 0; i < slices && g_serving && g_shown < previous && !IsWindowClosing() && !QuitRequested();
              ++i)
             g_shownCv.wait_for(lock, kWaitSlice);
     }

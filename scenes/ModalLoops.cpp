@@ -76,8 +76,10 @@ void MarkChoice(cScenePlay& play, int row) {
 void IdlePass() { platform::Sleep(1); }
 
 // The frame step's first half, as the scene manager does it: pacing, lost surfaces, input. False
-// when the surfaces are lost for good (the game is then closing; the loop waits for its WM_QUIT).
+// when the surfaces are lost for good (the game is then closing; the loop waits for its WM_QUIT)
+// and once a scripted run has shown all its frames (its close is on the way).
 bool BeginLoopFrame() {
+    if (FrameLimitReached()) return false;
     WaitFrameTimer();
     if (!g_SceneManager.RestoreSurfaces()) {
         if (!g_bClosing) RequestClose();

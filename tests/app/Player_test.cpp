@@ -508,6 +508,21 @@ TEST(Player, PausedAndQuitTestPlayLeavesTheSameHashesTwice) {
     EXPECT_LT(lastFrame, 150) << "closed by the quit, long before the frame limit";
 }
 
+TEST(Player, AFrameLimitEndsTheRunAfterExactlyThatManyFrames) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    // Unpaced, the game thread would run on for as long as the close takes to reach the window
+    // thread; on a busy machine that is any number of frames.
+    for (const char* frames : {"90", "150"}) {
+        const std::string file = game / (std::string("hash") + frames + ".txt");
+        PlayerRun run = RunPlayer(game, {"data\\lvd7\\stage1.lvd7_1010"}, frames, "", "",
+                                  {{"PLAYER_SEED", "5"}, {"PLAYER_STATE_HASH", file}, {"PLAYER_UNPACED", "1"}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string hashes = ReadTextFile(file);
+        EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), std::atoi(frames)) << hashes;
+    }
+}
+
 TEST(Player, ASecondStartWithoutTheLockLeavesTheRunningCopysReportLog) {
     TempFolder game;
     MakeGameFolder(game, "WindowMode=1\nExit\n");

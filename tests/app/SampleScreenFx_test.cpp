@@ -98,7 +98,8 @@ TEST_P(SampleScreenFxPlayer, MoveTurnAndBlinkThroughTheFrameDump) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(frames)) names.push_back(e.path().string());
     std::sort(names.begin(), names.end());
-    ASSERT_GE(names.size(), static_cast<size_t>(kFrames - 5));
+    // Every frame of the run, however busy the machine (a palette change alone adds one more).
+    ASSERT_GE(names.size(), static_cast<size_t>(kFrames));
 
     const uint32_t behind = PaletteColour(16);
     const uint32_t sky = PaletteColour(res::art::Rgb(2, 4, 5));

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -136,6 +137,26 @@ TEST_F(PresenterTest, AWaitingGameSideIsReleasedWhenThePresenterStops) {
     game.join();
     platform::PresenterSubmitFrame(platform::FrameFormat::Indexed8, 640, 480, frame.data(), 640, true);
     SUCCEED();
+}
+
+TEST_F(PresenterTest, AFrameDumpKeepsEveryFrameHoweverLateTheWindowThreadServes) {
+    testsupport::ScratchFolder folder;
+    const std::string dump = folder.Path() + "/frames";
+    setenv("PLAYER_FRAME_DUMP", dump.c_str(), 1);
+    platform::PresenterInit(m_window);
+    const std::vector<uint8_t> first = IndexedFrame(1), second = IndexedFrame(2);
+    platform::PresenterSubmitFrame(platform::FrameFormat::Indexed8, 640, 480, first.data(), 640, false);
+    // A busy machine: the window thread does not come round to the first frame for a long while.
+    auto game = std::async(std::launch::async, [&] {
+        platform::PresenterSubmitFrame(platform::FrameFormat::Indexed8, 640, 480, second.data(), 640, false);
+    });
+    EXPECT_EQ(game.wait_for(std::chrono::seconds(1)), std::future_status::timeout)
+        << "the second frame replaced the first before it was shown";
+    while (game.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) platform::PresenterServe();
+    platform::PresenterServe();
+    size_t dumped = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dump)) ++dumped;
+    EXPECT_EQ(dumped, 2u);
 }
 
 TEST_F(PresenterTest, DeviceLossIsReportedOnce) {
