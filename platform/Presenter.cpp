@@ -324,7 +324,8 @@ void PresenterSubmitFrame(FrameFormat format, int width, int height, const void*
     std::unique_lock lock(g_mutex);
     // Without a window the newest frame still replaces the mailbox (tests read it back).
     const uint64_t previous = g_submitted;
-    if (waitShown || g_dumping) {
+    // The window thread cannot show a frame while it waits for one to be shown.
+    if ((waitShown || g_dumping) && !IsWindowThread()) {
         // A dump keeps every frame however late the window thread comes round to it; pacing alone
         // gives up after a few slices.
         const int slices = g_dumping ? INT_MAX : kWaitSlices;
