@@ -48,7 +48,9 @@ bool PlayHarness::StartAtTitle(const std::function<void()>& prepare, bool direct
     if (!res::WriteSampleGame().empty()) return false;
     if (prepare) prepare();
     const std::string screen = fullScreenBpp ? "WindowMode=0\r\nBpp=" + std::to_string(fullScreenBpp) : "WindowMode=1";
-    return Launch(std::string("Direct3D=") + (direct3d ? "1" : "0") + "\r\n" + screen + "\r\nExit\r\n", 1);
+    // Without the frame counter, which shows how fast this machine happens to be, a frame is the
+    // same on every run.
+    return Launch(std::string("Direct3D=") + (direct3d ? "1" : "0") + "\r\n" + screen + "\r\nShowFps=0\r\nExit\r\n", 1);
 }
 
 bool PlayHarness::Launch(const std::string& systemIni, unsigned seed) {
