@@ -414,14 +414,19 @@ TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
         const char* name;
         const char* systemIni;
         std::vector<std::string> args;
-        const char* reportText;
-        const char8_t* boxText;
+        std::string reportText;
+        std::string boxText;
     };
+    // Too long for the start stage's field: refused before any look-up, with the same box.
+    const std::string longName = "data/lvd7/" + std::string(250, 'x');
     const Case kCases[] = {
         {"FreeStage", "WindowMode=1\nFreeStage=data\\lvd7\nExit\n", {}, "「data\\lvd7」の読み込みに失敗しました！",
-         u8"[エラー] 「data\\lvd7」の読み込みに失敗しました！"},
+         Utf8(u8"[エラー] 「data\\lvd7」の読み込みに失敗しました！")},
         {"test play", "WindowMode=1\nExit\n", {"data/lvd7"}, "「data/lvd7」の読み込みに失敗しました！",
-         u8"[エラー] 「data/lvd7」の読み込みに失敗しました！"},
+         Utf8(u8"[エラー] 「data/lvd7」の読み込みに失敗しました！")},
+        {"test play of 260 characters", "WindowMode=1\nExit\n", {longName},
+         "「" + longName + "」の読み込みに失敗しました！",
+         Utf8(u8"[エラー] 「") + longName + Utf8(u8"」の読み込みに失敗しました！")},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -434,7 +439,7 @@ TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
         }
         const std::string report = ReadTextFile(game / "Report_Game.txt");
         EXPECT_NE(report.find(c.reportText), std::string::npos) << report;
-        EXPECT_NE(run.err.find(Utf8(c.boxText)), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.boxText), std::string::npos) << run.err;
     }
 }
 
