@@ -17,6 +17,7 @@
 #include "platform/Window.h"
 #include "records/DataRecord.h"
 #include "support/ChildProcess.h"
+#include "support/NamedPipe.h"
 #include "support/PictureBytes.h"
 #include "support/PlayerRun.h"
 
@@ -441,6 +442,25 @@ TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
         EXPECT_NE(report.find(c.reportText), std::string::npos) << report;
         EXPECT_NE(run.err.find(c.boxText), std::string::npos) << run.err;
     }
+}
+
+// Named pipes in place of the options file and of the test-play stage: the start reads neither and
+// goes on as for files it cannot read.
+TEST(Player, PipesInPlaceOfFilesDoNotHoldUpTheStart) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    std::filesystem::create_directories(game / "user_data");
+    std::filesystem::remove(game / "user_data/Option.dat");
+    testsupport::WatchedPipe options(game / "user_data/Option.dat");
+    testsupport::WatchedPipe stage(game / "data/lvd7/pipe.lvd7_1010");
+    ASSERT_TRUE(options.Made() && stage.Made());
+    PlayerRun run = RunPlayer(game, {"data/lvd7/pipe.lvd7_1010"});
+    EXPECT_EQ(options.Opens(), 0) << "the options file was opened";
+    EXPECT_EQ(stage.Opens(), 0) << "the stage was opened";
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "testplay start 1\ntestplay end 1\n");
+    EXPECT_NE(run.err.find(Utf8(u8"[エラー] 「data/lvd7/pipe.lvd7_1010」の読み込みに失敗しました！")), std::string::npos)
+        << run.err;
 }
 
 TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {
