@@ -199,7 +199,7 @@ bool StepTestPlayStage(int) {
         if (g_strCommandLine.size() < SYSINI_STAGE_BUFFER) {
             g_SystemIni.m_strFreeStage = g_strCommandLine;
         } else {
-            ReportLog("「%s」の読み込みに失敗しました！", g_strCommandLine.c_str());
+            ReportLogBox("「%s」の読み込みに失敗しました！", g_strCommandLine.c_str());
             g_SystemIni.m_strFreeStage.clear();
         }
     }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Files.h"
+
 namespace {
 
 // The most a format's compression can pack into one byte of the file. Deflate codes a 258-byte
@@ -224,7 +226,7 @@ bool ReadHeader(SDL_RWops* rw, const char* realPath, cPictureHeader& out) {
 bool ReadPictureHeader(const char* realPath, cPictureHeader& out) {
     out = cPictureHeader{};
     if (!realPath) return false;
-    SDL_RWops* rw = SDL_RWFromFile(realPath, "rb");
+    SDL_RWops* rw = platform::OpenRealFileStream(realPath);
     if (!rw) return false;
     const bool ok = ReadHeader(rw, realPath, out);
     SDL_RWclose(rw);
@@ -233,7 +235,7 @@ bool ReadPictureHeader(const char* realPath, cPictureHeader& out) {
 
 SDL_Surface* LoadPictureFile(const char* realPath) {
     if (!realPath) return nullptr;
-    SDL_RWops* rw = SDL_RWFromFile(realPath, "rb");
+    SDL_RWops* rw = platform::OpenRealFileStream(realPath);
     if (!rw) return nullptr;
     cPictureHeader header;
     SDL_Surface* s = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <SDL2/SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -280,7 +281,43 @@ bool IsTempName(std::string_view name, long& pid) {
 
 bool ProcessIsAlive(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
+// Opening a named pipe for reading waits for a writer that may never come: only a regular file is
+// opened, and the open itself never waits, should a pipe take the file's place in between.
+int OpenRegularFileForRead(const std::string& real) {
+    struct stat st;
+    if (real.empty() || stat(real.c_str(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
+
+FILE* OpenRealFileForRead(const std::string& realPath) {
+    int fd = OpenRegularFileForRead(realPath);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+}
+
+SDL_RWops* OpenRealFileStream(const std::string& realPath) {
+    FILE* f = OpenRealFileForRead(realPath);
+    if (!f) return nullptr;
+    SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
+    if (!rw) std::fclose(f);
+    return rw;
+}
 
 std::string ResolveProjectPath(std::string_view sjisPath) {
     size_t end = sjisPath.find('\0');
@@ -331,8 +368,9 @@ FILE* OpenProjectFile(std::string_view sjisPath, const char* mode) {
         errno = EACCES;
         return nullptr;
     }
+    if (!IsWriteMode(mode)) return OpenRealFileForRead(real);
     FILE* f = std::fopen(real.c_str(), mode);
-    if (f && IsWriteMode(mode)) ForgetParentOf(real);
+    if (f) ForgetParentOf(real);
     return f;
 }
 
@@ -424,7 +462,7 @@ bool GetProjectFileTimes(std::string_view sjisPath, ProjectFileTimes& out) {
     std::string real = ResolveProjectPath(sjisPath);
     if (real.empty()) return false;
     // Opened for reading like the game does, so a file it may not read gives no times.
-    int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFileForRead(real);
     if (fd < 0) return false;
     struct statx sx;
     bool ok = statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0 && S_ISREG(sx.stx_mode);
@@ -559,14 +597,10 @@ int RemoveLeftoverTempFiles(std::string_view sjisFolder) {
 }
 
 bool IsReadableProjectFile(std::string_view sjisPath) {
-    std::string real = ResolveProjectPath(sjisPath);
-    if (real.empty()) return false;
-    int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFileForRead(ResolveProjectPath(sjisPath));
     if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
-    return ok;
+    return true;
 }
 
 bool SyncFileToDisk(FILE* f) { return f && std::fflush(f) == 0 && fsync(fileno(f)) == 0; }

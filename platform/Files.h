@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+struct SDL_RWops;
+
 namespace platform {
 
 // A project path -> a real Linux path in UTF-8. Existing components are matched
@@ -20,8 +22,13 @@ namespace platform {
 std::string ResolveProjectPath(std::string_view sjisPath);
 
 // fopen of the resolved path (modes as fopen). Null on failure; a write mode on a read-only file
-// fails.
+// fails, and a read-only mode on anything but a regular file (OpenRealFileForRead).
 FILE* OpenProjectFile(std::string_view sjisPath, const char* mode);
+// Opens an already resolved path for reading in binary mode, only when it names a regular file: a
+// named pipe, device or folder in a file's place is refused without waiting. Null on failure.
+FILE* OpenRealFileForRead(const std::string& realPath);
+// The same as a stream for the picture and music libraries; closing the stream closes the file.
+SDL_RWops* OpenRealFileStream(const std::string& realPath);
 
 bool ProjectPathExists(std::string_view sjisPath);   // file or folder
 bool IsProjectFolder(std::string_view sjisPath);     // an existing folder

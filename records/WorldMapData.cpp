@@ -89,8 +89,10 @@ int cWorldStage::Load(FILE* fp) {
 }
 
 bool cWorldStage::PointsIntoProgress() const {
+    // A variation's first key is the game variable the stage start sets; off, the key is not used.
+    const bool variationFits = !m_bVariation || (m_nVariationKey1 >= 0 && m_nVariationKey1 < WORLD_VARIABLES);
     return m_nClearFlag >= 0 && m_nClearFlag < WORLD_CLEAR_FLAGS && m_nRequiredFlag < WORLD_CLEAR_FLAGS &&
-           m_nVariable >= 0 && m_nVariable < WORLD_VARIABLES;
+           m_nVariable >= 0 && m_nVariable < WORLD_VARIABLES && variationFits;
 }
 
 cWorld::cWorld() {

@@ -59,12 +59,23 @@ void DrawScrollBar(DDSURFACEDATA* dst, int x, int y, int visible, int top, int c
     if (thumb > 0) DDBlt(dst, x, y + top * track / count, CELL, thumb, sheet, THUMB_X, BAR_Y, CELL, CELL, DDBLT_FLAG_KEY);
 }
 
-void ReportSaveFailure(int slot) {
-    std::string path;
-    BuildSlotPath(path, slot);
+void ReportSaveFailure(const std::string& path) {
     // The box does not depend on the report log being writable.
     ReportLog("%s の保存に失敗しました！", path.c_str());
     ErrorBox("%s の保存に失敗しました！", path.c_str());
+}
+
+void ReportSaveFailure(int slot) {
+    std::string path;
+    BuildSlotPath(path, slot);
+    ReportSaveFailure(path);
+}
+
+void ReportLoadFailure(int slot) {
+    std::string path;
+    BuildSlotPath(path, slot);
+    ReportLog("%s の読み込みに失敗しました！", path.c_str());
+    ErrorBox("%s の読み込みに失敗しました！", path.c_str());
 }
 
 int SaveStorySlotOrReport(int slot) {

@@ -3,6 +3,7 @@
 // tells the player when it failed. Game thread.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "base/Checked.h"
 #include "gfx/Surface.h"
@@ -55,8 +56,11 @@ bool IsEightBitScreen();
 // for the visible share of count rows from top; no thumb without a row.
 void DrawScrollBar(DDSURFACEDATA* dst, int x, int y, int visible, int top, int count);
 
-// A story slot that could not be written: an error box naming the slot file, with the same line
-// in the report log.
+// A file that could not be written: an error box naming it, with the same line in the report log.
+void ReportSaveFailure(const std::string& path);
+// The same for a story slot's file.
 void ReportSaveFailure(int slot);
+// A story slot listed as used whose file cannot be read: told as a failed save is.
+void ReportLoadFailure(int slot);
 // SaveStorySlot, and ReportSaveFailure when the write failed. 1 saved.
 int SaveStorySlotOrReport(int slot);

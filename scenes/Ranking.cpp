@@ -19,6 +19,7 @@
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
 #include "records/StageData.h"
+#include "scenes/MenuScene.h"
 #include "scenes/ModalRequest.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/OptionData.h"
@@ -171,24 +172,33 @@ int LoadRankFile(cRankSet& set, int playKind, const std::string& stageBase, int 
 
 namespace {
 
-constexpr int kDamagedCopies = 9;
-
 // A ranking file that cannot be read was shown as empty; before the new rows replace it, it is kept
-// beside them under a name of its own, so whatever rows it still holds are not lost.
-void KeepDamagedRankFile(const std::string& path) {
-    if (!platform::IsReadableProjectFile(path)) return;
+// beside them under a name of its own, so whatever rows it still holds are not lost. False when it
+// could not be kept: then it must not be replaced.
+bool KeepDamagedRankFile(const std::string& path) {
+    if (!platform::IsReadableProjectFile(path)) return true;
     if (FILE* fp = OpenDataFileForRead(path)) {
         cRankSet probe;
         const int ok = probe.Load(fp);
         CloseDataFile(fp);
-        if (ok) return;
+        if (ok) return true;
     }
-    std::string aside;
-    for (int n = 1; n <= kDamagedCopies; ++n) {
-        aside = path + ".damaged" + (n > 1 ? std::to_string(n) : "");
-        if (!platform::ProjectPathExists(aside)) break;
-    }
-    if (platform::RenameProjectPath(path, aside)) ReportLog("%s は壊れていたため %s として残しました", path.c_str(), aside.c_str());
+    // The first free name: copies kept before stay as they are, however many there are.
+    std::string aside = path + ".damaged";
+    for (int n = 2; platform::ProjectPathExists(aside); ++n) aside = path + ".damaged" + std::to_string(n);
+    if (!platform::RenameProjectPath(path, aside)) return false;
+    ReportLog("%s は壊れていたため %s として残しました", path.c_str(), aside.c_str());
+    return true;
+}
+
+// A ranking file is saved after the entry was made: the player is told it is lost, and play goes on.
+void ReportRankSaveFailure(const cSaveData& sd) {
+    std::string path;
+    // A closing program writes no data file; there is nothing to tell.
+    if (g_bClosing || !BuildRankFilePath(path, g_SceneManager.m_nPlayKind, sd.m_strStageBase, sd.m_nVariation,
+                                         sd.m_nVariationVar, sd.m_nVariationValue))
+        return;
+    ReportSaveFailure(path);
 }
 
 }  // namespace
@@ -197,7 +207,7 @@ int SaveRankFile(cRankSet& set, int playKind, const std::string& stageBase, int 
                  int variationValue) {
     std::string path;
     if (!BuildRankFilePath(path, playKind, stageBase, variation, variationVar, variationValue)) return 0;
-    KeepDamagedRankFile(path);
+    if (!KeepDamagedRankFile(path)) return 0;
     return set.SaveToFile(path);
 }
 
@@ -321,8 +331,9 @@ void EnterRanking(cScenePlay& play) {
         if (play.m_RankPos[i] != -1) InsertRankEntry(g_RankSet.m_vRankLists[i], play.m_strRankName, play.m_RankScore[i]);
     }
     const cSaveData& sd = g_SaveData;
-    SaveRankFile(g_RankSet, g_SceneManager.m_nPlayKind, sd.m_strStageBase, sd.m_nVariation, sd.m_nVariationVar,
-                 sd.m_nVariationValue);
+    if (!SaveRankFile(g_RankSet, g_SceneManager.m_nPlayKind, sd.m_strStageBase, sd.m_nVariation,
+                      sd.m_nVariationVar, sd.m_nVariationValue))
+        ReportRankSaveFailure(sd);
     play.m_bRanked = 1;
     if (!thRanking.Start(RankingLoopThreadProc, &play)) return;
     // The loop waits for this message before it draws.

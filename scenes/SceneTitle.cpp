@@ -293,8 +293,11 @@ void cSceneTitle::PhaseContinue() {
         const int slot = g_MenuCursor.Current().m_nY;
         // A slot listed as used may have been damaged or removed since the list was read: its
         // progress is not taken and the list stays.
-        if (!g_vSlotHeaders[slot].m_bExists || !LoadStorySlot(slot)) {
+        if (!g_vSlotHeaders[slot].m_bExists) {
             PlaySe(SE_MENU_REFUSED);
+        } else if (!LoadStorySlot(slot)) {
+            PlaySe(SE_MENU_REFUSED);
+            ReportLoadFailure(slot);
         } else {
             if (!fixedSlot) PlaySe(SE_MENU_DECIDE);
             if (fixedSlot) {

@@ -34,7 +34,7 @@ public:
 
     void* Load(const std::string& file, bool midi) override {
         if (!DS_IsOn()) return nullptr;
-        SDL_RWops* rw = SDL_RWFromFile(platform::ResolveProjectPath(file).c_str(), "rb");
+        SDL_RWops* rw = platform::OpenRealFileStream(platform::ResolveProjectPath(file));
         if (!rw) return nullptr;
         // The decoder is forced: a file is played as what the game takes it for, or not at all.
         return Mix_LoadMUSType_RW(rw, midi ? MUS_MID : MUS_OGG, 1);

@@ -17,6 +17,7 @@
 #include "platform/Window.h"
 #include "records/DataRecord.h"
 #include "support/ChildProcess.h"
+#include "support/NamedPipe.h"
 #include "support/PictureBytes.h"
 #include "support/PlayerRun.h"
 
@@ -414,14 +415,19 @@ TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
         const char* name;
         const char* systemIni;
         std::vector<std::string> args;
-        const char* reportText;
-        const char8_t* boxText;
+        std::string reportText;
+        std::string boxText;
     };
+    // Too long for the start stage's field: refused before any look-up, with the same box.
+    const std::string longName = "data/lvd7/" + std::string(250, 'x');
     const Case kCases[] = {
         {"FreeStage", "WindowMode=1\nFreeStage=data\\lvd7\nExit\n", {}, "「data\\lvd7」の読み込みに失敗しました！",
-         u8"[エラー] 「data\\lvd7」の読み込みに失敗しました！"},
+         Utf8(u8"[エラー] 「data\\lvd7」の読み込みに失敗しました！")},
         {"test play", "WindowMode=1\nExit\n", {"data/lvd7"}, "「data/lvd7」の読み込みに失敗しました！",
-         u8"[エラー] 「data/lvd7」の読み込みに失敗しました！"},
+         Utf8(u8"[エラー] 「data/lvd7」の読み込みに失敗しました！")},
+        {"test play of 260 characters", "WindowMode=1\nExit\n", {longName},
+         "「" + longName + "」の読み込みに失敗しました！",
+         Utf8(u8"[エラー] 「") + longName + Utf8(u8"」の読み込みに失敗しました！")},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -434,8 +440,27 @@ TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
         }
         const std::string report = ReadTextFile(game / "Report_Game.txt");
         EXPECT_NE(report.find(c.reportText), std::string::npos) << report;
-        EXPECT_NE(run.err.find(Utf8(c.boxText)), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.boxText), std::string::npos) << run.err;
     }
+}
+
+// Named pipes in place of the options file and of the test-play stage: the start reads neither and
+// goes on as for files it cannot read.
+TEST(Player, PipesInPlaceOfFilesDoNotHoldUpTheStart) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    std::filesystem::create_directories(game / "user_data");
+    std::filesystem::remove(game / "user_data/Option.dat");
+    testsupport::WatchedPipe options(game / "user_data/Option.dat");
+    testsupport::WatchedPipe stage(game / "data/lvd7/pipe.lvd7_1010");
+    ASSERT_TRUE(options.Made() && stage.Made());
+    PlayerRun run = RunPlayer(game, {"data/lvd7/pipe.lvd7_1010"});
+    EXPECT_EQ(options.Opens(), 0) << "the options file was opened";
+    EXPECT_EQ(stage.Opens(), 0) << "the stage was opened";
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "testplay start 1\ntestplay end 1\n");
+    EXPECT_NE(run.err.find(Utf8(u8"[エラー] 「data/lvd7/pipe.lvd7_1010」の読み込みに失敗しました！")), std::string::npos)
+        << run.err;
 }
 
 TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/NamedPipe.h"
 #include "support/ScratchFolder.h"
 
 using testsupport::ScratchFolder;
@@ -246,6 +248,34 @@ TEST(ProjectFiles, OnlyAFileThatCanBeReadIsReadable) {
         ASSERT_EQ(chmod((game.Path() + "/stage.lvd7_1010").c_str(), 0200), 0);
         EXPECT_FALSE(platform::IsReadableProjectFile("stage.lvd7_1010"));
     }
+}
+
+// A named pipe in a file's place: every read of it is refused at once, without opening it.
+TEST(ProjectFiles, APipeInAFilesPlaceIsRefusedWithoutBeingOpened) {
+    ScratchFolder game;
+    const std::string pipe = game.Path() + "/Option.dat";
+    testsupport::WatchedPipe watch(pipe);
+    ASSERT_TRUE(watch.Made());
+    FILE* f = platform::OpenProjectFile("option.dat", "rb");
+    EXPECT_EQ(f, nullptr);
+    if (f) std::fclose(f);
+    EXPECT_FALSE(platform::IsReadableProjectFile("Option.dat"));
+    platform::ProjectFileTimes times;
+    EXPECT_FALSE(platform::GetProjectFileTimes("Option.dat", times));
+    FILE* real = platform::OpenRealFileForRead(pipe);
+    EXPECT_EQ(real, nullptr);
+    if (real) std::fclose(real);
+    SDL_RWops* stream = platform::OpenRealFileStream(pipe);
+    EXPECT_EQ(stream, nullptr);
+    if (stream) SDL_RWclose(stream);
+    EXPECT_EQ(watch.Opens(), 0) << "the pipe was opened for reading";
+
+    // A regular file beside it reads as ever.
+    game.WriteFile("Key.dat", "k");
+    FILE* key = platform::OpenProjectFile("KEY.DAT", "rb");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(std::fgetc(key), 'k');
+    std::fclose(key);
 }
 
 TEST(FolderTree, DeletesWithoutFollowingLinks) {

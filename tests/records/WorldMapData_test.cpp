@@ -105,21 +105,28 @@ TEST_F(WorldMapTest, PitchThatTheGridCannotHoldIsRefused) {
 
 TEST_F(WorldMapTest, StageEntryNamingAFlagOrVariableThatDoesNotExistIsRefused) {
     // Clear flags 0-999 and game variables 0-1000 exist; a required flag or variable of 0 means none.
+    // A stage played as a variation sets the game variable its first key names.
     struct Case {
         int member;
         int32_t value;
         int expected;
+        int32_t variation = 0;
     };
     const Case kCases[] = {
         {3, 999, 1},  {3, 1000, 0},  {3, -1, 0},        // clear flag
         {7, 999, 1},  {7, 1000, 0},  {7, -5, 1},        // required flag: only a positive one is looked up
         {8, 1000, 1}, {8, 1001, 0},  {8, -1, 0},        // variable
+        {13, 1000, 1, 1}, {13, 1001, 0, 1}, {13, 5000, 0, 1}, {13, -1, 0, 1},   // variation key 1: a variable
+        {13, 5000, 1, 0},                               // no variation: the key is not used
+        {14, 5000, 1, 1}, {14, -7, 1, 1},               // variation key 2: the value it is given
     };
     for (const Case& c : kCases) {
         WorldMap m = SmallMap();
+        m.nodes[0].entries[1].members[12] = c.variation;
         m.nodes[0].entries[1].members[c.member] = c.value;
         cWorldMapData map;
-        EXPECT_EQ(Load(map, stagebytes::WorldMapFile(DATA_VERSION, m)), c.expected) << c.member << " = " << c.value;
+        EXPECT_EQ(Load(map, stagebytes::WorldMapFile(DATA_VERSION, m)), c.expected)
+            << c.member << " = " << c.value << " variation " << c.variation;
     }
 }
 

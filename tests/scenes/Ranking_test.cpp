@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -192,6 +196,43 @@ TEST_F(RankingTest, ADamagedFileIsKeptBesideTheOneTheNextEntryWrites) {
     cRankSet again;
     ASSERT_EQ(LoadRankFile(again, 2, g_SaveData.m_strStageBase, 0, 0, 0), 1);
     EXPECT_EQ(again.m_vRankLists[0].m_vEntries[0].m_strName, "new");
+
+    // However many copies are kept already, the next one gets a name of its own.
+    for (int n = 3; n <= 9; ++n) m_folder.WriteFile("user_data/free/stage1.rkg.damaged" + std::to_string(n), "old");
+    const std::string third = full.substr(0, 77);
+    m_folder.WriteFile("user_data/free/stage1.rkg", third);
+    LogCapture log;
+    ASSERT_EQ(enter(), 1);
+    EXPECT_EQ(m_folder.ReadFile("user_data/free/stage1.rkg.damaged10"), third);
+    EXPECT_EQ(m_folder.ReadFile("user_data/free/stage1.rkg.damaged9"), "old");
+    EXPECT_NE(log.Contents().find("stage1.rkg.damaged10"), std::string::npos) << log.Contents();
+}
+
+// A ranking file that cannot be written is told as the other saves are; the play goes on.
+TEST_F(RankingTest, AnEntryThatCannotBeWrittenIsToldInABox) {
+    g_SceneManager.m_nPlayKind = 2;
+    g_SceneManager.m_bRanking = 1;
+    g_OptionData.m_nRankEntryMode = 1;
+    g_OptionData.m_strFixedName = "fix";
+    // Folder permissions do not bind the super-user: a file in the folder's place does.
+    const std::string free = m_folder.Path() + "/user_data/free";
+    if (geteuid() == 0) {
+        std::filesystem::remove(free);
+        m_folder.WriteFile("user_data/free", "not a folder");
+    } else {
+        ASSERT_EQ(chmod(free.c_str(), 0555), 0);
+    }
+    LogCapture log;
+    play->m_bRankQualified = 1;
+    play->m_RankPos[1] = 0;
+    play->m_RankScore.assign(PLAY_RANK_LISTS, 77);
+    EnterRanking(*play);
+    if (geteuid() != 0) chmod(free.c_str(), 0755);
+    EXPECT_EQ(play->m_bRanked, 1);
+    EXPECT_EQ(g_bClosing, 0);
+    EXPECT_EQ(boxes, (std::vector<std::string>{testsupport::U8(u8"user_data\\free\\stage1.rkg の保存に失敗しました！")}));
+    EXPECT_NE(log.Contents().find("user_data\\free\\stage1.rkg の保存に失敗しました！"), std::string::npos);
+    EXPECT_EQ(Sounds(), (std::vector<int>{SE_RANK_ENTRY, SE_DECIDE})) << "the ranking is still shown";
 }
 
 TEST(RankPositions, ValuesBeatingRowsTiesBelowAndAFullListUnchanged) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "gfx/Display.h"
 #include "gfx/Font.h"
 #include "gfx/Surface.h"
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "res/SampleBitmaps.h"
 #include "scenes/MenuScene.h"
 #include "scenes/SceneSaveSlot.h"
@@ -135,6 +139,35 @@ TEST(TitleInPlayer, ASlotDamagedAfterTheListWasReadIsRefusedAndTheListStays) {
     EXPECT_EQ(SoundCount(h, SE_MENU_DECIDE), 1);
     EXPECT_EQ(title->m_nPhase, TITLE_PHASE_LEAVE);
     EXPECT_EQ(g_SaveData.m_nScore, 777);
+}
+
+// Continue on a slot the list shows as damaged: refused with the sound and a box that names the
+// file; nothing of it is taken and the title stays on the list.
+TEST(TitleInPlayer, ContinueOnADamagedSlotIsRefusedWithABoxNamingTheFile) {
+    constexpr const char* kSlot0 = "user_data/story/Story01.dat";
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxResponder([&](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(platform::SjisToUtf8(text));
+        return IDOK;
+    });
+    PlayHarness h;
+    ASSERT_TRUE(h.StartAtTitle([] {
+        ASSERT_TRUE(testsupport::WriteTestStorySlot(0, [](cSaveData& p) { p.m_nScore = 777; }));
+        ASSERT_EQ(truncate(kSlot0, 100), 0);
+    }));
+    h.Run(40, kToContinueList);
+    cScene* title = g_SceneManager.Scene(SCENE_TITLE);
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->m_nPhase, TITLE_PHASE_CONTINUE);
+    ASSERT_EQ(g_vSlotHeaders[0].m_bDamaged, 1);
+    EXPECT_TRUE(boxes.empty());
+    h.m_Requests.clear();
+    h.Run(5, kOk);
+    platform::SetMessageBoxResponder({});
+    EXPECT_EQ(SoundCount(h, SE_MENU_REFUSED), 1);
+    EXPECT_EQ(title->m_nPhase, TITLE_PHASE_CONTINUE);
+    EXPECT_EQ(g_SaveData.m_nScore, 0);
+    EXPECT_EQ(boxes, (std::vector<std::string>{testsupport::U8(u8"user_data\\story\\Story01.dat の読み込みに失敗しました！")}));
 }
 
 TEST(TitleInPlayer, ANewGameDoesNotTakeASlotWhoseFileCannotBeRead) {
