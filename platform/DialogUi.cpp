@@ -7,10 +7,12 @@
 #include <backends/imgui_impl_sdl.h>
 #include <backends/imgui_impl_sdlrenderer.h>
 #include <imgui_internal.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -1010,21 +1013,65 @@ std::string AbsolutePath(const std::string& sjisPath) {
     return folder;
 }
 
-// Starts a program from an argument vector (never through a shell); the pid, or 0.
-pid_t Spawn(std::vector<std::string> argv) {
+// How a helper program ended.
+struct HelperRun {
+    bool bStarted = false;  // false: it is not installed (or could not be started)
+    int nStatus = -1;       // its exit status; -1 when it did not end normally
+    std::string strError;   // the start of what it wrote on standard error, where asked for
+};
+
+// Runs a program from an argument vector (never through a shell) to its end. Its outputs stay off
+// the player's terminal: the player says in its own words what failed.
+HelperRun RunHelper(std::vector<std::string> argv, bool keepError) {
+    HelperRun run;
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
+    // A file, not a pipe: a program that the helper starts and leaves running may keep it open.
+    FILE* error = keepError ? std::tmpfile() : nullptr;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (error) posix_spawn_file_actions_adddup2(&actions, fileno(error), 2);
+    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return 0;
-    return pid;
+    const bool started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (started) {
+        run.bStarted = true;
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.nStatus = WEXITSTATUS(status);
+    }
+    if (error) {
+        char text[512];
+        std::rewind(error);
+        run.strError.assign(text, std::fread(text, 1, sizeof text, error));
+        std::fclose(error);
+    }
+    return run;
 }
 
-bool RunToEnd(const std::vector<std::string>& argv) {
-    pid_t pid = Spawn(argv);
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+std::string BusFailure(const HelperRun& run) {
+    auto says = [&](const char* text) { return run.strError.find(text) != std::string::npos; };
+    if (!run.bStarted) return "dbus-send is not installed";
+    if (says("ServiceUnknown")) return "no file manager offers that service";
+    if (says("NoReply") || says("Timeout")) return "the file manager did not answer";
+    if (says("connection") || says("autolaunch")) return "there is no desktop session bus";
+    return "the file manager refused it";
 }
+
+// xdg-open's exit statuses: 2 no such file, 3 no program for it, 4 that program failed.
+std::string OpenerFailure(const HelperRun& run) {
+    if (!run.bStarted) return "xdg-open is not installed: install xdg-utils";
+    switch (run.nStatus) {
+    case 2: return "the folder does not exist";
+    case 3: return "it knows no program that opens folders";
+    case 4: return "the program it chose failed";
+    default: return "it ended with status " + std::to_string(run.nStatus);
+    }
+}
+
+bool Succeeded(const HelperRun& run) { return run.bStarted && run.nStatus == 0; }
 
 // A file URI: every byte but the unreserved ones and '/' is percent-encoded, so a name can never
 // split the message's argument (dbus-send separates array items at commas).
@@ -1045,17 +1092,43 @@ std::string FileUri(const std::string& path) {
     return uri;
 }
 
+// The requests run apart from the caller, which does not wait for a file manager; tests wait for
+// them to end.
+std::mutex g_helpersMutex;
+std::condition_variable g_helpersDone;
+int g_helpersRunning = 0;
+
+void RunApart(std::function<void()> work) {
+    {
+        std::lock_guard lock(g_helpersMutex);
+        ++g_helpersRunning;
+    }
+    std::thread([work = std::move(work)] {
+        work();
+        std::lock_guard lock(g_helpersMutex);
+        --g_helpersRunning;
+        g_helpersDone.notify_all();
+    }).detach();
+}
+
 }  // namespace
+
+void WaitForFileManagerForTest() {
+    std::unique_lock lock(g_helpersMutex);
+    g_helpersDone.wait(lock, [] { return g_helpersRunning == 0; });
+}
 
 bool OpenFolderInFileManager(const std::string& sjisFolder) {
     std::string folder = AbsolutePath(sjisFolder);
     if (folder.empty()) return false;
     std::vector<std::string> argv = {"xdg-open", folder};
     if (g_spawn) return g_spawn(argv);
-    pid_t pid = Spawn(argv);
-    if (pid <= 0) return false;
-    // xdg-open hands the folder to the file manager and ends; its exit is not waited for here.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    RunApart([argv, folder] {
+        HelperRun open = RunHelper(argv, false);
+        if (Succeeded(open)) return;
+        std::fprintf(stderr, "player: cannot open %s in a file manager: opening it with xdg-open failed (%s)\n",
+                     folder.c_str(), OpenerFailure(open).c_str());
+    });
     return true;
 }
 
@@ -1070,10 +1143,16 @@ bool ShowFileInFileManager(const std::string& sjisPath) {
                                        "array:string:" + FileUri(file), "string:"};
     std::vector<std::string> open = {"xdg-open", folder};
     if (g_spawn) return g_spawn(select) || g_spawn(open);
-    // The file manager's answer can take a while: the caller does not wait for it.
-    std::thread([select, open] {
-        if (!RunToEnd(select)) RunToEnd(open);
-    }).detach();
+    RunApart([select, open, file] {
+        HelperRun shown = RunHelper(select, true);
+        if (Succeeded(shown)) return;
+        HelperRun opened = RunHelper(open, false);
+        if (Succeeded(opened)) return;
+        std::fprintf(stderr,
+                     "player: cannot show %s in a file manager: asking the desktop's file manager failed (%s), and "
+                     "opening its folder with xdg-open failed (%s)\n",
+                     file.c_str(), BusFailure(shown).c_str(), OpenerFailure(opened).c_str());
+    });
     return true;
 }
 

@@ -111,5 +111,7 @@ bool ShowFileInFileManager(const std::string& sjisPath);
 // Tests: receives the argument vector in place of running the program; true stands for a program
 // that ran and succeeded.
 void SetSpawnForTest(std::function<bool(const std::vector<std::string>& argv)> spawn);
+// Tests: waits until the file-manager requests made so far have ended.
+void WaitForFileManagerForTest();
 
 }  // namespace platform
