@@ -103,7 +103,7 @@ int cBootDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
         CommitControls();
         g_BootSettings.SaveToFile(PathTable[PATH_BOOT_DAT]);
         End(IDOK);
-    } else if (id == ID_BOOT_CANCEL) {
+    } else if (id == ID_BOOT_CANCEL || id == IDCANCEL) {  // Escape is the Cancel button
         End(0);
     }
     return 0;

@@ -202,7 +202,7 @@ int cReplaySaveDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         CommitControls();
         if (m_pOut) *m_pOut = id == ID_SAVE_CLEARED ? m_strClearedPath : m_strFailedPath;
         End(IDOK);
-    } else if (id == ID_SAVE_CANCEL) {
+    } else if (id == ID_SAVE_CANCEL || id == IDCANCEL) {  // Escape is the Cancel button
         End(0);
     }
     return 0;

@@ -6,10 +6,13 @@
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 #include <backends/imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -55,7 +59,7 @@ struct EditState {
     char buf[kEditCapacity] = {};
     std::string shownSjis;  // the item text the buffer was last filled from
     int cursor = 0;
-    bool focusPending = false;
+    bool selectAll = false;  // the keyboard brought the focus here: the whole text is selected
 };
 
 struct Row {
@@ -90,6 +94,9 @@ struct Session {
     int frames = 0;
     bool firstFrame = true;
     int activeEdit = 0;
+    int lastActiveEdit = 0;
+    int focusId = 0;              // the control the keys go to
+    int editFocusAskedAt = -100;  // the frame the edit box with the focus last asked for the keyboard
 };
 
 Session* g_session = nullptr;
@@ -231,7 +238,7 @@ public:
     }
 
 private:
-    void PushKey(SDL_Keycode key) {
+    void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
         for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
             SDL_Event e{};
             e.type = type;
@@ -239,6 +246,7 @@ private:
             e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
             e.key.keysym.sym = key;
             e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+            e.key.keysym.mod = mod;
             m_pending.push_back(e);
         }
     }
@@ -303,9 +311,16 @@ private:
         } else if (step.verb == "compose") {
             PushText(SDL_TEXTEDITING, step.arg);
         } else if (step.verb == "key") {
-            SDL_Keycode key = SDL_GetKeyFromName(step.arg.c_str());
+            std::string name = step.arg;
+            Uint16 mod = KMOD_NONE;
+            for (auto [prefix, bit] : {std::pair<const char*, Uint16>{"Shift+", KMOD_LSHIFT}, {"Ctrl+", KMOD_LCTRL}}) {
+                if (name.rfind(prefix, 0) != 0) continue;
+                mod |= bit;
+                name.erase(0, std::strlen(prefix));
+            }
+            SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
             if (key == SDLK_UNKNOWN) std::fprintf(stderr, "dialog script: no key %s\n", step.arg.c_str());
-            else PushKey(key);
+            else PushKey(key, mod);
         } else if (step.verb == "click") {
             auto it = m_s.rects.find(std::atoi(step.arg.c_str()));
             if (it == m_s.rects.end()) {
@@ -352,6 +367,152 @@ int DefaultButtonId(DlgView& view) {
     return kIdOk;
 }
 
+bool IsPushButton(const DlgItem* item) {
+    return item && (item->kind == DlgItemKind::Button || item->kind == DlgItemKind::DefaultButton);
+}
+
+bool TakesFocus(const DlgItem& item) {
+    if (!item.visible || !item.enabled) return false;
+    switch (item.kind) {
+    case DlgItemKind::Button:
+    case DlgItemKind::DefaultButton:
+    case DlgItemKind::Edit:
+    case DlgItemKind::CheckBox:
+    case DlgItemKind::Radio:
+    case DlgItemKind::List: return true;
+    default: return false;
+    }
+}
+
+// The run of radio buttons that item i belongs to: [first, end).
+std::pair<size_t, size_t> RadioRun(const DlgView& view, size_t i) {
+    size_t first = i, end = i + 1;
+    while (first > 0 && view.items[first - 1].kind == DlgItemKind::Radio) --first;
+    while (end < view.items.size() && view.items[end].kind == DlgItemKind::Radio) ++end;
+    return {first, end};
+}
+
+// Tab stops at one radio button of a run: the checked one, else the first.
+bool IsTabStop(const DlgView& view, size_t i) {
+    const DlgItem& item = view.items[i];
+    if (!TakesFocus(item)) return false;
+    if (item.kind != DlgItemKind::Radio) return true;
+    auto [first, end] = RadioRun(view, i);
+    for (size_t j = first; j < end; ++j)
+        if (view.items[j].checked && TakesFocus(view.items[j])) return j == i;
+    for (size_t j = first; j < end; ++j)
+        if (TakesFocus(view.items[j])) return j == i;
+    return false;
+}
+
+// The next control from the one with the focus, forwards (step 1) or backwards (-1), round the
+// dialog: Tab stops only, or every control that takes the focus.
+int NextFocus(const DlgView& view, int fromId, int step, bool tabStops) {
+    const int n = static_cast<int>(view.items.size());
+    int at = step > 0 ? -1 : n;
+    for (int i = 0; i < n; ++i)
+        if (view.items[static_cast<size_t>(i)].id == fromId) at = i;
+    for (int k = 1; k <= n; ++k) {
+        int i = at + step * k;
+        i = ((i % n) + n) % n;
+        const size_t u = static_cast<size_t>(i);
+        if (tabStops ? IsTabStop(view, u) : TakesFocus(view.items[u])) return view.items[u].id;
+    }
+    return fromId;
+}
+
+int FirstFocus(const DlgView& view) {
+    for (const DlgItem& item : view.items)
+        if (item.id == view.focusId && TakesFocus(item)) return item.id;
+    return NextFocus(view, 0, 1, true);
+}
+
+// An automatic radio button: checking it clears the others of its run.
+void CheckRadio(Session& s, DlgItem& item) {
+    DlgView& view = s.client->View();
+    const size_t i = static_cast<size_t>(&item - view.items.data());
+    auto [first, end] = RadioRun(view, i);
+    for (size_t j = first; j < end; ++j) view.items[j].checked = 0;
+    item.checked = 1;
+    s.actions.push_back({item.id, DLG_NOTIFY_CLICKED, false});
+}
+
+void MoveFocus(Session& s, int id) {
+    if (id == s.focusId) return;
+    s.focusId = id;
+    if (DlgItem* item = s.client->View().Find(id); item && item->kind == DlgItemKind::Edit) {
+        s.edits[id].selectAll = true;
+        s.editFocusAskedAt = -100;
+    }
+}
+
+// Return: the focused push button, the chosen row of a focused list, else the default button.
+Session::Action ReturnAction(Session& s) {
+    DlgView& view = s.client->View();
+    DlgItem* focus = view.Find(s.focusId);
+    if (IsPushButton(focus)) return {focus->id, DLG_NOTIFY_CLICKED, false};
+    if (focus && focus->kind == DlgItemKind::List && focus->selected >= 0) return {focus->id, DLG_NOTIFY_DBLCLK, false};
+    return {DefaultButtonId(view), DLG_NOTIFY_CLICKED, false};
+}
+
+// The button Return would press now: it is drawn with the heavy frame.
+int ReturnButtonId(Session& s) {
+    DlgView& view = s.client->View();
+    DlgItem* focus = view.Find(s.focusId);
+    return IsPushButton(focus) ? focus->id : DefaultButtonId(view);
+}
+
+// A list row chosen from the keyboard counts as a click on it.
+void StepRow(Session& s, DlgItem& list, int step) {
+    const int rows = static_cast<int>(list.rowsSjis.size());
+    if (rows == 0) return;
+    int row = list.selected < 0 ? (step > 0 ? 0 : rows - 1) : std::clamp(list.selected + step, 0, rows - 1);
+    if (row == list.selected) return;
+    list.selected = row;
+    if (list.multiSelect) list.chosenRows.assign(1, row);
+    s.actions.push_back({list.id, DLG_NOTIFY_CLICKED, false});
+}
+
+// The keys that move the focus or press a control; false when the key is the focused control's own
+// (the caret keys and typing of an edit box).
+bool HandleControlKey(Session& s, const SDL_KeyboardEvent& key) {
+    DlgView& view = s.client->View();
+    DlgItem* focus = view.Find(s.focusId);
+    const DlgItemKind kind = focus ? focus->kind : DlgItemKind::Static;
+    switch (key.keysym.sym) {
+    case SDLK_TAB:
+        MoveFocus(s, NextFocus(view, s.focusId, (key.keysym.mod & KMOD_SHIFT) ? -1 : 1, true));
+        return true;
+    case SDLK_UP:
+    case SDLK_DOWN:
+    case SDLK_LEFT:
+    case SDLK_RIGHT: {
+        const bool back = key.keysym.sym == SDLK_UP || key.keysym.sym == SDLK_LEFT;
+        if (kind == DlgItemKind::Edit) return false;
+        if (kind == DlgItemKind::List) {
+            if (key.keysym.sym == SDLK_UP || key.keysym.sym == SDLK_DOWN) StepRow(s, *focus, back ? -1 : 1);
+            return true;
+        }
+        MoveFocus(s, NextFocus(view, s.focusId, back ? -1 : 1, false));
+        if (DlgItem* reached = view.Find(s.focusId); reached && reached->kind == DlgItemKind::Radio) CheckRadio(s, *reached);
+        return true;
+    }
+    case SDLK_SPACE:
+        if (kind == DlgItemKind::Edit) return false;
+        if (key.repeat || !focus) return true;
+        if (IsPushButton(focus)) {
+            s.actions.push_back({focus->id, DLG_NOTIFY_CLICKED, false});
+        } else if (kind == DlgItemKind::CheckBox) {
+            focus->checked = focus->checked ? 0 : 1;
+            s.actions.push_back({focus->id, DLG_NOTIFY_CLICKED, false});
+        } else if (kind == DlgItemKind::Radio) {
+            CheckRadio(s, *focus);
+        }
+        return true;
+    default: return false;
+    }
+}
+
 void HandleEvent(Session& s, SDL_Event& e) {
     switch (e.type) {
     case SDL_TEXTEDITING:
@@ -369,12 +530,13 @@ void HandleEvent(Session& s, SDL_Event& e) {
         if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE) {
             // A composition in progress takes Return and Escape for itself.
             if (e.type == SDL_KEYDOWN && !s.composing && !e.key.repeat) {
-                int id = key == SDLK_ESCAPE ? kIdCancel : DefaultButtonId(s.client->View());
-                s.actions.push_back({id, DLG_NOTIFY_CLICKED, false});
+                if (key == SDLK_ESCAPE) s.actions.push_back({kIdCancel, DLG_NOTIFY_CLICKED, false});
+                else s.actions.push_back(ReturnAction(s));
             }
             return;
         }
         if (s.composing) return;
+        if (e.type == SDL_KEYDOWN && HandleControlKey(s, e.key)) return;
         ImGui_ImplSDL2_ProcessEvent(&e);
         return;
     }
@@ -422,6 +584,11 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
     int id = static_cast<int>(reinterpret_cast<intptr_t>(data->UserData));
     EditState& edit = s.edits[id];
     if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways) {
+        if (edit.selectAll) {
+            data->SelectionStart = 0;
+            data->SelectionEnd = data->CursorPos = data->BufTextLen;
+            edit.selectAll = false;
+        }
         edit.cursor = data->CursorPos;
         return 0;
     }
@@ -457,16 +624,23 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
 
 void Remember(Session& s, int id) { s.rects[id] = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}; }
 
+// The focus shows as a thin frame inside the control, as on the desktop.
+void DrawFocusFrame(Session& s, int id) {
+    if (id != s.focusId) return;
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x + 3, min.y + 3), ImVec2(max.x - 3, max.y - 3),
+                                        ImGui::GetColorU32(ImGuiCol_Text));
+}
+
 void DrawItems(Session& s, float top) {
     DlgView& view = s.client->View();
     ImVec2 origin = ImGui::GetWindowPos();
     s.rows.clear();
+    s.lastActiveEdit = s.activeEdit;
     s.activeEdit = 0;
-    int radioGroupFirst = -1;
+    const int returnId = ReturnButtonId(s);
     for (size_t i = 0; i < view.items.size(); ++i) {
         DlgItem& item = view.items[i];
-        if (item.kind != DlgItemKind::Radio) radioGroupFirst = -1;
-        else if (radioGroupFirst < 0) radioGroupFirst = static_cast<int>(i);
         if (!item.visible) continue;
         ImGui::PushID(item.id);
         ImGui::SetCursorPos(ImVec2(static_cast<float>(item.x), top + item.y));
@@ -482,31 +656,35 @@ void DrawItems(Session& s, float top) {
             break;
         case DlgItemKind::Button:
         case DlgItemKind::DefaultButton: {
-            bool def = item.kind == DlgItemKind::DefaultButton;
+            // The heavy frame marks the button that Return presses: the focused one, else the default.
+            bool def = item.id == returnId;
             if (def) ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
-            if (ImGui::Button(label.c_str(), size)) s.actions.push_back({item.id, DLG_NOTIFY_CLICKED, false});
+            if (ImGui::Button(label.c_str(), size)) {
+                MoveFocus(s, item.id);
+                s.actions.push_back({item.id, DLG_NOTIFY_CLICKED, false});
+            }
             if (def) ImGui::PopStyleVar();
+            DrawFocusFrame(s, item.id);
             Remember(s, item.id);
             break;
         }
         case DlgItemKind::CheckBox: {
             bool on = item.checked != 0;
             if (ImGui::Checkbox(label.c_str(), &on)) {
+                MoveFocus(s, item.id);
                 item.checked = on ? 1 : 0;
                 s.actions.push_back({item.id, DLG_NOTIFY_CLICKED, false});
             }
+            DrawFocusFrame(s, item.id);
             Remember(s, item.id);
             break;
         }
         case DlgItemKind::Radio:
             if (ImGui::RadioButton(label.c_str(), item.checked != 0)) {
-                // Automatic radio buttons: the run of radio buttons is one group.
-                for (size_t j = static_cast<size_t>(radioGroupFirst);
-                     j < view.items.size() && view.items[j].kind == DlgItemKind::Radio; ++j)
-                    view.items[j].checked = 0;
-                item.checked = 1;
-                s.actions.push_back({item.id, DLG_NOTIFY_CLICKED, false});
+                MoveFocus(s, item.id);
+                CheckRadio(s, item);
             }
+            DrawFocusFrame(s, item.id);
             Remember(s, item.id);
             break;
         case DlgItemKind::GroupBox: {
@@ -529,13 +707,24 @@ void DrawItems(Session& s, float top) {
                 std::snprintf(edit.buf, sizeof edit.buf, "%s", utf8.c_str());
                 edit.shownSjis = item.textSjis;
             }
-            if (s.firstFrame && view.focusId == item.id) ImGui::SetKeyboardFocusHere();
+            // The box takes the keyboard while it has the focus, and gives it up when Tab or the
+            // arrows moved the focus on; a request that got lost is made again.
+            if (s.focusId == item.id && s.lastActiveEdit != item.id && s.frames - s.editFocusAskedAt > 2) {
+                ImGui::SetKeyboardFocusHere();
+                s.editFocusAskedAt = s.frames;
+            }
             ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways;
             if (item.selectAllOnFocus) flags |= ImGuiInputTextFlags_AutoSelectAll;
             ImGui::SetNextItemWidth(size.x);
             ImGui::InputText("##edit", edit.buf, sizeof edit.buf, flags, EditCallback,
                              reinterpret_cast<void*>(static_cast<intptr_t>(item.id)));
             Remember(s, item.id);
+            if (ImGui::IsItemActivated() && ImGui::GetIO().MouseClicked[0] && s.focusId != item.id) {
+                MoveFocus(s, item.id);  // a click into the box
+                edit.selectAll = false;
+            } else if (ImGui::IsItemActive() && s.focusId != item.id) {
+                ImGui::ClearActiveID();
+            }
             if (ImGui::IsItemActive()) {
                 s.activeEdit = item.id;
                 // The composition is shown under the box until it is committed.
@@ -574,6 +763,7 @@ void DrawItems(Session& s, float top) {
                             item.chosenRows.insert(at, rowIndex);
                         }
                         bool twice = ImGui::IsMouseDoubleClicked(0);
+                        MoveFocus(s, item.id);
                         s.actions.push_back({item.id, twice ? DLG_NOTIFY_DBLCLK : DLG_NOTIFY_CLICKED, false});
                     }
                     if (chosen && s.firstFrame) ImGui::SetScrollHereY();
@@ -582,6 +772,7 @@ void DrawItems(Session& s, float top) {
                 }
                 ImGui::EndListBox();
             }
+            DrawFocusFrame(s, item.id);
             Remember(s, item.id);
             break;
         }
@@ -717,6 +908,7 @@ bool RunDialog(DialogClient& client) {
     std::string font;
     StartImGui(s, font);
     Responder responder(s, IsHeadless());
+    s.focusId = FirstFocus(client.View());
     g_lastFrames = 0;
     SDL_StopTextInput();
 
@@ -821,21 +1013,65 @@ std::string AbsolutePath(const std::string& sjisPath) {
     return folder;
 }
 
-// Starts a program from an argument vector (never through a shell); the pid, or 0.
-pid_t Spawn(std::vector<std::string> argv) {
+// How a helper program ended.
+struct HelperRun {
+    bool bStarted = false;  // false: it is not installed (or could not be started)
+    int nStatus = -1;       // its exit status; -1 when it did not end normally
+    std::string strError;   // the start of what it wrote on standard error, where asked for
+};
+
+// Runs a program from an argument vector (never through a shell) to its end. Its outputs stay off
+// the player's terminal: the player says in its own words what failed.
+HelperRun RunHelper(std::vector<std::string> argv, bool keepError) {
+    HelperRun run;
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
+    // A file, not a pipe: a program that the helper starts and leaves running may keep it open.
+    FILE* error = keepError ? std::tmpfile() : nullptr;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (error) posix_spawn_file_actions_adddup2(&actions, fileno(error), 2);
+    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return 0;
-    return pid;
+    const bool started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (started) {
+        run.bStarted = true;
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.nStatus = WEXITSTATUS(status);
+    }
+    if (error) {
+        char text[512];
+        std::rewind(error);
+        run.strError.assign(text, std::fread(text, 1, sizeof text, error));
+        std::fclose(error);
+    }
+    return run;
 }
 
-bool RunToEnd(const std::vector<std::string>& argv) {
-    pid_t pid = Spawn(argv);
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+std::string BusFailure(const HelperRun& run) {
+    auto says = [&](const char* text) { return run.strError.find(text) != std::string::npos; };
+    if (!run.bStarted) return "dbus-send is not installed";
+    if (says("ServiceUnknown")) return "no file manager offers that service";
+    if (says("NoReply") || says("Timeout")) return "the file manager did not answer";
+    if (says("connection") || says("autolaunch")) return "there is no desktop session bus";
+    return "the file manager refused it";
 }
+
+// xdg-open's exit statuses: 2 no such file, 3 no program for it, 4 that program failed.
+std::string OpenerFailure(const HelperRun& run) {
+    if (!run.bStarted) return "xdg-open is not installed: install xdg-utils";
+    switch (run.nStatus) {
+    case 2: return "the folder does not exist";
+    case 3: return "it knows no program that opens folders";
+    case 4: return "the program it chose failed";
+    default: return "it ended with status " + std::to_string(run.nStatus);
+    }
+}
+
+bool Succeeded(const HelperRun& run) { return run.bStarted && run.nStatus == 0; }
 
 // A file URI: every byte but the unreserved ones and '/' is percent-encoded, so a name can never
 // split the message's argument (dbus-send separates array items at commas).
@@ -856,17 +1092,43 @@ std::string FileUri(const std::string& path) {
     return uri;
 }
 
+// The requests run apart from the caller, which does not wait for a file manager; tests wait for
+// them to end.
+std::mutex g_helpersMutex;
+std::condition_variable g_helpersDone;
+int g_helpersRunning = 0;
+
+void RunApart(std::function<void()> work) {
+    {
+        std::lock_guard lock(g_helpersMutex);
+        ++g_helpersRunning;
+    }
+    std::thread([work = std::move(work)] {
+        work();
+        std::lock_guard lock(g_helpersMutex);
+        --g_helpersRunning;
+        g_helpersDone.notify_all();
+    }).detach();
+}
+
 }  // namespace
+
+void WaitForFileManagerForTest() {
+    std::unique_lock lock(g_helpersMutex);
+    g_helpersDone.wait(lock, [] { return g_helpersRunning == 0; });
+}
 
 bool OpenFolderInFileManager(const std::string& sjisFolder) {
     std::string folder = AbsolutePath(sjisFolder);
     if (folder.empty()) return false;
     std::vector<std::string> argv = {"xdg-open", folder};
     if (g_spawn) return g_spawn(argv);
-    pid_t pid = Spawn(argv);
-    if (pid <= 0) return false;
-    // xdg-open hands the folder to the file manager and ends; its exit is not waited for here.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    RunApart([argv, folder] {
+        HelperRun open = RunHelper(argv, false);
+        if (Succeeded(open)) return;
+        std::fprintf(stderr, "player: cannot open %s in a file manager: opening it with xdg-open failed (%s)\n",
+                     folder.c_str(), OpenerFailure(open).c_str());
+    });
     return true;
 }
 
@@ -881,10 +1143,16 @@ bool ShowFileInFileManager(const std::string& sjisPath) {
                                        "array:string:" + FileUri(file), "string:"};
     std::vector<std::string> open = {"xdg-open", folder};
     if (g_spawn) return g_spawn(select) || g_spawn(open);
-    // The file manager's answer can take a while: the caller does not wait for it.
-    std::thread([select, open] {
-        if (!RunToEnd(select)) RunToEnd(open);
-    }).detach();
+    RunApart([select, open, file] {
+        HelperRun shown = RunHelper(select, true);
+        if (Succeeded(shown)) return;
+        HelperRun opened = RunHelper(open, false);
+        if (Succeeded(opened)) return;
+        std::fprintf(stderr,
+                     "player: cannot show %s in a file manager: asking the desktop's file manager failed (%s), and "
+                     "opening its folder with xdg-open failed (%s)\n",
+                     file.c_str(), BusFailure(shown).c_str(), OpenerFailure(opened).c_str());
+    });
     return true;
 }
 

@@ -6,7 +6,7 @@
 // Headless runs answer dialogs from a script (PLAYER_DIALOG_SCRIPT=FILE): the script's steps become
 // SDL events, so the same code runs as with a user. One block per dialog opened, blocks begin with a
 // line "dialog"; steps: "text UTF8" (committed text), "compose UTF8" (composition in progress, an
-// empty one ends it), "key NAME" (an SDL key name: Return, Escape, Tab, Backspace, Down ...),
+// empty one ends it), "key NAME" (an SDL key name: Return, Escape, Tab, Backspace, Down ..., after "Shift+" or "Ctrl+" when held with it),
 // "click ID" (a control by id), "pick NAME" (a list row by its shown UTF-8 text), "open NAME" (the
 // same, double-clicked), "add NAME" (the same, clicked with Ctrl held), "close" (the window's close button), "frames N" (let N frames pass). When a block runs out, or without a
 // script, a headless dialog is answered with Return and then closed.
@@ -41,7 +41,7 @@ struct DlgView {
     bool hasCaption = false;
     int width = 0, height = 0;  // client area in pixels
     int x = -1, y = -1;         // top-left on the game screen; -1 centres
-    int focusId = 0;            // the control that has the focus when the dialog opens
+    int focusId = 0;            // the control that has the focus when the dialog opens (0: the first that takes it)
     std::vector<DlgItem> items;
 
     DlgItem* Find(int id);
@@ -55,8 +55,12 @@ public:
     virtual ~DialogClient() = default;
     virtual DlgView& View() = 0;
     // A button, check box or radio button was pressed (the check state is already updated), a list
-    // row was chosen (DLG_NOTIFY_CLICKED) or double-clicked, Return pressed the default button,
-    // Escape gave IDCANCEL.
+    // row was chosen (DLG_NOTIFY_CLICKED) or double-clicked, Escape gave IDCANCEL. The keyboard works
+    // as in a desktop dialog: Tab and Shift+Tab move the focus over the controls (a run of radio
+    // buttons is one stop), the arrows move it one control at a time and choose the radio button they
+    // reach (in a list they choose the row, in an edit box they move the caret), Space presses the
+    // focused button or check box, and Return presses the focused push button, opens the chosen row
+    // of a focused list (as a double click), or else presses the default button (IDOK without one).
     virtual void OnCommand(int id, int notify) = 0;
     // The text of an edit box changed (committed text only). The item already holds the new text
     // and selection; the client may replace both.
@@ -107,5 +111,7 @@ bool ShowFileInFileManager(const std::string& sjisPath);
 // Tests: receives the argument vector in place of running the program; true stands for a program
 // that ran and succeeded.
 void SetSpawnForTest(std::function<bool(const std::vector<std::string>& argv)> spawn);
+// Tests: waits until the file-manager requests made so far have ended.
+void WaitForFileManagerForTest();
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 // The start-up drawing-mode dialog and Boot.dat.
+#include <cstdio>
 #include <cstring>
 
 #include "DialogTestEnv.h"
@@ -63,6 +64,33 @@ TEST_F(BootDialog, CancelOrCloseEndsStartUpAndLeavesBootDat) {
     for (const InitStep& step : InitApplicationSteps())
         if (std::string(step.name).find("drawing-mode") != std::string::npos) found = step.run != nullptr;
     EXPECT_TRUE(found);
+}
+
+// Start is the default button and has the focus; Escape is Cancel (the game does not start); Tab
+// goes Start, Cancel, the chosen drawing mode, the check box; the arrows choose the drawing mode,
+// Space ticks the box, and Return away from a button presses Start.
+TEST_F(BootDialog, KeysStartCancelAndChooseTheSettings) {
+    struct Case {
+        const char* script;  // a click on Start after the keys would start if the keys left the dialog up
+        bool started;
+        std::pair<int, int> stored;
+    };
+    const Case kCases[] = {
+        {"key Return\n", true, {1, 0}},
+        {"key Escape\nclick 1000\n", false, {-1, -1}},
+        {"key Tab\nkey Return\nclick 1000\n", false, {-1, -1}},
+        {"key Tab\nkey Tab\nkey Down\nkey Tab\nkey Space\nkey Return\n", true, {0, 1}},
+        {"key Shift+Tab\nkey Space\nkey Return\n", true, {1, 1}},
+    };
+    for (const Case& c : kCases) {
+        std::remove((m_folder.Path() + "/user_data/Boot.dat").c_str());
+        g_BootSettings.Reset();
+        g_SystemIni.m_nDirect3D = 2;
+        Script(std::string("dialog\n") + c.script);
+        EXPECT_EQ(RunBootDialogStep(), c.started) << c.script;
+        EXPECT_EQ(StoredChoice(), c.stored) << c.script;
+        platform::PumpWindowEvents();
+    }
 }
 
 TEST_F(BootDialog, EnglishTextsAndNoDialogBelowTwo) {

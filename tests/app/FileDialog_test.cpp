@@ -1,4 +1,9 @@
 // File-name rules of the file dialogs and the shell helpers.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "DialogTestEnv.h"
 #include "app/FileDialog.h"
 
@@ -107,6 +112,71 @@ TEST_F(ShellHelpers, ShowInExplorerSelectsTheFileOrOpensItsFolder) {
             EXPECT_EQ(runs[next++], (std::vector<std::string>{"xdg-open", folder}));
         }
         EXPECT_EQ(runs.size(), next);
+    }
+}
+
+// Where no file manager runs, one line on standard error says what was tried and why it failed;
+// what the helper programs print themselves stays off the terminal.
+TEST_F(ShellHelpers, AFailedShowIsSaidInOneLine) {
+    m_folder.MakeFolder("user_data/rcd7");
+    m_folder.MakeFolder("bin");
+    const std::string folder = m_folder.Path() + "/user_data/rcd7";
+    const std::string file = folder + "/a.rcd7_1010";
+    const char* kNoService =
+        "Error org.freedesktop.DBus.Error.ServiceUnknown: The name org.freedesktop.FileManager1 was not provided by "
+        "any .service files";
+    const char* kNoBus = "Failed to open connection to \"session\" message bus: Unable to autolaunch a dbus-daemon";
+    const std::string tried = "asking the desktop's file manager failed (";
+    struct Case {
+        const char* name;
+        const char* busSays;  // null: dbus-send is not installed
+        int busStatus;
+        int openStatus;       // -1: xdg-open is not installed
+        bool folderOnly;
+        std::string said;
+    };
+    const Case kCases[] = {
+        {"no file manager, no xdg-open", kNoService, 1, -1, false,
+         "player: cannot show " + file + " in a file manager: " + tried +
+             "no file manager offers that service), and opening its folder with xdg-open failed (xdg-open is not "
+             "installed: install xdg-utils)\n"},
+        {"no session bus, xdg-open knows no program", kNoBus, 1, 3, false,
+         "player: cannot show " + file + " in a file manager: " + tried +
+             "there is no desktop session bus), and opening its folder with xdg-open failed (it knows no program "
+             "that opens folders)\n"},
+        {"no dbus-send, the opener fails", nullptr, 0, 4, false,
+         "player: cannot show " + file + " in a file manager: " + tried +
+             "dbus-send is not installed), and opening its folder with xdg-open failed (the program it chose "
+             "failed)\n"},
+        {"the file manager shows it", "method return", 0, -1, false, ""},
+        {"the folder opens", kNoService, 1, 0, false, ""},
+        {"a folder, no xdg-open", nullptr, 0, -1, true,
+         "player: cannot open " + folder + " in a file manager: opening it with xdg-open failed (xdg-open is not "
+             "installed: install xdg-utils)\n"},
+    };
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Each helper says what it says on both outputs, then ends with its status.
+        std::remove((m_folder.Path() + "/bin/dbus-send").c_str());
+        std::remove((m_folder.Path() + "/bin/xdg-open").c_str());
+        auto fake = [&](const char* name, const std::string& says, int status) {
+            m_folder.WriteFile(std::string("bin/") + name, "#!/bin/sh\necho '" + says + "'\necho '" + says +
+                                                               "' >&2\nexit " + std::to_string(status) + "\n");
+            chmod((m_folder.Path() + "/bin/" + name).c_str(), 0755);
+        };
+        if (c.busSays) fake("dbus-send", c.busSays, c.busStatus);
+        if (c.openStatus >= 0) fake("xdg-open", "xdg-open: no method available for opening it", c.openStatus);
+        setenv("PATH", (m_folder.Path() + "/bin").c_str(), 1);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ShowInExplorer(c.folderOnly ? "user_data\\rcd7\\" : "user_data\\rcd7\\a.rcd7_1010", nullptr);
+        platform::WaitForFileManagerForTest();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(err, c.said);
+        EXPECT_EQ(out, "");
     }
 }
 

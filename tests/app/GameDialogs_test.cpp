@@ -55,6 +55,28 @@ TEST_F(NameEntry, ClosingTheWindowKeepsTheNameAndAnEndedScriptPressesOk) {
     EXPECT_EQ(name, "xy");
 }
 
+// The dialog's keys as a keyboard user meets them: Tab and the arrows move the focus, Space
+// presses the focused button, and typing goes to the edit box when it has the focus.
+TEST_F(NameEntry, TabReachesTheOkButtonAndComesBackToTheBox) {
+    g_SceneManager.m_nPlayMode = 5;
+    struct Case {
+        const char* script;
+        const char* name;
+    };
+    const Case kCases[] = {
+        {"dialog\ntext xy\nkey Tab\nkey Space\nclose\n", "xy"},              // Space on OK
+        {"dialog\nkey Tab\nkey Tab\ntext zw\nkey Return\n", "zw"},           // back in the box, all of it selected
+        {"dialog\nkey Tab\ntext zw\nkey Return\n", "aaa"},                    // the button takes no text
+    };
+    for (const Case& c : kCases) {
+        g_OptionData.m_strFixedName = "aaa";
+        Script(c.script);
+        RunNameEntryRequest();
+        EXPECT_EQ(g_OptionData.m_strFixedName, c.name) << c.script;
+        platform::PumpWindowEvents();
+    }
+}
+
 using FileSelect = DialogTest;
 
 // Writes a replay as the scenes would: through the safe writer, which refuses a read-only target.
@@ -167,6 +189,31 @@ TEST_F(FileSelect, EightBitPaletteEntryZeroIsBlackOnlyWhileTheBrowserIsUp) {
     EXPECT_EQ(during.peRed | during.peGreen | during.peBlue | during.peFlags, 0);
 }
 
+TEST_F(FileSelect, ArrowsWalkTheListAndTabReachesCancel) {
+    m_folder.WriteFile("user_data/rcd7/a.rcd7_1010", "a");
+    m_folder.WriteFile("user_data/rcd7/b.rcd7_1010", "b");
+    std::string read;
+    g_GameDialogHooks.readReplayFile = [&](const std::string& p) { return read = p, true; };
+    // The list has the focus: Down takes the rows in turn and Return opens the one chosen.
+    Script("dialog\nkey Down\nkey Down\nkey Return\n");
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_OPEN_REPLAY, 0), 1);
+    EXPECT_EQ(read, "user_data\\rcd7\\b.rcd7_1010");
+    EXPECT_TRUE(m_boxes.empty());
+
+    // Saving, the name box has the focus; Tab goes to Save, then to Cancel, which Return presses.
+    g_GameDialogHooks.makeReplayFileName = [&](const std::string&, int, std::string& out) {
+        return out = "user_data\\rcd7\\c.rcd7_1010", true;
+    };
+    std::string written;
+    g_GameDialogHooks.writeReplayFile = [&](int, const std::string& p) { return written = p, true; };
+    Script("dialog\nkey Tab\nkey Tab\nkey Return\nkey Return\n");
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_SAVE_REPLAY, 0), 0);
+    EXPECT_TRUE(written.empty());
+    Script("dialog\nkey Tab\nkey Return\n");
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_SAVE_REPLAY, 0), 1);
+    EXPECT_EQ(written, "user_data\\rcd7\\c.rcd7_1010");
+}
+
 using DialogFrame = DialogTest;
 
 // Full screen, the dialog mode shows in the cursor count: one up while a dialog is up, hidden again
@@ -233,6 +280,38 @@ TEST_F(ReplaySave, ButtonsNameTheTwoFilesAndWriteTheChosenOne) {
     RunReplaySaveRequest(0);
     EXPECT_EQ(m_folder.ReadFile("user_data/rcd7/c.rcd7_1010"), "<missing>");
     g_nReplaySaveWhich = 0;
+}
+
+// The first button has the focus when the dialog opens, so Return saves the play as cleared; Escape
+// is the Cancel button; Tab, Shift+Tab and the arrows move the focus round the three buttons and
+// Return or Space press the one that has it.
+TEST_F(ReplaySave, KeysMoveRoundTheButtonsAndPressTheFocusedOne) {
+    g_GameDialogHooks.makeReplayFileName = [](const std::string&, int cleared, std::string& out) {
+        return out = cleared ? "c" : "f", true;
+    };
+    std::string written;
+    g_GameDialogHooks.writeReplayFile = [&](int, const std::string& p) { return written = p, true; };
+    struct Case {
+        const char* script;  // a click on 1011 after the keys would save "c" if the keys left the dialog up
+        const char* written;
+    };
+    const Case kCases[] = {
+        {"key Return\n", "c"},
+        {"key Escape\nclick 1011\n", ""},
+        {"key Tab\nkey Return\n", "f"},
+        {"key Tab\nkey Tab\nkey Return\nclick 1011\n", ""},
+        {"key Shift+Tab\nkey Return\nclick 1011\n", ""},
+        {"key Down\nkey Space\n", "f"},
+        {"key Right\nkey Left\nkey Return\n", "c"},
+        {"key Up\nkey Up\nkey Return\n", "f"},
+    };
+    for (const Case& c : kCases) {
+        written.clear();
+        Script(std::string("dialog\n") + c.script);
+        RunReplaySaveRequest(0);
+        EXPECT_EQ(written, c.written) << c.script;
+        platform::PumpWindowEvents();
+    }
 }
 
 TEST_F(ReplaySave, CaptionsFollowThePlayAndTheLanguage) {
