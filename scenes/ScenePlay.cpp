@@ -96,9 +96,11 @@ cScenePlay::cScenePlay() {
                      [this] { PhasePause(); },      [this] { PhaseStageEnd(); },   [this] { PhaseMissPrompt(); },
                      [this] { PhaseGameOver(); },   [this] { Leave(); }};
     m_PauseMenu.resize(PLAY_PAUSE_ENTRIES);
+    m_bCloseRequested = 0;
 }
 
 cScenePlay::~cScenePlay() {
+    m_bCloseRequested = 0;
     ClearMessageWindows();
     ClearPictures();
     ClearLists();
