@@ -31,10 +31,12 @@ int32_t ClampValue(int64_t v, int64_t low, int64_t high) {
 
 int ClampImpact(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
+// The gauge's difference is what it lost: positive after a loss (the loss marker), negative after
+// a gain (the gain marker).
 void FillGauge(cGauge& g, int32_t value, int32_t max, int32_t delta) {
     g.m_nTimer = GAUGE_FRAMES;
     g.m_nLength = value * GAUGE_LENGTH / max;
-    g.m_dChange = static_cast<double>(delta) * GAUGE_LENGTH / max;
+    g.m_dChange = -static_cast<double>(delta) * GAUGE_LENGTH / max;
     g.m_dChangePerFrame = g.m_dChange * GAUGE_STEP;
 }
 

@@ -24,9 +24,9 @@ constexpr int CLAMP_SCROLL = 0;
 constexpr int CLAMP_STAGE = 1;
 constexpr int CLAMP_MAP = 2;
 
-// Set when the program starts. The aim's √½ is 1 / √2; the shots' √½, which the movement
-// commands' diagonals multiply by too, is the literal 0.7071067811865476, one ulp above it.
-// Replays depend on each keeping its own.
+// Set when the program starts. The aim's √½ is 1 / √2; the movement commands' diagonals multiply
+// by the literal 0.7071067811865476, one ulp above it (the shot formations keep their own copy of
+// that literal). Replays depend on each keeping its own.
 extern const double g_dSqrt2;
 extern const double g_dSqrtHalf;
 extern const double g_dShotSqrtHalf;

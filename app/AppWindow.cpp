@@ -143,7 +143,7 @@ void cAppWindow::DestroyWindow() {
 LRESULT cAppWindow::OnClose(WPARAM wParam) {
     // A termination signal is the desktop asking us to end: no question, but the saves run.
     bool ask = wParam != CLOSE_BY_SIGNAL && !g_bStartStage && !g_bTestPlay && g_nWindowMode == 1 &&
-               g_SceneManager.m_nScene != SCENE_TITLE && !g_bClosing && !(g_pScenePlay && g_pScenePlay->m_bCloseRequested);
+               g_SceneManager.m_nScene != SCENE_TITLE && !g_bClosing && !cScenePlay::m_bCloseRequested;
     if (ask) {
         SuspendAllThreads();
         int yes = ConfirmQuit(g_hWnd, g_SystemIni.m_nEnglish);
@@ -162,7 +162,7 @@ LRESULT cAppWindow::OnClose(WPARAM wParam) {
     if (thPause.IsRunning()) {
         DebugLog("WM_CLOSE thPause.m_hThread");
         // The modal loop ends itself; the play then asks to close again, which must not ask twice.
-        if (g_pScenePlay) g_pScenePlay->m_bCloseRequested = 1;
+        cScenePlay::m_bCloseRequested = 1;
         platform::PostThreadMessage(thPause.ThreadId(), WM_QUIT, 0, 0);
         return 0;
     }

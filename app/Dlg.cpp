@@ -200,7 +200,8 @@ void cDlgEdit::Commit() {
     *m_pText = GetText(ReadBuffer());
 }
 
-// n bytes of buffer for n characters; double-byte: 2n - 1, so n double-byte characters fit.
+// The commit's buffer, its last byte the end of the text: n bytes hold n - 1 single-byte
+// characters; double-byte, 2n - 1 bytes hold n - 1 double-byte ones (the name box: 4, 7 bytes, three).
 int cDlgEdit::ReadBuffer() const { return m_bDoubleByte ? 2 * m_nMaxLength - 1 : m_nMaxLength; }
 
 bool cDlgEdit::RefusesBackspaceJoin(const std::string& text, int selStart, int selEnd) const {
@@ -219,7 +220,9 @@ void cDlgEdit::OnChange() {
     platform::DlgItem* item = Item();
     if (!item) return;
     m_bInChange = 1;
-    std::string text = GetText(ReadBuffer());
+    // The whole text, not the commit's buffer: a character typed past the limit anywhere in the line
+    // must reach the wrap step, which refuses it.
+    std::string text = GetText();
     int selStart = item->selStart, selEnd = item->selEnd;
     m_nLastSelStart = selStart;
     m_nLastSelEnd = selEnd;

@@ -336,7 +336,7 @@ void EnterRanking(cScenePlay& play) {
         ReportRankSaveFailure(sd);
     play.m_bRanked = 1;
     if (!thRanking.Start(RankingLoopThreadProc, &play)) return;
-    // The loop waits for this message before it draws.
+    // The modal loops' start message: this loop only takes it from its queue, it never waits for it.
     while (thRanking.IsRunning() && !platform::PostThreadMessage(thRanking.ThreadId(), WM_APP, 0, 0)) platform::Sleep(0);
     thRanking.Wait();
 }

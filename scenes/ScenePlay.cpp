@@ -96,9 +96,11 @@ cScenePlay::cScenePlay() {
                      [this] { PhasePause(); },      [this] { PhaseStageEnd(); },   [this] { PhaseMissPrompt(); },
                      [this] { PhaseGameOver(); },   [this] { Leave(); }};
     m_PauseMenu.resize(PLAY_PAUSE_ENTRIES);
+    m_bCloseRequested = 0;
 }
 
 cScenePlay::~cScenePlay() {
+    m_bCloseRequested = 0;
     ClearMessageWindows();
     ClearPictures();
     ClearLists();
@@ -566,8 +568,8 @@ int BuildStageFileName(std::string& out, int n, int bQuiet) {
     if (!sd.m_nNextStageIndex) return 0;
     std::string name;
     if (!sd.m_strNextStageFile.empty()) {
+        // The path keeps its folder: the editor's stages lie in data\lvd7\, not in the game folder.
         std::string base = sd.m_strNextStageFile;
-        StripFolder(base);
         RemoveExtension(base);
         name = base + "." + ExtensionTable[EXT_STAGE];
     } else {

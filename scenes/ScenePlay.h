@@ -294,8 +294,11 @@ public:
     CheckedVector<int> m_RankScore;
     std::string m_strRankName;
     // Set by the window thread when a close arrives while a modal loop runs, once the player has
-    // confirmed quitting: the loop ends, the play closes again and is not asked twice.
-    std::atomic<int> m_bCloseRequested{0};
+    // confirmed quitting: the loop ends, the play closes again and is not asked twice. One play runs
+    // at a time, and the flag lives outside it: the window thread reads and sets it without going
+    // through g_pScenePlay, which the game thread may be ending that moment. A play starts and
+    // ends with it clear.
+    static inline std::atomic<int> m_bCloseRequested{0};
     int m_bRanked = 0;
     CheckedVector<cCmd> m_PauseMenu;
     cModalRequest m_ModalRequest;

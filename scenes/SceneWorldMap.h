@@ -58,7 +58,8 @@ public:
     const cWorld* m_pWorld = nullptr;
     const cWorldStage* m_pStage = nullptr;
     MenuCursorPos m_SavedCursor;
-    MenuCursorPos m_ShownCursor;
+    // At first a cell no map has, so that the first stage the cursor rests on is always shown.
+    MenuCursorPos m_ShownCursor{-1, -1, 0, 0};
     int m_nBestScore = 0;
 
 private:

@@ -434,6 +434,58 @@ TEST_F(CharaDrawTest, TheLossMarkerShrinksByItsStepAndTheLastSixtyFramesShowOnly
     EXPECT_EQ(screen.Get(16, 17), RawColour(0, 0, 0));
 }
 
+// A hit shows the loss marker over the fill's last pixels, shrinking each frame; a heal shows the
+// gain marker after the fill. Maximum 20: 4 points are 10 gauge pixels, 1/60 of them a frame.
+TEST_F(CharaDrawTest, ALossShowsTheLossMarkerAndAGainTheGainMarker) {
+    DisplayRun run(testsupport::modes::kD3D32);
+    ASSERT_TRUE(run.Started());
+    GaugeSheet sheet;
+    TestSurface screen(100, 40, RawColour(0, 0, 0));
+    struct Case {
+        const char* name;
+        bool sp;
+        int before, delta;
+        std::vector<std::pair<int, int>> runs;  // {kind, width} from the gauge's left
+        std::vector<std::pair<int, int>> next;  // the frame after
+    };
+    const Case kCases[] = {
+        {"HP loss 20 -> 16", false, 20, -4, {{1, 30}, {4, 10}, {0, 10}}, {{1, 31}, {4, 9}, {0, 10}}},
+        {"HP gain 10 -> 14", false, 10, 4, {{1, 35}, {3, 10}, {0, 5}}, {{1, 35}, {3, 9}, {0, 6}}},
+        {"SP loss 20 -> 16", true, 20, -4, {{1, 30}, {4, 10}, {0, 10}}, {{1, 31}, {4, 9}, {0, 10}}},
+        {"SP gain 10 -> 14", true, 10, 4, {{1, 35}, {3, 10}, {0, 5}}, {{1, 35}, {3, 9}, {0, 6}}},
+    };
+    // x = 25 + 16 - 25 = 16; y = 20 - 3 for HP, 20 - 7 for SP.
+    auto row = [&](bool sp) {
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 16; x < 66; ++x) {
+            int kind = -1;
+            for (int r = 0; r < 5; ++r)
+                if (screen.Get(x, sp ? 13 : 17) == GaugeSheet::Colour(r)) kind = r;
+            if (runs.empty() || runs.back().first != kind) runs.push_back({kind, 0});
+            ++runs.back().second;
+        }
+        return runs;
+    };
+    for (const Case& c : kCases) {
+        cChara ch;
+        ch.m_rcScreen[0] = 25;
+        ch.m_rcScreen[1] = 20;
+        ch.m_nBoxW = 32;
+        ch.m_Def.m_nMaxHp = ch.m_Def.m_nMaxSp = 20;
+        ch.m_nHp = ch.m_nSp = c.before;
+        if (c.sp) ch.ChangeSp(c.delta, 1);
+        else ASSERT_EQ(ch.ChangeHp(c.delta, 0, 1), 0) << c.name;
+        const cGauge& gauge = c.sp ? ch.m_SpGauge : ch.m_HpGauge;
+        EXPECT_GT(gauge.m_dChange * -c.delta, 0) << c.name << ": the difference is positive after a loss";
+        for (const auto& want : {c.runs, c.next}) {
+            screen.Fill(RawColour(0, 0, 0));
+            if (c.sp) ch.DrawSpGauge(screen.Sd());
+            else ch.DrawHpGauge(screen.Sd());
+            EXPECT_EQ(row(c.sp), want) << c.name;
+        }
+    }
+}
+
 TEST_F(CharaDrawTest, MarkSixteenIsDrawnFromThirtyTwoThirtyTwo) {
     DisplayRun run(testsupport::modes::kD3D32);
     ASSERT_TRUE(run.Started());

@@ -114,8 +114,8 @@ TEST_F(DamageTest, HpChangesClampAndInvincibilityIgnoresUnforcedLosses) {
     c.ChangeHp(-3, 0, 1);
     EXPECT_EQ(c.m_HpGauge.m_nTimer, 120);
     EXPECT_EQ(c.m_HpGauge.m_nLength, 10);
-    EXPECT_EQ(c.m_HpGauge.m_dChange, -15);
-    EXPECT_EQ(c.m_HpGauge.m_dChangePerFrame, -15 * (1.0 / 60));
+    EXPECT_EQ(c.m_HpGauge.m_dChange, 15) << "positive after a loss";
+    EXPECT_EQ(c.m_HpGauge.m_dChangePerFrame, 15 * (1.0 / 60));
 
     c.m_Def.m_nMaxSp = 0;
     c.ChangeSp(5, 1);

@@ -83,9 +83,9 @@ TEST_F(ExprTest, HpAndSpChangesShowTheirGauge) {
     ASSERT_EQ(RunCode("hp = hp - 10 sp = sp + 5", &m_actor), 1);
     EXPECT_EQ(m_actor.m_HpGauge.m_nTimer, 120);
     EXPECT_EQ(m_actor.m_HpGauge.m_nLength, 40 * 50 / 100);
-    EXPECT_DOUBLE_EQ(m_actor.m_HpGauge.m_dChange, -10 * 50.0 / 100);
+    EXPECT_DOUBLE_EQ(m_actor.m_HpGauge.m_dChange, 10 * 50.0 / 100) << "positive after a loss";
     EXPECT_EQ(m_actor.m_SpGauge.m_nTimer, 120);
-    EXPECT_DOUBLE_EQ(m_actor.m_SpGauge.m_dChange, 5 * 50.0 / 20);
+    EXPECT_DOUBLE_EQ(m_actor.m_SpGauge.m_dChange, -5 * 50.0 / 20) << "negative after a gain";
 
     // A change of the maximum shows nothing, nor does a code that fails.
     ResetState();

@@ -2,15 +2,18 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <thread>
 
 #include "app/App.h"
+#include "app/SceneManager.h"
 #include "base/Log.h"
 #include "base/Thread.h"
 #include "gfx/Display.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "platform/Presenter.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
@@ -150,6 +153,109 @@ TEST_F(MainWindowTest, CloseDuringAModalLoopEndsTheLoopFirst) {
     // The loop ends, the play's second close request ends the game.
     EXPECT_EQ(PumpUntilQuit(), 1);
     for (cThread* t : {&thGame, &thPause, &thRanking, &thLoad}) EXPECT_FALSE(t->IsRunning());
+}
+
+// The moment a play is being ended: the game thread has freed it, and g_pScenePlay still names it.
+// Its memory is a page that cannot be read, so a close that reaches the play through the pointer
+// crashes here instead of reading freed memory unnoticed.
+struct EndedPlay {
+    EndedPlay() {
+        size = (sizeof(cScenePlay) + 4095) / 4096 * 4096;
+        page = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        g_pScenePlay = page == MAP_FAILED ? nullptr : static_cast<cScenePlay*>(page);
+    }
+    ~EndedPlay() {
+        g_pScenePlay = nullptr;
+        if (page != MAP_FAILED) munmap(page, size);
+    }
+    size_t size;
+    void* page;
+};
+
+TEST_F(MainWindowTest, ACloseNeverReachesThePlayThroughThePointerTheGameThreadReplaces) {
+    struct Restore {
+        ~Restore() {
+            platform::SetMessageBoxResponder(nullptr);
+            g_nWindowMode = 0;
+            g_SceneManager.m_nScene = 0;
+        }
+    } restore;
+    g_SceneManager.m_nScene = SCENE_PLAY;
+    g_nWindowMode = 1;
+    int asked = 0, answer = IDNO;
+    platform::SetMessageBoxResponder([&](const std::string&, const std::string&, unsigned) {
+        ++asked;
+        return answer;
+    });
+    {
+        EndedPlay ended;
+        ASSERT_NE(g_pScenePlay, nullptr);
+        MainWndProc(WM_CLOSE, 0, 0);
+        EXPECT_EQ(asked, 1);
+    }
+    // Quitting while a modal loop runs only notes the close, for the play to close again.
+    answer = IDYES;
+    {
+        cScenePlay play;
+        g_pauseRunning = 0;
+        ASSERT_TRUE(thPause.Start(ModalLoop, nullptr));
+        WaitUntil(g_pauseRunning);
+        EndedPlay ended;
+        MainWndProc(WM_CLOSE, 0, 0);
+        EXPECT_EQ(asked, 2);
+        thPause.Wait();
+        EXPECT_EQ(play.m_bCloseRequested, 1);
+    }
+    EXPECT_NE(g_hWnd, nullptr);
+}
+
+// A play that costs little to make and end.
+class QuickPlay : public cScenePlay {
+public:
+    int Update() override { return 1; }
+};
+
+class QuickScene : public cScene {};
+
+constexpr int kSceneChanges = 20000;
+std::atomic<int> g_scenesChanged{0};
+
+// The game thread goes in and out of stage play.
+unsigned ChangeScenes(void*) {
+    for (int i = 0; i < kSceneChanges && !platform::QuitRequested(); ++i)
+        g_SceneManager.ChangeScene(i % 2 ? SCENE_OPTION : SCENE_PLAY);
+    g_scenesChanged = 1;
+    return 0;
+}
+
+// Close clicks while the game thread makes and ends plays: each one asks (and is answered no),
+// and none reaches a play that is being ended.
+TEST_F(MainWindowTest, CloseClicksWhilePlaysBeginAndEndAskEveryTime) {
+    struct Restore {
+        ~Restore() {
+            ResetSceneManagerForTest();
+            platform::SetMessageBoxResponder(nullptr);
+            g_nWindowMode = 0;
+        }
+    } restore;
+    SetSceneFactory(SCENE_PLAY, [] { return std::make_unique<QuickPlay>(); });
+    SetSceneFactory(SCENE_OPTION, [] { return std::make_unique<QuickScene>(); });
+    g_SceneManager.m_nScene = SCENE_OPTION;
+    g_nWindowMode = 1;
+    int asked = 0;
+    platform::SetMessageBoxResponder([&](const std::string&, const std::string&, unsigned) {
+        ++asked;
+        return IDNO;
+    });
+    g_scenesChanged = 0;
+    ASSERT_TRUE(thGame.Start(ChangeScenes, nullptr));
+    int closes = 0;
+    do {
+        MainWndProc(WM_CLOSE, 0, 0);
+        ++closes;
+    } while (!g_scenesChanged);
+    EXPECT_EQ(asked, closes);
+    EXPECT_NE(g_hWnd, nullptr) << "no close went through";
 }
 
 TEST_F(MainWindowTest, EscapeAsksToClose) {

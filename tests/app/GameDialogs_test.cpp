@@ -33,6 +33,29 @@ TEST_F(NameEntry, JapaneseTextWithCompositionAndTheThreeCharacterLimit) {
     EXPECT_FALSE(g_bClosing);
 }
 
+// A fourth character typed before or between the three of a full name is refused as one typed
+// after them: the name stays as it was, whatever the widths of its characters.
+TEST_F(NameEntry, AFourthCharacterAtTheStartOrInTheMiddleIsRefused) {
+    struct Case {
+        const char8_t* typed;  // dialog script steps before OK
+        const char8_t* name;
+    };
+    const Case kCases[] = {
+        {u8"text 山田太\nkey Home\ntext 郎\n", u8"山田太"},
+        {u8"text 山田太\nkey Left\ntext 郎\n", u8"山田太"},
+        {u8"text あいう\nkey Home\ntext x\n", u8"あいう"},
+        {u8"text aいう\nkey Home\ntext え\n", u8"aいう"},
+        {u8"text aいう\nkey Left\nkey Left\ntext え\n", u8"aいう"},
+    };
+    g_SceneManager.m_nPlayMode = 5;
+    for (const Case& c : kCases) {
+        g_OptionData.m_strFixedName.clear();
+        Script("dialog\n" + U8(c.typed) + "key Return\n");
+        RunNameEntryRequest();
+        EXPECT_EQ(g_OptionData.m_strFixedName, Sjis(U8(c.name))) << U8(c.typed);
+    }
+}
+
 TEST_F(NameEntry, OkWithTheNameUnchangedAndEscapeDoesNothing) {
     g_SceneManager.m_nPlayMode = 5;
     g_OptionData.m_strFixedName = Sjis(U8(u8"あいう"));

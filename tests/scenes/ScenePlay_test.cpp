@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/CmdExec.h"
 #include "app/App.h"
 #include "app/AppWindow.h"
 #include "app/Input.h"
@@ -17,6 +18,7 @@
 #include "platform/Keyboard.h"
 #include "platform/WindowQueue.h"
 #include "records/CharaTemplate.h"
+#include "records/CmdRecord.h"
 #include "records/StageData.h"
 #include "platform/MessageBox.h"
 #include "support/ScratchFolder.h"
@@ -623,6 +625,52 @@ TEST_F(PlayScene, TheNextStageOfASeriesIsFoundFromTheStageName) {
     EXPECT_EQ(name, "data\\lvd7\\base-2.lvd7_1010");
     EXPECT_EQ(BuildStageFileName(name, 3, 0), 0);
     g_SaveData.m_nNextStageIndex = 0;
+}
+
+// A clear by path names a stage file in its own folder: story, challenge and free play enter it;
+// a path to no file ends the stage as a clear with no stage after it.
+TEST_F(PlayScene, AClearByPathEntersTheStageFileItNames) {
+    testsupport::ScratchFolder folder;
+    folder.MakeFolder("data/lvd7");
+    folder.MakeFolder("user_data/challenge");
+    ASSERT_TRUE(testsupport::WriteTestStage("data\\lvd7\\stage2.lvd7_1010"));
+    g_SystemData.m_nChallengeStages = 5;
+    struct Case {
+        const char* name;
+        int mode, kind;
+        const char* path;  // the command's text
+        int next;
+    };
+    const Case kCases[] = {
+        {"story", 0, 0, "data\\lvd7\\stage2.lvd7", SCENE_PLAY},
+        {"challenge", 2, 1, "data\\lvd7\\stage2.lvd7", SCENE_PLAY},
+        {"free play", 3, 2, "data\\lvd7\\stage2.lvd7", SCENE_PLAY},
+        {"story, no such file", 0, 0, "data\\lvd7\\missing.lvd7", SCENE_WORLDMAP},
+        {"challenge, no such file", 2, 1, "data\\lvd7\\missing.lvd7", SCENE_STAGESELECT},
+        {"free play, no such file", 3, 2, "data\\lvd7\\missing.lvd7", SCENE_TITLE},
+    };
+    const std::string playing = "data\\lvd7\\stage1.lvd7_1010";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_SceneManager.m_nPlayMode = c.mode;
+        g_SceneManager.m_nPlayKind = c.kind;
+        g_SaveData.Reset(5);
+        g_SaveData.SetStageName(playing, 0, 0, 0);
+        g_SaveData.m_nStageIndex = 1;
+        g_SaveData.m_nStageNo = 1;
+        g_StageData.m_strPath = playing;
+        cCmdRecord clear;
+        clear.m_nKind = 17;
+        clear.m_vParam.assign(11, 0);
+        clear.m_vParam[0] = 2;  // by path
+        clear.m_strText = c.path;
+        DoStageClear(nullptr, clear);
+        const bool found = c.next == SCENE_PLAY;
+        EXPECT_EQ(IsLastStage(*play, g_SaveData.m_nNextStageIndex), found ? 0 : 1);
+        EXPECT_EQ(FinishStage(*play), c.next);
+        EXPECT_EQ(g_StageData.m_strPath, found ? "data\\lvd7\\stage2.lvd7_1010" : playing);
+    }
+    g_SaveData.Reset(0);
 }
 
 TEST_F(PlayScene, TheAutomaticSaveBeforeTheNextStageOfASeriesTellsWhenItFails) {

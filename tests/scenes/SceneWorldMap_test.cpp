@@ -5,8 +5,11 @@
 
 #include <climits>
 
+#include "app/SceneManager.h"
 #include "records/WorldMapData.h"
 #include "res/SampleProject.h"
+#include "support/PlayHarness.h"
+#include "support/TestProject.h"
 #include "sysdata/SaveData.h"
 
 namespace {
@@ -111,6 +114,34 @@ TEST_F(WorldMapRules, CellIndexKeepsEveryEdgeInsideTheMap) {
         {7, 8, 7 + (8 << s)},
     };
     for (const Case& c : kCases) EXPECT_EQ(WorldCellIndex(c.x, c.y), c.index) << c.x << ", " << c.y;
+}
+
+// The map's first cell holds the town (always playable, so no prompt of its own) and the start is
+// the open ground east of it: one step left must show the town's stage.
+TEST(WorldMapInPlayer, AStageAtTheFirstCellIsShownWhenTheCursorStepsOntoIt) {
+    testsupport::PlayHarness h;
+    ASSERT_TRUE(h.StartAtTitle([] {
+        ASSERT_TRUE(testsupport::ChangeTestWorldMap([](cWorldMapData& map) {
+            map.Cell(0, 0) = map.Cell(1, 0) = 0;  // grass
+            map.m_nStartX = 1;
+            map.m_nStartY = 0;
+            for (cWorld& world : map.m_vNode) {
+                if (world.m_vStage[0].m_bConfirmOnKey) {
+                    world.m_nX = 0;
+                    world.m_nY = 0;
+                }
+            }
+        }));
+    }));
+    // New game, into the first free slot.
+    h.Run(120, "20 down 90\n22 up 90\n40 down 90\n42 up 90\n");
+    cScene* map = g_SceneManager.Scene(SCENE_WORLDMAP);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->m_nPhase, WORLDMAP_PHASE_CURSOR);
+    ASSERT_EQ(g_SaveData.m_strStageBase, "") << "no stage under the start";
+    h.Run(10, "1 down 37\n3 up 37\n");
+    EXPECT_EQ(g_SaveData.m_strStageBase, "data\\lvd7\\stage1.");
+    EXPECT_EQ(map->m_nPhase, WORLDMAP_PHASE_CURSOR);
 }
 
 }  // namespace
