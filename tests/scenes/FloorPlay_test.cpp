@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "PlayHarness.h"
-#include "app/App.h"
 #include "app/AppWindow.h"
 #include "records/Arrange.h"
 #include "records/LabelTables.h"
@@ -116,10 +115,7 @@ Played PlayStage(const FloorSetup& u, int frames, const std::string& script = ""
         ADD_FAILURE() << "the harness did not start";
         return out;
     }
-    struct TestPlay {
-        TestPlay() { g_bTestPlay = 1; }
-        ~TestPlay() { g_bTestPlay = 0; }
-    } testPlay;
+    testsupport::TestPlayScope testPlay;
     harness.Run(frames, script, [&] {
         const cScenePlay* play = g_pScenePlay;
         if (!play || play->m_nPhase != PLAY_PHASE_PLAY || play->m_Heroes.empty()) return;
@@ -234,12 +230,16 @@ TEST(FloorPlay, AFloorsItemRunsWhenTheHeroLandsAndOnceASecondWhileItStays) {
     }
 }
 
-// One sub-step a frame, so a frame's end is the end of the character's pass.
-TEST(FloorPlay, AStageCharacterThatLandsStandsOnTheBlockAfterItsPass) {
+// A second with the stage character, at one sub-step a frame: a frame's end is the end of its pass.
+Played PlayOther(Other other) {
     FloorSetup u;
     u.level = 1;
-    u.other = Other::STANDS;
-    const Played play = PlayStage(u, 60);
+    u.other = other;
+    return PlayStage(u, 60);
+}
+
+TEST(FloorPlay, AStageCharacterThatLandsStandsOnTheBlockAfterItsPass) {
+    const Played play = PlayOther(Other::STANDS);
     ASSERT_GE(play.frames.size(), 50u);
     int landings = 0, standing = 0;
     for (const Seen& s : play.frames) {
@@ -252,10 +252,7 @@ TEST(FloorPlay, AStageCharacterThatLandsStandsOnTheBlockAfterItsPass) {
 }
 
 TEST(FloorPlay, AStageCharactersJumpEndsWhenItLands) {
-    FloorSetup u;
-    u.level = 1;
-    u.other = Other::JUMPS_UNDER_A_BLOCK;
-    const Played play = PlayStage(u, 60);
+    const Played play = PlayOther(Other::JUMPS_UNDER_A_BLOCK);
     ASSERT_GE(play.frames.size(), 50u);
     // It jumps once it has settled on the ground, bumps the block above and falls back; in the frame
     // after the one it lands in, the landing ends the jump command, and the walk moves it. The
