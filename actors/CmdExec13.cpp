@@ -142,10 +142,11 @@ double BlockRowY(const cChara& c, int row) {
     return y;
 }
 
-// The step of a warp by direction: the code resolved with facer's facing. A pressed direction is
-// the one the flow started with, as for the movement commands, so that a replay warps alike.
+// The step of a warp by direction: the code resolved with facer's facing. Unlike the movement
+// commands, a warp takes the direction pressed when it runs, not the one its flow started with: it
+// also runs from item commands, which have no flow.
 void WarpStep(const cChara& mover, const cChara& facer, int code, double dist, double& dx, double& dy) {
-    const int d = code == DIR_INPUT ? FlowStartDirCode(0, facer.m_nDir) : facer.ResolveMoveDir(code);
+    const int d = code == DIR_INPUT ? PressedDirCode(0, facer.m_nDir) : facer.ResolveMoveDir(code);
     const double diag = dist / g_dSqrt2;
     dx = dy = 0;
     switch (d) {

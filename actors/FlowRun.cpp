@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "actors/Chara.h"
+#include "app/Input.h"
 #include "app/SceneManager.h"
 #include "base/Helpers.h"
 #include "base/Log.h"
@@ -164,10 +165,23 @@ int32_t PercentOf(int32_t a, int32_t b, int rounding) {
     return DoubleToInt(v);
 }
 
-int FlowStartDirCode(int flag, int facing) {
+namespace {
+
+// In playback the mapping is the one of the replay's data version.
+int DirCodeOfIndex(int index, int flag, int facing) {
     const cScenePlay* play = g_pScenePlay;
-    const int index = play && play->m_pCurFlow ? play->m_pCurFlow->m_nStartDir : 0;
     const bool replay = g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY;
     const uint32_t version = play ? static_cast<uint32_t>(play->m_nReplayDataVersion) : DATA_VERSION;
     return MapDirectionIndex(index, flag, facing, replay, version);
+}
+
+}  // namespace
+
+int FlowStartDirCode(int flag, int facing) {
+    const cScenePlay* play = g_pScenePlay;
+    return DirCodeOfIndex(play && play->m_pCurFlow ? play->m_pCurFlow->m_nStartDir : 0, flag, facing);
+}
+
+int PressedDirCode(int flag, int facing) {
+    return DirCodeOfIndex(cChara::InputSlotIndex(InputStates[0]), flag, facing);
 }

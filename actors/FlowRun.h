@@ -71,6 +71,9 @@ public:
 // (MapDirectionIndex with flag and facing; in a replay, by the replay's data version). Taken from
 // the flow, not from the keys of the moment, so that a replay gives it back.
 int FlowStartDirCode(int flag, int facing);
+// The direction pressed now on the first controller, mapped the same way. In playback that
+// controller holds the replay's keys, so a replay gives it back too.
+int PressedDirCode(int flag, int facing);
 
 // Comparison codes of conditions and filters: 0 =, 1 !=, 2 >=, 3 <=, 4 >, 5 <, 6 divisible
 // (b = 0 or |a| mod b = 0), 7 not divisible; any other code never holds.

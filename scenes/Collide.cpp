@@ -322,8 +322,8 @@ int cScenePlay::CollideBlocksYAgain(cChara* c) {
     const int ibottom = Trunc(c->m_dBottom);
     const int index = FindBlockOnLine(c, Trunc(c->m_dX), ibottom, Trunc(c->m_dRight), ibottom);
     const int kind = HitKindAt(index, c->m_nSide);
-    // The foot block is read afresh: over nothing the character stands on no block.
-    c->m_pFootBlock = kind == HIT_SOLID || kind == HIT_DEADLY ? CellAt(index) : nullptr;
+    // Only a block under the feet is written: a character that has just landed has its bottom on the
+    // last dot above the block, where the line finds nothing, and must keep the block it stands on.
     if (kind == HIT_SOLID || kind == HIT_DEADLY) {
         if (kind == HIT_SOLID && setting == FLY_DIES) return STEP_HERO_DEATH;
         if (kind == HIT_SOLID && !MayLand(c)) return STEP_GO_ON;

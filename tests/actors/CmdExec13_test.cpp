@@ -9,6 +9,7 @@
 #include "StatusTestEnv.h"
 #include "actors/ActStep.h"
 #include "actors/MessageCmd.h"
+#include "app/Input.h"
 #include "app/SceneManager.h"
 #include "platform/MessageBox.h"
 #include "records/EdMove.h"
@@ -334,9 +335,11 @@ TEST_F(WarpTest, ByDirectionAndNextToATarget) {
     Expect(Warp(0, 0, 2), 640, 640, 2);
 }
 
-TEST_F(WarpTest, ByThePressedDirectionTheFlowStartedWith) {
+// The pressed direction is the one held now on the first controller, whatever the running flow
+// started with and also with no flow at all (an item's commands); a replay maps it by its version.
+TEST_F(WarpTest, ByTheDirectionPressedNowOnTheFirstController) {
     struct Case {
-        int startDir;        // direction log index recorded when the flow started
+        int pressed;         // direction log index held now on the first controller
         int replayVersion;   // 0: not a replay
         double x, y;
     };
@@ -347,20 +350,28 @@ TEST_F(WarpTest, ByThePressedDirectionTheFlowStartedWith) {
         {4, 0, 640, 672},               // down
         {5, 0, 640 - d, 640 - d},       // up-left, also for a walker
         {9, 0, 672, 640},               // no direction of its own: forward for a warp
+        {1, 1010, 608, 640},            // in a replay, the replay's keys on the first controller
         {9, 780, 672, 640},
         {9, 777, 640, 640},             // ... but none in a replay older than 778
     };
+    cInputState& pad = InputStates[0];
+    const cInputState saved = pad;
     cFlowRun flow;
+    flow.m_nStartDir = 2;   // right held when the flow started
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << "start " << c.startDir << " replay " << c.replayVersion);
-        g_SceneManager.m_nPlayMode = c.replayVersion ? 4 : 3;
-        Play().m_nReplayDataVersion = c.replayVersion ? c.replayVersion : PLAY_DATA_VERSION_DEFAULT;
-        flow.m_nStartDir = c.startDir;
-        Play().m_pCurFlow = &flow;
-        Expect(Warp(0, DIR_INPUT, 2), c.x, c.y, 1);
+        for (cFlowRun* current : {&flow, static_cast<cFlowRun*>(nullptr)}) {
+            SCOPED_TRACE(testing::Message() << "pressed " << c.pressed << " replay " << c.replayVersion
+                                            << (current ? " in a flow" : " as an item command"));
+            g_SceneManager.m_nPlayMode = c.replayVersion ? 4 : 3;
+            Play().m_nReplayDataVersion = c.replayVersion ? c.replayVersion : PLAY_DATA_VERSION_DEFAULT;
+            for (int i = 0; i < INPUT_DIRECTION_LOGS; ++i) pad.m_DirectionLogs[i][0].nState = i == c.pressed;
+            Play().m_pCurFlow = current;
+            Expect(Warp(0, DIR_INPUT, 2), c.x, c.y, 1);
+        }
     }
     Play().m_pCurFlow = nullptr;
     g_SceneManager.m_nPlayMode = 0;
+    pad = saved;
 }
 
 TEST_F(WarpTest, ToAPointInTheThreeReferences) {

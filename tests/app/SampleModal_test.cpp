@@ -147,10 +147,7 @@ HarnessPlay PlayInProcess(bool pokeScore) {
         ADD_FAILURE() << "the harness did not start";
         return out;
     }
-    struct TestPlay {
-        TestPlay() { g_bTestPlay = 1; }
-        ~TestPlay() { g_bTestPlay = 0; }
-    } testPlay;
+    testsupport::TestPlayScope testPlay;
     KeyScript keys = Script();
     if (pokeScore) keys.Press(kClear, KEY_SIXTH);
     size_t seen = 0;

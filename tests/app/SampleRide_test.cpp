@@ -54,10 +54,7 @@ std::vector<std::string> RunRide(std::vector<Seen>* seen) {
         return {};
     }
     // The editor's test play, as a stage path on the command line makes it.
-    struct TestPlay {
-        TestPlay() { g_bTestPlay = 1; }
-        ~TestPlay() { g_bTestPlay = 0; }
-    } testPlay;
+    testsupport::TestPlayScope testPlay;
     return harness.Run(kFrames, kScript, [&] {
         const cScenePlay* play = g_pScenePlay;
         if (!seen || !play || play->m_Heroes.empty()) return;

@@ -466,23 +466,27 @@ TEST_F(FloorTest, AJumpFloorsItemRunsAndTheNoJumpMarkIsStillCleared) {
     EXPECT_EQ(hero.m_bNoJump, 0);
 }
 
-// The second vertical pass reads the cell under the bottom line afresh: over nothing, the hero
-// stands on no block, so no floor effect or floor item of the block it left applies.
-TEST_F(FloorTest, TheSecondVerticalPassOverNothingLeavesNoFootBlock) {
-    hero.Place(384, 300);   // bottom 331: air below
-    ASSERT_EQ(hero.m_pFootBlock, floor);
-    EXPECT_EQ(Play().CollideBlocksYAgain(&hero), STEP_GO_ON);
-    EXPECT_EQ(hero.m_pFootBlock, nullptr);
-    Floor(BLOCK_EFFECT_NO_JUMP, 0);
-    Play().ApplyFloorEffect(&hero);
-    EXPECT_EQ(hero.m_bNoJump, 0);
-
-    // Over a block while rising with landing off: the pass stops, the cell is still the foot block.
-    hero.Place(384, 390);   // bottom 421: in the floor
-    hero.m_pFootBlock = nullptr;
-    hero.m_dSpeedY = -1;
-    EXPECT_EQ(Play().CollideBlocksYAgain(&hero), STEP_GO_ON);
-    EXPECT_EQ(hero.m_pFootBlock, floor);
+// The second vertical pass writes the foot block only over a block it lands on: over nothing, and
+// over a block it rises into with landing while rising off, the foot block stays as it was.
+TEST_F(FloorTest, TheSecondVerticalPassWritesTheFootBlockOnlyWhereItLands) {
+    cMapCell* other = &Put(20, 13, 1);
+    struct Case {
+        const char* name;
+        double y, speedY;
+        bool lands;   // the foot block becomes the floor; else it stays the other block
+    };
+    const Case kCases[] = {
+        {"over nothing", 300, 0, false},            // bottom 331: air below
+        {"just landed", 388, 0, true},              // bottom 419: in the floor
+        {"rising into the floor", 388, -1, false},
+    };
+    for (const Case& c : kCases) {
+        hero.Place(384, c.y);
+        hero.m_dSpeedY = c.speedY;
+        hero.m_pFootBlock = other;
+        EXPECT_EQ(Play().CollideBlocksYAgain(&hero), STEP_GO_ON) << c.name;
+        EXPECT_EQ(hero.m_pFootBlock, c.lands ? floor : other) << c.name;
+    }
 }
 
 TEST_F(CollideTest, ABlockedPositionIsOneWhoseCornerCellsHit) {

@@ -138,6 +138,9 @@ bool PlayHarness::LoadReplaysForPlayback(const std::string& fileA, const std::st
     return true;
 }
 
+TestPlayScope::TestPlayScope() { g_bTestPlay = 1; }
+TestPlayScope::~TestPlayScope() { g_bTestPlay = 0; }
+
 int FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {

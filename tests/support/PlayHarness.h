@@ -59,6 +59,16 @@ private:
     bool m_bStarted = false;
 };
 
+// While it lives, the play is the editor's test play of its stage, as a stage path on the command
+// line makes it: no banners before the stage starts.
+class TestPlayScope {
+public:
+    TestPlayScope();
+    ~TestPlayScope();
+    TestPlayScope(const TestPlayScope&) = delete;
+    TestPlayScope& operator=(const TestPlayScope&) = delete;
+};
+
 // The first line at which two hash sequences differ; -1 when they are equal.
 int FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b);
 
