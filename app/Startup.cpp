@@ -596,7 +596,7 @@ const char kUsage[] =
     "  PLAYER_EXIT_AFTER_FRAMES=n     close after n frames\n"
     "  PLAYER_FRAME_DUMP=DIR          write shown frames as PNG (PLAYER_FRAME_DUMP_EVERY=n)\n"
     "  PLAYER_INPUT_SCRIPT=FILE       keys, one \"FRAME down VK\" or \"FRAME up VK\" a line\n"
-    "  PLAYER_DIALOG_SCRIPT=FILE      answers for dialogs\n"
+    "  PLAYER_DIALOG_SCRIPT=FILE      answers for dialogs and message boxes\n"
     "  PLAYER_SEED=n                  the seed of every stage setup outside replay playback\n"
     "  PLAYER_STATE_HASH=FILE         one line per stage-play frame\n"
     "  PLAYER_UNPACED=1               frames without waiting for their time\n"

@@ -116,5 +116,7 @@ bool WaitInstanceLock(uint32_t timeoutMs);
 // A termination signal (SIGTERM, SIGINT) becomes a WM_CLOSE (wParam CLOSE_BY_SIGNAL), delivered by
 // the pump.
 void InstallCloseSignal();
+// True while a termination signal waits for the pump to deliver it.
+bool TermSignalPending();
 
 }  // namespace platform
