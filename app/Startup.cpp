@@ -615,7 +615,9 @@ const std::vector<InitStep>& InitApplicationSteps() { return kSteps; }
 int ExitAfterFrames() { return g_exitAfterFrames; }
 
 void CountShownFrame() {
-    if (++g_nFramesShown == g_exitAfterFrames && g_exitAfterFrames > 0) platform::PostWindowMessage(WM_CLOSE, 0, 0);
+    // The run's end was chosen beforehand: nobody is there to be asked whether to quit.
+    if (++g_nFramesShown == g_exitAfterFrames && g_exitAfterFrames > 0)
+        platform::PostWindowMessage(WM_CLOSE, CLOSE_BY_SIGNAL, 0);
 }
 
 cLaunch ParseCommandLine(const std::vector<std::string>& args) {

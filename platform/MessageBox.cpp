@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/DialogUi.h"
@@ -77,12 +77,15 @@ void OnForkChild() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     g_boxProcess->store(getpid());
+    // A signal that came before this process could be named: the box is answered already.
+    if (TermSignalPending()) _exit(1);
 }
 
 void WatchBoxProcess() {
     static std::once_flag once;
     std::call_once(once, [] {
-        void* page = mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        void* page =
+            mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (page == MAP_FAILED) return;
         g_boxProcess = new (page) std::atomic<pid_t>(0);
         pthread_atfork(nullptr, nullptr, OnForkChild);

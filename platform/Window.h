@@ -36,7 +36,8 @@ constexpr platform::WPARAM SIZE_MAXIMIZED = 2;
 
 constexpr int VK_ESCAPE = 0x1B;
 
-// wParam of a WM_CLOSE that the termination signal posted: close at once, without asking.
+// wParam of a WM_CLOSE that the termination signal (or a run's frame limit) posted: close at once,
+// without asking.
 constexpr platform::WPARAM CLOSE_BY_SIGNAL = 1;
 
 inline platform::LPARAM MakeLParam(int low, int high) {

@@ -274,8 +274,10 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
     }
 }
 
-// A first copy playing a test stage until it is asked to close; as a test play it reports when it is up.
+// The sample game in a window, and a first copy playing a test stage in it until it is asked to
+// close; as a test play it reports when it is up.
 void StartRunningCopy(const TempFolder& game, ChildProcess& first) {
+    ASSERT_NO_FATAL_FAILURE(MakeGameFolder(game, "WindowMode=1\nExit\n"));
     ASSERT_TRUE(first.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
                             {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "first.txt"));
     std::string line;
@@ -397,7 +399,6 @@ TEST(Player, InterruptClosesTheGameTheNormalWay) {
 // without one leaves the copy that is running alone.
 TEST(Player, WithoutADisplayTheStartSaysSoAndLeavesTheRunningCopyAlone) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
     ChildProcess first;
     ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
 
@@ -465,7 +466,6 @@ TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {
 
 TEST(Player, SecondStartAsksTheRunningCopyToCloseAndTakesOver) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
     ChildProcess first;
     ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
 
@@ -484,7 +484,6 @@ TEST(Player, SecondStartAsksTheRunningCopyToCloseAndTakesOver) {
 // A copy that shows no window must not close the one someone is playing: unasked, it says no.
 TEST(Player, AHeadlessSecondStartLeavesTheRunningCopyAlone) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
     ChildProcess first;
     ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
 
@@ -502,7 +501,6 @@ TEST(Player, AHeadlessSecondStartLeavesTheRunningCopyAlone) {
 // The lock of a killed copy went with it: the next start neither waits nor asks.
 TEST(Player, ALockFileLeftByAKilledCopyIsNoObstacle) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
     ChildProcess first;
     ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
     ASSERT_EQ(kill(first.Pid(), SIGKILL), 0);
@@ -599,7 +597,6 @@ TEST(Player, PausedAndQuitTestPlayLeavesTheSameHashesTwice) {
 
 TEST(Player, ASecondStartWithoutTheLockLeavesTheRunningCopysReportLog) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
     ChildProcess first;
     ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
     // Stopped, the first copy can neither close nor let go of its lock.
