@@ -596,7 +596,7 @@ const char kUsage[] =
     "  PLAYER_EXIT_AFTER_FRAMES=n     close after n frames\n"
     "  PLAYER_FRAME_DUMP=DIR          write shown frames as PNG (PLAYER_FRAME_DUMP_EVERY=n)\n"
     "  PLAYER_INPUT_SCRIPT=FILE       keys, one \"FRAME down VK\" or \"FRAME up VK\" a line\n"
-    "  PLAYER_DIALOG_SCRIPT=FILE      answers for dialogs\n"
+    "  PLAYER_DIALOG_SCRIPT=FILE      answers for dialogs and message boxes\n"
     "  PLAYER_SEED=n                  the seed of every stage setup outside replay playback\n"
     "  PLAYER_STATE_HASH=FILE         one line per stage-play frame\n"
     "  PLAYER_UNPACED=1               frames without waiting for their time\n"
@@ -615,7 +615,9 @@ const std::vector<InitStep>& InitApplicationSteps() { return kSteps; }
 int ExitAfterFrames() { return g_exitAfterFrames; }
 
 void CountShownFrame() {
-    if (++g_nFramesShown == g_exitAfterFrames && g_exitAfterFrames > 0) platform::PostWindowMessage(WM_CLOSE, 0, 0);
+    // The run's end was chosen beforehand: nobody is there to be asked whether to quit.
+    if (++g_nFramesShown == g_exitAfterFrames && g_exitAfterFrames > 0)
+        platform::PostWindowMessage(WM_CLOSE, CLOSE_BY_SIGNAL, 0);
 }
 
 bool FrameLimitReached() { return g_exitAfterFrames > 0 && g_nFramesShown >= g_exitAfterFrames; }

@@ -103,6 +103,8 @@ Session* g_session = nullptr;
 std::string g_scriptOverride;
 bool g_scriptOverrideSet = false;
 std::deque<std::deque<ScriptStep>> g_scriptBlocks;
+// The blocks that begin with "box": message boxes take them in their own order.
+std::deque<std::deque<ScriptStep>> g_boxBlocks;
 bool g_scriptLoaded = false;
 bool g_textInputWasOn = false;
 int g_lastFrames = 0;
@@ -150,9 +152,10 @@ std::string FindDialogFont() { return MatchDialogFont().file; }
 
 void ParseScript(const std::string& text) {
     g_scriptBlocks.clear();
+    g_boxBlocks.clear();
     std::istringstream in(text);
     std::string line;
-    bool open = false;
+    std::deque<ScriptStep>* block = nullptr;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t start = line.find_first_not_of(" \t");
@@ -160,16 +163,12 @@ void ParseScript(const std::string& text) {
         line.erase(0, start);
         size_t space = line.find(' ');
         ScriptStep step{line.substr(0, space), space == std::string::npos ? "" : line.substr(space + 1)};
-        if (step.verb == "dialog") {
-            g_scriptBlocks.emplace_back();
-            open = true;
+        if (step.verb == "dialog" || step.verb == "box") {
+            block = &(step.verb == "box" ? g_boxBlocks : g_scriptBlocks).emplace_back();
             continue;
         }
-        if (!open) {
-            g_scriptBlocks.emplace_back();
-            open = true;
-        }
-        g_scriptBlocks.back().push_back(step);
+        if (!block) block = &g_scriptBlocks.emplace_back();
+        block->push_back(step);
     }
 }
 
@@ -979,6 +978,17 @@ void SetDialogScriptForTest(const std::string& script) {
     g_scriptOverrideSet = !script.empty();
     g_scriptLoaded = false;
     g_scriptBlocks.clear();
+    g_boxBlocks.clear();
+}
+
+bool NextBoxScript(std::vector<std::string>& steps) {
+    LoadScript();
+    steps.clear();
+    if (g_boxBlocks.empty()) return false;
+    for (const ScriptStep& step : g_boxBlocks.front())
+        steps.push_back(step.arg.empty() ? step.verb : step.verb + " " + step.arg);
+    g_boxBlocks.pop_front();
+    return true;
 }
 
 bool DialogTextInputWasOn() { return g_textInputWasOn; }

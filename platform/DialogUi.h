@@ -9,7 +9,8 @@
 // empty one ends it), "key NAME" (an SDL key name: Return, Escape, Tab, Backspace, Down ..., after "Shift+" or "Ctrl+" when held with it),
 // "click ID" (a control by id), "pick NAME" (a list row by its shown UTF-8 text), "open NAME" (the
 // same, double-clicked), "add NAME" (the same, clicked with Ctrl held), "close" (the window's close button), "frames N" (let N frames pass). When a block runs out, or without a
-// script, a headless dialog is answered with Return and then closed.
+// script, a headless dialog is answered with Return and then closed. Blocks that begin with a line
+// "box" answer the message boxes instead, in their own order (see MessageBox.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,9 @@ bool IsDialogRunning();
 
 // Tests: a script as from PLAYER_DIALOG_SCRIPT (empty: back to the environment's).
 void SetDialogScriptForTest(const std::string& script);
+// Window thread: the steps of the next "box" block of the script ("key Escape", "close" ...); false
+// when no block is left.
+bool NextBoxScript(std::vector<std::string>& steps);
 // Tests: whether SDL text input was on at the last frame the dialog drew, and whether an edit box
 // had the focus then.
 bool DialogTextInputWasOn();

@@ -378,6 +378,15 @@ void PresenterDrawLastFrame() {
     DrawCurrent();
 }
 
+void PresenterShowLastFrameAgain() {
+    if (!g_renderer || !g_texture) return;
+    // The renderer learns a new window size from the window's events: a frame shown before they
+    // came in fills only the old size.
+    SDL_PumpEvents();
+    PresenterDrawLastFrame();
+    SDL_RenderPresent(g_renderer);
+}
+
 uint64_t PresenterFramesShown() { return g_framesShown; }
 
 bool PresenterLastFrame(std::vector<uint32_t>& argb, int& width, int& height) {

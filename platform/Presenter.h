@@ -66,6 +66,9 @@ std::string PresenterRendererName();
 // frame drawn into it again, not yet presented.
 SDL_Renderer* PresenterRenderer();
 void PresenterDrawLastFrame();
+// Window thread: shows the last frame again, scaled to the window as it is now (before a message
+// box, which holds the window thread while the picture under it stays).
+void PresenterShowLastFrameAgain();
 
 // Tests: frames shown so far and the last one as 0xAARRGGBB pixels.
 uint64_t PresenterFramesShown();

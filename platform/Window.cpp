@@ -57,7 +57,11 @@ bool EnsureVideo() {
     return true;
 }
 
-void OnTermSignal(int) { g_termSignal = 1; }
+void OnTermSignal(int) {
+    g_termSignal = 1;
+    // A box on the screen would hold the window thread: it is answered first.
+    EndShownMessageBox();
+}
 
 int VirtualKeyOf(SDL_Keycode sym) {
     if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
@@ -462,6 +466,8 @@ bool FindDisplay(std::string& why) {
     }
     return true;
 }
+
+bool TermSignalPending() { return g_termSignal != 0; }
 
 void InstallCloseSignal() {
     struct sigaction action{};

@@ -36,7 +36,8 @@ constexpr platform::WPARAM SIZE_MAXIMIZED = 2;
 
 constexpr int VK_ESCAPE = 0x1B;
 
-// wParam of a WM_CLOSE that the termination signal posted: close at once, without asking.
+// wParam of a WM_CLOSE that the termination signal (or a run's frame limit) posted: close at once,
+// without asking.
 constexpr platform::WPARAM CLOSE_BY_SIGNAL = 1;
 
 inline platform::LPARAM MakeLParam(int low, int high) {
@@ -116,5 +117,7 @@ bool WaitInstanceLock(uint32_t timeoutMs);
 // A termination signal (SIGTERM, SIGINT) becomes a WM_CLOSE (wParam CLOSE_BY_SIGNAL), delivered by
 // the pump.
 void InstallCloseSignal();
+// True while a termination signal waits for the pump to deliver it.
+bool TermSignalPending();
 
 }  // namespace platform

@@ -275,13 +275,37 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
     }
 }
 
-// A first copy playing a test stage until it is asked to close; as a test play it reports when it is up.
+// The sample game in a window, and a first copy playing a test stage in it until it is asked to
+// close; as a test play it reports when it is up.
 void StartRunningCopy(const TempFolder& game, ChildProcess& first) {
+    ASSERT_NO_FATAL_FAILURE(MakeGameFolder(game, "WindowMode=1\nExit\n"));
     ASSERT_TRUE(first.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
                             {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "first.txt"));
     std::string line;
     ASSERT_TRUE(first.ReadLine(line));
     EXPECT_EQ(line, "testplay start 1");
+}
+
+// Waits for the player to end; one that has not ended after half a minute is hung, and killed.
+int WaitOrKill(ChildProcess& child, bool& killed, std::string* rest = nullptr) {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!ended.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+            killed = true;
+            kill(child.Pid(), SIGKILL);
+        }
+    });
+    const int code = child.Wait(rest);
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    return code;
 }
 
 // A picture missing at start-up or on the way to the title ends the start with its box, also while
@@ -299,23 +323,8 @@ TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
         ChildProcess child;
         ASSERT_TRUE(child.Start(PlayerPath(), {"--game-dir", game.Path()},
                                 {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "err.txt"));
-        std::mutex mutex;
-        std::condition_variable ended;
-        bool done = false, killed = false;
-        std::thread watchdog([&] {
-            std::unique_lock lock(mutex);
-            if (!ended.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
-                killed = true;
-                kill(child.Pid(), SIGKILL);
-            }
-        });
-        const int code = child.Wait();
-        {
-            std::lock_guard lock(mutex);
-            done = true;
-        }
-        ended.notify_all();
-        watchdog.join();
+        bool killed = false;
+        const int code = WaitOrKill(child, killed);
         EXPECT_FALSE(killed) << "the player hung";
         EXPECT_EQ(code, 1);
         std::string name = std::string("bmp\\") + picture;
@@ -391,7 +400,6 @@ TEST(Player, InterruptClosesTheGameTheNormalWay) {
 // without one leaves the copy that is running alone.
 TEST(Player, WithoutADisplayTheStartSaysSoAndLeavesTheRunningCopyAlone) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
     ChildProcess first;
     ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
 
@@ -483,12 +491,12 @@ TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {
 
 TEST(Player, SecondStartAsksTheRunningCopyToCloseAndTakesOver) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
     ChildProcess first;
     ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
 
-    // Headless, the question is answered with its default button, Yes.
-    PlayerRun second = RunPlayer(game, {});
+    // Yes, the default button.
+    WriteTextFile(game / "dialogs.txt", "box\nkey Return\n");
+    PlayerRun second = RunPlayer(game, {}, "30", "", "", {{"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"}});
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_NE(second.err.find(Utf8(u8"[二重起動]")), std::string::npos) << second.err;
 
@@ -496,6 +504,85 @@ TEST(Player, SecondStartAsksTheRunningCopyToCloseAndTakesOver) {
     EXPECT_EQ(first.Wait(&rest), 0);
     // It closed the normal way: the window was destroyed and the end was reported.
     EXPECT_EQ(rest, "testplay end 1\n");
+}
+
+// A copy that shows no window must not close the one someone is playing: unasked, it says no.
+TEST(Player, AHeadlessSecondStartLeavesTheRunningCopyAlone) {
+    TempFolder game;
+    ChildProcess first;
+    ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
+
+    PlayerRun second = RunPlayer(game, {});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_NE(second.err.find(Utf8(u8"Would you like to restart the game? -> 7")), std::string::npos) << second.err;
+    // The first copy still holds the game.
+    EXPECT_EQ(ReadTextFile(game / "player.lock"), std::to_string(first.Pid()) + "\n");
+    ASSERT_EQ(kill(first.Pid(), SIGTERM), 0);
+    std::string rest;
+    EXPECT_EQ(first.Wait(&rest), 0);
+    EXPECT_EQ(rest, "testplay end 1\n");
+}
+
+// The lock of a killed copy went with it: the next start neither waits nor asks.
+TEST(Player, ALockFileLeftByAKilledCopyIsNoObstacle) {
+    TempFolder game;
+    ChildProcess first;
+    ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
+    ASSERT_EQ(kill(first.Pid(), SIGKILL), 0);
+    EXPECT_EQ(first.Wait(), -1);
+    ASSERT_TRUE(std::filesystem::exists(game / "player.lock"));
+
+    PlayerRun next = RunPlayer(game, {});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(next.err.find(Utf8(u8"[二重起動]")), std::string::npos) << next.err;
+    EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+}
+
+// A box up blocks no way out: a termination signal, Ctrl-C, Escape or its close button answers it
+// with the answer that changes nothing, and the player ends as that answer makes it, at once.
+TEST(Player, ABoxUpIsAnsweredBySignalsEscapeAndItsCloseButton) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int signal;  // sent once the box is up; 0: the script answers
+    };
+    const Case kCases[] = {
+        {"SIGTERM", "box\nwait\n", SIGTERM},
+        {"Ctrl-C", "box\nwait\n", SIGINT},
+        {"Escape", "box\nkey Escape\n", 0},
+        {"close button", "box\nclose\n", 0},
+    };
+    TempFolder sample;
+    MakeGameFolder(sample, "WindowMode=1\nExit\n");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        ASSERT_TRUE(std::filesystem::remove(game / "bmp/Title.bmp"));
+        WriteTextFile(game / "dialogs.txt", c.script);
+        ChildProcess child;
+        // Standard error comes through the output pipe: the test sees the box come up.
+        ASSERT_TRUE(child.Start(PlayerPath(), {"--game-dir", game.Path()},
+                                {{"SDL_VIDEODRIVER", "dummy"},
+                                 {"PLAYER_EXIT_AFTER_FRAMES", "0"},
+                                 {"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"}},
+                                "/dev/stdout"));
+        const std::string box = Utf8(u8"[エラー] bmp\\Title.bmp の読み込みに失敗");
+        std::string line, seen;
+        while (child.ReadLine(line) && line.find(box) == std::string::npos) seen += line + "\n";
+        ASSERT_NE(line.find(box), std::string::npos) << seen;
+        if (c.signal) {
+            ASSERT_EQ(kill(child.Pid(), c.signal), 0);
+        }
+        bool killed = false;
+        std::string rest;
+        const int code = WaitOrKill(child, killed, &rest);
+        EXPECT_FALSE(killed) << "the box held the player";
+        // The failed start's status, and no lock left behind.
+        EXPECT_EQ(code, 1) << rest;
+        EXPECT_NE((line + "\n" + rest).find(" -> 1"), std::string::npos) << rest;
+        EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+    }
 }
 
 TEST(Player, PausedAndQuitTestPlayLeavesTheSameHashesTwice) {
@@ -550,7 +637,6 @@ TEST(Player, AFrameLimitEndsTheRunAfterExactlyThatManyFrames) {
 
 TEST(Player, ASecondStartWithoutTheLockLeavesTheRunningCopysReportLog) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
     ChildProcess first;
     ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
     // Stopped, the first copy can neither close nor let go of its lock.
@@ -559,8 +645,9 @@ TEST(Player, ASecondStartWithoutTheLockLeavesTheRunningCopysReportLog) {
     const std::string report = ReadTextFile(log);
     const auto written = std::filesystem::last_write_time(log);
 
-    // Asked headless, the second start says yes, waits in vain for the first copy, and gives up.
-    PlayerRun second = RunPlayer(game, {});
+    // Told to say yes, the second start waits in vain for the first copy, and gives up.
+    WriteTextFile(game / "dialogs.txt", "box\nkey Return\n");
+    PlayerRun second = RunPlayer(game, {}, "30", "", "", {{"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"}});
     EXPECT_NE(second.exitCode, 0);
     EXPECT_NE(second.err.find(Utf8(u8"プログラムの終了に失敗しました。")), std::string::npos) << second.err;
     EXPECT_EQ(ReadTextFile(log), report);

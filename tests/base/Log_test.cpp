@@ -101,11 +101,12 @@ TEST(ClosingFlag, OutOfMemoryShowsItsBoxThenCloses) {
     g_bClosing = 0;
 }
 
-TEST(MessageBox, HeadlessAnswersTheDefaultButton) {
+TEST(MessageBox, TheDefaultButtonIsTheOneTheTypeNames) {
     EXPECT_EQ(platform::DefaultButtonResult(MB_OK), IDOK);
     EXPECT_EQ(platform::DefaultButtonResult(MB_YESNO), IDYES);
     EXPECT_EQ(platform::DefaultButtonResult(MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(platform::DefaultButtonResult(MB_OKCANCEL | MB_DEFBUTTON3), IDOK);  // no third button
     ASSERT_TRUE(platform::IsHeadless());
-    EXPECT_EQ(ShowMesBox("既に起動しています。", "二重起動", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    // A headless box changes nothing.
+    EXPECT_EQ(ShowMesBox("既に起動しています。", "二重起動", MB_YESNO), IDNO);
 }

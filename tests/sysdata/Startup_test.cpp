@@ -41,12 +41,18 @@ void MakeSampleGame(const TempFolder& game) {
     ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
 }
 
-PlayerRun RunPlayer(const TempFolder& game) {
+// dialogs: the answers of the dialog script, if any.
+PlayerRun RunPlayer(const TempFolder& game, const std::string& dialogs = "") {
     const std::string player = PlayerPath();
     ChildProcess child;
     PlayerRun run;
-    if (!child.Start(player, {"--game-dir", game.Path()},
-                     {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "5"}}, game / "stderr.txt")) {
+    std::vector<std::pair<std::string, std::string>> env{{"SDL_VIDEODRIVER", "dummy"},
+                                                         {"PLAYER_EXIT_AFTER_FRAMES", "5"}};
+    if (!dialogs.empty()) {
+        WriteTextFile(game / "dialogs.txt", dialogs);
+        env.push_back({"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"});
+    }
+    if (!child.Start(player, {"--game-dir", game.Path()}, env, game / "stderr.txt")) {
         ADD_FAILURE() << "cannot start " << player;
         return run;
     }
@@ -57,6 +63,9 @@ PlayerRun RunPlayer(const TempFolder& game) {
 }
 
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A dialog script that answers the question of making the data with its default button, Yes.
+const char* const kYes = "box\nkey Return\n";
 
 const char* const kDataFailure = "「data」フォルダの作成に失敗…";
 
@@ -69,9 +78,9 @@ TEST(StartupWithSystemData, FactoryCopyBecomesTheDataFolder) {
     WriteTextFile(game / "default/System.dat", NewProjectSystemDat("テスト"));
     const std::string bgm = ReadTextFile(game / "default/database/Bgm.dat");
     WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
-    PlayerRun run = RunPlayer(game);
+    // Yes, the default button.
+    PlayerRun run = RunPlayer(game, kYes);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    // Headless, the question is answered with its default button, Yes.
     EXPECT_NE(run.err.find(U8(u8"デフォルトデータ作成の確認")), std::string::npos) << run.err;
     EXPECT_EQ(run.report.find(kDataFailure), std::string::npos) << run.report;
     EXPECT_EQ(ReadTextFile(game / "data/database/Bgm.dat"), bgm);
@@ -92,7 +101,7 @@ TEST(StartupWithSystemData, CopyThatFailsHalfWayLeavesNoDataFolder) {
     // A file that cannot be read stops the copy after others were copied.
     fs::create_symlink(game / "nowhere", game / "default/zz_broken.dat");
     WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
-    PlayerRun run = RunPlayer(game);
+    PlayerRun run = RunPlayer(game, kYes);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.report.find(kDataFailure), std::string::npos) << run.report;
     EXPECT_FALSE(fs::exists(game / "data"));
