@@ -166,7 +166,7 @@ void CarrierStage(cStageData& stage) {
     stage.m_bReplaySave = 1;
 }
 
-// A press of OK every period polls from one poll to another: the hero jumps on.
+// OK, the jump, pressed every period polls from poll from until poll to.
 std::string Jumps(int from, int to, int period) {
     std::string s;
     for (int t = from; t < to; t += period) s += Key(t, true, VK_OK) + Key(t + 10, false, VK_OK);
@@ -208,6 +208,38 @@ TEST(ReplayAttempts, AnAttemptAfterARetryOrAMissPlaysBackWhereDrawsCountSomethin
             EXPECT_EQ(testsupport::FirstDifference(PlayBack(stage, r.files[i], updates, kEverything), r.attempts[i]), -1);
         }
     }
+}
+
+TEST(ReplayAttempts, TheFadeInLeavesWhatDrawsCountWhereSetupPutIt) {
+    // The jewel carrier's marker under the drawing stage's clouds, which drift a dot a draw across
+    // their 320-dot picture: through the fade-in both stay as set up, then each ready frame's draw
+    // moves both by one.
+    constexpr int kCloudLayer = 1, kCloudWidth = 320;
+    const auto stage = [](cStageData& s) {
+        cStageData draw;
+        res::MakeSampleDrawStage(draw);
+        CarrierStage(s);
+        s.m_vBg = draw.m_vBg;
+    };
+    testsupport::PlayHarness harness;
+    ASSERT_TRUE(harness.Start(4242, stage));
+    int lastPhase = -1, fadeDraws = 0, readyDraws = 0;
+    harness.Run(60, "", [&] {
+        if (lastPhase > PLAY_PHASE_READY) return;
+        const cScenePlay& play = *g_pScenePlay;
+        if (lastPhase == PLAY_PHASE_FADE_IN) ++fadeDraws;
+        if (lastPhase == PLAY_PHASE_READY) ++readyDraws;
+        lastPhase = play.m_nPhase;
+        const cStageChara* carrier = nullptr;
+        for (const auto& c : play.m_Charas)
+            if (c->m_DropItem.m_bCarried) carrier = c.get();
+        ASSERT_NE(carrier, nullptr);
+        SCOPED_TRACE(std::to_string(fadeDraws) + " " + std::to_string(readyDraws));
+        EXPECT_EQ(g_StageData.m_vBg[kCloudLayer].m_dRunScroll[0], readyDraws ? kCloudWidth - readyDraws : 0.0);
+        EXPECT_EQ(carrier->m_nMarkerCount, readyDraws);
+    });
+    EXPECT_GE(fadeDraws, 2);
+    EXPECT_GT(readyDraws, 20);
 }
 
 }  // namespace
