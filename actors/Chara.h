@@ -232,8 +232,10 @@ public:
     int DrawCharaEffect(DDSURFACEDATA* target, int paused);
     // The character effect stepped without drawing; 1 when it ended.
     int StepCharaEffect(int paused);
-    void DrawHpGauge(DDSURFACEDATA* target);
-    void DrawSpGauge(DDSURFACEDATA* target);
+    // The gauges shown after a change of HP or SP; a draw that does not count (bCount 0) leaves
+    // their time and their shrinking change where they are.
+    void DrawHpGauge(DDSURFACEDATA* target, int bCount = 1);
+    void DrawSpGauge(DDSURFACEDATA* target, int bCount = 1);
     // A key condition against the keys held at this moment.
     static bool EvalKeyCondNow(const cInputState& input, const cKeyCond& cond);
     int IsBlockChara() const { return m_Def.m_cBlockChara; }

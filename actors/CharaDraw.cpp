@@ -79,7 +79,7 @@ int RunEffect(cChara& c, DDSURFACEDATA* target, int paused, int draw) {
     return 1;
 }
 
-void DrawGauge(cChara& c, DDSURFACEDATA* target, cGauge& g, int sp) {
+void DrawGauge(cChara& c, DDSURFACEDATA* target, cGauge& g, int sp, int count) {
     if (g.m_nTimer <= 0 || c.m_bDead) return;
     DDSURFACEDATA* sheet = &SurfaceSlots[SLOT_ACCESSORY];
     int base, step;
@@ -99,6 +99,7 @@ void DrawGauge(cChara& c, DDSURFACEDATA* target, cGauge& g, int sp) {
     } else {
         DDBltFast(target, x + g.m_nLength, y, width, GAUGE_HEIGHT, sheet, sx, base + 3 * step, DDBLT_FLAG_KEY);
     }
+    if (!count) return;
     if (--g.m_nTimer < GAUGE_LAST_FRAMES) g.m_dChange = 0;
     else g.m_dChange -= g.m_dChangePerFrame;
 }
@@ -231,8 +232,8 @@ int cChara::StepCharaEffect(int paused) {
     return RunEffect(*this, nullptr, paused, 0);
 }
 
-void cChara::DrawHpGauge(DDSURFACEDATA* target) { DrawGauge(*this, target, m_HpGauge, 0); }
-void cChara::DrawSpGauge(DDSURFACEDATA* target) { DrawGauge(*this, target, m_SpGauge, 1); }
+void cChara::DrawHpGauge(DDSURFACEDATA* target, int bCount) { DrawGauge(*this, target, m_HpGauge, 0, bCount); }
+void cChara::DrawSpGauge(DDSURFACEDATA* target, int bCount) { DrawGauge(*this, target, m_SpGauge, 1, bCount); }
 
 uint8_t RangeDisplay(const cCond& cond) { return cond.m_nLeftItem; }
 uint8_t RangeColour(const cCond& cond) { return cond.m_nLeftSource; }

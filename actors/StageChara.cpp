@@ -233,11 +233,11 @@ void cStageChara::Jump(cCmdRun& run) {
     }
 }
 
-void cStageChara::DrawMarker(DDSURFACEDATA* target) {
+void cStageChara::DrawMarker(DDSURFACEDATA* target, int bCount) {
     const cItemData& item = m_DropItem.m_ItemData;
     if (!m_DropItem.m_bCarried || !m_bInView || m_Def.m_cTransparent != 0 || item.m_cItemHidden != 0) return;
     // The count wraps before the test, so the icon shows on 32 draws of each 96, not 33.
-    if (++m_nMarkerCount >= MARKER_CYCLE) m_nMarkerCount = 0;
+    if (bCount && ++m_nMarkerCount >= MARKER_CYCLE) m_nMarkerCount = 0;
     if (m_nMarkerCount >= MARKER_SHOW_FROM) {
         DrawObjectGraphic(target, m_rcScreen[0] + (m_nBoxW >> 1) - (m_DropItem.m_nBoxW >> 2),
                           m_rcScreen[1] - (m_DropItem.m_nBoxH >> 1), item.m_cGraphicKind, item.m_sGraphic,

@@ -36,8 +36,9 @@ public:
     int ActivateIfVisible(ActivationFlags& groups);
     // 1 when the character acts in this sub-step.
     int TryActivate(ActivationFlags& groups);
-    // The carried item's icon above the character, on 32 of every 96 draws.
-    void DrawMarker(DDSURFACEDATA* target);
+    // The carried item's icon above the character, on 32 of every 96 draws; a draw that does not
+    // count (bCount 0) shows it as the last one left it.
+    void DrawMarker(DDSURFACEDATA* target, int bCount = 1);
 
     int32_t m_bInRange = 0;
     cPlacedObject m_DropItem;

@@ -143,7 +143,9 @@ void cScenePlay::DrawFrame(int bPlay, int bFreeze, int bTimeSound, int bHint) {
         DrawZLayers(s, bFreeze);
         DrawMapBlocks(s, 1);
         DrawBackgrounds(s, 1);
-        DrawDistanceRanges(s, m_nRangeCounter);
+        int rangeCounter = m_nRangeCounter;
+        DrawDistanceRanges(s, rangeCounter);
+        if (DrawsCount()) m_nRangeCounter = rangeCounter;
         if (cHero* hero = Hero()) hero->DrawOverlay(s);
         DrawPictures(s, 1, bFreeze);
         DrawEffects(s, 1, bFreeze);
@@ -234,8 +236,8 @@ void cScenePlay::DrawHeroOrDeath(int bFreeze) {
     hero->CalcScreenRect();
     if (!hero->m_bDead) {
         hero->Draw(&BackBuffer, bFreeze);
-        hero->DrawHpGauge(&BackBuffer);
-        hero->DrawSpGauge(&BackBuffer);
+        hero->DrawHpGauge(&BackBuffer, DrawsCount());
+        hero->DrawSpGauge(&BackBuffer, DrawsCount());
         return;
     }
     // The miss changes the stage, so it waits for the end of the frame's draw: the next try must
@@ -250,20 +252,21 @@ int cScenePlay::DrawChara(cChara* c, int bFreeze) {
     }
     if (!c->m_bInView) return 0;
     c->UpdateScreenRect();
+    const int count = DrawsCount();
     if (c->m_Def.m_cTransparent) {
-        c->UpdateAnimes(0);
-        c->StepCharaEffect(0);
+        c->UpdateAnimes(!count);
+        c->StepCharaEffect(!count);
     } else {
         c->Draw(&BackBuffer, bFreeze);
     }
-    c->DrawHpGauge(&BackBuffer);
-    c->DrawSpGauge(&BackBuffer);
-    if (!c->m_Def.m_cTransparent) static_cast<cStageChara*>(c)->DrawMarker(&BackBuffer);
+    c->DrawHpGauge(&BackBuffer, count);
+    c->DrawSpGauge(&BackBuffer, count);
+    if (!c->m_Def.m_cTransparent) static_cast<cStageChara*>(c)->DrawMarker(&BackBuffer, count);
     return 0;
 }
 
 void cScenePlay::ScrollBackgrounds() {
-    if (m_nPhase == PLAY_PHASE_PAUSE || m_bInModalLoop) return;
+    if (m_nPhase == PLAY_PHASE_PAUSE || m_bInModalLoop || !DrawsCount()) return;
     CheckedVector<cStageBg>& layers = g_StageData.m_vBg;
     for (int i = 0; i < static_cast<int>(layers.size()) && i < BACKGROUNDS; ++i) {
         cStageBg& bg = layers[i];

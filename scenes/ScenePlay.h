@@ -156,6 +156,11 @@ public:
     void DrawFrameWithoutHint();
     // Frames drawn since the scene was made.
     int m_nFramesDrawn = 0;
+    // What draws count (drifting backgrounds, markers, gauges, the animations and effects of
+    // characters shown without a graphic) stands still through the fade-in: an attempt after a retry
+    // or a miss, and a replay played after another, start without one, and a replay must start its
+    // play where its attempt did.
+    bool DrawsCount() const { return m_nPhase != PLAY_PHASE_FADE_IN; }
     // The frame's pieces, in the order the frame draws them.
     void ScrollBackgrounds();
     void DrawMapBlocks(DDSURFACEDATA* surface, int front);

@@ -13,6 +13,7 @@
 #include "records/StageData.h"
 #include "res/SampleDraw.h"
 #include "res/SampleModal.h"
+#include "res/SampleProject.h"
 #include "res/SampleStory.h"
 #include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"
@@ -24,7 +25,7 @@ namespace {
 using testsupport::Key;
 using testsupport::PlayFrames;
 
-constexpr int VK_LEFT_ARROW = 0x25, VK_RIGHT_ARROW = 0x27;
+constexpr int VK_SPACE = 0x20, VK_LEFT_ARROW = 0x25, VK_RIGHT_ARROW = 0x27, VK_DOWN_ARROW = 0x28, VK_OK = 'Z';
 // The arrows and the keys of buttons 1-8.
 constexpr int kPadKeys[] = {0x25, 0x26, 0x27, 0x28, 'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
 
@@ -122,7 +123,7 @@ void CloudyModal(cStageData& stage) {
 TEST(ReplayAttempts, AMessageClosedByOkPlaysBackUnderDriftingBackgrounds) {
     // Button 4 opens the message that waits for OK; OK comes some 200 polls later, while the
     // playback closes it by itself after a tenth of a second.
-    constexpr int VK_BUTTON4 = 'V', VK_OK = 'Z';
+    constexpr int VK_BUTTON4 = 'V';
     const std::string script = Key(100, true, VK_BUTTON4) + Key(103, false, VK_BUTTON4) + Key(300, true, VK_OK) +
                                Key(303, false, VK_OK);
     const Recording r = Record(CloudyModal, 4242, 3, script, 200);
@@ -151,6 +152,94 @@ TEST(ReplayAttempts, AnAttemptUnderDriftingBackgroundsPlaysBackWhateverBannersTh
         ASSERT_GT(r.attempts.at(0).size(), 20u);
         EXPECT_EQ(testsupport::FirstDifference(PlayBack(stage, r.files[0], 250, ""), r.attempts[0]), -1);
     }
+}
+
+// Stages whose draws count something of their own: the drawing stage's clouds drift and its
+// characters run their effects on every draw; the second stage's jewel carrier blinks its marker.
+void DrawingStage(cStageData& stage) {
+    res::MakeSampleDrawStage(stage);
+    stage.m_bReplaySave = 1;
+}
+
+void CarrierStage(cStageData& stage) {
+    res::MakeSampleStage2(stage);
+    stage.m_bReplaySave = 1;
+}
+
+// OK, the jump, pressed every period polls from poll from until poll to.
+std::string Jumps(int from, int to, int period) {
+    std::string s;
+    for (int t = from; t < to; t += period) s += Key(t, true, VK_OK) + Key(t + 10, false, VK_OK);
+    return s;
+}
+
+TEST(ReplayAttempts, AnAttemptAfterARetryOrAMissPlaysBackWhereDrawsCountSomething) {
+    // Retry: right held, the pause menu's retry some 200 polls in, then right with jumps. Miss: a
+    // time limit of four seconds ends each attempt while right is held with jumps. The attempts
+    // after the first start from a setup in play, with no fade-in; every playback starts with one.
+    const std::string retry = Key(0, true, VK_RIGHT_ARROW) + Key(200, true, VK_SPACE) + Key(204, false, VK_SPACE) +
+                              Key(215, true, VK_DOWN_ARROW) + Key(219, false, VK_DOWN_ARROW) + Key(230, true, VK_OK) +
+                              Key(234, false, VK_OK) + Jumps(260, 560, 40);
+    const std::string timeOut = Key(0, true, VK_RIGHT_ARROW) + Jumps(20, 900, 40);
+    struct Case {
+        const char* name;
+        void (*stage)(cStageData&);
+        bool miss;
+    };
+    const Case kCases[] = {
+        {"drawing stage, retry", DrawingStage, false},
+        {"drawing stage, miss", DrawingStage, true},
+        {"carrier stage, retry", CarrierStage, false},
+        {"carrier stage, miss", CarrierStage, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto stage = [&](cStageData& s) {
+            c.stage(s);
+            if (c.miss) s.m_nTimeLimit = 4;
+        };
+        const Recording r = c.miss ? Record(stage, 4242, 9, timeOut, 900) : Record(stage, 4242, 9, retry, 560);
+        ASSERT_GE(r.attempts.size(), 2u);
+        ASSERT_EQ(r.files.size(), r.attempts.size());
+        ASSERT_GT(r.attempts[1].size(), 100u);
+        for (size_t i = 0; i < r.attempts.size(); ++i) {
+            SCOPED_TRACE(i);
+            const int updates = static_cast<int>(r.attempts[i].size()) + 250;
+            EXPECT_EQ(testsupport::FirstDifference(PlayBack(stage, r.files[i], updates, kEverything), r.attempts[i]), -1);
+        }
+    }
+}
+
+TEST(ReplayAttempts, TheFadeInLeavesWhatDrawsCountWhereSetupPutIt) {
+    // The jewel carrier's marker under the drawing stage's clouds, which drift a dot a draw across
+    // their 320-dot picture: through the fade-in both stay as set up, then each ready frame's draw
+    // moves both by one.
+    constexpr int kCloudLayer = 1, kCloudWidth = 320;
+    const auto stage = [](cStageData& s) {
+        cStageData draw;
+        res::MakeSampleDrawStage(draw);
+        CarrierStage(s);
+        s.m_vBg = draw.m_vBg;
+    };
+    testsupport::PlayHarness harness;
+    ASSERT_TRUE(harness.Start(4242, stage));
+    int lastPhase = -1, fadeDraws = 0, readyDraws = 0;
+    harness.Run(60, "", [&] {
+        if (lastPhase > PLAY_PHASE_READY) return;
+        const cScenePlay& play = *g_pScenePlay;
+        if (lastPhase == PLAY_PHASE_FADE_IN) ++fadeDraws;
+        if (lastPhase == PLAY_PHASE_READY) ++readyDraws;
+        lastPhase = play.m_nPhase;
+        const cStageChara* carrier = nullptr;
+        for (const auto& c : play.m_Charas)
+            if (c->m_DropItem.m_bCarried) carrier = c.get();
+        ASSERT_NE(carrier, nullptr);
+        SCOPED_TRACE(std::to_string(fadeDraws) + " " + std::to_string(readyDraws));
+        EXPECT_EQ(g_StageData.m_vBg[kCloudLayer].m_dRunScroll[0], readyDraws ? kCloudWidth - readyDraws : 0.0);
+        EXPECT_EQ(carrier->m_nMarkerCount, readyDraws);
+    });
+    EXPECT_GE(fadeDraws, 2);
+    EXPECT_GT(readyDraws, 20);
 }
 
 }  // namespace
