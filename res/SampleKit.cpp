@@ -41,6 +41,16 @@ cCmdRecord Command(uint8_t kind, int16_t timeTenths) {
     return c;
 }
 
+cCmdRecord ItemCommand(uint8_t kind) {
+    cCmdRecord c;
+    c.Init();
+    c.m_nFamily = 1;
+    c.m_nKind = kind;
+    c.m_bSeOnScreenOnly = 0;
+    c.m_vParam.assign(static_cast<size_t>(ItemCmdKindTable[kind].count), 0);
+    return c;
+}
+
 cCmdRecord Walk(uint8_t kind, uint8_t direction, int16_t speed, int16_t timeTenths) {
     cCmdRecord c = Command(kind, timeTenths);
     NewEdMove(c.m_pMove);
@@ -86,6 +96,12 @@ cFlow KeyFlow(int key, uint8_t level, cCmdRecord command) {
     k.m_vKeyState[key] = KEY_HELD;
     f.m_vKeyCond.assign(1, k);
     f.m_bKeyLevel = level;
+    return f;
+}
+
+cFlow ButtonFlow(int key, std::initializer_list<cCmdRecord> commands) {
+    cFlow f = KeyFlow(key, 0, Command(KIND_WAIT, 0));
+    f.m_vCmd.assign(commands.begin(), commands.end());
     return f;
 }
 
