@@ -17,7 +17,8 @@ constexpr uint8_t KIND_WARP = 20, KIND_GET_ITEM = 25;
 constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_WARP = 5, ITEM_STATUS_OP = 7;
 constexpr uint8_t DIRECTION_PRESSED = 12;
 constexpr int8_t SIDE_HERO = 0, SIDE_ENEMY = 1;
-constexpr int8_t PALETTE_OF_STAGE = 1;
+// The get-item command names the stage palette 1 (the common one 0).
+constexpr int32_t GET_FROM_STAGE = 1;
 // Stage palette item numbers.
 constexpr int16_t ITEM_HEAL = 1, ITEM_SCROLL = 2, ITEM_GOAL = 3;
 
@@ -79,7 +80,7 @@ void MakeSampleFloorsStage(cStageData& stage) {
     p.m_vBlock.push_back(Block("ゆっくり床", SAMPLE_BLOCK_SPEED, 1, BLOCK_EFFECT_SPEED, FLOORS_SLOW.value));  // 5
     p.m_vBlock.push_back(Block("ジャンプ台", SAMPLE_BLOCK_SPRING, 1, BLOCK_EFFECT_JUMP, FLOORS_JUMP.value));  // 6
     cBlockData heal = Block("いやしの床", SAMPLE_BLOCK_GRASS);                                         // 7
-    heal.m_cItemPalette = PALETTE_OF_STAGE;
+    heal.m_cItemPalette = PALETTE_STAGE;
     heal.m_sItemNo = ITEM_HEAL;
     p.m_vBlock.push_back(heal);
 
@@ -88,7 +89,7 @@ void MakeSampleFloorsStage(cStageData& stage) {
     hero.m_nPower = 1;
     cCmdRecord wait = Command(KIND_WAIT, FLOORS_WARP_WAIT_TENTHS);
     cCmdRecord getScroll = Command(KIND_GET_ITEM, 0);
-    getScroll.m_vParam[0] = PALETTE_OF_STAGE;
+    getScroll.m_vParam[0] = GET_FROM_STAGE;
     getScroll.m_vParam[1] = ITEM_SCROLL;
     hero.m_vFlow = {KeyFlow(KEY_LEFT, 1, Walk(KIND_STRAIGHT, DIRECTION_LEFT, FLOORS_WALK_TENTHS, 1)),
                     KeyFlow(KEY_RIGHT, 1, Walk(KIND_STRAIGHT, DIRECTION_RIGHT, FLOORS_WALK_TENTHS, 1)),
@@ -101,7 +102,9 @@ void MakeSampleFloorsStage(cStageData& stage) {
     enemy.m_nPower = FLOORS_ENEMY_POWER;
     p.m_vChara.push_back(enemy);                                                                      // 2
 
+    // The floor heals without showing the item over the hero: its gauge shows the gain.
     p.m_vItem.push_back(Item("いやしの草", SAMPLE_ITEM_HEART, HealCommand()));                       // 1
+    p.m_vItem.back().m_cTakeGraphic = 0;
     p.m_vItem.push_back(Item("ワープの巻物", SAMPLE_ITEM_KEY, PressedWarp(ItemCommand(ITEM_WARP))));  // 2
     p.m_vItem.push_back(Item("ゴール", SAMPLE_ITEM_GOAL, ClearByPath()));                            // 3
 

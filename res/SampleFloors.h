@@ -13,7 +13,7 @@ constexpr const char* SAMPLE_FLOORS_STAGE_FILE = "data\\lvd7\\yuka.lvd7_1010";
 // The stage the goal leads to, by its path.
 constexpr const char* FLOORS_NEXT_STAGE = "data\\lvd7\\stage2.lvd7";
 
-constexpr int FLOORS_STAGE_WIDTH = 56;
+constexpr int FLOORS_STAGE_WIDTH = 64;
 constexpr int FLOORS_STAGE_HEIGHT = 15;
 constexpr int FLOORS_GROUND_ROW = FLOORS_STAGE_HEIGHT - 1;
 constexpr int FLOORS_HERO_X = 1;
@@ -42,7 +42,7 @@ constexpr int32_t FLOORS_HEAL_HP = 2;
 constexpr int16_t FLOORS_WARP_HBL = 4;
 constexpr int16_t FLOORS_WARP_WAIT_TENTHS = 3;
 // The goal item.
-constexpr int FLOORS_GOAL_X = 50;
+constexpr int FLOORS_GOAL_X = 60;
 
 // The hero's buttons: 1 jumps, 2 gets the warp item (its command warps), 3 warps.
 void MakeSampleFloorsStage(cStageData& stage);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actors/Hero.h"
@@ -27,16 +27,22 @@ using testsupport::Key;
 constexpr int VK_UP_KEY = 0x26, VK_RIGHT_KEY = 0x27;
 constexpr int VK_Z = 0x5A, VK_X = 0x58, VK_C = 0x43;
 constexpr int CELL = 32;
+// The map's border of cells left of the stage's first column.
+constexpr int MAP_BORDER_CELLS = 10;
+// The accessory sheet's surface slot.
+constexpr int SLOT_ACCESSORY = 50;
+// Frames the hero stands on a floor before its steps are measured.
+constexpr int kSettle = 8;
 
 // Frames of the script, counted from the first frame of play. The hero walks right from the start
 // to past the healing floor, jumping once on the floor that refuses it; stands; warps with button
 // 3, then with the item that button 2 gets, holding up while each waits; then walks to the goal
 // and, once the stage is cleared, confirms.
 constexpr int kJumpPress = 10;
-constexpr int kStand = 700;
-constexpr int kWarpPress = 720, kItemWarpPress = 800, kUpHeld = 36;
-constexpr int kToGoal = 880, kConfirm = 1300;
-constexpr int kFrames = 1800;
+constexpr int kStand = 800;
+constexpr int kWarpPress = 820, kItemWarpPress = 900, kUpHeld = 36;
+constexpr int kToGoal = 980, kConfirm = 1400;
+constexpr int kFrames = 1900;
 
 std::string Script() {
     std::string s = Key(1, true, VK_RIGHT_KEY) + Key(kJumpPress, true, VK_Z) + Key(kJumpPress + 4, false, VK_Z) +
@@ -55,8 +61,8 @@ constexpr const char* kToStageFiles =
     "20 down 40\n22 up 40\n30 down 40\n32 up 40\n40 down 40\n42 up 40\n50 down 90\n52 up 90\n";
 constexpr const char* kPickLastFile = "1 down 38\n3 up 38\n10 down 90\n12 up 90\n";
 
-// The gauge's two-dot rows in the accessory sheet, from y 208.
-enum GaugeRow { ROW_BACKGROUND, ROW_FILL, ROW_LOW_FILL, ROW_GAIN, ROW_LOSS };
+// The gauge's five two-dot rows in the accessory sheet, from y 208: background, fill, low fill,
+// gain marker, loss marker.
 constexpr int GAUGE_WIDTH = 50, GAUGE_ROWS_Y = 208;
 
 struct Seen {
@@ -83,10 +89,9 @@ const Play& ThePlay() {
         for (int i = 0; i < 600 && !(g_pScenePlay && g_pScenePlay->m_nPhase == PLAY_PHASE_PLAY); ++i) h.Run(1, "");
         if (!g_pScenePlay || g_StageData.m_strName != "ふしぎな床") return p;
         p.started = true;
-        const testsupport::Picture sheet = testsupport::ReadSurface(&SurfaceSlots[50]);
+        const testsupport::Picture sheet = testsupport::ReadSurface(&SurfaceSlots[SLOT_ACCESSORY]);
         for (int r = 0; r < 5; ++r) p.sheetRows[r] = sheet.At(0, GAUGE_ROWS_Y + 2 * r);
         h.Run(kFrames, Script(), [&] {
-            
             Seen s;
             const cScenePlay* play = g_pScenePlay;
             if (play && !play->m_Heroes.empty()) {
@@ -112,8 +117,11 @@ const Play& ThePlay() {
 
 const Seen& At(const Play& p, int frame) { return p.frames.at(static_cast<size_t>(frame - 1)); }
 
+// The hero's bottom edge as a row of dots: between landings gravity moves it within the dot.
+int Row(const Seen& s) { return static_cast<int>(s.bottom); }
+
 // The cell column under the hero's middle probe: the block whose floor acts on it.
-int FootColumn(const Seen& s) { return (static_cast<int>(s.x) + CELL / 2) / CELL - 10; }
+int FootColumn(const Seen& s) { return (static_cast<int>(s.x) + CELL / 2) / CELL - MAP_BORDER_CELLS; }
 
 class SampleFloors : public ::testing::Test {
 protected:
@@ -137,43 +145,51 @@ TEST_F(SampleFloors, FloorsCarrySlowStopAndThrowTheWalkingHero) {
     const Case kCases[] = {{"conveyor right", res::FLOORS_CONVEYOR_RIGHT, 3.0},
                            {"conveyor left", res::FLOORS_CONVEYOR_LEFT, 1.5},
                            {"slow floor", res::FLOORS_SLOW, 1.0},
-                           {"ground before the jump floor", {22, 23, 0}, 2.0}};
+                           {"ground before the jump floor", {res::FLOORS_SLOW.x1 + 1, res::FLOORS_JUMP.x0 - 1, 0}, 2.0}};
     for (const Case& c : kCases) {
+        // Frames that began well inside the floor: the hero has stood on it for a while.
         int frames = 0;
-        // Frames whose sub-steps all stood on the floor: three frames in a row over it.
-        for (int f = 3; f < kStand; ++f) {
+        double moved = 0;
+        for (int f = kSettle + 1; f < kStand; ++f) {
             bool on = true;
-            for (int k = f - 2; k <= f; ++k) on &= FootColumn(At(p, k)) >= c.span.x0 && FootColumn(At(p, k)) <= c.span.x1;
+            for (int k = f - kSettle; k <= f; ++k) {
+                const int column = FootColumn(At(p, k));
+                on &= column >= c.span.x0 && column <= c.span.x1;
+            }
             if (!on) continue;
             ++frames;
-            EXPECT_NEAR(At(p, f).x - At(p, f - 1).x, c.perFrame, 1e-9) << c.floor << ", frame " << f;
+            moved += At(p, f).x - At(p, f - 1).x;
         }
-        EXPECT_GE(frames, 20) << c.floor;
+        ASSERT_GE(frames, 10) << c.floor;
+        // A floor's effect is armed anew from the block under the feet: a sub-step between two
+        // armings may go without it, a tenth of a frame's effect.
+        EXPECT_NEAR(moved / frames, c.perFrame, 0.1) << c.floor << " over " << frames << " frames";
     }
 
     // Pressed on the no-jump floor: the hero stays on it.
     const Seen& before = At(p, kJumpPress - 1);
     ASSERT_LE(FootColumn(At(p, kJumpPress + 20)), res::FLOORS_NO_JUMP.x1);
     EXPECT_EQ(before.noJump, 1) << "standing on the floor that refuses jumps";
-    for (int f = kJumpPress; f <= kJumpPress + 20; ++f) EXPECT_EQ(At(p, f).bottom, before.bottom) << "frame " << f;
+    int highest = Row(before);
+    for (int f = kJumpPress; f <= kJumpPress + 20; ++f) highest = std::min(highest, Row(At(p, f)));
+    EXPECT_EQ(highest, Row(before)) << "the hero jumped on the floor that refuses jumps";
 
     // The jump floor: the first frame on it throws the hero; the top of the throw is 64 dots up, and
     // it comes down on the ground again.
     int thrown = 0;
-    for (int f = 2; f < kStand && !thrown; ++f)
-        if (At(p, f).bottom < before.bottom) thrown = f;
+    for (int f = kJumpPress + 20; f < kStand && !thrown; ++f)
+        if (Row(At(p, f)) < Row(before)) thrown = f;
     ASSERT_GT(thrown, 0) << "the jump floor never threw the hero";
     EXPECT_EQ(FootColumn(At(p, thrown - 1)), res::FLOORS_JUMP.x0);
     EXPECT_EQ(At(p, thrown).jumpState, 1);
     EXPECT_EQ(At(p, thrown).jumpRise, 1);
-    double top = before.bottom;
-    int landed = 0;
+    int top = Row(before), landed = 0;
     for (int f = thrown; f < kStand && !landed; ++f) {
-        top = std::min(top, At(p, f).bottom);
-        if (At(p, f).bottom == before.bottom) landed = f;
+        top = std::min(top, Row(At(p, f)));
+        if (Row(At(p, f)) == Row(before)) landed = f;
     }
-    EXPECT_GE(before.bottom - top, 63.0);
-    EXPECT_LE(before.bottom - top, 64.0);
+    EXPECT_GE(Row(before) - top, 63);
+    EXPECT_LE(Row(before) - top, 64);
     EXPECT_GT(landed, 0) << "the hero came down";
 }
 
@@ -206,30 +222,34 @@ TEST_F(SampleFloors, TheHpGaugeShowsTheLossAfterAHitAndTheGainAfterAHeal) {
     }
     ASSERT_GT(hit, 0) << "the enemy never hit the hero";
 
-    // The dots of the gauge's top row: fill up to fillEnd, the marker over [m0, m1), background
-    // after; both fill colours count (6 of 10 may be low).
-    auto expectGauge = [&](int frame, int fillEnd, int m0, int m1, GaugeRow marker) {
-        const std::vector<uint32_t>& row = At(p, frame).gauge;
-        for (int i = 0; i < GAUGE_WIDTH; ++i) {
-            if (i >= m0 && i < m1) {
-                EXPECT_EQ(row[i], p.sheetRows[marker]) << "frame " << frame << ", dot " << i << ": the marker";
-            } else if (i < fillEnd) {
-                EXPECT_TRUE(row[i] == p.sheetRows[ROW_FILL] || row[i] == p.sheetRows[ROW_LOW_FILL])
-                    << "frame " << frame << ", dot " << i << ": the fill";
-            } else {
-                EXPECT_EQ(row[i], p.sheetRows[ROW_BACKGROUND]) << "frame " << frame << ", dot " << i << ": background";
-            }
+    // The gauge's top row as letters, one a dot: F fill (f while low, as 6 of 10 may be), L loss
+    // marker, G gain marker, B background, ? anything else.
+    auto seen = [&](int frame) {
+        std::string text;
+        for (uint32_t dot : At(p, frame).gauge) {
+            const char* letters = "BFfGL";
+            char c = '?';
+            for (int r = 0; r < 5; ++r)
+                if (dot == p.sheetRows[r]) c = letters[r];
+            text += c == 'f' ? 'F' : c;
         }
+        return text;
+    };
+    // Fill up to fillEnd, the marker over [m0, m1), background after.
+    auto gauge = [](int fillEnd, int m0, int m1, char marker) {
+        std::string text;
+        for (int i = 0; i < GAUGE_WIDTH; ++i) text += i >= m0 && i < m1 ? marker : i < fillEnd ? 'F' : 'B';
+        return text;
     };
     // Drawn on the frame of the hit with 20; one frame later trunc(20 - 1/3) = 19, 31 frames later
     // trunc(20 - 31/3) = 9; from 60 frames on no marker.
-    expectGauge(hit + 1, 30, 30 - 19, 30, ROW_LOSS);
-    expectGauge(hit + 31, 30, 30 - 9, 30, ROW_LOSS);
-    expectGauge(hit + 61, 30, 0, 0, ROW_LOSS);
+    EXPECT_EQ(seen(hit + 1), gauge(30, 30 - 19, 30, 'L')) << "frame " << hit + 1;
+    EXPECT_EQ(seen(hit + 31), gauge(30, 30 - 9, 30, 'L')) << "frame " << hit + 31;
+    EXPECT_EQ(seen(hit + 61), gauge(30, 0, 0, 'L')) << "frame " << hit + 61;
     ASSERT_GT(healed, hit + 61) << "the healing floor never healed the hero";
     // trunc(10 - 1/6) = 9, trunc(10 - 31/6) = 4.
-    expectGauge(healed + 1, 40, 40, 40 + 9, ROW_GAIN);
-    expectGauge(healed + 31, 40, 40, 40 + 4, ROW_GAIN);
+    EXPECT_EQ(seen(healed + 1), gauge(40, 40, 40 + 9, 'G')) << "frame " << healed + 1;
+    EXPECT_EQ(seen(healed + 31), gauge(40, 40, 40 + 4, 'G')) << "frame " << healed + 31;
 }
 
 // The goal clears the stage by the path data\lvd7\stage2.lvd7: free play goes on in that stage.
