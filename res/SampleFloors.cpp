@@ -33,16 +33,10 @@ cCmdRecord PressedWarp(cCmdRecord c) {
 
 // The item command that adds to the taker's HP and shows the change on its gauge.
 cCmdRecord HealCommand() {
-    enum : int { LEFT_KIND = 0, LEFT_TARGET = 3, LEFT_STATUS = 4, OP = 6, RIGHT_KIND = 7, CONST = 8, SHOW = 18 };
-    constexpr int32_t STATUS_OF_CHARA = 0, TAKER = 0, STATUS_HP = 1, OP_ADD = 1, RIGHT_CONST = 0;
-    cCmdRecord c = ItemCommand(ITEM_STATUS_OP);
-    c.m_vParam[LEFT_KIND] = STATUS_OF_CHARA;
-    c.m_vParam[LEFT_TARGET] = TAKER;
-    c.m_vParam[LEFT_STATUS] = STATUS_HP;
-    c.m_vParam[OP] = OP_ADD;
-    c.m_vParam[RIGHT_KIND] = RIGHT_CONST;
-    c.m_vParam[CONST] = FLOORS_HEAL_HP;
-    c.m_vParam[SHOW] = 1;
+    constexpr int SHOW_CHANGE = 18;
+    constexpr int32_t TAKER = 0, STATUS_HP = 1;
+    cCmdRecord c = AddTo(ItemCommand(ITEM_STATUS_OP), TAKER, STATUS_HP, FLOORS_HEAL_HP);
+    c.m_vParam[SHOW_CHANGE] = 1;
     return c;
 }
 

@@ -67,6 +67,18 @@ cCmdRecord Jump(int32_t mode, int32_t heightHalfBlocks) {
     return c;
 }
 
+cCmdRecord AddTo(cCmdRecord c, int32_t target, int32_t status, int32_t value) {
+    enum : int { LEFT_KIND = 0, LEFT_TARGET = 3, LEFT_STATUS = 4, CODE = 6, RIGHT_KIND = 7, CONST = 8 };
+    constexpr int32_t LEFT_IS_STATUS = 0, RIGHT_IS_CONSTANT = 0;
+    c.m_vParam[LEFT_KIND] = LEFT_IS_STATUS;
+    c.m_vParam[LEFT_TARGET] = target;
+    c.m_vParam[LEFT_STATUS] = status;
+    c.m_vParam[CODE] = VALUE_OP_ADD;
+    c.m_vParam[RIGHT_KIND] = RIGHT_IS_CONSTANT;
+    c.m_vParam[CONST] = value;
+    return c;
+}
+
 cCmdRecord KeepAInStageVar(int32_t var) {
     enum : int { LEFT_KIND = 0, LEFT_SCOPE = 1, LEFT_VAR = 2, CODE = 6, RIGHT_KIND = 7, RIGHT_FLOW_VAR = 15 };
     constexpr uint8_t KIND_STATUS_OP = 22;

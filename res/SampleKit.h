@@ -39,6 +39,9 @@ cCmdRecord ItemCommand(uint8_t kind);
 // A movement of the kind the given way; speed in tenths of a dot a frame.
 cCmdRecord Walk(uint8_t kind, uint8_t direction, int16_t speed, int16_t timeTenths);
 cCmdRecord Jump(int32_t mode, int32_t heightHalfBlocks);
+// A status operation that adds value to a system value (target 5) or to a status of the character
+// it runs on (target 0) or of a target slot.
+cCmdRecord AddTo(cCmdRecord c, int32_t target, int32_t status, int32_t value);
 // A status operation: stage variable var = the flow's variable A (where a choice puts its answer).
 cCmdRecord KeepAInStageVar(int32_t var);
 cFlow Flow(uint8_t trigger, std::initializer_list<cCmdRecord> commands);
