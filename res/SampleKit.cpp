@@ -41,6 +41,16 @@ cCmdRecord Command(uint8_t kind, int16_t timeTenths) {
     return c;
 }
 
+cCmdRecord ItemCommand(uint8_t kind) {
+    cCmdRecord c;
+    c.Init();
+    c.m_nFamily = 1;
+    c.m_nKind = kind;
+    c.m_bSeOnScreenOnly = 0;
+    c.m_vParam.assign(static_cast<size_t>(ItemCmdKindTable[kind].count), 0);
+    return c;
+}
+
 cCmdRecord Walk(uint8_t kind, uint8_t direction, int16_t speed, int16_t timeTenths) {
     cCmdRecord c = Command(kind, timeTenths);
     NewEdMove(c.m_pMove);
@@ -54,6 +64,18 @@ cCmdRecord Jump(int32_t mode, int32_t heightHalfBlocks) {
     cCmdRecord c = Command(KIND_JUMP, 0);
     c.m_vParam[0] = mode;
     c.m_vParam[2] = heightHalfBlocks;
+    return c;
+}
+
+cCmdRecord AddTo(cCmdRecord c, int32_t target, int32_t status, int32_t value) {
+    enum : int { LEFT_KIND = 0, LEFT_TARGET = 3, LEFT_STATUS = 4, CODE = 6, RIGHT_KIND = 7, CONST = 8 };
+    constexpr int32_t LEFT_IS_STATUS = 0, RIGHT_IS_CONSTANT = 0;
+    c.m_vParam[LEFT_KIND] = LEFT_IS_STATUS;
+    c.m_vParam[LEFT_TARGET] = target;
+    c.m_vParam[LEFT_STATUS] = status;
+    c.m_vParam[CODE] = VALUE_OP_ADD;
+    c.m_vParam[RIGHT_KIND] = RIGHT_IS_CONSTANT;
+    c.m_vParam[CONST] = value;
     return c;
 }
 
@@ -86,6 +108,12 @@ cFlow KeyFlow(int key, uint8_t level, cCmdRecord command) {
     k.m_vKeyState[key] = KEY_HELD;
     f.m_vKeyCond.assign(1, k);
     f.m_bKeyLevel = level;
+    return f;
+}
+
+cFlow ButtonFlow(int key, std::initializer_list<cCmdRecord> commands) {
+    cFlow f = KeyFlow(key, 0, Command(KIND_WAIT, 0));
+    f.m_vCmd.assign(commands.begin(), commands.end());
     return f;
 }
 

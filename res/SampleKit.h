@@ -14,7 +14,7 @@
 namespace res::kit {
 
 // Keys of a key condition: arrows 1-4, buttons 11-18.
-constexpr int KEY_LEFT = 1, KEY_RIGHT = 2, KEY_BUTTON1 = 11, KEY_BUTTON2 = 12;
+constexpr int KEY_LEFT = 1, KEY_RIGHT = 2, KEY_BUTTON1 = 11, KEY_BUTTON2 = 12, KEY_BUTTON3 = 13;
 constexpr uint8_t KEY_HELD = 1;
 
 // Flow triggers.
@@ -34,14 +34,21 @@ cCharaTemplate Chara(const char* name, int16_t graphic, int8_t op, int32_t hp);
 
 // A flow command of the kind with all its values 0, lasting timeTenths tenths of a second.
 cCmdRecord Command(uint8_t kind, int16_t timeTenths);
+// An item command of the item-command kind with all its values 0.
+cCmdRecord ItemCommand(uint8_t kind);
 // A movement of the kind the given way; speed in tenths of a dot a frame.
 cCmdRecord Walk(uint8_t kind, uint8_t direction, int16_t speed, int16_t timeTenths);
 cCmdRecord Jump(int32_t mode, int32_t heightHalfBlocks);
+// A status operation that adds value to a system value (target 5) or to a status of the character
+// it runs on (target 0) or of a target slot.
+cCmdRecord AddTo(cCmdRecord c, int32_t target, int32_t status, int32_t value);
 // A status operation: stage variable var = the flow's variable A (where a choice puts its answer).
 cCmdRecord KeepAInStageVar(int32_t var);
 cFlow Flow(uint8_t trigger, std::initializer_list<cCmdRecord> commands);
 // A flow fired while (level 1) or when (level 0) the key is held.
 cFlow KeyFlow(int key, uint8_t level, cCmdRecord command);
+// A flow fired once when the button is pressed.
+cFlow ButtonFlow(int key, std::initializer_list<cCmdRecord> commands);
 
 // A copy of a palette entry at a cell.
 template <typename T>

@@ -12,8 +12,8 @@ namespace {
 
 using namespace res::kit;
 
-// Key-condition numbers of buttons 3-6 (button 2 is the kit's).
-constexpr int KEY_BUTTON3 = 13, KEY_BUTTON4 = 14, KEY_BUTTON5 = 15, KEY_BUTTON6 = 16;
+// Key-condition numbers of buttons 4-6 (buttons 1-3 are the kit's).
+constexpr int KEY_BUTTON4 = 14, KEY_BUTTON5 = 15, KEY_BUTTON6 = 16;
 constexpr uint8_t KIND_STAGE_CLEAR = 17, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_PICTURE = 32;
 
 // Message parameters and their values.
@@ -34,13 +34,6 @@ cCmdRecord Message(const char* text, int32_t mode) {
     c.m_vParam[MSG_STOP] = 1;
     c.m_vParam[MSG_FRAMED] = 1;
     return c;
-}
-
-// Fired once when the button is pressed.
-cFlow ButtonFlow(int key, std::initializer_list<cCmdRecord> commands) {
-    cFlow f = KeyFlow(key, 0, Command(KIND_WAIT, 0));
-    f.m_vCmd.assign(commands.begin(), commands.end());
-    return f;
 }
 
 // Asks which of two, keeps the answer in flow variable A and the stage variable, and shows it.

@@ -11,6 +11,7 @@
 #include "records/Database.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleDraw.h"
+#include "res/SampleFloors.h"
 #include "res/SampleKit.h"
 #include "res/SampleModal.h"
 #include "res/SampleRide.h"
@@ -371,6 +372,7 @@ bool WriteSampleProject() {
         {SAMPLE_STAGE2_FILE, MakeSampleStage2},
         {SAMPLE_SHOT_STAGE_FILE, MakeSampleShotStage},
         {SAMPLE_MODAL_STAGE_FILE, MakeSampleModalStage},
+        {SAMPLE_FLOORS_STAGE_FILE, MakeSampleFloorsStage},
     };
     for (const auto& [file, make] : stages)
         if (!WriteStageOnce(file, make)) return false;

@@ -34,12 +34,9 @@ constexpr int32_t CLEAR_NEXT_STAGE = 0, CLEAR_WORLD = 3;
 // Play kinds of the system data's lives lists.
 constexpr int PLAY_KIND_STORY_LIVES = 0;
 
-// Status-operation parameters and their values.
-enum : int {
-    OP_LEFT_KIND = 0, OP_LEFT_TARGET = 3, OP_LEFT_STATUS = 4, OP_CODE = 6, OP_RIGHT_KIND = 7, OP_CONST = 8
-};
-constexpr int32_t LEFT_STATUS = 0, LEFT_VARIABLE = 1, SCOPE_STAGE = 1, TARGET_SELF = 0, TARGET_SYSTEM = 5;
-constexpr int32_t RIGHT_CONSTANT = 0;
+// Status-operation targets, and a condition's stage variable.
+constexpr int32_t TARGET_SELF = 0, TARGET_SYSTEM = 5;
+constexpr int32_t LEFT_VARIABLE = 1, SCOPE_STAGE = 1;
 constexpr int32_t SYSTEM_SCORE = 3, SYSTEM_LIVES = 4, STATUS_POWER = 11;
 
 // Message parameters.
@@ -57,16 +54,6 @@ enum StoryChara : int16_t { CHARA_HERO = 1, CHARA_WALKER, CHARA_SHOOTER, CHARA_L
                             CHARA_SUMMONER, CHARA_SERVANT };
 enum StoryItem : int16_t { ITEM_COIN = 1, ITEM_EXTRA_LIFE, ITEM_GOAL, ITEM_NEXT_GOAL, ITEM_POWER };
 
-cCmdRecord ItemCommand(uint8_t kind) {
-    cCmdRecord c;
-    c.Init();
-    c.m_nFamily = 1;
-    c.m_nKind = kind;
-    c.m_bSeOnScreenOnly = 0;
-    c.m_vParam.assign(static_cast<size_t>(ItemCmdKindTable[kind].count), 0);
-    return c;
-}
-
 // A shot of the graphic flying the way the shooter faces, turned by up to spread degrees either way
 // at random; one a tenth of a second while the command runs.
 cCmdRecord Shot(int16_t graphic, int16_t speed, int16_t spread, int16_t timeTenths) {
@@ -83,17 +70,6 @@ cCmdRecord Shot(int16_t graphic, int16_t speed, int16_t spread, int16_t timeTent
     s.m_bLifetime = 1;
     s.m_nLifetime = 20;
     s.m_nPower = 1;
-    return c;
-}
-
-// Adds value to a system value (score, lives) or to a status of the character that runs it.
-cCmdRecord AddTo(cCmdRecord c, int32_t target, int32_t status, int32_t value) {
-    c.m_vParam[OP_LEFT_KIND] = LEFT_STATUS;
-    c.m_vParam[OP_LEFT_TARGET] = target;
-    c.m_vParam[OP_LEFT_STATUS] = status;
-    c.m_vParam[OP_CODE] = VALUE_OP_ADD;
-    c.m_vParam[OP_RIGHT_KIND] = RIGHT_CONSTANT;
-    c.m_vParam[OP_CONST] = value;
     return c;
 }
 
