@@ -12,8 +12,7 @@ namespace {
 
 // Where the glyphs of one line land: every covered pixel inside the surface is handed to put.
 template <typename Put>
-void WalkLine(cFontFace& face, int x, int y, const char* text, int bytes, int width, int height, bool hardEdges,
-              Put put) {
+void WalkLine(cFontFace& face, int x, int y, const char* text, int bytes, int width, int height, Put put) {
     int pen = x;
     const int baseline = y + face.Ascent();
     for (int i = 0; i < bytes;) {
@@ -28,7 +27,7 @@ void WalkLine(cFontFace& face, int x, int y, const char* text, int bytes, int wi
             const uint8_t* cov = g.coverage.data() + static_cast<size_t>(gy) * g.nWidth;
             for (int gx = x0; gx < x1; ++gx) {
                 const uint8_t c = cov[gx];
-                if (c == 0 || (hardEdges && c < 128)) continue;
+                if (c == 0) continue;
                 put(left + gx, top + gy, c);
             }
         }
@@ -69,7 +68,7 @@ uint32_t GdiPixel(COLORREF color) {
 }  // namespace
 
 HFONT CreateFontA(int height, int width, int, int, int, int, int, int, int, int, int, int, int, const char* faceName) {
-    auto face = cFontFace::Create(faceName, height, width, false);
+    auto face = cFontFace::Create(faceName, height, width);
     if (!face) return nullptr;
     return new cGdiFont(std::move(face));
 }
@@ -95,7 +94,7 @@ void cSurfaceDC::TextOutA(int x, int y, const char* text, int bytes) {
     if (!Valid() || !m_hFont || !text || bytes <= 0) return;
     const int bpp = m_lock.BytesPerPixel();
     const uint32_t pixel = m_dwPixel;
-    WalkLine(m_hFont->Face(), x, y, text, bytes, m_nWidth, m_nHeight, true, [&](int px, int py, uint8_t) {
+    WalkLine(m_hFont->Face(), x, y, text, bytes, m_nWidth, m_nHeight, [&](int px, int py, uint8_t) {
         uint8_t* row = m_lock.Row<uint8_t>(py) + static_cast<size_t>(px) * bpp;
         switch (bpp) {
         case 1: row[0] = static_cast<uint8_t>(pixel); break;
@@ -155,7 +154,7 @@ int ID3DXFont::DrawTextA(ID3DXSprite*, const char* text, int count, RECT* rect, 
         return oa << 24 | orr << 16 | og << 8 | ob;
     };
     WalkLine(*m_face, rect->left, rect->top, text, bytes, static_cast<int>(d.Width), static_cast<int>(d.Height),
-             false, [&](int px, int py, uint8_t c) {
+             [&](int px, int py, uint8_t c) {
                  const uint32_t a = c * colorAlpha / 255;
                  uint8_t* p = bits + static_cast<size_t>(py) * pitch + static_cast<size_t>(px) * bytesPerPixel;
                  if (bytesPerPixel == 4) {
@@ -174,7 +173,7 @@ HRESULT D3DXCreateFontIndirectA(IDirect3DDevice9* device, const D3DXFONT_DESCA* 
     char face[33];
     std::memcpy(face, desc->FaceName, 32);
     face[32] = '\0';
-    auto f = cFontFace::Create(face, desc->Height, 0, true);
+    auto f = cFontFace::Create(face, desc->Height, 0);
     if (!f) return E_FAIL;
     *font = new ID3DXFont(device, std::move(f));
     return D3D_OK;

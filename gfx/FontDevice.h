@@ -1,7 +1,7 @@
-// The text calls the fonts are written against, over FreeType faces: the "DirectDraw" side's font
-// and surface device context (monochrome glyphs in a solid colour, so keyed surfaces get no
-// fringes) and the "Direct3D" side's font and sprite (anti-aliased coverage as alpha, blended into
-// the device's render target as the fixed source-alpha blend does).
+// The text calls the fonts are written against, over FreeType faces with monochrome glyphs, so
+// keyed surfaces get no fringes: the "DirectDraw" side's font and surface device context (glyphs in
+// a solid colour) and the "Direct3D" side's font and sprite (the glyph as alpha, blended into the
+// device's render target as the fixed source-alpha blend does).
 #pragma once
 #include <cstdint>
 #include <memory>

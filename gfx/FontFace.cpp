@@ -133,7 +133,7 @@ cFontFile MatchFontFile(const char* faceName) {
     return file;
 }
 
-std::unique_ptr<cFontFace> cFontFace::Create(const char* faceName, int height, int width, bool antialias) {
+std::unique_ptr<cFontFace> cFontFace::Create(const char* faceName, int height, int width) {
     if (height <= 0) return nullptr;
     cFontFile file = MatchFontFile(faceName);
     if (file.strPath.empty()) return nullptr;
@@ -145,7 +145,6 @@ std::unique_ptr<cFontFace> cFontFace::Create(const char* faceName, int height, i
     f->m_file = std::move(file);
     f->m_ftFace = face;
     f->m_nHeight = height;
-    f->m_bAntialias = antialias;
 
     // A height names the cell, ascent + descent. The IPA faces carry the Windows faces' ascent and
     // descent in their horizontal header; their Windows descent is padded for clipping and would
@@ -182,7 +181,10 @@ cGlyphBitmap cFontFace::Render(uint32_t codePoint) {
     cGlyphBitmap g;
     auto face = static_cast<FT_Face>(m_ftFace);
     const FT_UInt index = codePoint ? FT_Get_Char_Index(face, codePoint) : 0;
-    const FT_Int32 load = FT_LOAD_RENDER | (m_bAntialias ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
+    // The game's fonts are bitmap-style grid fonts, and text is composed on keyed surfaces: a
+    // partly covered pixel would carry the transparent colour into the picture, and at 16 dots it
+    // would close the one-pixel gaps between a dense kanji's strokes into a bar.
+    const FT_Int32 load = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
     if (FT_Load_Glyph(face, index, load) != 0) return g;
     FT_GlyphSlot slot = face->glyph;
     g.nAdvance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -200,8 +202,8 @@ cGlyphBitmap cFontFace::Render(uint32_t codePoint) {
         for (int x = 0; x < g.nWidth; ++x) {
             if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
                 out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-            else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
-                out[x] = bm.num_grays == 256 ? row[x] : static_cast<uint8_t>(row[x] * 255 / (bm.num_grays - 1));
+            else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)  // a face's own grey bitmap strike
+                out[x] = 2 * row[x] >= bm.num_grays - 1 ? 255 : 0;
         }
     }
     return g;

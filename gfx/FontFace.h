@@ -1,7 +1,6 @@
-// One face at one size: the font file chosen for a Windows face name, glyphs rendered by FreeType
-// (monochrome or anti-aliased coverage) and kept per character, and Shift-JIS text walked glyph by
-// glyph. The cell height is the Windows font's ascent + descent, as a height passed to the font
-// creation calls means.
+// One face at one size: the font file chosen for a Windows face name, glyphs rendered monochrome by
+// FreeType and kept per character, and Shift-JIS text walked glyph by glyph. The cell height is the
+// Windows font's ascent + descent, as a height passed to the font creation calls means.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -10,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-// Coverage of one glyph, 0-255 per pixel; the box is placed relative to the pen on the baseline.
+// Coverage of one glyph, 0 or 255 per pixel; the box is placed relative to the pen on the baseline.
 struct cGlyphBitmap {
     int nLeft = 0;     // from the pen position to the box's left edge
     int nTop = 0;      // from the baseline up to the box's top row
@@ -41,14 +40,13 @@ class cFontFace {
 public:
     // height: cell height in pixels; width: average character width, 0 for the face's own proportion.
     // Null when no font file can be opened.
-    static std::unique_ptr<cFontFace> Create(const char* faceName, int height, int width, bool antialias);
+    static std::unique_ptr<cFontFace> Create(const char* faceName, int height, int width);
     ~cFontFace();
     cFontFace(const cFontFace&) = delete;
     cFontFace& operator=(const cFontFace&) = delete;
 
     int Height() const { return m_nHeight; }
     int Ascent() const { return m_nAscent; }
-    bool Antialiased() const { return m_bAntialias; }
     const cFontFile& File() const { return m_file; }
 
     // The glyph of a Shift-JIS code (see SjisCodeAt); never null. Undefined codes and missing glyphs
@@ -64,7 +62,6 @@ private:
     cFontFile m_file;
     int m_nHeight = 0;
     int m_nAscent = 0;
-    bool m_bAntialias = false;
     void* m_ftFace = nullptr;  // FT_Face
     std::mutex m_mutex;
     // Rendered glyphs by Shift-JIS code: an invisible speed-up, filled on first use.

@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "base/Log.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -18,6 +22,20 @@ void CopyName(char* dst, const char* src) {
     const size_t n = strnlen(src, DD_PATH_MAX - 1);
     std::memmove(dst, src, n);
     dst[n] = '\0';
+}
+
+// A picture the game can do without still leaves something missing on screen (the title's menu):
+// the user learns which file, once, however often the scenes load it again.
+void TellMissingPictureOnce(const char* file) {
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    if (!file || !*file) return;  // a stage without that background
+    std::lock_guard lock(mutex);
+    if (!told.insert(file).second) return;
+    // As the boxes are: on standard error, in UTF-8.
+    const std::string text = platform::SjisToUtf8(std::string(file) + " の読み込みに失敗！この画像なしで続けます");
+    std::fprintf(stderr, "player: %s\n", text.c_str());
+    std::fflush(stderr);
 }
 
 // The fatal texture path: the start-up's message, then the player closes.
@@ -300,10 +318,12 @@ bool DDReloadSurfaces(DDSURFACEDATA* slots, const int* slotNumbers, int count) {
         }
         const int result = DDCreateSurfaceFromFile(sd, e.szFile, e.nColorKey, g_nDDBpp, e.nDDMemory, e.nD3DMemory,
                                                    e.bAlias, e.bPalIndex, e.nMirrorWidth, e.nMirrorHeight, 0);
-        if (!DDSurfaceErrorName(result) && !e.bTolerate) {
+        if (DDSurfaceErrorName(result)) continue;
+        if (!e.bTolerate) {
             ErrorBox("%s の読み込みに失敗！", e.szFile);
             return false;
         }
+        TellMissingPictureOnce(e.szFile);
     }
     return true;
 }

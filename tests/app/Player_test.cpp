@@ -334,6 +334,43 @@ TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
     }
 }
 
+// Pictures whose failure the start tolerates (the title's menu, the loading screen) are each named
+// once on standard error, also when the title loads them again, and the game plays on; a tolerated
+// picture no scene has asked for yet (a character sheet) is not named. Direct3D and DirectDraw alike.
+TEST(Player, ATolerablePictureFailureIsNamedOnceAndTheGamePlaysOn) {
+    const char* kMissing[] = {"GameMode.bmp", "Loading.bmp"};
+    TempFolder sample;
+    MakeGameFolder(sample, "WindowMode=1\nExit\n");
+    for (const char* direct3D : {"1", "0"}) {
+        SCOPED_TRACE(std::string("Direct3D=") + direct3D);
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        WriteTextFile(game / "System.ini", std::string("Direct3D=") + direct3D + "\nWindowMode=1\nExit\n");
+        for (const char* picture : kMissing) ASSERT_TRUE(std::filesystem::remove(game / (std::string("bmp/") + picture)));
+        ASSERT_TRUE(std::filesystem::remove(game / "bmp/Character2.bmp"));
+        // To the options and back: the title loads its pictures a second time.
+        testsupport::KeyScript keys;
+        keys.Repeat(20, testsupport::VK_DOWN_KEY, 5, 10).Press(75, testsupport::KEY_OK).Press(150, testsupport::KEY_CANCEL);
+        WriteTextFile(game / "input.txt", keys.Text());
+        PlayerRun run = RunPlayer(game, {}, "260", game / "input.txt", "",
+                                  {{"PLAYER_UNPACED", "1"}, {"PLAYER_SCENE_TRACE", game / "scenes.txt"}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string scenes = ReadTextFile(game / "scenes.txt");
+        const size_t options = scenes.find(" scene 7 ");
+        ASSERT_NE(options, std::string::npos) << scenes;
+        ASSERT_NE(scenes.find(" scene 0 ", options), std::string::npos) << scenes;
+        for (const char* picture : kMissing) {
+            const std::string line =
+                std::string("player: bmp\\") + picture + Utf8(u8" の読み込みに失敗！この画像なしで続けます\n");
+            const size_t at = run.err.find(line);
+            ASSERT_NE(at, std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err;
+        }
+        // Only the missing ones, and no box: nothing waits for an answer.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    }
+}
+
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());

@@ -1,5 +1,5 @@
 // Font matching, glyph sizing by cell height, Shift-JIS decoding, and the two text back-ends'
-// glyph drawing (monochrome solid pixels; anti-aliased coverage blended as alpha).
+// glyph drawing (monochrome glyphs: solid pixels; alpha blended as the device does).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,7 +60,7 @@ TEST(FontFace, CellHeightIsAscentPlusDescentAndGlyphsStayInTheCell) {
     // IPA Gothic has MS Gothic's vertical metrics: 1802 + 246 units of 2048.
     const Case kCases[] = {{10, 9}, {16, 14}, {30, 26}};
     for (const Case& c : kCases) {
-        auto face = cFontFace::Create("ＭＳ ゴシック", c.height, 0, false);
+        auto face = cFontFace::Create("ＭＳ ゴシック", c.height, 0);
         ASSERT_TRUE(face);
         EXPECT_EQ(face->Height(), c.height);
         EXPECT_EQ(face->Ascent(), c.ascent);
@@ -74,25 +74,30 @@ TEST(FontFace, CellHeightIsAscentPlusDescentAndGlyphsStayInTheCell) {
     }
 }
 
-TEST(FontFace, MonochromeHasHardEdgesAndAntialiasedHasCoverage) {
-    auto mono = cFontFace::Create("ＭＳ ゴシック", 16, 0, false);
-    auto aa = cFontFace::Create("ＭＳ ゴシック", 16, 0, true);
-    ASSERT_TRUE(mono && aa);
-    int partial = 0, monoPartial = 0;
-    for (uint8_t v : mono->Glyph(0x82A0).coverage) monoPartial += v != 0 && v != 255;
-    for (uint8_t v : aa->Glyph(0x82A0).coverage) partial += v != 0 && v != 255;
-    EXPECT_EQ(monoPartial, 0);
-    EXPECT_GT(partial, 10);
-    // Undefined codes advance but draw nothing.
-    EXPECT_TRUE(mono->Glyph(0x8540).coverage.empty());
+TEST(FontFace, GlyphsHaveHardEdgesAtEverySize) {
+    for (int height : {10, 16, 30}) {
+        auto face = cFontFace::Create("ＭＳ ゴシック", height, 0);
+        ASSERT_TRUE(face);
+        for (uint32_t code : {0x82A0u /* あ */, 0x8F87u /* 順 */, uint32_t{'g'}}) {
+            int ink = 0, partial = 0;
+            for (uint8_t v : face->Glyph(code).coverage) {
+                ink += v == 255;
+                partial += v != 0 && v != 255;
+            }
+            EXPECT_EQ(partial, 0) << height << " " << std::hex << code;
+            EXPECT_GT(ink, 5) << height << " " << std::hex << code;
+        }
+        // Undefined codes advance but draw nothing.
+        EXPECT_TRUE(face->Glyph(0x8540).coverage.empty());
+    }
 }
 
 TEST(FontFace, ProportionalFaceAndGivenWidth) {
-    auto p = cFontFace::Create("ＭＳ Ｐゴシック", 16, 0, false);
+    auto p = cFontFace::Create("ＭＳ Ｐゴシック", 16, 0);
     ASSERT_TRUE(p);
     EXPECT_LT(p->Extent("i", 1), p->Extent("W", 1));
     // A width asks for that average character width: the glyphs get narrower, the cell stays.
-    auto narrow = cFontFace::Create("ＭＳ ゴシック", 16, 4, false);
+    auto narrow = cFontFace::Create("ＭＳ ゴシック", 16, 4);
     ASSERT_TRUE(narrow);
     EXPECT_EQ(narrow->Height(), 16);
     EXPECT_EQ(narrow->Extent("AAAA", 4), 16);
@@ -146,7 +151,7 @@ TEST_F(FontDeviceTest, DirectDrawTextIsSolidTextColourOnly) {
     }
 }
 
-TEST_F(FontDeviceTest, Direct3DTextBlendsCoverageAsAlpha) {
+TEST_F(FontDeviceTest, Direct3DTextIsTheGlyphInTheTextColourAndItsAlpha) {
     ASSERT_TRUE(Start(1, 32));
     ASSERT_TRUE(DDCreateSurface(&m_sd, 64, 16, 1, DDMEMORY_VIDEO, DTMEMORYTYPE_VIDEO_RT, 0, 0));
     lpDevice->ColorFill(m_sd.lpDT->lpSurface, nullptr, 0);  // fully transparent
@@ -155,7 +160,10 @@ TEST_F(FontDeviceTest, Direct3DTextBlendsCoverageAsAlpha) {
     ASSERT_EQ(D3DXCreateFontIndirectA(lpDevice, &desc, &font), D3D_OK);
     lpDevice->SetRenderTarget(0, m_sd.lpDT->lpSurface);
     RECT rc{0, 0, 0, 0};
-    font->DrawTextA(nullptr, "Aあ", -1, &rc, DT_NOCLIP, 0xFFFFFFFFu);
+    font->DrawTextA(nullptr, "Aあ", -1, &rc, DT_NOCLIP, 0xFFFFFF00u);
+    // Half opaque: over transparent black a texel gets the colour at half and alpha a · a.
+    RECT half{32, 0, 0, 0};
+    font->DrawTextA(nullptr, "A", -1, &half, DT_NOCLIP, 0x80FFFF00u);
     RECT calc{5, 5, 0, 0};
     font->DrawTextA(nullptr, "Aあ", -1, &calc, DT_CALCRECT, 0xFFFFFFFFu);
     EXPECT_EQ(calc.right, 5 + 24);
@@ -163,18 +171,18 @@ TEST_F(FontDeviceTest, Direct3DTextBlendsCoverageAsAlpha) {
     font->Release();
     testsupport::Picture pic = testsupport::ReadSurface(&m_sd);
     pic.WritePng("d3d_drawtext_32");
-    // A texel of coverage c has alpha c·c and colour c (blended over transparent black).
-    int partial = 0, full = 0;
-    for (uint32_t p : pic.argb) {
-        const uint32_t a = p >> 24, r = (p >> 16) & 0xFF;
-        if (a == 255) ++full;
-        if (a > 0 && a < 255) {
-            ++partial;
-            EXPECT_NEAR(static_cast<int>(a), static_cast<int>(r * r / 255), 1);
+    int opaque = 0, halves = 0, other = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t p = pic.At(x, y);
+            if (p == 0) continue;
+            if (x < 32 && p == 0xFFFFFF00u) ++opaque;
+            else if (x >= 32 && p == 0x40808000u) ++halves;
+            else ++other;
         }
-    }
-    EXPECT_GT(full, 0);
-    EXPECT_GT(partial, 10);
+    EXPECT_GT(opaque, 20);
+    EXPECT_GT(halves, 5);
+    EXPECT_EQ(other, 0);
 }
 
 }  // namespace

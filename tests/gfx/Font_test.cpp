@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "gfx/Blit.h"
 #include "gfx/DirectDraw.h"
 #include "gfx/Display.h"
 #include "gfx/Fill.h"
 #include "gfx/Font.h"
+#include "gfx/FontFace.h"
 #include "gfx/Palette.h"
 #include "gfx/Surface.h"
+#include "tests/support/GfxFixtures.h"
 #include "tests/support/GoldenImage.h"
 
 namespace {
@@ -140,13 +144,12 @@ struct Backend {
     int direct3D;
     int bpp;
     const char* name;
-    uint64_t textChecksum;  // of the three fonts' Japanese and ASCII text
 };
 const Backend kBackends[] = {
-    {1, 32, "d3d32", 0xca0a6dc5c8d0796dull}, {0, 32, "dd32", 0xfa596fd4f893fe8eull},
-    {0, 16, "dd16", 0xfa596fd4f893fe8eull},  {0, 8, "dd8", 0xfa596fd4f893fe8eull},
-    {1, 16, "d3d16", 0x65ea0f0799e393b2ull},
+    {1, 32, "d3d32"}, {0, 32, "dd32"}, {0, 16, "dd16"}, {0, 8, "dd8"}, {1, 16, "d3d16"},
 };
+// The three fonts' Japanese and ASCII text, white on black, as looked at.
+constexpr uint64_t kTextChecksum = 0xfa596fd4f893fe8eull;
 
 TEST_P(FontTest, JapaneseAndAsciiTextInEachFont) {
     const Backend& be = kBackends[GetParam()];
@@ -174,16 +177,14 @@ TEST_P(FontTest, JapaneseAndAsciiTextInEachFont) {
     }
     const Picture pic = Screen(640, y);
     pic.WritePng(std::string("font_text_") + be.name);
-    // The pictures as looked at: the DirectDraw depths agree pixel for pixel (white on black).
-    EXPECT_EQ(pic.Checksum(), be.textChecksum) << be.name << std::hex << " " << pic.Checksum();
+    // Both back-ends at every depth draw the same monochrome glyphs, pixel for pixel.
+    EXPECT_EQ(pic.Checksum(), kTextChecksum) << be.name << std::hex << " " << pic.Checksum();
     // From the first cell's 'S' (two columns in) to the last line's corner bracket, top row to the
     // 30-dot font's last line.
-    const Box expected{1, 0, be.direct3D ? 431 : 430, 121};
+    const Box expected{1, 0, 430, 121};
     EXPECT_EQ(pic.Bounds(kBlack), expected) << be.name;
-    // Text is drawn in the text colour only (DirectDraw keeps hard edges).
-    if (!be.direct3D) {
-        for (uint32_t p : pic.argb) ASSERT_TRUE(p == kBlack || p == kWhite) << be.name << std::hex << p;
-    }
+    // Text is drawn in the text colour only: hard edges.
+    for (uint32_t p : pic.argb) ASSERT_TRUE(p == kBlack || p == kWhite) << be.name << std::hex << p;
 }
 
 TEST_P(FontTest, GlyphCachesGiveTheSameCellsAsDirectDrawing) {
@@ -421,6 +422,70 @@ TEST_P(FontTest, ShadowOutlineAndBracketShift) {
     // The proportional Gothic shifts brackets a quarter pitch right unless centred.
     auto& g = m_other.m_lpD3DXFont->Face().Glyph(0x8169);
     EXPECT_EQ(box(48).left, 4 + g.nLeft);
+}
+
+// The options and replay-list screens: the main font in the sample's style (shadow on), white on
+// a navy window, composed on a keyed screen surface over the magenta transparent colour and shown
+// with a plain blit, each back-end with its default glyph cache. Every glyph must come out as the
+// face's own monochrome pixels: the text colour exactly where the face has ink, the shadow (one
+// pixel right and down, Direct3D only) or the window where it has none, never the transparent
+// colour or a blend with it. The characters have strokes one pixel apart at 16 dots, which blended
+// coverage closes into bars.
+TEST_P(FontTest, MenuScreenGlyphsAreTheFacesOwnPixels) {
+    const Backend& be = kBackends[GetParam()];
+    const char* kDense = "順開報録閣露霧雷鳴繁綴絵終嚇鱗";
+    constexpr int kNavy = 5, kX = 8, kY = 8;
+    testsupport::GfxFolder folder;
+    folder.WriteBmp("bmp/plt/Palette.bmp", testsupport::PaletteBmp8());
+    BuildFontTable();
+    ASSERT_TRUE(DDInit(be.direct3D, nullptr, 640, 480, be.bpp, 0, 1, 1, 60, 0, nullptr, nullptr, 0));
+    ASSERT_TRUE(DDLoadPaletteFromFile(PaletteEntries, "bmp\\plt\\Palette.bmp", 1));
+    ASSERT_EQ(DDSetTransmit("bmp\\plt\\Palette.bmp"), 1);
+    std::memcpy(PaletteBackup, PaletteEntries, sizeof(PaletteEntries));
+    CreateFont(m_font, 1, be.direct3D ? 0 : 1);
+    m_font.m_bShadow = 1;
+    m_font.m_bSymbol = 0;
+    ASSERT_TRUE(DDCreateSurface(&m_dest, 640, 64, 1, DDMEMORY_VIDEO, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+    DDClear(&m_dest, 0);
+    DDFillRect(&m_dest, 1, 1, 638, 62, kNavy);
+    // Swatches of the three colours a glyph may show, through the same surfaces and blit.
+    DDFillRect(&m_dest, 600, 40, 4, 4, 241);
+    if (be.direct3D) DDFillRectColor(&m_dest, 608, 40, 4, 4, m_font.m_dwShadowColor);
+    m_font.DrawText(&m_dest, kX, kY, kDense, 0);
+    ClearScreen();
+    DDBltFast(&BackBuffer, 0, 0, 640, 64, &m_dest, 0, 0, 0);
+    const Picture pic = Screen(640, 64);
+    pic.WritePng(std::string("font_menu_glyphs_") + be.name);
+    const uint32_t text = pic.At(600, 40), shadow = pic.At(608, 40), window = pic.At(620, 40);
+    ASSERT_NE(text, window);
+
+    // Where the face has ink, glyph by glyph in its cell: full-width glyphs sit at the cell's top-left.
+    auto face = cFontFace::Create(FontTable[1].szFace, 16, 0);
+    ASSERT_TRUE(face);
+    const int width = 16 * static_cast<int>(std::strlen(kDense) / 2) + 2, height = 18;
+    std::vector<char> ink(static_cast<size_t>(width) * height, 0);
+    for (int i = 0; kDense[2 * i]; ++i) {
+        int bytes = 0;
+        const cGlyphBitmap& g = face->Glyph(SjisCodeAt(kDense + 2 * i, 2, &bytes));
+        ASSERT_FALSE(g.coverage.empty()) << i;
+        for (int gy = 0; gy < g.nHeight; ++gy)
+            for (int gx = 0; gx < g.nWidth; ++gx)
+                if (g.coverage[static_cast<size_t>(gy) * g.nWidth + gx] >= 128)
+                    ink[static_cast<size_t>(face->Ascent() - g.nTop + gy) * width + 16 * i + g.nLeft + gx] = 1;
+    }
+    auto inkAt = [&](int x, int y) { return x >= 0 && y >= 0 && ink[static_cast<size_t>(y) * width + x] != 0; };
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t want = inkAt(x, y)                              ? text
+                                  : be.direct3D && inkAt(x - 1, y - 1) ? shadow
+                                                                         : window;
+            const uint32_t got = pic.At(kX + x, kY + y);
+            if (got != want && ++wrong <= 5)
+                ADD_FAILURE() << be.name << " glyph " << x / 16 << " at (" << x % 16 << "," << y << "): " << std::hex
+                              << got << " where the face gives " << want;
+        }
+    EXPECT_EQ(wrong, 0) << be.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FontTest, ::testing::Range(0, 5),
