@@ -173,42 +173,46 @@ std::string Jumps(int from, int to, int period) {
     return s;
 }
 
-TEST(ReplayAttempts, AnAttemptAfterARetryOrAMissPlaysBackWhereDrawsCountSomething) {
-    // Retry: right held, the pause menu's retry some 200 polls in, then right with jumps. Miss: a
-    // time limit of four seconds ends each attempt while right is held with jumps. The attempts
-    // after the first start from a setup in play, with no fade-in; every playback starts with one.
+// Retry: right held, the pause menu's retry some 200 polls in, then right with jumps. Miss: a time
+// limit of four seconds ends each attempt while right is held with jumps. The attempts after the
+// first start from a setup in play, with no fade-in; every playback starts with one. Each case is a
+// test of its own: one records and plays back several attempts, which takes a while under the
+// sanitizers.
+struct DrawsCountCase {
+    const char* name;
+    void (*stage)(cStageData&);
+    bool miss;
+};
+
+class ReplayAttemptsWhereDrawsCount : public ::testing::TestWithParam<DrawsCountCase> {};
+
+TEST_P(ReplayAttemptsWhereDrawsCount, AnAttemptAfterARetryOrAMissPlaysBackHashForHash) {
     const std::string retry = Key(0, true, VK_RIGHT_ARROW) + Key(200, true, VK_SPACE) + Key(204, false, VK_SPACE) +
                               Key(215, true, VK_DOWN_ARROW) + Key(219, false, VK_DOWN_ARROW) + Key(230, true, VK_OK) +
                               Key(234, false, VK_OK) + Jumps(260, 560, 40);
     const std::string timeOut = Key(0, true, VK_RIGHT_ARROW) + Jumps(20, 900, 40);
-    struct Case {
-        const char* name;
-        void (*stage)(cStageData&);
-        bool miss;
+    const DrawsCountCase& c = GetParam();
+    const auto stage = [&](cStageData& s) {
+        c.stage(s);
+        if (c.miss) s.m_nTimeLimit = 4;
     };
-    const Case kCases[] = {
-        {"drawing stage, retry", DrawingStage, false},
-        {"drawing stage, miss", DrawingStage, true},
-        {"carrier stage, retry", CarrierStage, false},
-        {"carrier stage, miss", CarrierStage, true},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const auto stage = [&](cStageData& s) {
-            c.stage(s);
-            if (c.miss) s.m_nTimeLimit = 4;
-        };
-        const Recording r = c.miss ? Record(stage, 4242, 9, timeOut, 900) : Record(stage, 4242, 9, retry, 560);
-        ASSERT_GE(r.attempts.size(), 2u);
-        ASSERT_EQ(r.files.size(), r.attempts.size());
-        ASSERT_GT(r.attempts[1].size(), 100u);
-        for (size_t i = 0; i < r.attempts.size(); ++i) {
-            SCOPED_TRACE(i);
-            const int updates = static_cast<int>(r.attempts[i].size()) + 250;
-            EXPECT_EQ(testsupport::FirstDifference(PlayBack(stage, r.files[i], updates, kEverything), r.attempts[i]), -1);
-        }
+    const Recording r = c.miss ? Record(stage, 4242, 9, timeOut, 900) : Record(stage, 4242, 9, retry, 560);
+    ASSERT_GE(r.attempts.size(), 2u);
+    ASSERT_EQ(r.files.size(), r.attempts.size());
+    ASSERT_GT(r.attempts[1].size(), 100u);
+    for (size_t i = 0; i < r.attempts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int updates = static_cast<int>(r.attempts[i].size()) + 250;
+        EXPECT_EQ(testsupport::FirstDifference(PlayBack(stage, r.files[i], updates, kEverything), r.attempts[i]), -1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, ReplayAttemptsWhereDrawsCount,
+                         ::testing::Values(DrawsCountCase{"DrawingStageRetry", DrawingStage, false},
+                                           DrawsCountCase{"DrawingStageMiss", DrawingStage, true},
+                                           DrawsCountCase{"CarrierStageRetry", CarrierStage, false},
+                                           DrawsCountCase{"CarrierStageMiss", CarrierStage, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplayAttempts, TheFadeInLeavesWhatDrawsCountWhereSetupPutIt) {
     // The jewel carrier's marker under the drawing stage's clouds, which drift a dot a draw across
