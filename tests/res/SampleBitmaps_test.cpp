@@ -181,7 +181,7 @@ TEST(SampleBitmaps, SpriteSheetsHaveAPictureInEveryCellTheyNumber) {
         int count;       // numbers drawn
     };
     std::vector<Sheet> sheets = {
-        {"bmp\\Block.bmp", 32, 15, 1, 2 * res::SAMPLE_BLOCK_KINDS},
+        {"bmp\\Block.bmp", 32, 15, 1, res::SAMPLE_BLOCK_END},
         {"bmp\\Item.bmp", 32, 15, 2, 30},
         {"bmp\\Item_Mini.bmp", 16, 15, 2, 30},
         {"bmp\\Shot.bmp", 16, 30, 2, 60},
