@@ -18,7 +18,7 @@ struct SampleFile {
 };
 
 // Block graphic numbers (bmp\Block.bmp, 32-dot cells, 15 a column). Numbers 30-59 are the same
-// blocks in other colours.
+// blocks in other colours; the floors below follow them.
 enum SampleBlockGraphic : int16_t {
     SAMPLE_BLOCK_STONE, SAMPLE_BLOCK_GROUND, SAMPLE_BLOCK_PLATFORM, SAMPLE_BLOCK_BRICK, SAMPLE_BLOCK_SPIKES,
     SAMPLE_BLOCK_ICE, SAMPLE_BLOCK_QUESTION, SAMPLE_BLOCK_METAL, SAMPLE_BLOCK_DIRT, SAMPLE_BLOCK_WATER,
@@ -28,6 +28,9 @@ enum SampleBlockGraphic : int16_t {
     SAMPLE_BLOCK_CASTLE, SAMPLE_BLOCK_DARK_STONE, SAMPLE_BLOCK_SAND, SAMPLE_BLOCK_SNOW, SAMPLE_BLOCK_GOAL,
     SAMPLE_BLOCK_KINDS
 };
+// Floors drawn for what they do to whoever stands on them, in the column after the recoloured
+// blocks: mud with a snail crawling over it slows, a soft pad with a heart heals.
+enum SampleFloorGraphic : int16_t { SAMPLE_BLOCK_SLOW = 2 * SAMPLE_BLOCK_KINDS, SAMPLE_BLOCK_HEAL, SAMPLE_BLOCK_END };
 
 // Character looks. Character graphic n lies on sheet n / 15 (bmp\Character1.bmp ..
 // Character8.bmp), row n mod 15; each sheet has every look once, in its own colours (1 blue,

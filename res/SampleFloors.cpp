@@ -6,6 +6,8 @@
 #include "records/StageData.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleKit.h"
+#include "res/SampleSounds.h"
+#include "res/SampleStory.h"
 
 namespace res {
 
@@ -62,6 +64,7 @@ cItemData Item(const char* name, int16_t graphic, cCmdRecord command) {
 
 void MakeSampleFloorsStage(cStageData& stage) {
     BeginStage(stage, "ふしぎな床", FLOORS_STAGE_WIDTH, FLOORS_STAGE_HEIGHT);
+    GiveStorySkyAndMusic(stage, SAMPLE_BGM_STAGE2);
     // The next stage is entered from the goal: no ranking name is asked for in between.
     stage.m_vRanking.assign(stage.m_vRanking.size(), 0);
     cPalette& p = stage.m_Palette;
@@ -71,9 +74,9 @@ void MakeSampleFloorsStage(cStageData& stage) {
                                FLOORS_CONVEYOR_RIGHT.value));                                         // 3
     p.m_vBlock.push_back(Block("左へ流れる床", SAMPLE_BLOCK_CONVEYOR_LEFT, 1, BLOCK_EFFECT_MOVE_LEFT,
                                FLOORS_CONVEYOR_LEFT.value));                                          // 4
-    p.m_vBlock.push_back(Block("ゆっくり床", SAMPLE_BLOCK_SPEED, 1, BLOCK_EFFECT_SPEED, FLOORS_SLOW.value));  // 5
+    p.m_vBlock.push_back(Block("ゆっくり床", SAMPLE_BLOCK_SLOW, 1, BLOCK_EFFECT_SPEED, FLOORS_SLOW.value));  // 5
     p.m_vBlock.push_back(Block("ジャンプ台", SAMPLE_BLOCK_SPRING, 1, BLOCK_EFFECT_JUMP, FLOORS_JUMP.value));  // 6
-    cBlockData heal = Block("いやしの床", SAMPLE_BLOCK_GRASS);                                         // 7
+    cBlockData heal = Block("いやしの床", SAMPLE_BLOCK_HEAL);                                         // 7
     heal.m_cItemPalette = PALETTE_STAGE;
     heal.m_sItemNo = ITEM_HEAL;
     p.m_vBlock.push_back(heal);

@@ -141,6 +141,7 @@ void MakeSampleStage(cStageData& stage) {
 void MakeSampleStage2(cStageData& stage) {
     constexpr int kWidth = 48, kHeight = 15, kGround = kHeight - 1;
     BeginStage(stage, "ふたつめの丘", kWidth, kHeight);
+    GiveStorySkyAndMusic(stage, SAMPLE_BGM_STAGE1);
     stage.m_bTimeLimit = 1;
     stage.m_nTimeLimit = 150;
 
@@ -369,13 +370,14 @@ bool WriteSampleProject() {
     const std::pair<const char*, void (*)(cStageData&)> stages[] = {
         {SAMPLE_STAGE_FILE, MakeSampleStage},
         {SAMPLE_RIDE_STAGE_FILE, MakeSampleRideStage},
-        {SAMPLE_STAGE2_FILE, MakeSampleStage2},
         {SAMPLE_SHOT_STAGE_FILE, MakeSampleShotStage},
         {SAMPLE_MODAL_STAGE_FILE, MakeSampleModalStage},
-        {SAMPLE_FLOORS_STAGE_FILE, MakeSampleFloorsStage},
     };
     for (const auto& [file, make] : stages)
         if (!WriteStageOnce(file, make)) return false;
+    // These name music of the game's list.
+    if (!WriteStagesOfSampleDatabase({{SAMPLE_STAGE2_FILE, MakeSampleStage2}, {SAMPLE_FLOORS_STAGE_FILE, MakeSampleFloorsStage}}))
+        return false;
     return SaveSampleDrawStage();
 }
 

@@ -3,6 +3,7 @@
 #include "res/SampleSprites.h"
 
 #include <string>
+#include <utility>
 
 #include "res/PixelArt.h"
 #include "res/SampleBitmaps.h"
@@ -464,6 +465,40 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
         for (int j = 0; j < 4; ++j)
             for (int i = 0; i < 4; ++i) Fill(c, i * 8, j * 8, 8, 8, (i + j) % 2 ? BLACK : WHITE);
         break;
+    case SAMPLE_BLOCK_SLOW: {
+        // Deep mud, lumpy on top, with a snail crawling over it.
+        const uint8_t mud = Rgb(2, 1, 0), wet = Rgb(3, 2, 1), snail = Rgb(5, 5, 3);
+        Fill(c, 0, 0, CELL, CELL, mud);
+        Fill(c, 0, 0, CELL, 3, wet);
+        for (int i = 0; i < CELL; i += 8) Oval(c, i, 1, 9, 5, wet);
+        Disc(c, 5, 28, 1, Rgb(1, 0, 0));
+        Disc(c, 27, 29, 1, Rgb(1, 0, 0));
+        Fill(c, 3, 22, 24, 4, snail);
+        Oval(c, 2, 13, 7, 12, snail);
+        Line(c, 3, 14, 1, 8, snail);
+        Line(c, 7, 14, 8, 8, snail);
+        Put(c, 1, 8, BLACK);
+        Put(c, 8, 8, BLACK);
+        // The shell, a spiral of shrinking rings.
+        Disc(c, 18, 15, 8, Rgb(4, 2, 0));
+        Disc(c, 19, 15, 6, Rgb(5, 4, 1));
+        Disc(c, 18, 16, 4, Rgb(4, 2, 0));
+        Disc(c, 19, 16, 2, Rgb(5, 4, 1));
+        break;
+    }
+    case SAMPLE_BLOCK_HEAL:
+        // A soft pink pad with a heart on it and sparks of healing light.
+        Fill(c, 0, 0, CELL, CELL, Rgb(5, 3, 4));
+        Bevel(c, 0, 0, CELL, CELL, Rgb(5, 4, 5), Rgb(3, 1, 2));
+        Disc(c, 11, 12, 5, Rgb(5, 0, 1));
+        Disc(c, 20, 12, 5, Rgb(5, 0, 1));
+        Triangle(c, 6, 14, 25, 14, 16, 25, Rgb(5, 0, 1));
+        Fill(c, 9, 10, 2, 2, Rgb(5, 4, 4));
+        for (const auto& [sx, sy] : {std::pair{4, 5}, std::pair{27, 6}, std::pair{26, 25}, std::pair{5, 26}}) {
+            Fill(c, sx - 2, sy, 5, 1, WHITE);
+            Fill(c, sx, sy - 2, 1, 5, WHITE);
+        }
+        break;
     }
     Copy(b, x, y, c, 0, 0, CELL, CELL);
 }
@@ -845,12 +880,14 @@ BmpImage CharacterSheet(int sheet) {
 }
 
 BmpImage BlockSheet() {
-    // Column-major, 15 blocks a column; the second pair of columns repeats the first in other colours.
-    BmpImage img = Blank(4 * CELL, PER_COLUMN * CELL, KEY);
-    for (int n = 0; n < 2 * SAMPLE_BLOCK_KINDS; ++n) {
+    // Column-major, 15 blocks a column; the second pair of columns repeats the first in other
+    // colours, the fifth holds the floors.
+    BmpImage img = Blank(5 * CELL, PER_COLUMN * CELL, KEY);
+    for (int n = 0; n < SAMPLE_BLOCK_END; ++n) {
         const int x = n / PER_COLUMN * CELL, y = n % PER_COLUMN * CELL;
-        DrawBlockCell(img, x, y, n % SAMPLE_BLOCK_KINDS);
-        if (n >= SAMPLE_BLOCK_KINDS) Recolour(img, x, y, CELL, CELL, 1);
+        const bool recoloured = n >= SAMPLE_BLOCK_KINDS && n < SAMPLE_BLOCK_SLOW;
+        DrawBlockCell(img, x, y, recoloured ? n - SAMPLE_BLOCK_KINDS : n);
+        if (recoloured) Recolour(img, x, y, CELL, CELL, 1);
     }
     return img;
 }

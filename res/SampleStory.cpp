@@ -244,16 +244,8 @@ cItemData PowerFruit() {
 // An empty stage of the size with the story palette, numbered as the enums above.
 void BeginStage(cStageData& stage, const char* name, int width, int height, int32_t bgm) {
     kit::BeginStage(stage, name, width, height);
-    stage.m_nBgm = bgm;
-    stage.m_nBgmOption = 1;  // the music loops for as long as the stage lasts
+    GiveStorySkyAndMusic(stage, bgm);
     stage.m_bReplaySave = 1;  // plays of it may be saved as replays
-    // A plain sky behind, so that a player sees where the ground ends.
-    stage.m_vBg.clear();
-    cStageBg sky;
-    sky.m_bShown = 1;
-    sky.m_bColourFill = 1;
-    sky.m_nColour = art::Rgb(2, 4, 5);
-    stage.m_vBg.push_back(sky);
     AddStoryPalette(stage.m_Palette);
 }
 
@@ -261,7 +253,46 @@ bool SaveStage(const char* file, void (*make)(cStageData&, int), int number) {
     return WriteStageOnce(file, [&](cStageData& stage) { make(stage, number); });
 }
 
+// A stage keeps only the music and database numbers that the game's lists hold when it is saved,
+// and the lists it checks are the global ones: they hold the sample's while this lives.
+class SampleDatabaseInPlace {
+public:
+    SampleDatabaseInPlace() {
+        SwapLists();
+        const std::vector<SampleNamedFile> sounds = SampleDatabaseSounds(), music = SampleMusicList();
+        g_Database.m_vSound.assign(sounds.size(), cDbSound());
+        g_Database.m_vBgm.assign(music.size(), cDbBgm());
+        AddStoryDatabase(g_Database);
+    }
+    ~SampleDatabaseInPlace() { SwapLists(); }
+    SampleDatabaseInPlace(const SampleDatabaseInPlace&) = delete;
+    SampleDatabaseInPlace& operator=(const SampleDatabaseInPlace&) = delete;
+
+private:
+    void SwapLists() {
+        std::swap(m_saved.m_vSound, g_Database.m_vSound);
+        std::swap(m_saved.m_vBgm, g_Database.m_vBgm);
+        std::swap(m_saved.m_vEffect, g_Database.m_vEffect);
+        std::swap(m_saved.m_vCharaEffect, g_Database.m_vCharaEffect);
+        std::swap(m_saved.m_vScrEffect, g_Database.m_vScrEffect);
+        std::swap(m_saved.m_vPicture, g_Database.m_vPicture);
+    }
+    cDatabase m_saved;
+};
+
 }  // namespace
+
+void GiveStorySkyAndMusic(cStageData& stage, int32_t bgm) {
+    stage.m_nBgm = bgm;
+    stage.m_nBgmOption = 1;
+    // A plain sky behind, so that a player sees where the ground ends.
+    stage.m_vBg.clear();
+    cStageBg sky;
+    sky.m_bShown = 1;
+    sky.m_bColourFill = 1;
+    sky.m_nColour = art::Rgb(2, 4, 5);
+    stage.m_vBg.push_back(sky);
+}
 
 void AddStoryPalette(cPalette& p) {
     p.m_vBlock.push_back(Block("草地", SAMPLE_BLOCK_GROUND, 1));
@@ -376,6 +407,8 @@ void AddStoryDatabase(cDatabase& db) {
     cDbEffect& sparkle = db.m_vEffect[SAMPLE_EFFECT_SPARKLE];
     sparkle.m_strName = "きらきら";
     sparkle.m_strFile = "bmp\\effect\\Sparkle.bmp";
+    // In place of the one frame that a new entry holds.
+    sparkle.m_vFrame.clear();
     for (int cell = 0; cell < 4; ++cell) sparkle.m_vFrame.push_back(cIntPairRecord(cell, 1));
     db.m_vCharaEffect.assign(2, cDbCharaEffect());
     cDbCharaEffect& blink = db.m_vCharaEffect[SAMPLE_CHARA_EFFECT_BLINK];
@@ -438,31 +471,7 @@ cWorldStage SeriesMapEntry() {
 
 bool WriteStoryStages() {
     if (!platform::IsProjectFolder("data\\lvd7")) platform::CreateProjectFolder("data\\lvd7");
-    // A stage keeps only the music and database numbers that the game's lists hold when it is
-    // saved, and the lists it checks are the global ones: they hold the sample's meanwhile.
-    struct DatabaseInPlace {
-        cDatabase saved;
-        DatabaseInPlace() {
-            std::swap(saved.m_vSound, g_Database.m_vSound);
-            std::swap(saved.m_vBgm, g_Database.m_vBgm);
-            std::swap(saved.m_vEffect, g_Database.m_vEffect);
-            std::swap(saved.m_vCharaEffect, g_Database.m_vCharaEffect);
-            std::swap(saved.m_vScrEffect, g_Database.m_vScrEffect);
-            std::swap(saved.m_vPicture, g_Database.m_vPicture);
-        }
-        ~DatabaseInPlace() {
-            std::swap(saved.m_vSound, g_Database.m_vSound);
-            std::swap(saved.m_vBgm, g_Database.m_vBgm);
-            std::swap(saved.m_vEffect, g_Database.m_vEffect);
-            std::swap(saved.m_vCharaEffect, g_Database.m_vCharaEffect);
-            std::swap(saved.m_vScrEffect, g_Database.m_vScrEffect);
-            std::swap(saved.m_vPicture, g_Database.m_vPicture);
-        }
-    } inPlace;
-    const std::vector<SampleNamedFile> sounds = SampleDatabaseSounds(), music = SampleMusicList();
-    g_Database.m_vSound.assign(sounds.size(), cDbSound());
-    g_Database.m_vBgm.assign(music.size(), cDbBgm());
-    AddStoryDatabase(g_Database);
+    SampleDatabaseInPlace inPlace;
     auto story = [](cStageData& stage, int) { MakeStoryStage(stage); };
     bool ok = SaveStage(SAMPLE_STORY_STAGE_FILE, story, 0);
     for (int i = 0; i < 2; ++i) {
@@ -470,6 +479,13 @@ bool WriteStoryStages() {
         ok = ok && SaveStage(SAMPLE_CHALLENGE_FILES[i], MakeChallengeStage, i + 1);
     }
     return ok;
+}
+
+bool WriteStagesOfSampleDatabase(std::initializer_list<std::pair<const char*, void (*)(cStageData&)>> stages) {
+    SampleDatabaseInPlace inPlace;
+    for (const auto& [file, make] : stages)
+        if (!WriteStageOnce(file, make)) return false;
+    return true;
 }
 
 std::vector<SampleFile> MakeStoryPictures() {

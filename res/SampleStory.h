@@ -3,6 +3,9 @@
 // stages, the database entries they use and the system data that turns on what a finished game
 // offers (replays and their hot keys, rankings, extra lives, chosen save slots).
 #pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "res/SampleBitmaps.h"
@@ -65,9 +68,14 @@ void ApplyStorySystemData(cSystemData& system);
 // The map's entries of the first two worlds.
 cWorldStage StoryMapEntry();
 cWorldStage SeriesMapEntry();
+// The story stages' sky behind the map, and the music (a Bgm number), looping while the stage lasts.
+void GiveStorySkyAndMusic(cStageData& stage, int32_t bgm);
 // Writes the story and challenge stage files under data\lvd7\; files the game has stay. False when
 // one could not be written.
 bool WriteStoryStages();
+// Makes and writes each stage file the game does not have yet, the way the story stages are
+// written: the music and database numbers they name are kept.
+bool WriteStagesOfSampleDatabase(std::initializer_list<std::pair<const char*, void (*)(cStageData&)>> stages);
 // The effect and picture sheets the database entries name.
 std::vector<SampleFile> MakeStoryPictures();
 

@@ -1,21 +1,27 @@
 // The sample stage of floors, chosen in free play and walked through from a key script: what the
 // floors do to the hero, the HP gauge after the enemy's hit and after the healing floor, the warps
-// the way pressed, and the goal's clear into the stage its path names.
+// the way pressed, the goal's clear into the stage its path names, and the sky and music of both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "actors/Hero.h"
+#include "app/AppWindow.h"
 #include "app/SceneManager.h"
 #include "gfx/Display.h"
 #include "gfx/Surface.h"
 #include "records/StageData.h"
+#include "res/SampleBitmaps.h"
 #include "res/SampleFloors.h"
 #include "res/SampleProject.h"
+#include "res/SampleSounds.h"
+#include "res/SampleStory.h"
 #include "scenes/ScenePlay.h"
 #include "support/GoldenImage.h"
 #include "support/PlayHarness.h"
@@ -77,7 +83,26 @@ struct Play {
     int scene = -1;
     std::string stagePath, stageName;
     bool started = false;
+    // The colour most of the frame shows (0xRRGGBB) in the floors stage's first frame of play and
+    // in the last frame, in the stage the goal entered; the stage music each asked for (-1 none).
+    uint32_t floorsColour = 0, nextColour = 0;
+    intptr_t floorsMusic = -1, nextMusic = -1;
 };
+
+uint32_t MostDotsColour(const testsupport::Picture& frame) {
+    std::map<uint32_t, int> dots;
+    for (uint32_t argb : frame.argb) ++dots[argb & 0xFFFFFF];
+    return std::max_element(dots.begin(), dots.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
+// The music number of the last request for the stage's music from the index on; -1 when none.
+constexpr uintptr_t STAGE_MUSIC_SLOT = 6;
+intptr_t StageMusic(const std::vector<testsupport::PlayRequest>& requests, size_t from) {
+    intptr_t music = -1;
+    for (size_t i = from; i < requests.size(); ++i)
+        if (requests[i].nMessage == WM_USER_BGM && requests[i].nParam == STAGE_MUSIC_SLOT) music = requests[i].nNumber;
+    return music;
+}
 
 const Play& ThePlay() {
     static Play play = [] {
@@ -91,6 +116,8 @@ const Play& ThePlay() {
         p.started = true;
         const testsupport::Picture sheet = testsupport::ReadSurface(&SurfaceSlots[SLOT_ACCESSORY]);
         for (int r = 0; r < 5; ++r) p.sheetRows[r] = sheet.At(0, GAUGE_ROWS_Y + 2 * r);
+        p.floorsMusic = StageMusic(h.m_Requests, 0);
+        const size_t requestsBefore = h.m_Requests.size();
         h.Run(kFrames, Script(), [&] {
             Seen s;
             const cScenePlay* play = g_pScenePlay;
@@ -99,6 +126,8 @@ const Play& ThePlay() {
                 s = Seen{hero.m_dX, hero.m_dY, hero.m_dBottom, hero.m_nHp, hero.m_bNoJump, hero.m_bJumpState,
                          hero.m_bJumpRise, {}};
                 const testsupport::Picture frame = testsupport::ReadSurface(&BackBuffer);
+                if (p.frames.empty()) p.floorsColour = MostDotsColour(frame);
+                if (p.frames.size() + 1 == kFrames) p.nextColour = MostDotsColour(frame);
                 const int gx = hero.m_rcScreen[0] + hero.m_nBoxW / 2 - GAUGE_WIDTH / 2, gy = hero.m_rcScreen[1] - 3;
                 for (int i = 0; i < GAUGE_WIDTH; ++i) {
                     const bool inside = gx + i >= 0 && gx + i < frame.nWidth && gy >= 0 && gy < frame.nHeight;
@@ -107,6 +136,7 @@ const Play& ThePlay() {
             }
             p.frames.push_back(s);
         });
+        p.nextMusic = StageMusic(h.m_Requests, requestsBefore);
         p.scene = g_SceneManager.m_nScene;
         p.stagePath = g_StageData.m_strPath;
         p.stageName = g_StageData.m_strName;
@@ -257,6 +287,19 @@ TEST_F(SampleFloors, TheGoalEntersTheStageItsPathNames) {
     EXPECT_EQ(p.scene, SCENE_PLAY);
     EXPECT_EQ(p.stagePath, std::string(res::SAMPLE_STAGE2_FILE));
     EXPECT_EQ(p.stageName, "ふたつめの丘");
+}
+
+// Neither stage is black and silent: behind both maps lies the story stages' sky, and each asks for
+// a stage music of the story stages.
+TEST_F(SampleFloors, BothStagesShowTheStorySkyAndPlayStageMusic) {
+    auto story = std::make_unique<cStageData>();
+    res::MakeStoryStage(*story);
+    ASSERT_FALSE(story->m_vBg.empty());
+    const uint32_t sky = res::SamplePalette().at(static_cast<size_t>(story->m_vBg[0].m_nColour));
+    EXPECT_EQ(p.floorsColour, sky) << std::hex << p.floorsColour << " in the floors stage";
+    EXPECT_EQ(p.nextColour, sky) << std::hex << p.nextColour << " in the stage the goal entered";
+    for (const auto& [where, music] : {std::pair{"the floors stage", p.floorsMusic}, std::pair{"the next stage", p.nextMusic}})
+        EXPECT_TRUE(music == res::SAMPLE_BGM_STAGE1 || music == res::SAMPLE_BGM_STAGE2) << where << ": " << music;
 }
 
 }  // namespace

@@ -4,11 +4,17 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gfx/Surface.h"
+#include "records/StageData.h"
 #include "res/SampleBitmaps.h"
+#include "res/SampleFloors.h"
+#include "res/SampleProject.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -175,7 +181,7 @@ TEST(SampleBitmaps, SpriteSheetsHaveAPictureInEveryCellTheyNumber) {
         int count;       // numbers drawn
     };
     std::vector<Sheet> sheets = {
-        {"bmp\\Block.bmp", 32, 15, 1, 2 * res::SAMPLE_BLOCK_KINDS},
+        {"bmp\\Block.bmp", 32, 15, 1, res::SAMPLE_BLOCK_END},
         {"bmp\\Item.bmp", 32, 15, 2, 30},
         {"bmp\\Item_Mini.bmp", 16, 15, 2, 30},
         {"bmp\\Shot.bmp", 16, 30, 2, 60},
@@ -204,6 +210,65 @@ TEST(SampleBitmaps, SpriteSheetsHaveAPictureInEveryCellTheyNumber) {
         for (int x = 10; x < 21; ++x)
             if (heroes.At(x, y) == 1) (x < 15 ? leftEye : rightEye) += 1;
     EXPECT_GT(leftEye, rightEye);
+}
+
+// Whether two boxes of a picture are one picture in other colours: each colour of the first box
+// stands for one colour of the second everywhere.
+bool SameShapes(const Picture& p, int ax, int ay, int bx, int by, int w, int h) {
+    std::map<uint8_t, uint8_t> aToB, bToA;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t a = p.At(ax + x, ay + y), b = p.At(bx + x, by + y);
+            if (aToB.emplace(a, b).first->second != b || bToA.emplace(b, a).first->second != a) return false;
+        }
+    return true;
+}
+
+// The floors of the floors stage, as the game the writer makes has them: each shows a picture of
+// its own, which covers its whole cell as ground does (no floor looks like a hole), is not another
+// floor's picture in other colours, and the slow floor shows none of the arrows that carry the hero
+// forward on the conveyor.
+TEST(SampleBitmaps, EveryFloorOfTheFloorsStageShowsAPictureOfItsOwn) {
+    testsupport::ScratchFolder folder;
+    nDataVersion = DATA_VERSION;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    auto stage = std::make_unique<cStageData>();
+    ASSERT_EQ(stage->LoadFromFile(res::SAMPLE_FLOORS_STAGE_FILE), 1);
+    const std::string file = folder.ReadFile("bmp/Block.bmp");
+    const Picture sheet = Decode(std::vector<uint8_t>(file.begin(), file.end()));
+    ASSERT_GT(sheet.width, 0);
+
+    struct Floor {
+        std::string name;
+        int x, y;  // the cell on the sheet
+        int effect, value;
+    };
+    std::vector<Floor> floors;
+    const CheckedVector<cBlockData>& blocks = stage->m_Palette.m_vBlock;
+    for (size_t i = 1; i < blocks.size(); ++i) {
+        const cBlockData& b = blocks[i];
+        ASSERT_EQ(b.m_cGraphicKind, 0) << b.m_strName << ": a cell of the block sheet";
+        floors.push_back({b.m_strName, b.m_sGraphic / 15 * 32, b.m_sGraphic % 15 * 32, b.m_cEffect,
+                          static_cast<int>(b.m_nEffectValue)});
+    }
+    ASSERT_EQ(floors.size(), 7u) << "the ground and six floors";
+    for (size_t i = 0; i < floors.size(); ++i) {
+        const Floor& f = floors[i];
+        EXPECT_EQ(Count(sheet, f.x, f.y, 32, 32).drawn, 32 * 32) << f.name << " lets the sky through";
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(SameShapes(sheet, f.x, f.y, floors[j].x, floors[j].y, 32, 32))
+                << f.name << " looks like " << floors[j].name;
+    }
+    auto find = [&](int effect) {
+        return std::find_if(floors.begin(), floors.end(), [&](const Floor& f) { return f.effect == effect; });
+    };
+    const auto slow = find(BLOCK_EFFECT_SPEED), conveyor = find(BLOCK_EFFECT_MOVE_RIGHT);
+    ASSERT_NE(slow, floors.end());
+    ASSERT_NE(conveyor, floors.end());
+    ASSERT_LT(slow->value, 100) << "the slow floor";
+    // The conveyor's arrows lie in its upper two thirds, inside its one-dot rim.
+    EXPECT_FALSE(SameShapes(sheet, slow->x + 1, slow->y + 1, conveyor->x + 1, conveyor->y + 1, 30, 20))
+        << "the slow floor shows the conveyor's arrows";
 }
 
 // Relative luminance of a 0xRRGGBB colour and the contrast ratio of two, as the usual readability

@@ -6,6 +6,7 @@
 #include "app/SystemIni.h"
 #include "platform/Files.h"
 #include "records/Database.h"
+#include "res/SampleFloors.h"
 #include "res/SampleProject.h"
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
@@ -178,6 +179,43 @@ TEST_F(SampleGameTest, StoryAndChallengeStagesAndWhatTheyUse) {
     EXPECT_TRUE(platform::ProjectPathExists(db.m_vPicture.at(res::SAMPLE_PICTURE_SIGN).m_strFile));
     EXPECT_NE(db.m_vCharaEffect.at(res::SAMPLE_CHARA_EFFECT_BLINK).m_nKind, 0);
     EXPECT_NE(db.m_vScrEffect.at(res::SAMPLE_SCR_EFFECT_SHAKE).m_nKind, 0);
+}
+
+// The floors stage and the stage its goal enters by its path are no black and silent places: each
+// has the story stages' sky behind its map and a stage music of the game's list that loops.
+TEST_F(SampleGameTest, TheFloorsStageAndTheStageItsGoalEntersHaveTheStorySkyAndMusic) {
+    testsupport::ScratchFolder folder;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(LoadDbList(g_Database.m_vBgm, "data\\database\\Bgm.dat"), 1);
+    auto story = std::make_unique<cStageData>();
+    ASSERT_EQ(story->LoadFromFile(res::SAMPLE_STORY_STAGE_FILE), 1);
+    ASSERT_EQ(story->m_vBg.size(), 1u);
+    const cStageBg& sky = story->m_vBg[0];
+    for (const std::string file : {std::string(res::SAMPLE_FLOORS_STAGE_FILE), std::string(res::FLOORS_NEXT_STAGE) + "_1010"}) {
+        SCOPED_TRACE(file);
+        auto stage = std::make_unique<cStageData>();
+        ASSERT_EQ(stage->LoadFromFile(file), 1);
+        ASSERT_EQ(stage->m_vBg.size(), 1u);
+        EXPECT_EQ(stage->m_vBg[0].m_bShown, 1);
+        EXPECT_EQ(stage->m_vBg[0].m_bColourFill, 1);
+        EXPECT_EQ(stage->m_vBg[0].m_nColour, sky.m_nColour) << "the story stages' sky";
+        EXPECT_EQ(stage->m_vBg[0].m_nPlane, 0) << "behind the map";
+        EXPECT_TRUE(stage->m_nBgm == res::SAMPLE_BGM_STAGE1 || stage->m_nBgm == res::SAMPLE_BGM_STAGE2)
+            << "music " << stage->m_nBgm;
+        EXPECT_EQ(stage->m_nBgmOption, 1) << "its music loops for as long as the stage lasts";
+    }
+}
+
+// The sparkle shows each of its four cells for a tenth of a second, in order.
+TEST_F(SampleGameTest, TheSparkleShowsEachOfItsFourCellsForATenth) {
+    testsupport::ScratchFolder folder;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    cDatabase db;
+    ASSERT_EQ(LoadDbList(db.m_vEffect, "data\\database\\Effect.dat"), 1);
+    const cDbEffect& sparkle = db.m_vEffect.at(res::SAMPLE_EFFECT_SPARKLE);
+    std::vector<std::pair<int32_t, int32_t>> frames;
+    for (const cIntPairRecord& f : sparkle.m_vFrame) frames.push_back({f.m_nFirst, f.m_nSecond});
+    EXPECT_EQ(frames, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
 }
 
 // What a new player meets first: the game's own window title, no frame counter, a status bar whose

@@ -78,8 +78,8 @@ bool PlayHarness::Launch(const std::string& systemIni, unsigned seed) {
     g_AppWindow.m_hWnd = MainWindowHandle();
     m_bStarted = true;
     if (!InitApplication(SW_SHOWNORMAL)) return false;
-    platform::SetWindowProc([this](uint32_t message, platform::WPARAM w, platform::LPARAM) -> platform::LRESULT {
-        if (message == WM_USER_PLAY_SE || message == WM_USER_BGM) m_Requests.push_back({message, w});
+    platform::SetWindowProc([this](uint32_t message, platform::WPARAM w, platform::LPARAM l) -> platform::LRESULT {
+        if (message == WM_USER_PLAY_SE || message == WM_USER_BGM) m_Requests.push_back({message, w, l});
         return 0;
     });
     return true;

@@ -18,6 +18,7 @@ namespace testsupport {
 struct PlayRequest {
     uint32_t nMessage;  // WM_USER_PLAY_SE or WM_USER_BGM
     uintptr_t nParam;   // the slot
+    intptr_t nNumber = 0;  // WM_USER_BGM of the stage's slot: the music number
 };
 
 class PlayHarness {
