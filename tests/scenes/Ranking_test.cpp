@@ -81,6 +81,18 @@ protected:
         SetUnpaced(false);
         PlayTest::TearDown();
     }
+    // A free play that ranks under a fixed name, and a cleared play that qualifies for list 1.
+    void QualifyForFreeRanking() {
+        g_SceneManager.m_nPlayKind = 2;
+        g_SceneManager.m_bRanking = 1;
+        g_OptionData.m_nRankEntryMode = 1;
+        g_OptionData.m_strFixedName = "fix";
+        play->m_bRanked = 0;
+        play->m_bRankQualified = 1;
+        play->m_RankPos.assign(PLAY_RANK_LISTS, -1);
+        play->m_RankPos[1] = 0;
+        play->m_RankScore.assign(PLAY_RANK_LISTS, 77);
+    }
     // Writes the free-play ranking file of the stage and loads it into the global set.
     int LoadFree(const std::string& bytes) {
         m_folder.WriteFile("user_data/free/stage1.rkg", bytes);
@@ -212,10 +224,6 @@ TEST_F(RankingTest, ADamagedFileIsKeptBesideTheOneTheNextEntryWrites) {
 
 // A ranking file that cannot be written is told as the other saves are; the play goes on.
 TEST_F(RankingTest, AnEntryThatCannotBeWrittenIsToldInABox) {
-    g_SceneManager.m_nPlayKind = 2;
-    g_SceneManager.m_bRanking = 1;
-    g_OptionData.m_nRankEntryMode = 1;
-    g_OptionData.m_strFixedName = "fix";
     // Folder permissions do not bind the super-user: a file in the folder's place does.
     const std::string free = m_folder.Path() + "/user_data/free";
     if (geteuid() == 0) {
@@ -225,9 +233,7 @@ TEST_F(RankingTest, AnEntryThatCannotBeWrittenIsToldInABox) {
         ASSERT_EQ(chmod(free.c_str(), 0555), 0);
     }
     LogCapture log;
-    play->m_bRankQualified = 1;
-    play->m_RankPos[1] = 0;
-    play->m_RankScore.assign(PLAY_RANK_LISTS, 77);
+    QualifyForFreeRanking();
     EnterRanking(*play);
     if (geteuid() != 0) chmod(free.c_str(), 0755);
     EXPECT_EQ(play->m_bRanked, 1);
@@ -269,10 +275,6 @@ TEST_F(RankingTest, AFileThatCannotBeReadIsKeptAsideBeforeTheEntryIsWritten) {
 // Something in the file's place that is no file at all (a named pipe, a folder) is neither opened
 // nor replaced: the entry is told in a box as one that cannot be written.
 TEST_F(RankingTest, NoFileInTheRankingFilesPlaceIsLeftAloneAndTheEntryToldInABox) {
-    g_SceneManager.m_nPlayKind = 2;
-    g_SceneManager.m_bRanking = 1;
-    g_OptionData.m_nRankEntryMode = 1;
-    g_OptionData.m_strFixedName = "fix";
     const std::string file = m_folder.Path() + "/user_data/free/stage1.rkg";
     for (const bool pipe : {true, false}) {
         SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
@@ -285,11 +287,7 @@ TEST_F(RankingTest, NoFileInTheRankingFilesPlaceIsLeftAloneAndTheEntryToldInABox
             m_folder.MakeFolder("user_data/free/stage1.rkg");
         }
         boxes.clear();
-        play->m_bRanked = 0;
-        play->m_bRankQualified = 1;
-        play->m_RankPos.assign(PLAY_RANK_LISTS, -1);
-        play->m_RankPos[1] = 0;
-        play->m_RankScore.assign(PLAY_RANK_LISTS, 77);
+        QualifyForFreeRanking();
         EnterRanking(*play);
         if (watched) {
             EXPECT_EQ(watched->Opens(), 0) << "the pipe was opened or replaced";
