@@ -13,6 +13,7 @@
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
 #include "gfx/Restore.h"
+#include "scenes/MenuScene.h"
 #include "scenes/ScenePlay.h"
 #include "sound/Bgm.h"
 #include "sysdata/Paths.h"
@@ -157,7 +158,7 @@ LRESULT cAppWindow::OnClose(WPARAM wParam) {
         g_WindowSettings.m_nWidth = client.Width();
         g_WindowSettings.m_nHeight = client.Height();
         g_WindowSettings.m_bMaximized = platform::IsMainWindowMaximized() ? 1 : 0;
-        g_WindowSettings.SaveToFile(PathTable[PATH_WINDOW_DAT]);
+        if (!g_WindowSettings.SaveToFile(PathTable[PATH_WINDOW_DAT])) ReportSaveFailureAtClose(PathTable[PATH_WINDOW_DAT]);
     }
     if (thPause.IsRunning()) {
         DebugLog("WM_CLOSE thPause.m_hThread");

@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "platform/DialogUi.h"
 #include "res/Dialogs.h"
+#include "scenes/MenuScene.h"
 #include "sysdata/Paths.h"
 #include "sysdata/SystemData.h"
 
@@ -101,7 +102,6 @@ int cBootDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     int id = static_cast<int>(wParam & 0xFFFF);
     if (id == ID_BOOT_START) {
         CommitControls();
-        g_BootSettings.SaveToFile(PathTable[PATH_BOOT_DAT]);
         End(IDOK);
     } else if (id == ID_BOOT_CANCEL || id == IDCANCEL) {  // Escape is the Cancel button
         End(0);
@@ -115,6 +115,8 @@ bool RunBootDialogStep() {
     if (g_BootSettings.m_bNoAsk == 0) {
         cBootDialog dlg(IDD_BOOT, &g_AppWindow, 1, &g_WndGroup);
         if (dlg.DoModal(0) == 0) return false;
+        // The game starts with the choice even when it cannot be kept for the next start.
+        if (!g_BootSettings.SaveToFile(PathTable[PATH_BOOT_DAT])) ReportSaveFailure(PathTable[PATH_BOOT_DAT]);
     }
     g_SystemIni.m_nDirect3D = g_BootSettings.m_nDrawMode == BOOT_DRAW_DIRECT3D ? 1 : 0;
     return true;

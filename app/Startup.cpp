@@ -13,6 +13,7 @@
 #include "app/Dlg.h"
 #include "app/ScreenMode.h"
 #include "app/SystemIni.h"
+#include "scenes/MenuScene.h"
 #include "scenes/ScenePlay.h"
 #include "sound/Bgm.h"
 #include "sound/SoundEffects.h"
@@ -733,8 +734,8 @@ bool InitApplication(int nCmdShow) {
 
 void ExitApplication() {
     if (g_bStarted && !g_bClosing) {
-        g_ReplaySettings.SaveToFile(PathTable[PATH_REPLAY_DAT]);
-        g_FreeSettings.SaveToFile(PathTable[PATH_FREE_DAT]);
+        if (!g_ReplaySettings.SaveToFile(PathTable[PATH_REPLAY_DAT])) ReportSaveFailureAtClose(PathTable[PATH_REPLAY_DAT]);
+        if (!g_FreeSettings.SaveToFile(PathTable[PATH_FREE_DAT])) ReportSaveFailureAtClose(PathTable[PATH_FREE_DAT]);
     }
     g_Bgm.Release();
     DS_Release();
@@ -779,8 +780,12 @@ int WinMain(int nCmdShow, const std::string& commandLine) {
         return instance == Instance::kDeclined ? 0 : APP_EXIT_FAILED;
     }
 
-    std::string reportPath = "Report_Game.txt";
+    const char* const reportName = "Report_Game.txt";
+    std::string reportPath = reportName;
     if (!MakeFullPath(reportPath) || !OpenReportLog(platform::ResolveProjectPath(reportPath).c_str())) {
+        // Most of the game's messages are shown only once the report log has taken them: without
+        // one the game would fail without a word, so it does not start.
+        ErrorBox("%s の作成に失敗しました！", reportName);
         platform::ReleaseInstanceLock();
         return APP_EXIT_FAILED;
     }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/StrFormat.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowQueue.h"
 
@@ -38,10 +39,9 @@ std::string ToCrLf(const std::string& text) {
 int AppendReportLine(const std::string& text) {
     std::lock_guard lock(g_logMutex);
     if (g_reportPath.empty()) return 0;
-    // "r+": a write never creates the report log; once deleted it stays gone until the next start.
-    FILE* f = std::fopen(g_reportPath.c_str(), "r+b");
+    // A write never creates the report log; once deleted it stays gone until the next start.
+    FILE* f = platform::OpenRealFileForWrite(g_reportPath, false);
     if (!f) return 0;
-    std::fseek(f, 0, SEEK_END);
     std::string line = ToCrLf(text);
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
@@ -69,7 +69,8 @@ void RequestClose() {
 
 int OpenReportLog(const char* path) {
     if (!path) return 0;
-    FILE* f = std::fopen(path, "wb");
+    // A pipe, device or folder of that name is never opened: the start must not wait for it.
+    FILE* f = platform::OpenRealFileForWrite(path, true);
     if (!f) return 0;
     std::fclose(f);
     std::lock_guard lock(g_logMutex);

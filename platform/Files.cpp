@@ -319,6 +319,33 @@ SDL_RWops* OpenRealFileStream(const std::string& realPath) {
     return rw;
 }
 
+FILE* OpenRealFileForWrite(const std::string& realPath, bool create) {
+    struct stat st;
+    if (realPath.empty()) return nullptr;
+    if (stat(realPath.c_str(), &st) == 0) {
+        // Opening a pipe's write end waits for a reader, and a device may do anything.
+        if (!S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return nullptr;
+        }
+    } else if (errno != ENOENT || !create) {
+        return nullptr;
+    }
+    // Should a pipe take the file's place in between, the open still does not wait.
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : O_APPEND);
+    const int fd = open(realPath.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    const int now = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || now < 0 || fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, create ? "wb" : "ab");
+    if (!f) close(fd);
+    return f;
+}
+
 std::string ResolveProjectPath(std::string_view sjisPath) {
     size_t end = sjisPath.find('\0');
     if (end != std::string_view::npos) sjisPath = sjisPath.substr(0, end);
@@ -601,6 +628,18 @@ bool IsReadableProjectFile(std::string_view sjisPath) {
     if (fd < 0) return false;
     close(fd);
     return true;
+}
+
+bool IsProjectFile(std::string_view sjisPath) {
+    std::string real = ResolveProjectPath(sjisPath);
+    struct stat st;
+    return !real.empty() && stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsProjectPathMissing(std::string_view sjisPath) {
+    std::string real = ResolveProjectPath(sjisPath);
+    struct stat st;
+    return !real.empty() && stat(real.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool SyncFileToDisk(FILE* f) { return f && std::fflush(f) == 0 && fsync(fileno(f)) == 0; }

@@ -29,10 +29,17 @@ FILE* OpenProjectFile(std::string_view sjisPath, const char* mode);
 FILE* OpenRealFileForRead(const std::string& realPath);
 // The same as a stream for the picture and music libraries; closing the stream closes the file.
 SDL_RWops* OpenRealFileStream(const std::string& realPath);
+// Opens an already resolved path for writing in binary mode, only when a regular file or nothing is
+// there: a named pipe, device or folder in the file's place is refused without waiting. create:
+// the file is made or emptied; otherwise it must exist and every write goes to its end.
+FILE* OpenRealFileForWrite(const std::string& realPath, bool create);
 
 bool ProjectPathExists(std::string_view sjisPath);   // file or folder
 bool IsProjectFolder(std::string_view sjisPath);     // an existing folder
 bool IsReadableProjectFile(std::string_view sjisPath);  // a file (not a folder) this process may read
+bool IsProjectFile(std::string_view sjisPath);          // a regular file, readable or not
+// Nothing is there: the one failure to look at a path that says nothing was lost.
+bool IsProjectPathMissing(std::string_view sjisPath);
 
 // One level, like CreateDirectoryA: false if it exists or cannot be made.
 bool CreateProjectFolder(std::string_view sjisPath);

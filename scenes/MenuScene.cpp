@@ -1,11 +1,14 @@
 #include "scenes/MenuScene.h"
 
+#include <cstdio>
 #include <string>
 
 #include "base/Log.h"
+#include "base/StrFormat.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Restore.h"
+#include "platform/Text.h"
 #include "sysdata/SaveSlots.h"
 
 CheckedVector<DDSURFACEDATA> g_vMenuSurfaces;
@@ -13,6 +16,7 @@ CheckedVector<DDSURFACEINFO> g_vMenuSurfaceInfo;
 
 namespace {
 constexpr int KEY = 1;
+constexpr const char* kSaveFailed = "%s の保存に失敗しました！";
 }  // namespace
 
 int CreateMenuSurface(int width, int height) {
@@ -61,8 +65,17 @@ void DrawScrollBar(DDSURFACEDATA* dst, int x, int y, int visible, int top, int c
 
 void ReportSaveFailure(const std::string& path) {
     // The box does not depend on the report log being writable.
-    ReportLog("%s の保存に失敗しました！", path.c_str());
-    ErrorBox("%s の保存に失敗しました！", path.c_str());
+    ReportLog(kSaveFailed, path.c_str());
+    ErrorBox(kSaveFailed, path.c_str());
+}
+
+void ReportSaveFailureAtClose(const std::string& path) {
+    ReportLog(kSaveFailed, path.c_str());
+    // As the boxes are: on standard error, in UTF-8.
+    std::string text;
+    StrFormat(text, kSaveFailed, path.c_str());
+    std::fprintf(stderr, "player: %s\n", platform::SjisToUtf8(text).c_str());
+    std::fflush(stderr);
 }
 
 void ReportSaveFailure(int slot) {

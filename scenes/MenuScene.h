@@ -60,6 +60,9 @@ void DrawScrollBar(DDSURFACEDATA* dst, int x, int y, int visible, int top, int c
 void ReportSaveFailure(const std::string& path);
 // The same for a story slot's file.
 void ReportSaveFailure(int slot);
+// The same for a save as the player closes, when no box can be answered any more: the report log
+// and standard error.
+void ReportSaveFailureAtClose(const std::string& path);
 // A story slot listed as used whose file cannot be read: told as a failed save is.
 void ReportLoadFailure(int slot);
 // SaveStorySlot, and ReportSaveFailure when the write failed. 1 saved.

@@ -173,11 +173,14 @@ int LoadRankFile(cRankSet& set, int playKind, const std::string& stageBase, int 
 namespace {
 
 // A ranking file that cannot be read was shown as empty; before the new rows replace it, it is kept
-// beside them under a name of its own, so whatever rows it still holds are not lost. False when it
-// could not be kept: then it must not be replaced.
+// beside them under a name of its own, so whatever rows it still holds are not lost. Only a file
+// that is not there starts a new ranking. False when it could not be kept, or when what is there is
+// no file at all (not ours to move): then it must not be replaced.
 bool KeepDamagedRankFile(const std::string& path) {
-    if (!platform::IsReadableProjectFile(path)) return true;
-    if (FILE* fp = OpenDataFileForRead(path)) {
+    if (platform::IsProjectPathMissing(path)) return true;
+    const bool readable = platform::IsReadableProjectFile(path);
+    if (!readable && !platform::IsProjectFile(path)) return false;
+    if (FILE* fp = readable ? OpenDataFileForRead(path) : nullptr) {
         cRankSet probe;
         const int ok = probe.Load(fp);
         CloseDataFile(fp);
@@ -187,7 +190,8 @@ bool KeepDamagedRankFile(const std::string& path) {
     std::string aside = path + ".damaged";
     for (int n = 2; platform::ProjectPathExists(aside); ++n) aside = path + ".damaged" + std::to_string(n);
     if (!platform::RenameProjectPath(path, aside)) return false;
-    ReportLog("%s は壊れていたため %s として残しました", path.c_str(), aside.c_str());
+    if (readable) ReportLog("%s は壊れていたため %s として残しました", path.c_str(), aside.c_str());
+    else ReportLog("%s を読み込めなかったため %s として残しました", path.c_str(), aside.c_str());
     return true;
 }
 

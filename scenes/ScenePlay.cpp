@@ -511,7 +511,9 @@ int FinishStage(cScenePlay& play) {
             return SCENE_PLAY;
         }
         sd.RecordChallengeClear(sd.m_nStageNo);
-        SaveChallenge();
+        // The clear stays held for the rest of the run; only its copy on disk is lost. A closing
+        // program writes no data file, and has nothing to tell.
+        if (!SaveChallenge() && !g_bClosing) ReportSaveFailure(PathTable[PATH_CHALLENGE_DAT]);
         sd.m_nStageIndex = kept;
         return SCENE_STAGESELECT;
     case PLAY_MODE_FREE:

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DialogTestEnv.h"
+#include "LogCapture.h"
 #include "app/App.h"
 #include "app/BootDialog.h"
 #include "records/DataRecord.h"
@@ -46,6 +47,18 @@ TEST_F(BootDialog, DirectDrawWithDoNotAskIsUsedWithoutAskingNextTime) {
     Script("dialog\nclick 1001\n");
     EXPECT_TRUE(RunBootDialogStep());
     EXPECT_EQ(g_SystemIni.m_nDirect3D, 0);
+}
+
+// A choice that cannot be kept is told as the other saves are; the game starts with it all the same.
+TEST_F(BootDialog, AChoiceThatCannotBeSavedIsToldInABox) {
+    // A folder in the file's place stops the super-user's write too.
+    m_folder.MakeFolder("user_data/Boot.dat");
+    LogCapture log;
+    Script("dialog\nclick 1003\nclick 1000\n");
+    EXPECT_TRUE(RunBootDialogStep());
+    EXPECT_EQ(g_SystemIni.m_nDirect3D, 0);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{testsupport::U8(u8"user_data\\Boot.dat の保存に失敗しました！")});
+    EXPECT_NE(log.Contents().find("user_data\\Boot.dat の保存に失敗しました！\r\n"), std::string::npos) << log.Contents();
 }
 
 TEST_F(BootDialog, CancelOrCloseEndsStartUpAndLeavesBootDat) {

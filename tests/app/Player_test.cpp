@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -506,6 +508,84 @@ TEST(Player, PipesInPlaceOfFilesDoNotHoldUpTheStart) {
     EXPECT_EQ(run.out, "testplay start 1\ntestplay end 1\n");
     EXPECT_NE(run.err.find(Utf8(u8"[エラー] 「data/lvd7/pipe.lvd7_1010」の読み込みに失敗しました！")), std::string::npos)
         << run.err;
+}
+
+// Something in the report log's place that is no file is never opened: the start is refused with a
+// message, as a report log that cannot be made at all is, and holds up nothing.
+TEST(Player, AReportLogThatIsNoFileRefusesTheStartWithAMessage) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempFolder&)> make;
+    };
+    std::unique_ptr<testsupport::ListenedPipe> pipe;
+    const Case kCases[] = {
+        {"a named pipe",
+         [&](const TempFolder& game) { pipe = std::make_unique<testsupport::ListenedPipe>(game / "Report_Game.txt"); }},
+        {"a folder", [](const TempFolder& game) { std::filesystem::create_directory(game / "Report_Game.txt"); }},
+        {"a device", [](const TempFolder& game) { std::filesystem::create_symlink("/dev/null", game / "Report_Game.txt"); }},
+    };
+    TempFolder sample;
+    MakeGameFolder(sample, "WindowMode=1\nExit\n");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        pipe.reset();
+        c.make(game);
+        if (pipe) ASSERT_TRUE(pipe->Made());
+        PlayerRun run = RunPlayer(game, {});
+        if (pipe) EXPECT_EQ(pipe->Bytes(), 0) << "the report went into the pipe";
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(Utf8(u8"[エラー] Report_Game.txt の作成に失敗しました！")), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::is_regular_file(game / "Report_Game.txt"));
+        EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+    }
+}
+
+// The lock file is written, never read: a pipe or a folder in its place holds up nothing, and the
+// game runs.
+TEST(Player, APipeOrFolderAsTheLockFileDoesNotHoldUpTheStart) {
+    TempFolder sample;
+    MakeGameFolder(sample, "WindowMode=1\nExit\n");
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        std::unique_ptr<testsupport::ListenedPipe> listened;
+        if (pipe) {
+            listened = std::make_unique<testsupport::ListenedPipe>(game / "player.lock");
+            ASSERT_TRUE(listened->Made());
+        } else {
+            std::filesystem::create_directory(game / "player.lock");
+        }
+        PlayerRun run = RunPlayer(game, {});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(StartsWith(ReadTextFile(game / "Report_Game.txt"), "App : ver 1010\r\n"));
+    }
+}
+
+// The settings saved as the player closes: one that cannot be written is told on standard error
+// and in the report log, and the player still ends normally.
+TEST(Player, SettingsThatCannotBeSavedAtTheEndAreTold) {
+    TempFolder game;
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    // Folders in the files' places stop the super-user's writes too.
+    const char* const kFiles[] = {"Window.dat", "Replay.dat", "Free.dat"};
+    for (const char* file : kFiles) {
+        std::filesystem::remove(game / (std::string("user_data/") + file));
+        std::filesystem::create_directories(game / (std::string("user_data/") + file));
+    }
+    PlayerRun run = RunPlayer(game, {});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string report = ReadTextFile(game / "Report_Game.txt");
+    for (const char* file : kFiles) {
+        SCOPED_TRACE(file);
+        const std::string text = std::string("user_data\\") + file + " の保存に失敗しました！";
+        EXPECT_NE(report.find("\r\n" + text + "\r\n"), std::string::npos) << report;
+        const std::string told = "player: user_data\\" + std::string(file) + Utf8(u8" の保存に失敗しました！\n");
+        EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
+    }
 }
 
 TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {

@@ -15,6 +15,8 @@
 
 #include "PlayTestEnv.h"
 #include "RecordBytes.h"
+#include "support/ChildProcess.h"
+#include "support/NamedPipe.h"
 #include "base/Timing.h"
 #include "gfx/Display.h"
 #include "gfx/Font.h"
@@ -78,6 +80,18 @@ protected:
     void TearDown() override {
         SetUnpaced(false);
         PlayTest::TearDown();
+    }
+    // A free play that ranks under a fixed name, and a cleared play that qualifies for list 1.
+    void QualifyForFreeRanking() {
+        g_SceneManager.m_nPlayKind = 2;
+        g_SceneManager.m_bRanking = 1;
+        g_OptionData.m_nRankEntryMode = 1;
+        g_OptionData.m_strFixedName = "fix";
+        play->m_bRanked = 0;
+        play->m_bRankQualified = 1;
+        play->m_RankPos.assign(PLAY_RANK_LISTS, -1);
+        play->m_RankPos[1] = 0;
+        play->m_RankScore.assign(PLAY_RANK_LISTS, 77);
     }
     // Writes the free-play ranking file of the stage and loads it into the global set.
     int LoadFree(const std::string& bytes) {
@@ -210,10 +224,6 @@ TEST_F(RankingTest, ADamagedFileIsKeptBesideTheOneTheNextEntryWrites) {
 
 // A ranking file that cannot be written is told as the other saves are; the play goes on.
 TEST_F(RankingTest, AnEntryThatCannotBeWrittenIsToldInABox) {
-    g_SceneManager.m_nPlayKind = 2;
-    g_SceneManager.m_bRanking = 1;
-    g_OptionData.m_nRankEntryMode = 1;
-    g_OptionData.m_strFixedName = "fix";
     // Folder permissions do not bind the super-user: a file in the folder's place does.
     const std::string free = m_folder.Path() + "/user_data/free";
     if (geteuid() == 0) {
@@ -223,9 +233,7 @@ TEST_F(RankingTest, AnEntryThatCannotBeWrittenIsToldInABox) {
         ASSERT_EQ(chmod(free.c_str(), 0555), 0);
     }
     LogCapture log;
-    play->m_bRankQualified = 1;
-    play->m_RankPos[1] = 0;
-    play->m_RankScore.assign(PLAY_RANK_LISTS, 77);
+    QualifyForFreeRanking();
     EnterRanking(*play);
     if (geteuid() != 0) chmod(free.c_str(), 0755);
     EXPECT_EQ(play->m_bRanked, 1);
@@ -233,6 +241,65 @@ TEST_F(RankingTest, AnEntryThatCannotBeWrittenIsToldInABox) {
     EXPECT_EQ(boxes, (std::vector<std::string>{testsupport::U8(u8"user_data\\free\\stage1.rkg の保存に失敗しました！")}));
     EXPECT_NE(log.Contents().find("user_data\\free\\stage1.rkg の保存に失敗しました！"), std::string::npos);
     EXPECT_EQ(Sounds(), (std::vector<int>{SE_RANK_ENTRY, SE_DECIDE})) << "the ranking is still shown";
+}
+
+// Only a file that is not there starts a new ranking. A file that is there but cannot be read is
+// kept aside, rows and all, as a damaged one is, and the new entry is written.
+TEST_F(RankingTest, AFileThatCannotBeReadIsKeptAsideBeforeTheEntryIsWritten) {
+    const std::string old = RankFile(DATA_VERSION, FullLists());
+    m_folder.WriteFile("user_data/free/stage1.rkg", old);
+    // A file only its owner may write and nobody may read. Permissions do not bind the super-user:
+    // the entry is made by a copy of the test that runs as an ordinary user owning the game folder.
+    ASSERT_EQ(chmod((m_folder.Path() + "/user_data/free/stage1.rkg").c_str(), 0200), 0);
+    LogCapture log;
+    testsupport::HandToOrdinaryUser(m_folder.Path());
+    testsupport::HandToOrdinaryUser(std::filesystem::path(log.Path()).parent_path().string());
+    const std::string result = testsupport::RunAsOrdinaryUser([] {
+        cRankSet set;
+        const int loaded = LoadRankFile(set, 2, g_SaveData.m_strStageBase, 0, 0, 0);
+        InsertRankEntry(set.m_vRankLists[0], "new", 5);
+        const int saved = SaveRankFile(set, 2, g_SaveData.m_strStageBase, 0, 0, 0);
+        return "loaded " + std::to_string(loaded) + ", saved " + std::to_string(saved);
+    });
+    EXPECT_EQ(result, "loaded 0, saved 1");
+    EXPECT_EQ(m_folder.ReadFile("user_data/free/stage1.rkg.damaged"), old) << "the old rows are lost";
+    cRankSet again;
+    ASSERT_EQ(LoadRankFile(again, 2, g_SaveData.m_strStageBase, 0, 0, 0), 1);
+    EXPECT_EQ(again.m_vRankLists[0].m_vEntries[0].m_strName, "new");
+    EXPECT_NE(log.Contents().find("user_data\\free\\stage1.rkg を読み込めなかったため "
+                                  "user_data\\free\\stage1.rkg.damaged として残しました\r\n"),
+              std::string::npos)
+        << log.Contents();
+}
+
+// Something in the file's place that is no file at all (a named pipe, a folder) is neither opened
+// nor replaced: the entry is told in a box as one that cannot be written.
+TEST_F(RankingTest, NoFileInTheRankingFilesPlaceIsLeftAloneAndTheEntryToldInABox) {
+    const std::string file = m_folder.Path() + "/user_data/free/stage1.rkg";
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
+        std::filesystem::remove_all(file);
+        std::unique_ptr<testsupport::WatchedPipe> watched;
+        if (pipe) {
+            watched = std::make_unique<testsupport::WatchedPipe>(file);
+            ASSERT_TRUE(watched->Made());
+        } else {
+            m_folder.MakeFolder("user_data/free/stage1.rkg");
+        }
+        boxes.clear();
+        QualifyForFreeRanking();
+        EnterRanking(*play);
+        if (watched) {
+            EXPECT_EQ(watched->Opens(), 0) << "the pipe was opened or replaced";
+        }
+        EXPECT_EQ(play->m_bRanked, 1);
+        EXPECT_EQ(g_bClosing, 0);
+        EXPECT_EQ(boxes, (std::vector<std::string>{testsupport::U8(u8"user_data\\free\\stage1.rkg の保存に失敗しました！")}));
+        struct stat st;
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        EXPECT_EQ(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode), true) << "it was replaced";
+        EXPECT_EQ(m_folder.ReadFile("user_data/free/stage1.rkg.damaged"), "<missing>");
+    }
 }
 
 TEST(RankPositions, ValuesBeatingRowsTiesBelowAndAFullListUnchanged) {

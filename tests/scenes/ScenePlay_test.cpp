@@ -21,6 +21,7 @@
 #include "records/CmdRecord.h"
 #include "records/StageData.h"
 #include "platform/MessageBox.h"
+#include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
@@ -695,6 +696,48 @@ TEST_F(PlayScene, TheAutomaticSaveBeforeTheNextStageOfASeriesTellsWhenItFails) {
     EXPECT_EQ(boxes, std::vector<std::string>{"user_data\\story\\Story01.dat の保存に失敗しました！"});
     platform::SetMessageBoxResponder(nullptr);
     g_SaveData.m_nNextStageIndex = 0;
+}
+
+// A cleared challenge stage that cannot be kept is told as the other saves are; the play goes on
+// to the stage list with the clear still held in memory.
+TEST_F(PlayScene, AChallengeClearThatCannotBeWrittenIsToldInABox) {
+    // Folder permissions do not bind the super-user: something else in a path's place does.
+    struct Case {
+        const char* what;
+        const char* folder;  // made as a folder
+        const char* file;    // written as a file
+    };
+    const Case kCases[] = {
+        {"a folder in the file's place", "user_data/challenge/Challenge.dat", nullptr},
+        {"a file in the folder's place", "user_data", "user_data/challenge"},
+    };
+    g_SceneManager.m_nPlayMode = 2;
+    g_SceneManager.m_nPlayKind = 1;
+    g_SystemData.m_nChallengeStages = 5;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchFolder folder;
+        folder.MakeFolder(c.folder);
+        if (c.file) folder.WriteFile(c.file, "not a folder");
+        std::vector<std::string> boxes;
+        platform::SetMessageBoxResponder([&](const std::string& text, const std::string&, unsigned) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        LogCapture log;
+        g_SaveData.Reset(5);
+        g_SaveData.m_nStageNo = 2;
+        g_SaveData.m_nChallengeOpen = 2;
+        g_SaveData.m_nScore = 300;
+        EXPECT_EQ(FinishStage(*play), SCENE_STAGESELECT);
+        platform::SetMessageBoxResponder(nullptr);
+        EXPECT_EQ(g_SaveData.m_nChallengeOpen, 3) << "the clear is held for the rest of the run";
+        EXPECT_EQ(g_bClosing, 0);
+        const std::string text = "user_data\\challenge\\Challenge.dat の保存に失敗しました！";
+        EXPECT_EQ(boxes, std::vector<std::string>{text});
+        EXPECT_NE(log.Contents().find(text + "\r\n"), std::string::npos) << log.Contents();
+    }
+    g_SaveData.Reset(0);
 }
 
 TEST_F(PlayScene, AMissPutsTheProgressBackAsTheProjectSays) {

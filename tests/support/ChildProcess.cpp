@@ -1,6 +1,7 @@
 #include "support/ChildProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -114,7 +115,12 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(m_path, error);
 }
 
-std::string RunUnderAddressSpaceLimit(uint64_t extraBytes, const std::function<std::string()>& body) {
+namespace {
+
+// Runs body in a forked copy of this test program once prepare, run in the copy first, returned
+// nothing; what either returned comes back, followed by how the copy ended when it did not end
+// normally.
+std::string RunInForkedCopy(const std::function<std::string()>& prepare, const std::function<std::string()>& body) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
     pid_t pid = fork();
@@ -125,14 +131,7 @@ std::string RunUnderAddressSpaceLimit(uint64_t extraBytes, const std::function<s
     }
     if (pid == 0) {
         close(fds[0]);
-        std::string result;
-        unsigned long pages = 0;
-        FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (!statm || std::fscanf(statm, "%lu", &pages) != 1) result = "cannot read /proc/self/statm";
-        if (statm) std::fclose(statm);
-        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extraBytes;
-        const struct rlimit rl{limit, limit};
-        if (result.empty() && setrlimit(RLIMIT_AS, &rl) != 0) result = "cannot limit the address space";
+        std::string result = prepare();
         if (result.empty()) result = body();
         for (size_t done = 0; done < result.size();) {
             ssize_t n = write(fds[1], result.data() + done, result.size() - done);
@@ -153,6 +152,43 @@ std::string RunUnderAddressSpaceLimit(uint64_t extraBytes, const std::function<s
     else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
         result += "\nthe child ended with status " + std::to_string(WEXITSTATUS(status));
     return result;
+}
+
+}  // namespace
+
+std::string RunUnderAddressSpaceLimit(uint64_t extraBytes, const std::function<std::string()>& body) {
+    return RunInForkedCopy(
+        [extraBytes] {
+            unsigned long pages = 0;
+            FILE* statm = std::fopen("/proc/self/statm", "r");
+            const bool read = statm && std::fscanf(statm, "%lu", &pages) == 1;
+            if (statm) std::fclose(statm);
+            if (!read) return std::string("cannot read /proc/self/statm");
+            const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extraBytes;
+            const struct rlimit rl{limit, limit};
+            return setrlimit(RLIMIT_AS, &rl) == 0 ? std::string() : std::string("cannot limit the address space");
+        },
+        body);
+}
+
+std::string RunAsOrdinaryUser(const std::function<std::string()>& body) {
+    return RunInForkedCopy(
+        [] {
+            if (geteuid() != 0) return std::string();
+            const bool dropped = setgroups(0, nullptr) == 0 && setresgid(kNobodyId, kNobodyId, kNobodyId) == 0 &&
+                                 setresuid(kNobodyId, kNobodyId, kNobodyId) == 0;
+            return dropped ? std::string() : std::string("cannot become an ordinary user");
+        },
+        body);
+}
+
+void HandToOrdinaryUser(const std::string& path) {
+    if (geteuid() != 0) return;
+    std::error_code error;
+    if (lchown(path.c_str(), kNobodyId, kNobodyId) != 0) return;
+    if (!std::filesystem::is_directory(path, error)) return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path, error))
+        if (lchown(entry.path().c_str(), kNobodyId, kNobodyId) != 0) return;
 }
 
 void WriteTextFile(const std::string& path, const std::string& bytes) {

@@ -51,6 +51,16 @@ private:
 // when it did not end normally.
 std::string RunUnderAddressSpaceLimit(uint64_t extraBytes, const std::function<std::string()>& body);
 
+// The user and group id of nobody, who owns nothing and may do only what anyone may.
+constexpr unsigned kNobodyId = 65534;
+// Runs body in a forked copy of this test program that, when this one is the super-user, runs as
+// nobody, so that file permissions bind it as they bind a player's user; otherwise as
+// RunUnderAddressSpaceLimit, without the limit.
+std::string RunAsOrdinaryUser(const std::function<std::string()>& body);
+// Gives a file, or a folder with everything in it, to nobody when this program is the super-user,
+// so that such a copy may use it as its owner would.
+void HandToOrdinaryUser(const std::string& path);
+
 void WriteTextFile(const std::string& path, const std::string& bytes);
 std::string ReadTextFile(const std::string& path);
 

@@ -27,4 +27,26 @@ private:
     std::thread m_writer;
 };
 
+// A named pipe made in place of a file that a program writes. Opening a pipe's write end waits
+// until some reader comes, so a stand-in reader keeps opening the read end: a writer that waits
+// for one is let through, and whatever it writes is counted instead of filling the pipe.
+class ListenedPipe {
+public:
+    explicit ListenedPipe(std::string realPath);
+    ~ListenedPipe();
+    ListenedPipe(const ListenedPipe&) = delete;
+    ListenedPipe& operator=(const ListenedPipe&) = delete;
+
+    bool Made() const { return m_bMade; }
+    // Stops the reader; how many bytes came through the pipe.
+    long long Bytes();
+
+private:
+    std::string m_path;
+    bool m_bMade = false;
+    std::atomic<bool> m_bDone{false};
+    std::atomic<long long> m_nBytes{0};
+    std::thread m_reader;
+};
+
 }  // namespace testsupport
