@@ -5,9 +5,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SoundTestEnv.h"
 #include "platform/Clock.h"
@@ -105,6 +106,8 @@ TEST_P(MidiLevelTest, BuiltInPlayerIsAsLoudAsTheMixers) {
     ASSERT_GT(mixer, 0.0);
     ASSERT_GT(builtIn, 0.0);
     const double difference = 20.0 * std::log10(builtIn / mixer);
+    RecordProperty("mixer_rms", std::to_string(mixer));
+    RecordProperty("builtin_rms", std::to_string(builtIn));
     EXPECT_LT(std::fabs(difference), 1.5) << "mixer RMS " << mixer << ", built-in RMS " << builtIn;
     EXPECT_EQ(log.Contents(), "");
 }
