@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,7 @@ struct Level {
     int step;          // the options' music volume step, in percent
     int recordVolume;  // the music record's own volume
 };
+void PrintTo(const Level& level, std::ostream* os) { *os << level.name; }
 
 class MidiLevelTest : public ::testing::TestWithParam<Level> {
 protected:
