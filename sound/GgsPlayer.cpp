@@ -10,6 +10,12 @@ namespace {
 constexpr int kMasterRange = 127;
 }
 
+int MidiMasterVolume(int volume) { return static_cast<int>(std::floor(1.27 * volume)) - kMasterRange; }
+
+double MidiMusicGain(int volume) {
+    return static_cast<double>(MidiMasterVolume(volume) + kMasterRange) / kMasterRange;
+}
+
 int cGgsPlayer::Open(int) {
     const char* builtin = std::getenv("PLAYER_BUILTIN_MIDI");
     if (builtin && std::strcmp(builtin, "1") == 0) return 0;
@@ -32,8 +38,8 @@ int cGgsPlayer::Play(int list, const std::string& file, int loop, int volume) {
     backend.Free(m_pMusic);
     m_pMusic = backend.Load(file, true);
     if (!m_pMusic) return 0;
-    m_nMasterVolume = static_cast<int>(std::floor(1.27 * volume)) - kMasterRange;
-    backend.SetVolume(static_cast<double>(m_nMasterVolume + kMasterRange) / kMasterRange);
+    m_nMasterVolume = MidiMasterVolume(volume);
+    backend.SetVolume(MidiMusicGain(volume));
     if (!backend.Play(m_pMusic, loop != 0)) return 0;
     m_nList = list;
     return 1;

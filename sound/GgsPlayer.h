@@ -11,7 +11,7 @@ public:
     // Pause flag 1 pauses, else stops.
     void Stop(int pause);
     // The file's extension must be exactly "mid". The master volume floor(1.27 v) - 127 becomes
-    // the gain (master + 127) / 127.
+    // the gain (master + 127) / 127 (MidiMusicGain).
     int Play(int list, const std::string& file, int loop, int volume);
     // Lets go of the music (the library's close and free).
     void Close();
@@ -22,3 +22,8 @@ public:
 private:
     void* m_pMusic = nullptr;
 };
+
+// The music gain 0-1 of a registered volume 0-100 on the MIDI side: the built-in player takes the
+// outside player's, so that either plays a song as loud.
+int MidiMasterVolume(int volume);
+double MidiMusicGain(int volume);

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "base/Log.h"
+#include "sound/GgsPlayer.h"
+#include "sound/MusicBackend.h"
 #include "sound/SoundEffects.h"
 
 namespace {
@@ -112,12 +114,14 @@ void MidiMix(void*, Uint8* stream, int len) {
     if (!g_pCurrent) return;
     const int frames = len / static_cast<int>(2 * sizeof(int16_t));
     g_mixBuffer.assign(static_cast<size_t>(frames) * 2, 0.0f);
+    // The synth's gain is the volume, set as the mixer sets its own synth's: the two sound alike.
+    const float gain = static_cast<float>(MixerMidiSynthGain(g_pCurrent->Gain()));
+    if (fluid_synth_get_gain(synth) != gain) fluid_synth_set_gain(synth, gain);
     cFluidSink sink(synth);
     g_pCurrent->Render(sink, g_mixBuffer.data(), frames, DS_MIXER_RATE);
-    const double gain = g_pCurrent->Gain() * 32767.0;
     int16_t* out = reinterpret_cast<int16_t*>(stream);
     for (size_t i = 0; i < g_mixBuffer.size(); ++i) {
-        const long v = out[i] + std::lround(g_mixBuffer[i] * gain);
+        const long v = out[i] + std::lround(g_mixBuffer[i] * 32767.0f);
         out[i] = static_cast<int16_t>(std::clamp(v, -32768L, 32767L));
     }
 }
@@ -182,7 +186,7 @@ int cMidiStream::State() const {
 
 double cMidiStream::Gain() const {
     std::lock_guard lock(g_lock);
-    return m_nVolume / 100.0;
+    return MidiMusicGain(m_nVolume);
 }
 
 void cMidiStream::Rewind() {

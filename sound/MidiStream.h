@@ -39,9 +39,10 @@ public:
     void Play(int loop);
     // 0 stops and rewinds, 1 pauses (keeping the position) while playing.
     void Stop(int pause);
-    // Registered volume 0-100, a linear gain.
+    // Registered volume 0-100.
     void SetVolume(int volume);
     int State() const;
+    // The music gain 0-1 of the volume, the outside MIDI player's.
     double Gain() const;
 
     // Runs the song for frames at rate, the sink rendering between events.

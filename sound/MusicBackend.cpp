@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -10,6 +11,10 @@
 #include "sound/SoundEffects.h"
 
 namespace {
+
+// The mixer hands FluidSynth 1.2 at full music volume (six times the synth's own default of 0.2)
+// and scales it down with the volume, adding no gain of its own after the synth.
+constexpr double kMixerMidiFullGain = 1.2;
 
 class cMixerMusic : public cMusicBackend {
 public:
@@ -53,7 +58,7 @@ public:
     }
 
     void SetVolume(double gain) override {
-        Mix_VolumeMusic(static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
+        Mix_VolumeMusic(MixerMusicVolume(gain));
     }
 
     void Pause(void* music) override {
@@ -74,6 +79,12 @@ cMixerMusic g_mixerMusic;
 cMusicBackend* g_pBackend = nullptr;
 
 }  // namespace
+
+int MixerMusicVolume(double gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
+
+double MixerMidiSynthGain(double gain) {
+    return std::clamp(MixerMusicVolume(gain), 0, MIX_MAX_VOLUME) * kMixerMidiFullGain / MIX_MAX_VOLUME;
+}
 
 cMusicBackend& MusicBackend() { return g_pBackend ? *g_pBackend : g_mixerMusic; }
 

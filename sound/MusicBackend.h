@@ -23,5 +23,11 @@ public:
 };
 
 cMusicBackend& MusicBackend();
+
+// The mixer's music volume (0 to its maximum) for a gain 0-1.
+int MixerMusicVolume(double gain);
+// The gain the mixer's MIDI decoder gives its FluidSynth at a music gain 0-1: a synth of our own
+// set to it plays a song as loud as the mixer would.
+double MixerMidiSynthGain(double gain);
 // Tests: a fake in place of the mixer (null: the mixer again).
 void SetMusicBackendForTest(cMusicBackend* backend);

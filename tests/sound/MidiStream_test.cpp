@@ -142,8 +142,9 @@ TEST(MidiStreamList, PlaysOnlyMidFilesAndKeepsOnePlayer) {
     EXPECT_EQ(list.Play(0, folder / "a.mid", 1, 70), 1);
     ASSERT_NE(list.Player(0), nullptr);
     EXPECT_EQ(list.Player(0)->State(), MIDI_PLAYING);
-    // The registered volume is the player's gain: silent at 0.
-    EXPECT_DOUBLE_EQ(list.Player(0)->Gain(), 0.7);
+    // The registered volume gives the gain the outside player gives the mixer, (floor(1.27 v)) / 127:
+    // silent at 0.
+    EXPECT_DOUBLE_EQ(list.Player(0)->Gain(), 88.0 / 127.0);
     EXPECT_EQ(list.Play(0, folder / "a.mid", 0, 0), 1);
     EXPECT_DOUBLE_EQ(list.Player(0)->Gain(), 0.0);
     list.StopAll(1);
