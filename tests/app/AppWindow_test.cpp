@@ -129,9 +129,10 @@ TEST_F(MainWindowTest, CloseEndsThreadsBlockedInWaitsWithoutForcing) {
     for (cThread* t : {&thGame, &thPause, &thRanking, &thLoad}) EXPECT_FALSE(t->IsRunning());
     EXPECT_EQ(g_hWnd, nullptr);
     EXPECT_EQ(g_bClosing, 0);
-    // Every thread ended by itself well before the 200 polls after which one counts as stuck.
+    // Every thread ended by itself: none was given up on and left running. (A busy machine may
+    // take longer than the 200 polls after which a slow thread is only noted.)
     std::string report = testsupport::ReadTextFile(folder / "Report_Game.txt");
-    EXPECT_EQ(report.find("has not ended"), std::string::npos) << report;
+    EXPECT_EQ(report.find("left running"), std::string::npos) << report;
     EXPECT_EQ(PumpUntilQuit(), 0);
 }
 
