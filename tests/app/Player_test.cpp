@@ -385,7 +385,8 @@ TEST(Player, HelpPrintsTheUsageAndOtherDashArgumentsAreUsageErrors) {
         PlayerRun run = RunPlayer(game, {help});
         EXPECT_EQ(run.exitCode, 0) << help;
         EXPECT_TRUE(StartsWith(run.out, "usage: player [--game-dir DIR] [STAGE_FILE]\n")) << run.out;
-        for (const char* line : {"STAGE_FILE", "PLAYER_INPUT_SCRIPT", "SDL_VIDEODRIVER=dummy", "iconv -f CP932"})
+        for (const char* line : {"STAGE_FILE", "PLAYER_INPUT_SCRIPT", "SDL_VIDEODRIVER=dummy", "iconv -f CP932",
+                                 "2 for a command line it cannot use or a folder that holds no game"})
             EXPECT_NE(run.out.find(line), std::string::npos) << line;
     }
     EXPECT_FALSE(std::filesystem::exists(game / "Report_Game.txt"));
@@ -440,11 +441,13 @@ TEST(Player, WithoutADisplayTheStartSaysSoAndLeavesTheRunningCopyAlone) {
     ChildProcess first;
     ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
 
+    // Without a runtime folder the display libraries complain as they look; the player's own word
+    // comes first all the same.
     const std::vector<std::pair<std::string, std::string>> noDisplay{
-        {"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+        {"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", ""}};
     PlayerRun second = RunPlayer(game, {}, "30", "", "", noDisplay);
     EXPECT_EQ(second.exitCode, 1);
-    EXPECT_NE(second.err.find("player: no display to show the game on"), std::string::npos) << second.err;
+    EXPECT_TRUE(StartsWith(second.err, "player: no display to show the game on")) << second.err;
     EXPECT_NE(second.err.find("SDL_VIDEODRIVER=dummy"), std::string::npos) << second.err;
 
     // The first copy is still running: it ends only when asked now.
@@ -695,6 +698,80 @@ TEST(Player, ASecondStartWithoutTheLockLeavesTheRunningCopysReportLog) {
     std::string rest;
     EXPECT_EQ(first.Wait(&rest), 0);
     EXPECT_EQ(rest, "testplay end 1\n");
+}
+
+// A test play of the sample's first stage with F1 held for two frames once the play runs: the
+// replay-save dialog opens twice.
+constexpr const char* kStageOne = "data\\lvd7\\stage1.lvd7";
+constexpr const char* kReplaysEverywhere = "WindowMode=1\nReplay_On=2\nExit\n";
+constexpr const char* kF1TwoFrames = "300 down 112\n302 up 112\n";
+constexpr const char* kF1Frames = "330";
+
+std::vector<std::string> ReplayFiles(const TempFolder& game) {
+    const std::string folder = game / "user_data/rcd7";
+    if (!std::filesystem::is_directory(folder)) return {};
+    return FolderNames(folder);
+}
+
+// Nobody sees a dialog of a run without a window: unless the dialog script answers it, it takes
+// the answer that changes nothing, and no replay is written.
+TEST(Player, AHeadlessReplayHotKeySavesOnlyWhatTheDialogScriptSays) {
+    struct Case {
+        const char* dialogs;
+        size_t replays;
+    };
+    const Case kCases[] = {{"", 0}, {"dialog\nkey Return\n", 1}, {"dialog\nframes 3\n", 0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.dialogs);
+        TempFolder game;
+        MakeGameFolder(game, kReplaysEverywhere);
+        WriteTextFile(game / "keys.txt", kF1TwoFrames);
+        std::vector<std::pair<std::string, std::string>> env{{"SDL_AUDIODRIVER", "dummy"}, {"PLAYER_UNPACED", "1"}};
+        if (*c.dialogs) {
+            WriteTextFile(game / "dialogs.txt", c.dialogs);
+            env.push_back({"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"});
+        }
+        PlayerRun run = RunPlayer(game, {kStageOne}, kF1Frames, game / "keys.txt", "", env);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> replays = ReplayFiles(game);
+        ASSERT_EQ(replays.size(), c.replays) << run.err;
+        for (const std::string& name : replays) EXPECT_NE(name.find("_CLEAR_.rcd7_1010"), std::string::npos) << name;
+    }
+}
+
+// The files named in the environment are those of the folder the player was started in, as with
+// any program; the game folder only holds the game.
+TEST(Player, RelativeFileNamesInTheEnvironmentAreTakenFromTheStartFolder) {
+    TempFolder game, start;
+    MakeGameFolder(game, kReplaysEverywhere);
+    WriteTextFile(start / "keys.txt", kF1TwoFrames);
+    WriteTextFile(start / "dialogs.txt", "dialog\nkey Return\n");
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(PlayerPath(), {"--game-dir", game.Path(), kStageOne},
+                            {{"SDL_VIDEODRIVER", "dummy"},
+                             {"SDL_AUDIODRIVER", "dummy"},
+                             {"PLAYER_UNPACED", "1"},
+                             {"PLAYER_EXIT_AFTER_FRAMES", kF1Frames},
+                             {"PLAYER_INPUT_SCRIPT", "keys.txt"},
+                             {"PLAYER_DIALOG_SCRIPT", "./dialogs.txt"},
+                             {"PLAYER_SCENE_TRACE", "scenes.txt"},
+                             {"PLAYER_SOUND_TRACE", "sounds.txt"},
+                             {"PLAYER_STATE_HASH", "hashes.txt"},
+                             {"PLAYER_FRAME_DUMP", "frames"},
+                             {"PLAYER_FRAME_DUMP_EVERY", "100"}},
+                            start / "stderr.txt", start.Path()));
+    EXPECT_EQ(child.Wait(), 0);
+    const std::string err = ReadTextFile(start / "stderr.txt");
+    EXPECT_EQ(err.find("cannot"), std::string::npos) << err;
+    // The keys pressed F1 and the dialog script saved the play.
+    EXPECT_EQ(ReplayFiles(game).size(), 1u) << err;
+    for (const char* name : {"scenes.txt", "sounds.txt", "hashes.txt"}) {
+        EXPECT_NE(ReadTextFile(start / name), "") << name;
+        EXPECT_FALSE(std::filesystem::exists(game / name)) << name;
+    }
+    ASSERT_TRUE(std::filesystem::is_directory(start / "frames"));
+    EXPECT_FALSE(FolderNames(start / "frames").empty());
+    EXPECT_FALSE(std::filesystem::exists(game / "frames"));
 }
 
 }  // namespace
