@@ -461,6 +461,8 @@ bool IsGameFolder(const std::string& folder) {
     return HasEntryNoCase(folder, "data") || HasEntryNoCase(folder, "default");
 }
 
+namespace {
+
 // Standard error goes to a temporary file until Release, which passes the lines written meanwhile
 // on or drops them.
 class HeldStandardError {
@@ -497,6 +499,8 @@ private:
     FILE* m_file = nullptr;
     int m_original = -1;
 };
+
+}  // namespace
 
 bool FindDisplay(std::string& why) {
     // Chosen on purpose (headless runs and tests): whatever it is, it is wanted.
