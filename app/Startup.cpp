@@ -605,9 +605,14 @@ const char kUsage[] =
     "  PLAYER_SCENE_TRACE=FILE        scene kinds and phases as they change\n"
     "  PLAYER_BUILTIN_MIDI=1          MIDI music through the built-in sequencer\n"
     "  SDL_AUDIODRIVER=dummy          no sound card\n"
+    "A relative FILE or DIR above is taken from the folder the player was started in.\n"
     "Errors are also written to Report_Game.txt in the game folder (Shift-JIS: iconv -f CP932).\n"
     "Exit status: 0 after a normal close, 1 when the start failed or an error closed the game,\n"
-    "2 for a command line it cannot use.\n";
+    "2 for a command line it cannot use or a folder that holds no game (neither data nor default).\n";
+
+// The variables above that name a file or folder.
+const std::vector<const char*> kPathVariables{"PLAYER_FRAME_DUMP", "PLAYER_INPUT_SCRIPT", "PLAYER_DIALOG_SCRIPT",
+                                              "PLAYER_STATE_HASH", "PLAYER_SOUND_TRACE",  "PLAYER_SCENE_TRACE"};
 
 }  // namespace
 
@@ -673,6 +678,8 @@ int PlayerMain(int argc, char** argv) {
         std::fprintf(stderr, "player: %s\n%s", launch.error.c_str(), kUsage);
         return 2;
     }
+    // The player works in the game folder from here on; a file named for the run is the start folder's.
+    platform::AnchorPathVariables(kPathVariables);
     std::string folder = platform::ChooseGameFolder(launch.gameDirGiven ? launch.gameDir.c_str() : nullptr);
     if (folder.empty() || !platform::ChangeCurrentFolder(folder)) {
         std::fprintf(stderr, "player: no game folder %s\n", launch.gameDir.c_str());

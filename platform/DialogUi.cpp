@@ -50,7 +50,7 @@ constexpr float kFontPixels = 12.0f;  // a 9-point dialog font
 constexpr int kEditCapacity = 1024;
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
-// A headless dialog that its script did not end is answered with Return, then closed.
+// A headless dialog that its script did not end is answered with Escape, then closed.
 constexpr int kHeadlessGraceFrames = 8;
 // A wait between frames while a user is at the dialog.
 constexpr uint32_t kFrameWaitMs = 16;
@@ -226,8 +226,10 @@ public:
                 m_active = false;
                 return;
             }
-            // Nothing left to say: the default button, then the frame's close.
-            if (m_grace == 0) PushKey(SDLK_RETURN);
+            // Nobody sees the dialog and the script says no more: it takes the answer that changes
+            // nothing, Escape (Cancel where the dialog has one), then the frame's close for a
+            // dialog that Escape leaves up.
+            if (m_grace == 0) PushKey(SDLK_ESCAPE);
             if (++m_grace > kHeadlessGraceFrames) m_s.actions.push_back({0, 0, true});
             return;
         }

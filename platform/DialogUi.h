@@ -9,7 +9,8 @@
 // empty one ends it), "key NAME" (an SDL key name: Return, Escape, Tab, Backspace, Down ..., after "Shift+" or "Ctrl+" when held with it),
 // "click ID" (a control by id), "pick NAME" (a list row by its shown UTF-8 text), "open NAME" (the
 // same, double-clicked), "add NAME" (the same, clicked with Ctrl held), "close" (the window's close button), "frames N" (let N frames pass). When a block runs out, or without a
-// script, a headless dialog is answered with Return and then closed. Blocks that begin with a line
+// script, nobody sees a headless dialog: it takes the answer that changes nothing, Escape (Cancel
+// where it has one), and is then closed as by its window's close button. Blocks that begin with a line
 // "box" answer the message boxes instead, in their own order (see MessageBox.h).
 #pragma once
 #include <cstdint>

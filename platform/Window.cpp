@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <climits>
 #include <cstring>
@@ -401,6 +402,16 @@ std::string ChooseGameFolder(const char* gameDirOption) {
 
 bool ChangeCurrentFolder(const std::string& folder) { return chdir(folder.c_str()) == 0; }
 
+void AnchorPathVariables(const std::vector<const char*>& names) {
+    char here[PATH_MAX];
+    if (!getcwd(here, sizeof here)) return;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        if (!value || !*value || value[0] == '/') continue;
+        setenv(name, (std::string(here) + "/" + value).c_str(), 1);
+    }
+}
+
 LockResult AcquireInstanceLock(int& holderPid) {
     holderPid = 0;
     if (TakeLock()) {
@@ -450,18 +461,64 @@ bool IsGameFolder(const std::string& folder) {
     return HasEntryNoCase(folder, "data") || HasEntryNoCase(folder, "default");
 }
 
+namespace {
+
+// Standard error goes to a temporary file until Release, which passes the lines written meanwhile
+// on or drops them.
+class HeldStandardError {
+public:
+    HeldStandardError() {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_original = m_file ? dup(STDERR_FILENO) : -1;
+        if (m_original >= 0) dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~HeldStandardError() { Release(true); }
+    HeldStandardError(const HeldStandardError&) = delete;
+    HeldStandardError& operator=(const HeldStandardError&) = delete;
+
+    void Release(bool passOn) {
+        if (m_original >= 0) {
+            std::fflush(stderr);
+            dup2(m_original, STDERR_FILENO);
+            close(m_original);
+            m_original = -1;
+        }
+        if (!m_file) return;
+        if (passOn) {
+            std::rewind(m_file);
+            char chunk[512];
+            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, m_file)) > 0;) std::fwrite(chunk, 1, n, stderr);
+            std::fflush(stderr);
+        }
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+
+private:
+    FILE* m_file = nullptr;
+    int m_original = -1;
+};
+
+}  // namespace
+
 bool FindDisplay(std::string& why) {
     // Chosen on purpose (headless runs and tests): whatever it is, it is wanted.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && *driver) return true;
+    // The display libraries may complain as they look (a missing runtime folder): without a display
+    // the player's own word on it comes alone.
+    HeldStandardError held;
     if (!EnsureVideo()) {
         why = SDL_GetError();
+        held.Release(false);
         return false;
     }
     const char* current = SDL_GetCurrentVideoDriver();
     // SDL falls back to drawing off screen when it finds no display: nobody would see the game.
     if (!current || std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0) {
         why = std::string("only the ") + (current ? current : "no") + " video driver is available";
+        held.Release(false);
         return false;
     }
     return true;

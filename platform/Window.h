@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Win.h"
 
@@ -96,12 +97,16 @@ bool IsDummyVideo();
 // else the current folder. Empty when the option names no folder.
 std::string ChooseGameFolder(const char* gameDirOption);
 bool ChangeCurrentFolder(const std::string& folder);
+// Environment variables that name a file or folder by a relative path are made absolute from the
+// current folder (call it before the folder changes).
+void AnchorPathVariables(const std::vector<const char*>& names);
 // A game folder has data/ or default/ in it (any case).
 bool IsGameFolder(const std::string& folder);
 
 // Whether the game can be seen: true when SDL_VIDEODRIVER names a driver on purpose, else when
 // SDL's video starts on a real display. False (with the reason) when it would fall back to
-// drawing off screen.
+// drawing off screen; what the display libraries wrote to standard error while looking is then
+// left out, so that the caller's word on it comes alone.
 bool FindDisplay(std::string& why);
 
 // Single instance: an advisory lock on a file in the game folder holding the owner's process id;

@@ -65,15 +65,18 @@ TEST_F(NameEntry, OkWithTheNameUnchangedAndEscapeDoesNothing) {
     EXPECT_EQ(g_bClosing, 0);
 }
 
-TEST_F(NameEntry, ClosingTheWindowKeepsTheNameAndAnEndedScriptPressesOk) {
+// The name entry has no Cancel: a dialog nobody answers is closed, which keeps the name as it was.
+TEST_F(NameEntry, ClosingTheWindowOrAnEndedScriptKeepsTheName) {
     std::string name = "abc";
     g_GameDialogHooks.playRankingName = [&] { return &name; };
-    Script("dialog\ntext xy\nclose\n");
-    RunNameEntryRequest();
-    EXPECT_EQ(name, "abc");
-    platform::PumpWindowEvents();  // the close reaches the main window's queue
-    // Without a further answer the headless responder presses Return: OK.
-    Script("dialog\ntext xy\n");
+    const char* kKeeps[] = {"dialog\ntext xy\nclose\n", "dialog\ntext xy\n", ""};
+    for (const char* script : kKeeps) {
+        Script(script);
+        RunNameEntryRequest();
+        EXPECT_EQ(name, "abc") << script;
+        platform::PumpWindowEvents();  // a close reaches the main window's queue
+    }
+    Script("dialog\ntext xy\nkey Return\n");
     RunNameEntryRequest();
     EXPECT_EQ(name, "xy");
 }

@@ -85,7 +85,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 
 TEST(Player, RunsHeadlessAndClosesAfterTheGivenFrames) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\r\nExit\r\n");
+    MakeGameFolder(game, "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
     PlayerRun run = RunPlayer(game, {});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::string report = ReadTextFile(game / "Report_Game.txt");
@@ -132,7 +132,7 @@ TEST(Player, SampleGameStartsInEveryDrawingModeAndShowsFrames) {
 
 TEST(Player, EscapeClosesTheGame) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     WriteTextFile(game / "input.txt", "10 down 27\n");
     PlayerRun run = RunPlayer(game, {}, "0", game / "input.txt");
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -141,7 +141,7 @@ TEST(Player, EscapeClosesTheGame) {
 TEST(Player, WindowPlacementIsKeptInWindowDat) {
     nDataVersion = DATA_VERSION;
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     const std::string windowDat = game / "user_data/Window.dat";
     struct Case {
         const char* name;
@@ -236,12 +236,14 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
         const char* reportText;  // expected in the report log (Shift-JIS)
         std::string boxText;     // expected in the error box (UTF-8)
         bool startFails;
+        const char* dialogs = "";  // the dialog script, if any
     };
     const Case kCases[] = {
         {"no data folder", false, "Exit\n", false, "「data」フォルダの作成に失敗…", "", true},
+        // Without a readable System.ini the start asks for the drawing mode: the script starts the game.
         {"System.ini without Exit: the game goes on", true, "WindowMode=1\n", false,
-         "System.ini の読み込みに失敗しました！", "", false},
-        {"window depth not the desktop's", true, "WindowMode=1\nBpp=16\nExit\n", false, nullptr, "", true},
+         "System.ini の読み込みに失敗しました！", "", false, "dialog\nkey Return\n"},
+        {"window depth not the desktop's", true, "Direct3D=1\nWindowMode=1\nBpp=16\nExit\n", false, nullptr, "", true},
         {"damaged palette file", true, "Direct3D=1\nWindowMode=1\nExit\n", true, "DDLoadPaletteFromFile失敗",
          Utf8(u8"bmp\\plt\\Palette.bmp の読み込みに失敗しました！"), true},
     };
@@ -261,7 +263,12 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
             const std::string palette = game / "bmp/plt/Palette.bmp";
             WriteTextFile(palette, testsupport::FlipBytes(ReadTextFile(palette), {19, 23, 25}));
         }
-        PlayerRun run = RunPlayer(game, {});
+        std::vector<std::pair<std::string, std::string>> env;
+        if (*c.dialogs) {
+            WriteTextFile(game / "dialogs.txt", c.dialogs);
+            env.push_back({"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"});
+        }
+        PlayerRun run = RunPlayer(game, {}, "30", "", "", env);
         if (c.startFails) {
             EXPECT_NE(run.exitCode, 0);
         } else {
@@ -280,7 +287,7 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
 // The sample game in a window, and a first copy playing a test stage in it until it is asked to
 // close; as a test play it reports when it is up.
 void StartRunningCopy(const TempFolder& game, ChildProcess& first) {
-    ASSERT_NO_FATAL_FAILURE(MakeGameFolder(game, "WindowMode=1\nExit\n"));
+    ASSERT_NO_FATAL_FAILURE(MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n"));
     ASSERT_TRUE(first.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
                             {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "0"}}, game / "first.txt"));
     std::string line;
@@ -316,7 +323,7 @@ TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
     const char* kPictures[] = {"plt/Palette.bmp", "Debug.bmp", "Symbol.bmp",
                                "Window.bmp",      "Title.bmp", "Accessory.bmp"};
     TempFolder sample;
-    MakeGameFolder(sample, "WindowMode=1\nExit\n");
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
     for (const char* picture : kPictures) {
         SCOPED_TRACE(picture);
         TempFolder game;
@@ -342,7 +349,7 @@ TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
 TEST(Player, ATolerablePictureFailureIsNamedOnceAndTheGamePlaysOn) {
     const char* kMissing[] = {"GameMode.bmp", "Loading.bmp"};
     TempFolder sample;
-    MakeGameFolder(sample, "WindowMode=1\nExit\n");
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
     for (const char* direct3D : {"1", "0"}) {
         SCOPED_TRACE(std::string("Direct3D=") + direct3D);
         TempFolder game;
@@ -382,12 +389,13 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 
 TEST(Player, HelpPrintsTheUsageAndOtherDashArgumentsAreUsageErrors) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     for (const char* help : {"-h", "--help"}) {
         PlayerRun run = RunPlayer(game, {help});
         EXPECT_EQ(run.exitCode, 0) << help;
         EXPECT_TRUE(StartsWith(run.out, "usage: player [--game-dir DIR] [STAGE_FILE]\n")) << run.out;
-        for (const char* line : {"STAGE_FILE", "PLAYER_INPUT_SCRIPT", "SDL_VIDEODRIVER=dummy", "iconv -f CP932"})
+        for (const char* line : {"STAGE_FILE", "PLAYER_INPUT_SCRIPT", "SDL_VIDEODRIVER=dummy", "iconv -f CP932",
+                                 "2 for a command line it cannot use or a folder that holds no game"})
             EXPECT_NE(run.out.find(line), std::string::npos) << line;
     }
     EXPECT_FALSE(std::filesystem::exists(game / "Report_Game.txt"));
@@ -411,7 +419,7 @@ TEST(Player, AFolderThatIsNoGameIsRefusedAndTheLockFileGoesAtClose) {
     EXPECT_NE(run.err.find("is not a game folder: it has neither data nor default in it"), std::string::npos) << run.err;
 
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     EXPECT_EQ(RunPlayer(game, {}).exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
     EXPECT_TRUE(std::filesystem::exists(game / "Report_Game.txt"));
@@ -420,7 +428,7 @@ TEST(Player, AFolderThatIsNoGameIsRefusedAndTheLockFileGoesAtClose) {
 // Ctrl-C in the terminal closes the game as the desktop's close does: it saves and ends normally.
 TEST(Player, InterruptClosesTheGameTheNormalWay) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     std::filesystem::remove(game / "user_data/Replay.dat");
     ChildProcess player;
     ASSERT_TRUE(player.Start(PlayerPath(), {"--game-dir", game.Path(), "stage.lvd7"},
@@ -442,11 +450,13 @@ TEST(Player, WithoutADisplayTheStartSaysSoAndLeavesTheRunningCopyAlone) {
     ChildProcess first;
     ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
 
+    // Without a runtime folder the display libraries complain as they look; the player's own word
+    // comes first all the same.
     const std::vector<std::pair<std::string, std::string>> noDisplay{
-        {"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+        {"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", ""}};
     PlayerRun second = RunPlayer(game, {}, "30", "", "", noDisplay);
     EXPECT_EQ(second.exitCode, 1);
-    EXPECT_NE(second.err.find("player: no display to show the game on"), std::string::npos) << second.err;
+    EXPECT_TRUE(StartsWith(second.err, "player: no display to show the game on")) << second.err;
     EXPECT_NE(second.err.find("SDL_VIDEODRIVER=dummy"), std::string::npos) << second.err;
 
     // The first copy is still running: it ends only when asked now.
@@ -468,11 +478,11 @@ TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
     // Too long for the start stage's field: refused before any look-up, with the same box.
     const std::string longName = "data/lvd7/" + std::string(250, 'x');
     const Case kCases[] = {
-        {"FreeStage", "WindowMode=1\nFreeStage=data\\lvd7\nExit\n", {}, "「data\\lvd7」の読み込みに失敗しました！",
+        {"FreeStage", "Direct3D=1\nWindowMode=1\nFreeStage=data\\lvd7\nExit\n", {}, "「data\\lvd7」の読み込みに失敗しました！",
          Utf8(u8"[エラー] 「data\\lvd7」の読み込みに失敗しました！")},
-        {"test play", "WindowMode=1\nExit\n", {"data/lvd7"}, "「data/lvd7」の読み込みに失敗しました！",
+        {"test play", "Direct3D=1\nWindowMode=1\nExit\n", {"data/lvd7"}, "「data/lvd7」の読み込みに失敗しました！",
          Utf8(u8"[エラー] 「data/lvd7」の読み込みに失敗しました！")},
-        {"test play of 260 characters", "WindowMode=1\nExit\n", {longName},
+        {"test play of 260 characters", "Direct3D=1\nWindowMode=1\nExit\n", {longName},
          "「" + longName + "」の読み込みに失敗しました！",
          Utf8(u8"[エラー] 「") + longName + Utf8(u8"」の読み込みに失敗しました！")},
     };
@@ -495,7 +505,7 @@ TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
 // goes on as for files it cannot read.
 TEST(Player, PipesInPlaceOfFilesDoNotHoldUpTheStart) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     std::filesystem::create_directories(game / "user_data");
     std::filesystem::remove(game / "user_data/Option.dat");
     testsupport::WatchedPipe options(game / "user_data/Option.dat");
@@ -590,7 +600,7 @@ TEST(Player, SettingsThatCannotBeSavedAtTheEndAreTold) {
 
 TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     PlayerRun run = RunPlayer(game, {"stage.lvd7"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "testplay start 1\ntestplay end 1\n");
@@ -670,7 +680,7 @@ TEST(Player, ABoxUpIsAnsweredBySignalsEscapeAndItsCloseButton) {
         {"close button", "box\nclose\n", 0},
     };
     TempFolder sample;
-    MakeGameFolder(sample, "WindowMode=1\nExit\n");
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TempFolder game;
@@ -704,7 +714,7 @@ TEST(Player, ABoxUpIsAnsweredBySignalsEscapeAndItsCloseButton) {
 
 TEST(Player, PausedAndQuitTestPlayLeavesTheSameHashesTwice) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     // Pause, continue with the first button, pause again, up to "quit" and choose it.
     WriteTextFile(game / "input.txt",
                   "40 down 32\n45 up 32\n60 down 90\n63 up 90\n"
@@ -739,7 +749,7 @@ TEST(Player, PausedAndQuitTestPlayLeavesTheSameHashesTwice) {
 
 TEST(Player, AFrameLimitEndsTheRunAfterExactlyThatManyFrames) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     // Unpaced, the game thread would run on for as long as the close takes to reach the window
     // thread; on a busy machine that is any number of frames.
     for (const char* frames : {"90", "150"}) {
@@ -775,6 +785,80 @@ TEST(Player, ASecondStartWithoutTheLockLeavesTheRunningCopysReportLog) {
     std::string rest;
     EXPECT_EQ(first.Wait(&rest), 0);
     EXPECT_EQ(rest, "testplay end 1\n");
+}
+
+// A test play of the sample's first stage with F1 held for two frames once the play runs: the
+// replay-save dialog opens twice.
+constexpr const char* kStageOne = "data\\lvd7\\stage1.lvd7";
+constexpr const char* kReplaysEverywhere = "Direct3D=1\nWindowMode=1\nReplay_On=2\nExit\n";
+constexpr const char* kF1TwoFrames = "300 down 112\n302 up 112\n";
+constexpr const char* kF1Frames = "330";
+
+std::vector<std::string> ReplayFiles(const TempFolder& game) {
+    const std::string folder = game / "user_data/rcd7";
+    if (!std::filesystem::is_directory(folder)) return {};
+    return FolderNames(folder);
+}
+
+// Nobody sees a dialog of a run without a window: unless the dialog script answers it, it takes
+// the answer that changes nothing, and no replay is written.
+TEST(Player, AHeadlessReplayHotKeySavesOnlyWhatTheDialogScriptSays) {
+    struct Case {
+        const char* dialogs;
+        size_t replays;
+    };
+    const Case kCases[] = {{"", 0}, {"dialog\nkey Return\n", 1}, {"dialog\nframes 3\n", 0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.dialogs);
+        TempFolder game;
+        MakeGameFolder(game, kReplaysEverywhere);
+        WriteTextFile(game / "keys.txt", kF1TwoFrames);
+        std::vector<std::pair<std::string, std::string>> env{{"SDL_AUDIODRIVER", "dummy"}, {"PLAYER_UNPACED", "1"}};
+        if (*c.dialogs) {
+            WriteTextFile(game / "dialogs.txt", c.dialogs);
+            env.push_back({"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"});
+        }
+        PlayerRun run = RunPlayer(game, {kStageOne}, kF1Frames, game / "keys.txt", "", env);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> replays = ReplayFiles(game);
+        ASSERT_EQ(replays.size(), c.replays) << run.err;
+        for (const std::string& name : replays) EXPECT_NE(name.find("_CLEAR_.rcd7_1010"), std::string::npos) << name;
+    }
+}
+
+// The files named in the environment are those of the folder the player was started in, as with
+// any program; the game folder only holds the game.
+TEST(Player, RelativeFileNamesInTheEnvironmentAreTakenFromTheStartFolder) {
+    TempFolder game, start;
+    MakeGameFolder(game, kReplaysEverywhere);
+    WriteTextFile(start / "keys.txt", kF1TwoFrames);
+    WriteTextFile(start / "dialogs.txt", "dialog\nkey Return\n");
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(PlayerPath(), {"--game-dir", game.Path(), kStageOne},
+                            {{"SDL_VIDEODRIVER", "dummy"},
+                             {"SDL_AUDIODRIVER", "dummy"},
+                             {"PLAYER_UNPACED", "1"},
+                             {"PLAYER_EXIT_AFTER_FRAMES", kF1Frames},
+                             {"PLAYER_INPUT_SCRIPT", "keys.txt"},
+                             {"PLAYER_DIALOG_SCRIPT", "./dialogs.txt"},
+                             {"PLAYER_SCENE_TRACE", "scenes.txt"},
+                             {"PLAYER_SOUND_TRACE", "sounds.txt"},
+                             {"PLAYER_STATE_HASH", "hashes.txt"},
+                             {"PLAYER_FRAME_DUMP", "frames"},
+                             {"PLAYER_FRAME_DUMP_EVERY", "100"}},
+                            start / "stderr.txt", start.Path()));
+    EXPECT_EQ(child.Wait(), 0);
+    const std::string err = ReadTextFile(start / "stderr.txt");
+    EXPECT_EQ(err.find("cannot"), std::string::npos) << err;
+    // The keys pressed F1 and the dialog script saved the play.
+    EXPECT_EQ(ReplayFiles(game).size(), 1u) << err;
+    for (const char* name : {"scenes.txt", "sounds.txt", "hashes.txt"}) {
+        EXPECT_NE(ReadTextFile(start / name), "") << name;
+        EXPECT_FALSE(std::filesystem::exists(game / name)) << name;
+    }
+    ASSERT_TRUE(std::filesystem::is_directory(start / "frames"));
+    EXPECT_FALSE(FolderNames(start / "frames").empty());
+    EXPECT_FALSE(std::filesystem::exists(game / "frames"));
 }
 
 }  // namespace

@@ -63,7 +63,11 @@ TEST(DialogUi, AKeyLetGoWhileTheDialogIsUpIsReleasedForTheGame) {
         const char* script;
         int result;
     };
-    const Case kCases[] = {{"dialog\nkey Escape\n", kIdCancel}, {"dialog\nkey Return\n", kIdOk}};
+    // Nobody sees a headless dialog: what the script leaves unanswered takes Cancel, not Save.
+    const Case kCases[] = {{"dialog\nkey Escape\n", kIdCancel},
+                           {"dialog\nkey Return\n", kIdOk},
+                           {"", kIdCancel},
+                           {"dialog\nframes 2\n", kIdCancel}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.script);
         platform::ResetKeyboardForTest();

@@ -18,7 +18,7 @@ TEST(SoundInThePlayer, TheCloseStopsTheMusicAndTheTraceSaysWhen) {
     ChildProcess tool;
     ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
     ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
-    WriteTextFile(game / "System.ini", "WindowMode=1\r\nExit\r\n");
+    WriteTextFile(game / "System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
     ChildProcess player;
     ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path()},
                              {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},

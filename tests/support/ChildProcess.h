@@ -16,9 +16,11 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // env entries are added to (or replace in) the test's own environment.
+    // env entries are added to (or replace in) the test's own environment. The program starts in
+    // workingFolder, or in the test's own current folder when it is empty.
     bool Start(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::pair<std::string, std::string>>& env, const std::string& stderrPath);
+               const std::vector<std::pair<std::string, std::string>>& env, const std::string& stderrPath,
+               const std::string& workingFolder = "");
     // One line of standard output without its line feed; false at the end of the output.
     bool ReadLine(std::string& line);
     // Reads the rest of standard output, then waits; returns the exit code (-1 killed by a signal).

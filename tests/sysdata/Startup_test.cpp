@@ -77,7 +77,7 @@ TEST(StartupWithSystemData, FactoryCopyBecomesTheDataFolder) {
     fs::rename(game / "data", game / "default");
     WriteTextFile(game / "default/System.dat", NewProjectSystemDat("テスト"));
     const std::string bgm = ReadTextFile(game / "default/database/Bgm.dat");
-    WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
+    WriteTextFile(game / "System.ini", "Direct3D=1\nWindowMode=1\nExit\n");
     // Yes, the default button.
     PlayerRun run = RunPlayer(game, kYes);
     EXPECT_EQ(run.exitCode, 0) << run.err;
