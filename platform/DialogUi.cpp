@@ -229,7 +229,13 @@ public:
             // Nobody sees the dialog and the script says no more: it takes the answer that changes
             // nothing, Escape (Cancel where the dialog has one), then the frame's close for a
             // dialog that Escape leaves up.
-            if (m_grace == 0) PushKey(SDLK_ESCAPE);
+            if (m_grace == 0) {
+                // Said, since the answer can end the game (the drawing-mode dialog's Cancel).
+                std::string caption = m_s.client ? SjisToUtf8(m_s.client->View().captionSjis) : "";
+                std::fprintf(stderr, "player: [%s] no window shows this dialog and no dialog script answers it: Escape (Cancel)\n",
+                             caption.c_str());
+                PushKey(SDLK_ESCAPE);
+            }
             if (++m_grace > kHeadlessGraceFrames) m_s.actions.push_back({0, 0, true});
             return;
         }

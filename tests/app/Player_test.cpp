@@ -542,9 +542,13 @@ TEST(Player, AReportLogThatIsNoFileRefusesTheStartWithAMessage) {
         std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
         pipe.reset();
         c.make(game);
-        if (pipe) ASSERT_TRUE(pipe->Made());
+        if (pipe) {
+            ASSERT_TRUE(pipe->Made());
+        }
         PlayerRun run = RunPlayer(game, {});
-        if (pipe) EXPECT_EQ(pipe->Bytes(), 0) << "the report went into the pipe";
+        if (pipe) {
+            EXPECT_EQ(pipe->Bytes(), 0) << "the report went into the pipe";
+        }
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.err.find(Utf8(u8"[エラー] Report_Game.txt の作成に失敗しました！")), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::is_regular_file(game / "Report_Game.txt"));

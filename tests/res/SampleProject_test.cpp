@@ -191,7 +191,7 @@ TEST_F(SampleGameTest, TheFloorsStageAndTheStageItsGoalEntersHaveTheStorySkyAndM
     ASSERT_EQ(story->LoadFromFile(res::SAMPLE_STORY_STAGE_FILE), 1);
     ASSERT_EQ(story->m_vBg.size(), 1u);
     const cStageBg& sky = story->m_vBg[0];
-    for (const std::string file : {std::string(res::SAMPLE_FLOORS_STAGE_FILE), std::string(res::FLOORS_NEXT_STAGE) + "_1010"}) {
+    for (const std::string& file : {std::string(res::SAMPLE_FLOORS_STAGE_FILE), std::string(res::FLOORS_NEXT_STAGE) + "_1010"}) {
         SCOPED_TRACE(file);
         auto stage = std::make_unique<cStageData>();
         ASSERT_EQ(stage->LoadFromFile(file), 1);
