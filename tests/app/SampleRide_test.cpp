@@ -165,6 +165,8 @@ std::vector<JumpSeen> PlayJump(Start start, int level, int jumpStyle) {
         ADD_FAILURE() << "the harness did not start";
         return seen;
     }
+    // The project's jump style, as its system data would carry it.
+    const int32_t projectStyle = g_SystemData.m_bSwitch845A;
     g_SystemData.m_bSwitch845A = jumpStyle;
     testsupport::TestPlayScope testPlay;
     harness.Run(kJumpFrames, Key(kPress, true, VK_Z) + Key(kPress + kHeld, false, VK_Z), [&] {
@@ -172,6 +174,7 @@ std::vector<JumpSeen> PlayJump(Start start, int level, int jumpStyle) {
         if (!play || play->m_Heroes.empty()) return;
         seen.push_back({play->m_Heroes[0].m_dBottom, play->m_Heroes[0].m_bRiding});
     });
+    g_SystemData.m_bSwitch845A = projectStyle;
     return seen;
 }
 
