@@ -328,8 +328,9 @@ void cHero::Jump(cCmdRun& run) {
                 if (!m_bJumpRise) {
                     m_bJumpRise = 1;
                     if (!m_bRiding) start = true;
-                    else if (lastSubStep) start = true, m_bRiding = 0;
                 }
+                // A rider's press waits for the frame's last sub-step, its rise marked when it began.
+                if (m_bRiding && lastSubStep) start = true, m_bRiding = 0;
             } else {
                 m_bJumpRise = 1;
                 if (!m_bRiding) start = true;

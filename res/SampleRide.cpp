@@ -15,14 +15,23 @@ constexpr int16_t PLATFORM_SPEED = 10;
 constexpr int16_t PUSHER_TENTHS = 21;    // stops short of the wall by less than three dots
 constexpr int8_t TAKE_AGAIN = 1;
 
-// A block character that floats and moves right for the given time, then left for as long, over
-// and over.
-cCharaTemplate Mover(const char* name, int16_t graphic, int16_t speed, int16_t tenths) {
+constexpr uint8_t DIRECTION_UP = 6, DIRECTION_DOWN = 7;
+
+// A block character that floats where it is placed.
+cCharaTemplate Platform(const char* name, int16_t graphic) {
     cCharaTemplate c = Chara(name, graphic, OPERATOR_COMPUTER, 10);
     c.m_cFlying = 1;
     c.m_cBlockChara = 1;
-    c.m_vFlow.assign(1, Flow(TRIGGER_ALWAYS, {Walk(KIND_STRAIGHT, DIRECTION_RIGHT, speed, tenths),
-                                              Walk(KIND_STRAIGHT, DIRECTION_LEFT, speed, tenths)}));
+    return c;
+}
+
+// A floating block character that moves one way for the given time, then back for as long, over
+// and over.
+cCharaTemplate Mover(const char* name, int16_t graphic, int16_t speed, int16_t tenths, uint8_t there = DIRECTION_RIGHT,
+                     uint8_t back = DIRECTION_LEFT) {
+    cCharaTemplate c = Platform(name, graphic);
+    c.m_vFlow.assign(1, Flow(TRIGGER_ALWAYS, {Walk(KIND_STRAIGHT, there, speed, tenths),
+                                              Walk(KIND_STRAIGHT, back, speed, tenths)}));
     return c;
 }
 
@@ -39,6 +48,9 @@ void MakeSampleRideStage(cStageData& stage) {
                              KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, JUMP_HEIGHT_HBL))};
     p.m_vChara.push_back(Mover("足場", 2, PLATFORM_SPEED, RIDE_PLATFORM_TENTHS));   // 2
     p.m_vChara.push_back(Mover("押し壁", 3, PLATFORM_SPEED, PUSHER_TENTHS));        // 3
+    p.m_vChara.push_back(Platform("止まった足場", 2));                               // 4
+    p.m_vChara.push_back(Mover("上下する足場", 2, PLATFORM_SPEED, RIDE_LIFT_TENTHS, DIRECTION_UP,
+                               DIRECTION_DOWN));                                    // 5
     cItemData spring;
     spring.m_strName = "ばね";
     spring.m_sGraphic = 1;
@@ -53,6 +65,8 @@ void MakeSampleRideStage(cStageData& stage) {
     PlaceChara(stage, 2, RIDE_PLATFORM_X, RIDE_PLATFORM_ROW);
     PlaceChara(stage, 3, RIDE_PUSHER_X, RIDE_GROUND_ROW - 1);
     PlaceItem(stage, 1, RIDE_ITEM_X, RIDE_GROUND_ROW - 1);
+    PlaceChara(stage, 4, RIDE_STILL_X, RIDE_STILL_ROW);
+    PlaceChara(stage, 5, RIDE_LIFT_X, RIDE_LIFT_ROW);
 }
 
 }  // namespace res

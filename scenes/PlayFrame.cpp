@@ -240,6 +240,12 @@ int cScenePlay::CharaPass(bool blockCharas) {
             ++it;
             continue;
         }
+        // Made to vanish since its last pass, by an item or by another character: it leaves now,
+        // whether or not a flow step of its own would notice.
+        if (c.m_bKillRequest) {
+            it = RemoveStageChara(it);
+            continue;
+        }
         c.FireTrigger(TRIGGER_ALWAYS);
         if (c.Act(0)) {
             if (!blockCharas && c.m_bKillRequest) {

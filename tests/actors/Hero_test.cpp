@@ -241,10 +241,10 @@ TEST_F(HeroTest, AJumpOffARiddenCharacterStartsInTheFramesLastSubStep) {
     struct Case {
         int sw845A;
         int firstSubStep;   // of the press, of n = 2
-        double speed;       // 0: no jump
+        double speed;
     };
     const Case kCases[] = {
-        {0, 1, 0},                         // the press begins early: the rise is spent
+        {0, 1, -8},                        // waits for the last sub-step
         {0, 2, -8},
         {1, 1, -8 * 1.0199999809265137},   // waits for the last sub-step
         {1, 2, -8 * 1.0199999809265137},
@@ -258,7 +258,7 @@ TEST_F(HeroTest, AJumpOffARiddenCharacterStartsInTheFramesLastSubStep) {
         JumpRig rig(12, -8, {0});
         for (int k = c.firstSubStep; k <= 2; ++k) rig.Step(hero, true, k);
         EXPECT_DOUBLE_EQ(hero.m_dSpeedY, c.speed) << c.sw845A << " " << c.firstSubStep;
-        EXPECT_EQ(hero.m_bRiding, c.speed != 0 ? 0 : 1);
+        EXPECT_EQ(hero.m_bRiding, 0);
     }
 }
 

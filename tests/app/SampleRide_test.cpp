@@ -1,5 +1,6 @@
 // The sample stage of block characters played from an input script: the hero jumps onto the moving
-// platform and rides it, in this process without pacing and as the whole player in a test play.
+// platform and rides it, in this process without pacing and as the whole player in a test play; and
+// it jumps off each platform as high as it jumps from the ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +14,13 @@
 #include "records/StageData.h"
 #include "res/SampleRide.h"
 #include "scenes/ScenePlay.h"
+#include "sysdata/SystemData.h"
 #include "support/ChildProcess.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 
 using testsupport::BuildDir;
+using testsupport::Key;
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
 using testsupport::TempFolder;
@@ -116,6 +119,99 @@ TEST(SampleRide, TheHeroJumpsOntoThePlatformAndRidesItAndThePlayerPlaysAsTheHarn
     EXPECT_EQ(testsupport::FirstDifference(std::vector<std::string>(playerHashes.begin(), playerHashes.begin() + common),
                                            std::vector<std::string>(hashes.begin(), hashes.begin() + common)),
               -1);
+}
+
+// Where the hero starts: on the ground at its place, or dropped onto one of the platforms.
+enum class Start { GROUND, SIDEWAYS, STILL, LIFT };
+
+const char* Name(Start s) {
+    switch (s) {
+    case Start::GROUND: return "ground";
+    case Start::SIDEWAYS: return "sideways platform";
+    case Start::STILL: return "still platform";
+    case Start::LIFT: return "platform going up and down";
+    }
+    return "";
+}
+
+struct JumpSeen {
+    double bottom;
+    int riding;
+};
+
+constexpr int VK_Z = 0x5A;
+// The hero has long stood or ridden when Z goes down; it is held past the jump's whole rise.
+constexpr int kPress = 40, kHeld = 45, kJumpFrames = kPress + kHeld + 30;
+// The hero's jump: eight half blocks, where the speed limit of a sub-step does not cut it short.
+constexpr int kJumpDots = 128;
+
+// The hero's bottom edge and riding flag after each frame of play, with Z pressed at kPress, on the
+// sample stage at the collision level with the hero starting as told.
+std::vector<JumpSeen> PlayJump(Start start, int level, int jumpStyle) {
+    std::vector<JumpSeen> seen;
+    testsupport::PlayHarness harness;
+    const bool started = harness.Start(kSeed, [start, level](cStageData& s) {
+        res::MakeSampleRideStage(s);
+        s.m_nHitLevel = level;
+        cCharaTemplate& hero = s.m_vPlacedChara[0];
+        switch (start) {
+        case Start::GROUND: break;
+        case Start::SIDEWAYS: hero.m_sPosX = res::RIDE_PLATFORM_X, hero.m_sPosY = res::RIDE_PLATFORM_ROW - 1; break;
+        case Start::STILL: hero.m_sPosX = res::RIDE_STILL_X, hero.m_sPosY = res::RIDE_STILL_ROW - 1; break;
+        case Start::LIFT: hero.m_sPosX = res::RIDE_LIFT_X, hero.m_sPosY = res::RIDE_LIFT_ROW - 1; break;
+        }
+    });
+    if (!started) {
+        ADD_FAILURE() << "the harness did not start";
+        return seen;
+    }
+    // The project's jump style, as its system data would carry it.
+    const int32_t projectStyle = g_SystemData.m_bSwitch845A;
+    g_SystemData.m_bSwitch845A = jumpStyle;
+    testsupport::TestPlayScope testPlay;
+    harness.Run(kJumpFrames, Key(kPress, true, VK_Z) + Key(kPress + kHeld, false, VK_Z), [&] {
+        const cScenePlay* play = g_pScenePlay;
+        if (!play || play->m_Heroes.empty()) return;
+        seen.push_back({play->m_Heroes[0].m_dBottom, play->m_Heroes[0].m_bRiding});
+    });
+    g_SystemData.m_bSwitch845A = projectStyle;
+    return seen;
+}
+
+// How far the hero's bottom rose above where it stood in the frame before the press, until it
+// rides again: a platform going up would carry it on.
+double Rise(const std::vector<JumpSeen>& seen) {
+    double top = seen[kPress - 1].bottom;
+    for (size_t i = kPress; i < seen.size() && !(i > kPress && seen[i].riding); ++i) top = std::min(top, seen[i].bottom);
+    return seen[kPress - 1].bottom - top;
+}
+
+TEST(SampleRide, TheHeroJumpsOffEveryPlatformAsHighAsFromTheGround) {
+    // The jump style that starts a jump off a ridden character a little faster.
+    constexpr double kFaster = 1.0199999809265137 * 1.0199999809265137;
+    for (int level : {10, 1}) {
+        for (int style : {0, 1}) {
+            const std::vector<JumpSeen> ground = PlayJump(Start::GROUND, level, style);
+            ASSERT_EQ(static_cast<int>(ground.size()), kJumpFrames);
+            const double groundRise = Rise(ground);
+            if (level == 10) EXPECT_NEAR(groundRise, kJumpDots, 3) << "style " << style;
+            for (Start start : {Start::SIDEWAYS, Start::STILL, Start::LIFT}) {
+                const std::string what =
+                    std::string(Name(start)) + ", level " + std::to_string(level) + ", style " + std::to_string(style);
+                const std::vector<JumpSeen> seen = PlayJump(start, level, style);
+                ASSERT_EQ(static_cast<int>(seen.size()), kJumpFrames) << what;
+                EXPECT_TRUE(seen[kPress - 1].riding) << what << ": it rode before the press";
+                const double rise = Rise(seen);
+                if (style == 0) {
+                    EXPECT_NEAR(rise, groundRise, 2) << what;
+                } else {
+                    EXPECT_GE(rise, groundRise - 1) << what;
+                    EXPECT_LE(rise, groundRise * kFaster + 2) << what;
+                }
+                EXPECT_FALSE(seen[kPress + 2].riding) << what << ": it left the platform";
+            }
+        }
+    }
 }
 
 }  // namespace
