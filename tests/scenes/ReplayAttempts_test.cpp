@@ -234,8 +234,7 @@ void PictureUntilOk(cStageData& s) { GiveButton4(s, KIND_PICTURE, {{0, 1}, {7, 1
 void GameWait(cStageData& s) { GiveButton4(s, KIND_GAME_WAIT, {{0, 10}}); }
 
 // Stages whose draws count something, with a command on button 4 that stops the game: the jewel
-// carrier's marker, the drawing stage's ghost (a character without a graphic) and marked
-// character. OK closes what waits for it some 200 polls after button 4; the playback closes it by
+// carrier's marker and the drawing stage's ghost, a character without a graphic. OK closes what waits for it some 200 polls after button 4; the playback closes it by
 // itself after a tenth of a second, or waits the same second.
 struct ModalCase {
     const char* name;
