@@ -76,8 +76,18 @@ void MakeSampleModalStage(cStageData& stage) {
                     ButtonFlow(KEY_BUTTON4, {Message("ボタンを押してね", MSG_UNTIL_KEY)}),
                     ButtonFlow(KEY_BUTTON5, {GameWait()}), ButtonFlow(KEY_BUTTON6, {Command(KIND_STAGE_CLEAR, 0)})};
     p.m_vChara.push_back(hero);
+    // Beside the hero stands a slime holding a jewel, whose icon blinks over it: nothing of it
+    // moves while the game is stopped.
+    p.m_vChara.push_back(Chara("宝持ち", SampleCharaGraphic(SAMPLE_LOOK_SLIME, 3), OPERATOR_COMPUTER, 3));
+    cItemData jewel;
+    jewel.m_strName = "宝石";
+    jewel.m_sGraphic = SAMPLE_ITEM_GEM;
+    p.m_vItem.push_back(jewel);
     PlaceBlocks(stage, 1, 0, MODAL_STAGE_WIDTH - 1, kGround);
     PlaceChara(stage, 1, MODAL_HERO_X, kGround - 1);
+    PlaceChara(stage, 2, MODAL_CARRIER_X, kGround - 1);
+    stage.m_vPlacedChara.back().m_nHeldItem = 0;
+    PlaceItem(stage, 1, MODAL_CARRIER_X, kGround - 1);
 }
 
 }  // namespace res

@@ -1,6 +1,7 @@
 // A sample stage of the things that stop the game: the hero opens, on its buttons, a message that
 // waits for OK, a two-way question whose answer it keeps and shows, a game wait of a second, a
-// picture shown for a second, and a stage clear (whose tally may award extra lives).
+// picture shown for a second, and a stage clear (whose tally may award extra lives). A character
+// beside it carries an item, whose icon blinks over it.
 #pragma once
 
 class cStageData;
@@ -11,6 +12,8 @@ constexpr const char* SAMPLE_MODAL_STAGE_FILE = "data\\lvd7\\pause.lvd7_1010";
 
 constexpr int MODAL_STAGE_WIDTH = 20, MODAL_STAGE_HEIGHT = 15;
 constexpr int MODAL_HERO_X = 4;
+// The cell column of the character that carries the stage's item, standing on the ground.
+constexpr int MODAL_CARRIER_X = 9;
 // The question's two answers: the first is the default, the second goes down one row.
 constexpr int MODAL_ANSWER_FIRST = 10, MODAL_ANSWER_SECOND = 20;
 // The stage variable that keeps the answer.

@@ -157,10 +157,11 @@ public:
     // Frames drawn since the scene was made.
     int m_nFramesDrawn = 0;
     // What draws count (drifting backgrounds, markers, gauges, the animations and effects of
-    // characters shown without a graphic) stands still through the fade-in: an attempt after a retry
-    // or a miss, and a replay played after another, start without one, and a replay must start its
-    // play where its attempt did.
-    bool DrawsCount() const { return m_nPhase != PLAY_PHASE_FADE_IN; }
+    // characters shown without a graphic) stands still through the fade-in and through the still
+    // frames of a modal loop: an attempt after a retry or a miss, and a replay played after another,
+    // start without a fade-in, and a message closed by OK in play closes by itself in its replay,
+    // yet the replay must go on where its attempt did.
+    bool DrawsCount() const { return m_nPhase != PLAY_PHASE_FADE_IN && !m_bInModalLoop; }
     // The frame's pieces, in the order the frame draws them.
     void ScrollBackgrounds();
     void DrawMapBlocks(DDSURFACEDATA* surface, int front);
@@ -286,7 +287,7 @@ public:
     int m_nPhaseCounter = 0;
     int m_nPhaseCounter2 = 0;
     int m_bHoldButtons = 0;
-    // While a modal loop runs: its still frames leave the drifting backgrounds where they are.
+    // While a modal loop runs: its still frames count no draw.
     int m_bInModalLoop = 0;
     int m_bCheckHp = 0;
     int m_bRemoveOutChara = 0;

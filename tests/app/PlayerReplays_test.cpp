@@ -142,4 +142,47 @@ TEST(PlayerReplays, EveryAttemptOfRandomKeysPlaysBackFromTheReplayList) {
     }
 }
 
+TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
+    // The sample game's own stage of the things that stop the game, under the blinking jewel its
+    // carrier holds: a message and a question closed by OK long after they opened, the answer's
+    // timed message, a game wait, a picture and the stage clear. The playback closes the message
+    // and the question by itself after a tenth of a second.
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    constexpr int KEY_SIXTH = 'S';
+    game.WriteFile("System.ini", std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") +
+                                     res::SAMPLE_MODAL_STAGE_FILE + "\r\n" + kReplayIni + "Exit\r\n");
+    KeyScript live;
+    live.Press(100, KEY_FOURTH)
+        .Press(300, KEY_OK)
+        .Press(400, KEY_THIRD)
+        .Press(480, VK_DOWN_KEY)
+        .Press(560, KEY_OK)
+        .Press(700, KEY_FIFTH)
+        .Press(800, KEY_CANCEL)
+        .Press(900, KEY_SIXTH);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    options.env = {{"PLAYER_SEED", "2027"}, {"PLAYER_STATE_HASH", game.Path() + "/recorded.txt"}};
+    const PlayerRun recording = RunPlayer(game, 1000, live, options);
+    ASSERT_EQ(recording.exitCode, 0) << recording.err;
+    const std::vector<std::vector<std::string>> attempts = PlayFrames(game.ReadFile("recorded.txt"));
+    ASSERT_EQ(attempts.size(), 1u);
+    ASSERT_GT(attempts[0].size(), 200u) << "play updates from the start to the stage clear";
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(game.Path() + "/user_data/rcd7"),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // From the title: down to "replay", OK; OK on the list's only replay.
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\n" + kReplayIni + "Exit\r\n");
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
+    options.env = {{"PLAYER_STATE_HASH", game.Path() + "/played.txt"}};
+    const PlayerRun playback = RunPlayer(game, 1100, keys, options);
+    ASSERT_EQ(playback.exitCode, 0) << playback.err;
+    const std::vector<std::vector<std::string>> played = PlayFrames(game.ReadFile("played.txt"));
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(FirstDifference(played[0], attempts[0]), -1);
+}
+
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlayHarness.h"
@@ -19,6 +21,7 @@
 #include "scenes/ScenePlay.h"
 #include "sysdata/OptionData.h"
 #include "sysdata/SaveData.h"
+#include "support/TestProject.h"
 
 namespace {
 
@@ -213,6 +216,91 @@ INSTANTIATE_TEST_SUITE_P(Stages, ReplayAttemptsWhereDrawsCount,
                                            DrawsCountCase{"CarrierStageRetry", CarrierStage, false},
                                            DrawsCountCase{"CarrierStageMiss", CarrierStage, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Button 4 of the hero (the first placed character) stops the game with a command of the kind:
+// parameters by number, the rest 0.
+constexpr uint8_t KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_PICTURE = 32;
+void GiveButton4(cStageData& stage, uint8_t kind, std::initializer_list<std::pair<int, int32_t>> params) {
+    testsupport::GiveHeroButton4Command(stage, kind, {});
+    cCmdRecord& cmd = stage.m_vPlacedChara[0].m_vFlow.back().m_vCmd[0];
+    for (const auto& [index, value] : params) cmd.m_vParam[static_cast<size_t>(index)] = value;
+    if (kind == KIND_MESSAGE) cmd.m_strText = "ボタンを押してね";
+}
+
+// A framed message above the hero that stops the game until OK; a picture of the common palette
+// at the screen's centre that stops it until OK; a game wait of a second.
+void MessageUntilOk(cStageData& s) { GiveButton4(s, KIND_MESSAGE, {{0, 4}, {7, 10}, {8, 1}, {14, 1}}); }
+void PictureUntilOk(cStageData& s) { GiveButton4(s, KIND_PICTURE, {{0, 1}, {7, 100}, {14, 1}}); }
+void GameWait(cStageData& s) { GiveButton4(s, KIND_GAME_WAIT, {{0, 10}}); }
+
+// Stages whose draws count something, with a command on button 4 that stops the game: the jewel
+// carrier's marker and the drawing stage's ghost, a character without a graphic. OK closes what waits for it some 200 polls after button 4; the playback closes it by
+// itself after a tenth of a second, or waits the same second.
+struct ModalCase {
+    const char* name;
+    void (*stage)(cStageData&);
+    void (*command)(cStageData&);
+};
+
+void PrintTo(const ModalCase& c, std::ostream* out) { *out << c.name; }
+
+class ReplayAttemptsAcrossAModalLoop : public ::testing::TestWithParam<ModalCase> {};
+
+TEST_P(ReplayAttemptsAcrossAModalLoop, PlayBackHashForHash) {
+    constexpr int VK_BUTTON4 = 'V';
+    const std::string script = Key(100, true, VK_BUTTON4) + Key(103, false, VK_BUTTON4) + Key(300, true, VK_OK) +
+                               Key(303, false, VK_OK) + Key(320, true, VK_RIGHT_ARROW);
+    const ModalCase& c = GetParam();
+    const auto stage = [&](cStageData& s) {
+        c.stage(s);
+        c.command(s);
+    };
+    const Recording r = Record(stage, 4242, 3, script, 450);
+    ASSERT_EQ(r.attempts.size(), 1u);
+    ASSERT_EQ(r.files.size(), 1u);
+    ASSERT_GT(r.attempts[0].size(), 150u) << "play frames after the stop";
+    EXPECT_EQ(testsupport::FirstDifference(PlayBack(stage, r.files[0], 500, ""), r.attempts[0]), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, ReplayAttemptsAcrossAModalLoop,
+                         ::testing::Values(ModalCase{"CarrierStageMessage", CarrierStage, MessageUntilOk},
+                                           ModalCase{"CarrierStagePicture", CarrierStage, PictureUntilOk},
+                                           ModalCase{"CarrierStageGameWait", CarrierStage, GameWait},
+                                           ModalCase{"DrawingStageMessage", DrawingStage, MessageUntilOk}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplayAttempts, AModalLoopLeavesWhatDrawsCountWhereItWas) {
+    // The jewel carrier's marker counts the draws of the play updates only: the update that runs
+    // a message until OK or a game wait moves it by one, however many still frames the loop drew.
+    constexpr int kMarkerCycle = 96;
+    for (void (*command)(cStageData&) : {MessageUntilOk, GameWait}) {
+        const auto stage = [&](cStageData& s) {
+            CarrierStage(s);
+            command(s);
+        };
+        testsupport::PlayHarness harness;
+        ASSERT_TRUE(harness.Start(4242, stage));
+        constexpr int VK_BUTTON4 = 'V';
+        int lastDrawn = 0, lastCount = -1, loopUpdates = 0;
+        harness.Run(250, Key(100, true, VK_BUTTON4) + Key(103, false, VK_BUTTON4) + Key(180, true, VK_OK) +
+                             Key(183, false, VK_OK),
+                    [&] {
+                        const cScenePlay& play = *g_pScenePlay;
+                        const cStageChara* carrier = nullptr;
+                        for (const auto& ch : play.m_Charas)
+                            if (ch->m_DropItem.m_bCarried) carrier = ch.get();
+                        ASSERT_NE(carrier, nullptr);
+                        const int drawn = play.m_nFramesDrawn - lastDrawn;
+                        lastDrawn = play.m_nFramesDrawn;
+                        if (play.m_nPhase == PLAY_PHASE_PLAY && lastCount >= 0) {
+                            if (drawn > 1) ++loopUpdates;
+                            EXPECT_EQ(carrier->m_nMarkerCount, (lastCount + 1) % kMarkerCycle) << drawn << " drawn";
+                        }
+                        lastCount = play.m_nPhase == PLAY_PHASE_PLAY ? carrier->m_nMarkerCount : -1;
+                    });
+        EXPECT_EQ(loopUpdates, 1);
+    }
+}
 
 TEST(ReplayAttempts, TheFadeInLeavesWhatDrawsCountWhereSetupPutIt) {
     // The jewel carrier's marker under the drawing stage's clouds, which drift a dot a draw across
