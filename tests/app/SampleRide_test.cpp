@@ -194,7 +194,9 @@ TEST(SampleRide, TheHeroJumpsOffEveryPlatformAsHighAsFromTheGround) {
             const std::vector<JumpSeen> ground = PlayJump(Start::GROUND, level, style);
             ASSERT_EQ(static_cast<int>(ground.size()), kJumpFrames);
             const double groundRise = Rise(ground);
-            if (level == 10) EXPECT_NEAR(groundRise, kJumpDots, 3) << "style " << style;
+            if (level == 10) {
+                EXPECT_NEAR(groundRise, kJumpDots, 3) << "style " << style;
+            }
             for (Start start : {Start::SIDEWAYS, Start::STILL, Start::LIFT}) {
                 const std::string what =
                     std::string(Name(start)) + ", level " + std::to_string(level) + ", style " + std::to_string(style);
