@@ -535,7 +535,7 @@ TEST(Player, AReportLogThatIsNoFileRefusesTheStartWithAMessage) {
         {"a device", [](const TempFolder& game) { std::filesystem::create_symlink("/dev/null", game / "Report_Game.txt"); }},
     };
     TempFolder sample;
-    MakeGameFolder(sample, "WindowMode=1\nExit\n");
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TempFolder game;
@@ -560,7 +560,7 @@ TEST(Player, AReportLogThatIsNoFileRefusesTheStartWithAMessage) {
 // game runs.
 TEST(Player, APipeOrFolderAsTheLockFileDoesNotHoldUpTheStart) {
     TempFolder sample;
-    MakeGameFolder(sample, "WindowMode=1\nExit\n");
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
     for (const bool pipe : {true, false}) {
         SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
         TempFolder game;
@@ -583,7 +583,7 @@ TEST(Player, APipeOrFolderAsTheLockFileDoesNotHoldUpTheStart) {
 // and in the report log, and the player still ends normally.
 TEST(Player, SettingsThatCannotBeSavedAtTheEndAreTold) {
     TempFolder game;
-    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     // Folders in the files' places stop the super-user's writes too.
     const char* const kFiles[] = {"Window.dat", "Replay.dat", "Free.dat"};
     for (const char* file : kFiles) {
