@@ -917,9 +917,10 @@ bool RunDialog(DialogClient& client) {
         responder.Tick();
         if (!responder.Active()) SDL_WaitEventTimeout(nullptr, static_cast<int>(kFrameWaitMs));
         ReadEvents(s);
-        // A termination signal closes the dialog as its close button does, as it answers a box;
-        // the signal, still waiting, then closes the game.
-        if (TermSignalPending() && !signalled) {
+        // A termination signal closes a dialog that someone is to answer as its close button does,
+        // as it answers a box; the signal, still waiting, then closes the game. A script's dialog
+        // goes on to its answer and the signal closes the game after it.
+        if (TermSignalPending() && !signalled && !responder.Active()) {
             signalled = true;
             s.actions.push_back({0, 0, true});
         }
