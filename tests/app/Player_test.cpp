@@ -656,6 +656,31 @@ void MakeGameWithoutTitlePicture(const TempFolder& sample, const TempFolder& gam
     ASSERT_TRUE(std::filesystem::remove(game / "bmp/Title.bmp"));
 }
 
+using WindowMatch = std::function<bool(const ScreenWindow&)>;
+
+WindowMatch GameWindowOf(const ChildProcess& player) {
+    const int pid = player.Pid();
+    return [pid](const ScreenWindow& w) { return !w.dialog && w.pid == pid; };
+}
+
+// Starts the player on the screen, waits for the window that holds it up (a box, its dialog), then
+// signals it: the player ends with the code, leaving no lock and that window gone.
+void SignalWhileHeld(VirtualDisplay& display, const TempFolder& game, int signal,
+                     const std::function<WindowMatch(const ChildProcess&)>& holder, int code) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    ChildProcess player;
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
+    const WindowMatch held = holder(player);
+    ASSERT_TRUE(display.WaitForWindow(held, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+    ASSERT_EQ(kill(player.Pid(), signal), 0);
+    bool killed = false;
+    const int exitCode = WaitOrKill(player, killed);
+    EXPECT_FALSE(killed) << "the player stayed held";
+    EXPECT_EQ(exitCode, code) << ReadTextFile(game / "err.txt");
+    EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+    EXPECT_TRUE(display.WaitForNoWindow(held, kScreenWaitSeconds)) << "it stayed on the screen";
+}
+
 // On the screen, as headless: a termination signal or Ctrl-C answers the error box and the failed
 // start ends the game, leaving no lock and no box behind.
 TEST(Player, OnScreenSignalsAnswerTheErrorBoxAndEndTheGame) {
@@ -664,19 +689,9 @@ TEST(Player, OnScreenSignalsAnswerTheErrorBoxAndEndTheGame) {
     TempFolder sample;
     MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
     for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         TempFolder game;
         ASSERT_NO_FATAL_FAILURE(MakeGameWithoutTitlePicture(sample, game));
-        ChildProcess player;
-        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
-        ASSERT_TRUE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
-        ASSERT_EQ(kill(player.Pid(), signal), 0);
-        bool killed = false;
-        const int code = WaitOrKill(player, killed);
-        EXPECT_FALSE(killed) << "the box held the player";
-        EXPECT_EQ(code, 1) << ReadTextFile(game / "err.txt");
-        EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
-        EXPECT_TRUE(display.WaitForNoWindow(IsErrorBox, kScreenWaitSeconds)) << "the box stayed up";
+        SignalWhileHeld(display, game, signal, [](const ChildProcess&) { return WindowMatch(IsErrorBox); }, 1);
     }
 }
 
@@ -692,8 +707,7 @@ TEST(Player, OnScreenClosingTheWindowAnswersTheBoxAndClosesTheGame) {
     ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {"stage.lvd7"}, player));
     ASSERT_TRUE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
     ScreenWindow window;
-    const auto isGameWindow = [&](const ScreenWindow& w) { return !w.dialog && w.pid == player.Pid(); };
-    ASSERT_TRUE(display.WaitForWindow(isGameWindow, kScreenWaitSeconds, &window));
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window));
     ASSERT_TRUE(display.AskToClose(window.id));
     bool killed = false;
     std::string out;
@@ -728,22 +742,11 @@ TEST(Player, OnScreenSignalsCancelTheDrawingModeDialog) {
     TempFolder sample;
     MakeGameFolder(sample, "Direct3D=2\nWindowMode=1\nExit\n");
     for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         TempFolder game;
         std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
-        ChildProcess player;
-        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
         // The window is first shown for the dialog: the display starts after it.
-        const auto isGameWindow = [&](const ScreenWindow& w) { return !w.dialog && w.pid == player.Pid(); };
-        ASSERT_TRUE(display.WaitForWindow(isGameWindow, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
-        ASSERT_EQ(kill(player.Pid(), signal), 0);
-        bool killed = false;
-        const int code = WaitOrKill(player, killed);
-        EXPECT_FALSE(killed) << "the dialog held the player";
-        EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
-        EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+        SignalWhileHeld(display, game, signal, GameWindowOf, 0);
         EXPECT_FALSE(std::filesystem::exists(game / "user_data/Boot.dat"));
-        EXPECT_TRUE(display.WaitForNoWindow(isGameWindow, kScreenWaitSeconds));
     }
 }
 

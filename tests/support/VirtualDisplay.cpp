@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-#include <thread>  // and the clocks: <chrono> itself does not build with a Shift-JIS execution set
+#include <thread>  // brings the clocks: <chrono> does not build with the Shift-JIS execution set
 
 extern char** environ;
 
