@@ -919,11 +919,19 @@ bool RunDialog(DialogClient& client) {
     g_lastFrames = 0;
     SDL_StopTextInput();
 
+    bool signalled = false;
     while (!client.Ended()) {
         ServeWindowSends();
         responder.Tick();
         if (!responder.Active()) SDL_WaitEventTimeout(nullptr, static_cast<int>(kFrameWaitMs));
         ReadEvents(s);
+        // A termination signal closes a dialog that someone is to answer as its close button does,
+        // as it answers a box; the signal, still waiting, then closes the game. A script's dialog
+        // goes on to its answer and the signal closes the game after it.
+        if (TermSignalPending() && !signalled && !responder.Active()) {
+            signalled = true;
+            s.actions.push_back({0, 0, true});
+        }
         Dispatch(s);  // Return, Escape and the frame's close act before the next frame is drawn
         if (client.Ended()) break;
 

@@ -4,14 +4,17 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/DialogUi.h"
@@ -25,7 +28,7 @@ namespace platform {
 
 namespace {
 
-// How often a headless box held up by its script looks for a termination signal.
+// How often a box up looks for a termination signal (and, on a screen, for the window's events).
 constexpr Uint32 kBoxWaitPollMs = 10;
 
 std::mutex g_responderMutex;
@@ -47,6 +50,13 @@ std::vector<Button> ButtonsOf(unsigned type) {
     }
 }
 
+// The answer as a reader of standard error knows it: the name of its button.
+std::string ButtonName(unsigned type, int id) {
+    for (const Button& b : ButtonsOf(type))
+        if (b.id == id) return b.label;
+    return std::to_string(id);
+}
+
 size_t DefaultIndex(unsigned type, size_t count) {
     size_t index = (type & MB_DEFMASK) >> 8;
     return index < count ? index : 0;
@@ -63,10 +73,14 @@ int UnseenAnswer(unsigned type) {
 }
 
 // SDL shows a box in a process of its own (a fork on X, a helper program on Wayland) and waits for
-// it: a termination signal ends that process, so that the player can close. Its id lives in a page
+// it. That wait runs on a thread of its own while the window thread goes on taking the window's
+// events, as the window of a game-side box does: a close of the game window ends the box's process,
+// and so does a termination signal, so that the player can close. The process's id lives in a page
 // shared with it, written by the child itself, where the signal handler can read it.
 std::atomic<pid_t>* g_boxProcess = nullptr;
+pid_t g_boxParent = 0;
 thread_local bool t_showingBox = false;
+std::atomic<bool> g_boxForked{false};
 
 void OnForkChild() {
     if (!t_showingBox || !g_boxProcess) return;
@@ -76,9 +90,20 @@ void OnForkChild() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // Nor does it outlive a killed player over its frozen window. The thread that forked it waits
+    // for it, so only the player's end sends this; a player already gone cannot.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != g_boxParent) _exit(1);
+    // A box whose display goes away ends through exit(): the player's own clean-up, copied from a
+    // process with other threads, would hang it.
+    std::atexit([] { _exit(1); });
     g_boxProcess->store(getpid());
     // A signal that came before this process could be named: the box is answered already.
     if (TermSignalPending()) _exit(1);
+}
+
+void OnForkParent() {
+    if (t_showingBox) g_boxForked = true;
 }
 
 void WatchBoxProcess() {
@@ -88,8 +113,34 @@ void WatchBoxProcess() {
             mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (page == MAP_FAILED) return;
         g_boxProcess = new (page) std::atomic<pid_t>(0);
-        pthread_atfork(nullptr, nullptr, OnForkChild);
+        g_boxParent = getpid();
+        pthread_atfork(nullptr, OnForkParent, OnForkChild);
     });
+}
+
+struct ShownBox {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    int shown = -1;
+    int pressed = -1;
+};
+
+// Window thread: waits for the box that another thread shows, taking the window's events once SDL
+// waits for the box's process. Before that SDL is still readying pointer and keyboard on that
+// thread; after it, SDL only raises the game window again, which its thread-safe X connection
+// allows. Returns whether the game window was asked to close meanwhile.
+bool WaitForShownBox(ShownBox& box) {
+    bool closed = false, ended = false;
+    std::unique_lock lock(box.mutex);
+    while (!box.done) {
+        lock.unlock();
+        if (g_boxForked && PumpWindowStateEvents()) closed = true;
+        if ((closed || TermSignalPending()) && !ended) ended = EndShownMessageBox();
+        lock.lock();
+        box.ended.wait_for(lock, std::chrono::milliseconds(kBoxWaitPollMs), [&] { return box.done; });
+    }
+    return closed;
 }
 
 int ShowWithSdl(const std::string& text, const std::string& caption, unsigned type) {
@@ -107,23 +158,35 @@ int ShowWithSdl(const std::string& text, const std::string& caption, unsigned ty
     unsigned icon = type & 0xF0;
     if (icon == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
     else if (icon == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
-    SDL_MessageBoxData box{flags, nullptr, caption.c_str(), text.c_str(),
-                           static_cast<int>(data.size()), data.data(), nullptr};
+    SDL_MessageBoxData boxData{flags, nullptr, caption.c_str(), text.c_str(),
+                               static_cast<int>(data.size()), data.data(), nullptr};
     if (TermSignalPending()) return UnseenAnswer(type);
     WatchBoxProcess();
-    int pressed = -1;
-    t_showingBox = true;
-    const int shown = SDL_ShowMessageBox(&box, &pressed);
-    t_showingBox = false;
+    g_boxForked = false;
+    ShownBox box;
+    std::thread shower([&] {
+        t_showingBox = true;
+        int pressed = -1;
+        const int shown = SDL_ShowMessageBox(&boxData, &pressed);
+        t_showingBox = false;
+        std::lock_guard lock(box.mutex);
+        box.shown = shown;
+        box.pressed = pressed;
+        box.done = true;
+        box.ended.notify_all();
+    });
+    const bool closed = WaitForShownBox(box);
+    shower.join();
     const bool wasUp = g_boxProcess && g_boxProcess->exchange(0) > 0;
     const int answer = UnseenAnswer(type);
-    if (TermSignalPending()) return answer;
-    if (shown != 0 && !wasUp) {
-        std::fprintf(stderr, "[%s] %s -> %d (no display to show it)\n", caption.c_str(), text.c_str(), answer);
+    if (closed || TermSignalPending()) return answer;
+    if (box.shown != 0 && !wasUp) {
+        std::fprintf(stderr, "[%s] %s -> %s (no display to show it)\n", caption.c_str(), text.c_str(),
+                     ButtonName(type, answer).c_str());
         return answer;
     }
     // No button: its window was closed.
-    return shown != 0 || pressed < 0 ? answer : pressed;
+    return box.shown != 0 || box.pressed < 0 ? answer : box.pressed;
 }
 
 // A headless box is answered by the dialog script's next "box" block: "key Return" (the default
@@ -152,7 +215,7 @@ int Answer(const std::string& textSjis, const std::string& captionSjis, unsigned
     const std::string caption = SjisToUtf8(captionSjis);
     if (IsHeadless()) {
         int result = AnswerFromScript(text, caption, type);
-        std::fprintf(stderr, "[%s] %s -> %d\n", caption.c_str(), text.c_str(), result);
+        std::fprintf(stderr, "[%s] %s -> %s\n", caption.c_str(), text.c_str(), ButtonName(type, result).c_str());
         return result;
     }
     // The report log is Shift-JIS; a terminal reads the box here.
@@ -163,10 +226,10 @@ int Answer(const std::string& textSjis, const std::string& captionSjis, unsigned
 
 }  // namespace
 
-void EndShownMessageBox() {
-    if (!g_boxProcess) return;
+bool EndShownMessageBox() {
+    if (!g_boxProcess) return false;
     const pid_t pid = g_boxProcess->load();
-    if (pid > 0) kill(pid, SIGTERM);
+    return pid > 0 && kill(pid, SIGTERM) == 0;
 }
 
 int DefaultButtonResult(unsigned type) {
@@ -202,7 +265,8 @@ int ShowMessageBox(const std::string& textSjis, const std::string& captionSjis, 
     }
     // The window is gone or going: nobody sees the box.
     int answer = UnseenAnswer(type);
-    std::fprintf(stderr, "[%s] %s -> %d\n", SjisToUtf8(captionSjis).c_str(), SjisToUtf8(textSjis).c_str(), answer);
+    std::fprintf(stderr, "[%s] %s -> %s\n", SjisToUtf8(captionSjis).c_str(), SjisToUtf8(textSjis).c_str(),
+                 ButtonName(type, answer).c_str());
     return answer;
 }
 

@@ -1,9 +1,10 @@
-// Message boxes on the window thread. Every box also goes to standard error in UTF-8. A box that no
-// one can see (headless runs with SDL's dummy video driver, no display, or the window already
-// closing) takes the answer that changes nothing: Cancel, No, Ignore or OK, unless the dialog
-// script answers it (DialogUi.h). So does a box closed by its window's close button, Escape, and a
-// box up when a termination signal comes; Return is the default button. Tests may install a
-// responder, which answers on the calling thread.
+// Message boxes, asked for on the window thread. Every box also goes to standard error in UTF-8. A
+// box that no one can see (headless runs with SDL's dummy video driver, no display, or the window
+// already closing) takes the answer that changes nothing: Cancel, No, Ignore or OK, unless the
+// dialog script answers it (DialogUi.h). So does a box closed by its window's close button, Escape,
+// a box up when a termination signal comes, and one up when the game window is closed (the game
+// then closes as a close does); Return is the default button. Tests may install a responder, which
+// answers on the calling thread.
 #pragma once
 #include <functional>
 #include <string>
@@ -22,8 +23,9 @@ int DefaultButtonResult(unsigned type);
 // Installs (or with an empty function removes) a responder that answers every box.
 void SetMessageBoxResponder(MessageBoxResponder responder);
 
-// Signal handler: ends the box on the screen, if any, as its close button would.
-void EndShownMessageBox();
+// Ends the box on the screen, if any, as its close button would; also from a signal handler. True
+// when there was one.
+bool EndShownMessageBox();
 
 // True when no real display is in use (SDL's dummy video driver asked for).
 bool IsHeadless();

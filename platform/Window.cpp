@@ -349,6 +349,19 @@ void PumpWindowEvents() {
     DeliverEscape();
 }
 
+bool PumpWindowStateEvents() {
+    if (!g_videoStarted) return false;
+    SDL_PumpEvents();
+    bool closed = false;
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE && g_window && e.window.windowID == SDL_GetWindowID(g_window))
+            closed = true;
+        Translate(e);
+    }
+    return closed;
+}
+
 void WaitWindowEvents(uint32_t timeoutMs) {
     DeliverSignal();
     if (!g_videoStarted) {

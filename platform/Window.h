@@ -125,4 +125,9 @@ void InstallCloseSignal();
 // True while a termination signal waits for the pump to deliver it.
 bool TermSignalPending();
 
+// Window thread, while a box holds it: takes the window's own events (close, focus, size) as the
+// pump does and leaves input and termination signals to the pump. True when the main window was
+// asked to close.
+bool PumpWindowStateEvents();
+
 }  // namespace platform

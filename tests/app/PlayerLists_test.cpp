@@ -112,7 +112,7 @@ void WriteIdleReplay(const std::string& projectPath, const std::string& realPath
 }
 
 // The first lines of the error boxes shown, in order: standard error holds each box as UTF-8
-// lines, the last followed by the answer (" -> 1").
+// lines, the last followed by the answer (" -> OK").
 std::vector<std::string> Boxes(const PlayerRun& run) {
     std::vector<std::string> boxes;
     const std::string mark = Utf8(u8"[エラー] "), answer = " -> ";

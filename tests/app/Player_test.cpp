@@ -22,11 +22,14 @@
 #include "support/NamedPipe.h"
 #include "support/PictureBytes.h"
 #include "support/PlayerRun.h"
+#include "support/VirtualDisplay.h"
 
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
+using testsupport::ScreenWindow;
 using testsupport::ReadTextFile;
 using testsupport::TempFolder;
+using testsupport::VirtualDisplay;
 using testsupport::WriteTextFile;
 
 namespace {
@@ -307,7 +310,8 @@ int WaitOrKill(ChildProcess& child, bool& killed, std::string* rest = nullptr) {
             kill(child.Pid(), SIGKILL);
         }
     });
-    const int code = child.Wait(rest);
+    // A box left up by a killed player would hold its output open.
+    const int code = child.WaitForExit(rest);
     {
         std::lock_guard lock(mutex);
         done = true;
@@ -645,7 +649,7 @@ TEST(Player, AHeadlessSecondStartLeavesTheRunningCopyAlone) {
 
     PlayerRun second = RunPlayer(game, {});
     EXPECT_EQ(second.exitCode, 0);
-    EXPECT_NE(second.err.find(Utf8(u8"Would you like to restart the game? -> 7")), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find(Utf8(u8"Would you like to restart the game? -> No")), std::string::npos) << second.err;
     // The first copy still holds the game.
     EXPECT_EQ(ReadTextFile(game / "player.lock"), std::to_string(first.Pid()) + "\n");
     ASSERT_EQ(kill(first.Pid(), SIGTERM), 0);
@@ -711,8 +715,132 @@ TEST(Player, ABoxUpIsAnsweredBySignalsEscapeAndItsCloseButton) {
         EXPECT_FALSE(killed) << "the box held the player";
         // The failed start's status, and no lock left behind.
         EXPECT_EQ(code, 1) << rest;
-        EXPECT_NE((line + "\n" + rest).find(" -> 1"), std::string::npos) << rest;
+        EXPECT_NE((line + "\n" + rest).find(" -> OK"), std::string::npos) << rest;
         EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+    }
+}
+
+// ---- the player on a screen: an X server of the test's own, without a window manager ----------
+
+// Generous: a busy two-core machine starts the player and draws with software slowly.
+constexpr int kScreenWaitSeconds = 60;
+
+// Skips the test where no X server can be started.
+#define SKIP_WITHOUT_SCREEN(display)                                                         \
+    if (!(display).Started()) GTEST_SKIP() << "no X server for the test: " << (display).Why()
+
+// The player on the test's X server, its standard error in err.txt; no frame limit.
+void StartOnScreen(const VirtualDisplay& display, const TempFolder& game, const std::vector<std::string>& args,
+                   ChildProcess& player) {
+    std::vector<std::string> all{"--game-dir", game.Path()};
+    all.insert(all.end(), args.begin(), args.end());
+    ASSERT_TRUE(player.Start(PlayerPath(), all,
+                             {{"DISPLAY", display.Name()},
+                              {"SDL_VIDEODRIVER", "x11"},
+                              {"SDL_RENDER_DRIVER", "software"},
+                              {"PLAYER_EXIT_AFTER_FRAMES", "0"}},
+                             game / "err.txt"));
+}
+
+bool IsErrorBox(const ScreenWindow& w) { return w.dialog && w.name == Utf8(u8"エラー"); }
+
+// A game folder whose title picture is missing: the start stops at its error box.
+void MakeGameWithoutTitlePicture(const TempFolder& sample, const TempFolder& game) {
+    std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(std::filesystem::remove(game / "bmp/Title.bmp"));
+}
+
+using WindowMatch = std::function<bool(const ScreenWindow&)>;
+
+WindowMatch GameWindowOf(const ChildProcess& player) {
+    const int pid = player.Pid();
+    return [pid](const ScreenWindow& w) { return !w.dialog && w.pid == pid; };
+}
+
+// Starts the player on the screen, waits for the window that holds it up (a box, its dialog), then
+// signals it: the player ends with the code, leaving no lock and that window gone.
+void SignalWhileHeld(VirtualDisplay& display, const TempFolder& game, int signal,
+                     const std::function<WindowMatch(const ChildProcess&)>& holder, int code) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    ChildProcess player;
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
+    const WindowMatch held = holder(player);
+    ASSERT_TRUE(display.WaitForWindow(held, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+    ASSERT_EQ(kill(player.Pid(), signal), 0);
+    bool killed = false;
+    const int exitCode = WaitOrKill(player, killed);
+    EXPECT_FALSE(killed) << "the player stayed held";
+    EXPECT_EQ(exitCode, code) << ReadTextFile(game / "err.txt");
+    EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+    EXPECT_TRUE(display.WaitForNoWindow(held, kScreenWaitSeconds)) << "it stayed on the screen";
+}
+
+// On the screen, as headless: a termination signal or Ctrl-C answers the error box and the failed
+// start ends the game, leaving no lock and no box behind.
+TEST(Player, OnScreenSignalsAnswerTheErrorBoxAndEndTheGame) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    TempFolder sample;
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
+    for (int signal : {SIGTERM, SIGINT}) {
+        TempFolder game;
+        ASSERT_NO_FATAL_FAILURE(MakeGameWithoutTitlePicture(sample, game));
+        SignalWhileHeld(display, game, signal, [](const ChildProcess&) { return WindowMatch(IsErrorBox); }, 1);
+    }
+}
+
+// The game window's close button, pressed while a box is up, answers the box with the answer that
+// changes nothing and then closes the game as it always does: a test play ends without asking.
+TEST(Player, OnScreenClosingTheWindowAnswersTheBoxAndClosesTheGame) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    ChildProcess player;
+    // The stage does not exist: its box comes up over the shown window.
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {"stage.lvd7"}, player));
+    ASSERT_TRUE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window));
+    ASSERT_TRUE(display.AskToClose(window.id));
+    bool killed = false;
+    std::string out;
+    const int code = WaitOrKill(player, killed, &out);
+    EXPECT_FALSE(killed) << "the close waited for the box";
+    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+    EXPECT_EQ(out, "testplay start 1\ntestplay end 1\n");
+    EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+    EXPECT_TRUE(display.WaitForNoWindow(IsErrorBox, kScreenWaitSeconds)) << "the box stayed up";
+}
+
+// A killed player takes its box with it: no box stays up over a window nobody runs.
+TEST(Player, OnScreenABoxEndsWithAKilledPlayer) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    TempFolder sample, game;
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
+    ASSERT_NO_FATAL_FAILURE(MakeGameWithoutTitlePicture(sample, game));
+    ChildProcess player;
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
+    ASSERT_TRUE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+    ASSERT_EQ(kill(player.Pid(), SIGKILL), 0);
+    EXPECT_EQ(player.WaitForExit(), -1);
+    EXPECT_TRUE(display.WaitForNoWindow(IsErrorBox, kScreenWaitSeconds)) << "the box outlived the player";
+}
+
+// A termination signal or Ctrl-C while the start-up drawing-mode dialog is up cancels it, as its
+// Cancel button does: the start ends and nothing is chosen or kept.
+TEST(Player, OnScreenSignalsCancelTheDrawingModeDialog) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    TempFolder sample;
+    MakeGameFolder(sample, "Direct3D=2\nWindowMode=1\nExit\n");
+    for (int signal : {SIGTERM, SIGINT}) {
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        // The window is first shown for the dialog: the display starts after it.
+        SignalWhileHeld(display, game, signal, GameWindowOf, 0);
+        EXPECT_FALSE(std::filesystem::exists(game / "user_data/Boot.dat"));
     }
 }
 

@@ -71,27 +71,30 @@ TEST(MessageBox, HeadlessBoxesChangeNothingUnlessTheScriptAnswersThem) {
         const char* script;
         unsigned type;
         int answer;
+        const char* button;  // the answer as standard error names it
     };
     const Case kCases[] = {
-        {"", MB_YESNO, IDNO},
-        {"", MB_OKCANCEL, IDCANCEL},
-        {"", MB_OK | MB_ICONERROR, IDOK},
-        {"box\nkey Return\n", MB_YESNO, IDYES},
-        {"box\nkey Return\n", MB_YESNO | MB_DEFBUTTON2, IDNO},
-        {"box\nkey Escape\n", MB_YESNO, IDNO},
-        {"box\nkey Escape\n", MB_YESNOCANCEL, IDCANCEL},
-        {"box\nkey Escape\n", MB_OK, IDOK},
-        {"box\nclose\n", MB_OKCANCEL, IDCANCEL},
-        {"box\nclose\n", MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {"", MB_YESNO, IDNO, "No"},
+        {"", MB_OKCANCEL, IDCANCEL, "Cancel"},
+        {"", MB_OK | MB_ICONERROR, IDOK, "OK"},
+        {"box\nkey Return\n", MB_YESNO, IDYES, "Yes"},
+        {"box\nkey Return\n", MB_YESNO | MB_DEFBUTTON2, IDNO, "No"},
+        {"box\nkey Escape\n", MB_YESNO, IDNO, "No"},
+        {"box\nkey Escape\n", MB_YESNOCANCEL, IDCANCEL, "Cancel"},
+        {"box\nkey Escape\n", MB_ABORTRETRYIGNORE, IDIGNORE, "Ignore"},
+        {"box\nkey Return\n", MB_RETRYCANCEL, IDRETRY, "Retry"},
+        {"box\nkey Escape\n", MB_OK, IDOK, "OK"},
+        {"box\nclose\n", MB_OKCANCEL, IDCANCEL, "Cancel"},
+        {"box\nclose\n", MB_YESNO | MB_DEFBUTTON2, IDNO, "No"},
         // Blocks for the dialogs are not the boxes' to take.
-        {"dialog\nkey Return\n", MB_YESNO, IDNO},
+        {"dialog\nkey Return\n", MB_YESNO, IDNO, "No"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.script);
         platform::SetDialogScriptForTest(c.script);
         testing::internal::CaptureStderr();
         EXPECT_EQ(platform::ShowMessageBox("Restart?", "Start", c.type), c.answer) << c.type;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Start] Restart? -> " + std::to_string(c.answer) + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("[Start] Restart? -> ") + c.button + "\n");
     }
     // One block a box, in order, whatever dialogs come between.
     platform::SetDialogScriptForTest("box\nkey Return\ndialog\nkey Escape\nbox\nkey Escape\n");
@@ -110,7 +113,7 @@ TEST(MessageBox, HeadlessBoxesGoToStandardErrorInUtf8) {
     // "読み込み" and "エラー" in Shift-JIS.
     EXPECT_EQ(platform::ShowMessageBox("\x93\xC7\x82\xDD\x8D\x9E\x82\xDD", "\x83\x47\x83\x89\x81\x5B", MB_YESNO), IDNO);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC] "
-                                                      "\xE8\xAA\xAD\xE3\x81\xBF\xE8\xBE\xBC\xE3\x81\xBF -> 7\n");
+                                                      "\xE8\xAA\xAD\xE3\x81\xBF\xE8\xBE\xBC\xE3\x81\xBF -> No\n");
 }
 
 // The window was made twice as large, and the frame shown before the renderer heard of it filled the

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -88,7 +89,7 @@ bool ChildProcess::ReadLine(std::string& line) {
     }
 }
 
-int ChildProcess::Wait(std::string* restOfOutput) {
+void ChildProcess::TakeOutput(std::string* restOfOutput) {
     std::string rest = m_buffer;
     m_buffer.clear();
     if (m_outFd >= 0) {
@@ -99,11 +100,27 @@ int ChildProcess::Wait(std::string* restOfOutput) {
         m_outFd = -1;
     }
     if (restOfOutput) *restOfOutput = rest;
+}
+
+int ChildProcess::Reap() {
     if (m_pid <= 0) return -1;
     int status = 0;
-    waitpid(m_pid, &status, 0);
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
     m_pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int ChildProcess::Wait(std::string* restOfOutput) {
+    TakeOutput(restOfOutput);
+    return Reap();
+}
+
+int ChildProcess::WaitForExit(std::string* restOfOutput) {
+    const int code = Reap();
+    if (m_outFd >= 0) fcntl(m_outFd, F_SETFL, fcntl(m_outFd, F_GETFL) | O_NONBLOCK);
+    TakeOutput(restOfOutput);
+    return code;
 }
 
 TempFolder::TempFolder() {

@@ -25,9 +25,16 @@ public:
     bool ReadLine(std::string& line);
     // Reads the rest of standard output, then waits; returns the exit code (-1 killed by a signal).
     int Wait(std::string* restOfOutput = nullptr);
+    // Waits for the program to end, then takes the output it left without waiting for the output's
+    // end: a process it started may hold that open still. Returns as Wait does.
+    int WaitForExit(std::string* restOfOutput = nullptr);
     int Pid() const { return m_pid; }
 
 private:
+    // Reads the rest of standard output until its end (or, non-blocking, until none is left).
+    void TakeOutput(std::string* restOfOutput);
+    int Reap();
+
     int m_pid = -1;
     int m_outFd = -1;
     std::string m_buffer;
