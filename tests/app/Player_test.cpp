@@ -734,11 +734,17 @@ void StartOnScreen(const VirtualDisplay& display, const TempFolder& game, const 
                    ChildProcess& player) {
     std::vector<std::string> all{"--game-dir", game.Path()};
     all.insert(all.end(), args.begin(), args.end());
+    // Under the leak checker: SDL's X11 driver and the D-Bus connection it opens keep allocations
+    // until the process ends, which the checker reports with no frame of ours to tell them apart by.
+    // These tests are about ending the player; the headless runs keep checking its leaks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
     ASSERT_TRUE(player.Start(PlayerPath(), all,
                              {{"DISPLAY", display.Name()},
                               {"SDL_VIDEODRIVER", "x11"},
                               {"SDL_RENDER_DRIVER", "software"},
-                              {"PLAYER_EXIT_AFTER_FRAMES", "0"}},
+                              {"PLAYER_EXIT_AFTER_FRAMES", "0"},
+                              {"ASAN_OPTIONS", asanOptions}},
                              game / "err.txt"));
 }
 
