@@ -169,6 +169,8 @@ int ShowWithSdl(const std::string& text, const std::string& caption, unsigned ty
         int pressed = -1;
         const int shown = SDL_ShowMessageBox(&boxData, &pressed);
         t_showingBox = false;
+        // SDL keeps per-thread data (its error text) for a thread it did not make until told.
+        SDL_TLSCleanup();
         std::lock_guard lock(box.mutex);
         box.shown = shown;
         box.pressed = pressed;
