@@ -7,6 +7,7 @@
 #include "base/StrFormat.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "platform/WindowQueue.h"
 
 std::atomic<int> g_bClosing{0};
@@ -166,6 +167,11 @@ int ShowMesBox(const char* text, const char* caption, unsigned type) {
 }
 
 int ErrorBoxText(const char* text) { return ShowMesBox(text, "エラー", MB_OK); }
+
+void TellOnStandardError(const std::string& textSjis) {
+    std::fprintf(stderr, "player: %s\n", platform::SjisToUtf8(textSjis).c_str());
+    std::fflush(stderr);
+}
 
 int ErrorBox(const char* format, ...) {
     va_list args;

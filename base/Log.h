@@ -26,6 +26,9 @@ void DebugLogAndClose(HWND hWnd, const char* text);
 
 int ShowMesBox(const char* text, const char* caption, unsigned type);
 int ErrorBoxText(const char* text);
+// A Shift-JIS message for the user on standard error, as the boxes are echoed there: "player: " and
+// the text in UTF-8.
+void TellOnStandardError(const std::string& textSjis);
 int ErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int DebugErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void OutOfMemory();

@@ -13,7 +13,6 @@
 #include "gfx/Bitmap.h"
 #include "gfx/Display.h"
 #include "gfx/Palette.h"
-#include "platform/Text.h"
 
 namespace {
 
@@ -32,10 +31,7 @@ void TellMissingPictureOnce(const char* file) {
     if (!file || !*file) return;  // a stage without that background
     std::lock_guard lock(mutex);
     if (!told.insert(file).second) return;
-    // As the boxes are: on standard error, in UTF-8.
-    const std::string text = platform::SjisToUtf8(std::string(file) + " の読み込みに失敗！この画像なしで続けます");
-    std::fprintf(stderr, "player: %s\n", text.c_str());
-    std::fflush(stderr);
+    TellOnStandardError(std::string(file) + " の読み込みに失敗！この画像なしで続けます");
 }
 
 // The fatal texture path: the start-up's message, then the player closes.

@@ -401,16 +401,25 @@ FILE* OpenProjectFile(std::string_view sjisPath, const char* mode) {
     return f;
 }
 
-bool ProjectPathExists(std::string_view sjisPath) {
+namespace {
+
+// stat of a project path: 0, or the errno of the failure (EINVAL for a path that names nothing).
+int StatProjectPath(std::string_view sjisPath, struct stat& st) {
     std::string real = ResolveProjectPath(sjisPath);
+    if (real.empty()) return EINVAL;
+    return stat(real.c_str(), &st) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+bool ProjectPathExists(std::string_view sjisPath) {
     struct stat st;
-    return !real.empty() && stat(real.c_str(), &st) == 0;
+    return StatProjectPath(sjisPath, st) == 0;
 }
 
 bool IsProjectFolder(std::string_view sjisPath) {
-    std::string real = ResolveProjectPath(sjisPath);
     struct stat st;
-    return !real.empty() && stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatProjectPath(sjisPath, st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CreateProjectFolder(std::string_view sjisPath) {
@@ -631,15 +640,14 @@ bool IsReadableProjectFile(std::string_view sjisPath) {
 }
 
 bool IsProjectFile(std::string_view sjisPath) {
-    std::string real = ResolveProjectPath(sjisPath);
     struct stat st;
-    return !real.empty() && stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return StatProjectPath(sjisPath, st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsProjectPathMissing(std::string_view sjisPath) {
-    std::string real = ResolveProjectPath(sjisPath);
     struct stat st;
-    return !real.empty() && stat(real.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    const int error = StatProjectPath(sjisPath, st);
+    return error == ENOENT || error == ENOTDIR;
 }
 
 bool SyncFileToDisk(FILE* f) { return f && std::fflush(f) == 0 && fsync(fileno(f)) == 0; }

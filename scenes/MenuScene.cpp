@@ -1,6 +1,5 @@
 #include "scenes/MenuScene.h"
 
-#include <cstdio>
 #include <string>
 
 #include "base/Log.h"
@@ -8,7 +7,6 @@
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Restore.h"
-#include "platform/Text.h"
 #include "sysdata/SaveSlots.h"
 
 CheckedVector<DDSURFACEDATA> g_vMenuSurfaces;
@@ -71,11 +69,9 @@ void ReportSaveFailure(const std::string& path) {
 
 void ReportSaveFailureAtClose(const std::string& path) {
     ReportLog(kSaveFailed, path.c_str());
-    // As the boxes are: on standard error, in UTF-8.
     std::string text;
     StrFormat(text, kSaveFailed, path.c_str());
-    std::fprintf(stderr, "player: %s\n", platform::SjisToUtf8(text).c_str());
-    std::fflush(stderr);
+    TellOnStandardError(text);
 }
 
 void ReportSaveFailure(int slot) {
