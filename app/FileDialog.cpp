@@ -30,9 +30,26 @@ constexpr int kBrowserHeight = 300;
 
 bool English() { return g_SystemIni.m_nEnglish != 0; }
 
-std::string WithSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '\\') folder += '\\';
-    return folder;
+bool EndsWithSeparator(const std::string& path) {
+    const size_t separator = FindLastSjisSeparator(path);
+    return separator != std::string::npos && separator + 1 == path.size();
+}
+
+// Where a path leads, "." and ".." resolved: relative while it lies in the game folder (as the
+// game names its own files, the game folder itself being ""), else absolute. A trailing backslash
+// stays. When the current folder cannot be read the path is taken as it stands.
+std::string Locate(const std::string& path) {
+    std::string full = path, game;
+    if (!MakeCleanFullPath(full) || !platform::GetCurrentProjectFolder(game)) return path;
+    game += '\\';
+    if (full == game || full + '\\' == game) return "";
+    if (full.compare(0, game.size(), game) == 0) return full.substr(game.size());
+    return full;
+}
+
+std::string AsFolder(std::string folder) {
+    if (!folder.empty() && !EndsWithSeparator(folder)) folder += '\\';
+    return Locate(folder);
 }
 
 // The browser: a list of the folder's subfolders and matching files, a name box, OK and Cancel.
@@ -40,7 +57,7 @@ class cFileBrowserDlg : public cDlg {
 public:
     cFileBrowserDlg(bool save, bool multiSelect, const std::string& folder, const char* title,
                     const FileFilter& filter, const char* defaultExtension, const std::string& proposedName)
-        : m_bSave(save), m_bMulti(multiSelect), m_strRoot(WithSlash(folder)), m_strFolder(m_strRoot), m_Filter(filter),
+        : m_bSave(save), m_bMulti(multiSelect), m_strFolder(AsFolder(folder)), m_Filter(filter),
           m_strDefExt(defaultExtension ? defaultExtension : ""), m_strName(proposedName) {
         m_pOwner = nullptr;
         m_dwTemplateStyle = 0x90C000C0;
@@ -127,10 +144,12 @@ private:
 
     void Fill() {
         m_vEntries.clear();
-        if (m_strFolder != m_strRoot && m_strFolder.size() > m_strRoot.size()) m_vEntries.push_back({"..", true, true});
+        // The whole file system is open to the user, as in a desktop's own file dialog.
+        std::string full = m_strFolder;
+        if (!MakeCleanFullPath(full) || full != "\\") m_vEntries.push_back({"..", true, true});
         std::vector<platform::FolderEntry> listing;
         platform::ForgetFolderListings();
-        platform::ListProjectFolder(m_strFolder, listing);
+        platform::ListProjectFolder(m_strFolder.empty() ? "." : m_strFolder, listing);
         std::vector<Entry> folders, files;
         for (const platform::FolderEntry& e : listing) {
             if (e.bFolder) folders.push_back({e.sjisName, true, false});
@@ -148,26 +167,12 @@ private:
             list->multiSelect = m_bMulti;
             list->chosenRows.clear();
         }
-        SetDlgItemString(m_View, ID_FOLDER_TEXT, m_strFolder + "  (" + m_Filter.name + ")");
+        SetDlgItemString(m_View, ID_FOLDER_TEXT, (m_strFolder.empty() ? ".\\" : m_strFolder) + "  (" + m_Filter.name + ")");
     }
 
     void Enter(const Entry& entry) {
-        if (entry.bUp) {
-            std::string up = m_strFolder.substr(0, m_strFolder.size() - 1);
-            StripFileNameOf(up);
-            // Never above the folder the dialog started in.
-            m_strFolder = up.size() >= m_strRoot.size() ? up : m_strRoot;
-        } else {
-            m_strFolder += entry.name + "\\";
-        }
+        m_strFolder = AsFolder(m_strFolder + (entry.bUp ? std::string("..") : entry.name));
         Fill();
-    }
-
-    static void StripFileNameOf(std::string& path) {
-        std::vector<char> buf(path.begin(), path.end());
-        buf.push_back('\0');
-        StripFileName(buf.data());
-        path = buf.data();
     }
 
     // The file rows marked in a multi-select list; folders do not count.
@@ -199,14 +204,27 @@ private:
             return;
         }
         m_Edit.Commit();
-        std::string name = m_strName;
-        if (!IsPlainFileName(name)) {
+        const std::string& typed = m_strName;
+        if (!IsUsableTypedPath(typed)) {
             ShowMesBox(English() ? "This file name cannot be used." : "このファイル名は使えません。",
                        m_View.captionSjis.c_str(), MB_OK | MB_ICONWARNING);
             return;
         }
-        if (m_bSave && !MatchFilePattern(name, m_Filter.pattern) && !m_strDefExt.empty()) name += "." + m_strDefExt;
-        std::string path = m_strFolder + name;
+        // A typed path is taken from the folder shown, or from the top with a leading separator.
+        std::string path = Locate(typed[0] == '\\' || typed[0] == '/' ? typed : m_strFolder + typed);
+        if (path.empty() || EndsWithSeparator(path) || platform::IsProjectFolder(path)) {
+            m_strFolder = AsFolder(path);
+            m_strName.clear();
+            m_Edit.Refresh();
+            Fill();
+            return;
+        }
+        std::string name = path;
+        StripFolder(name);
+        if (m_bSave && !MatchFilePattern(name, m_Filter.pattern) && !m_strDefExt.empty()) {
+            name += "." + m_strDefExt;
+            path += "." + m_strDefExt;
+        }
         bool exists = platform::ProjectPathExists(path);
         if (!m_bSave) {
             if (!exists || platform::IsProjectFolder(path)) {
@@ -227,7 +245,6 @@ private:
 
     bool m_bSave;
     bool m_bMulti;
-    std::string m_strRoot;
     std::string m_strFolder;
     FileFilter m_Filter;
     std::string m_strDefExt;
@@ -294,12 +311,12 @@ bool MatchFilePattern(const std::string& name, const std::string& pattern) {
     return p == pattern.size();
 }
 
-bool IsPlainFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.size() >= static_cast<size_t>(kPathLength)) return false;
+bool IsUsableTypedPath(const std::string& name) {
+    if (name.empty() || name.size() >= static_cast<size_t>(kPathLength)) return false;
     for (size_t i = 0; i < name.size(); i += SjisCharBytes(name, i)) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         if (SjisCharBytes(name, i) == 2) continue;  // a trail byte may be 0x5C
-        if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+        if (c < 0x20 || std::string_view(":*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
             return false;
     }
     return true;

@@ -34,5 +34,6 @@ int ConfirmQuit(HWND owner, int english);
 
 // Whether a file name matches a pattern of '*' and '?' (ASCII letters compared case-insensitively).
 bool MatchFilePattern(const std::string& name, const std::string& pattern);
-// A file name the user typed, usable inside the folder: not empty, no folder part, no "." or "..".
-bool IsPlainFileName(const std::string& name);
+// A file name or path the user typed: not empty, no wildcard, drive colon or control character.
+// Folders are parted with either slash; "." and ".." go where they say.
+bool IsUsableTypedPath(const std::string& name);

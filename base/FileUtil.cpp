@@ -240,6 +240,12 @@ int MakeFullPath(char* path) {
 
 int MakeFullPath(std::string& path) { return FullPath(path) ? 1 : 0; }
 
+int MakeCleanFullPath(std::string& path) {
+    if (!FullPath(path)) return 0;
+    path = NormalizeAbsolute(path);
+    return 1;
+}
+
 int MakeRelativePath(char* path) {
     std::string text;
     if (!ReadBuffer(path, text) || !RelativePath(text)) return 0;

@@ -26,6 +26,9 @@ int ListFiles(std::vector<std::string>& out, const char* folder, const char* ext
 // an absolute path stays. 0 when the current folder cannot be read.
 int MakeFullPath(char* path);
 int MakeFullPath(std::string& path);
+// As MakeFullPath, with "." and ".." resolved and separators made single backslashes in an
+// absolute path too; a trailing separator stays.
+int MakeCleanFullPath(std::string& path);
 // An absolute path becomes relative to the current folder (".\" below it, "..\" above); a
 // relative path stays. 0 when the current folder cannot be read.
 int MakeRelativePath(char* path);

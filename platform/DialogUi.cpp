@@ -282,6 +282,10 @@ private:
         }
     }
 
+    // A script's steps come faster than a hand's: clicks of two steps at one place are two clicks,
+    // not a double click.
+    static void ForgetEarlierClicks() { ImGui::GetIO().MouseClickedTime[0] = -1e9; }
+
     void PushText(Uint32 type, const std::string& utf8) {
         // SDL's text events carry at most 31 bytes; longer text comes in whole characters.
         size_t i = 0;
@@ -329,6 +333,7 @@ private:
             if (key == SDLK_UNKNOWN) std::fprintf(stderr, "dialog script: no key %s\n", step.arg.c_str());
             else PushKey(key, mod);
         } else if (step.verb == "click") {
+            ForgetEarlierClicks();
             auto it = m_s.rects.find(std::atoi(step.arg.c_str()));
             if (it == m_s.rects.end()) {
                 std::fprintf(stderr, "dialog script: no control %s\n", step.arg.c_str());
@@ -337,6 +342,7 @@ private:
             PushMouse((it->second.first.x + it->second.second.x) / 2, (it->second.first.y + it->second.second.y) / 2,
                       1);
         } else if (step.verb == "pick" || step.verb == "open" || step.verb == "add") {
+            ForgetEarlierClicks();
             for (const Row& row : m_s.rows) {
                 if (row.utf8 != step.arg) continue;
                 PushMouse((row.min.x + row.max.x) / 2, (row.min.y + row.max.y) / 2, step.verb == "open" ? 2 : 1);
@@ -666,10 +672,11 @@ void DrawItems(Session& s, float top) {
             // The heavy frame marks the button that Return presses: the focused one, else the default.
             bool def = item.id == returnId;
             if (def) ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
-            if (ImGui::Button(label.c_str(), size)) {
-                MoveFocus(s, item.id);
-                s.actions.push_back({item.id, DLG_NOTIFY_CLICKED, false});
-            }
+            const bool clicked = ImGui::Button(label.c_str(), size);
+            // The press takes the focus, as on the desktop: an edit box that had it must not take
+            // the mouse back from the button before it is let go.
+            if (ImGui::IsItemActivated() || clicked) MoveFocus(s, item.id);
+            if (clicked) s.actions.push_back({item.id, DLG_NOTIFY_CLICKED, false});
             if (def) ImGui::PopStyleVar();
             DrawFocusFrame(s, item.id);
             Remember(s, item.id);
@@ -887,6 +894,23 @@ void Dispatch(Session& s) {
 }  // namespace
 
 bool IsDialogRunning() { return g_session != nullptr; }
+
+bool ShowDialogFrameAgain() {
+    Session* s = g_session;
+    ImDrawData* drawn = s && ImGui::GetCurrentContext() ? ImGui::GetDrawData() : nullptr;
+    if (!drawn || !drawn->Valid) return false;
+    // The renderer learns a new window size from the window's events.
+    SDL_PumpEvents();
+    if (s->ownRenderer) {
+        SDL_SetRenderDrawColor(s->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(s->renderer);
+    } else {
+        PresenterDrawLastFrame();
+    }
+    ImGui_ImplSDLRenderer_RenderDrawData(drawn);
+    SDL_RenderPresent(s->renderer);
+    return true;
+}
 
 bool RunDialog(DialogClient& client) {
     SDL_Window* window = MainSdlWindow();

@@ -76,6 +76,9 @@ public:
 // show it in (the client is then closed through OnClose).
 bool RunDialog(DialogClient& client);
 bool IsDialogRunning();
+// Window thread: shows the dialog that is up again as it was last drawn, over the frame under it
+// (a box asked from inside the dialog keeps it in view). False when no dialog has been drawn yet.
+bool ShowDialogFrameAgain();
 
 // Tests: a script as from PLAYER_DIALOG_SCRIPT (empty: back to the environment's).
 void SetDialogScriptForTest(const std::string& script);

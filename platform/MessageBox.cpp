@@ -260,7 +260,7 @@ int ShowMessageBox(const std::string& textSjis, const std::string& captionSjis, 
         LRESULT r = CallOnWindowThread([&] {
             // A box asked for over a full screen brings the pointer with it.
             PresenterApplyPointer();
-            PresenterShowLastFrameAgain();
+            if (!ShowDialogFrameAgain()) PresenterShowLastFrameAgain();
             return static_cast<LRESULT>(Answer(textSjis, captionSjis, type));
         });
         if (r != 0) return static_cast<int>(r);

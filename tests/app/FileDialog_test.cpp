@@ -1,8 +1,10 @@
 // File-name rules of the file dialogs and the shell helpers.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "DialogTestEnv.h"
 #include "app/FileDialog.h"
@@ -15,10 +17,13 @@ TEST(FileDialogNames, PatternsAndPlainNames) {
     EXPECT_FALSE(MatchFilePattern("a.rcd7_1010", "*.lvd7_*"));
     EXPECT_FALSE(MatchFilePattern("a.lvd7", "*.lvd7_*"));
     EXPECT_TRUE(MatchFilePattern("x.rcd7_1010", "*.rcd7_1010"));
-    EXPECT_TRUE(IsPlainFileName("\x8b\x4c\x98\x5e"));   // a kanji pair
-    EXPECT_TRUE(IsPlainFileName("\x95\x5c.txt"));       // its trail byte is a backslash
-    for (const char* bad : {"", ".", "..", "a\\b", "../x", "a/b", "c:x", "a*", "a?"})
-        EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+    // Folders are parted with either slash, "." and ".." go where they say.
+    for (const char* good : {"\x8b\x4c\x98\x5e",  // a kanji pair
+                             "\x95\x5c.txt",        // its trail byte is a backslash
+                             "a\\b", "../x", "a/b", ".", "..", "\\tmp\\x", "/tmp/x"})
+        EXPECT_TRUE(IsUsableTypedPath(good)) << good;
+    for (const char* bad : {"", "c:x", "a*", "a?", "a\"b", "a<b", "a|b", "a\tb"})
+        EXPECT_FALSE(IsUsableTypedPath(bad)) << bad;
 }
 
 using FileDialogs = DialogTest;
@@ -57,6 +62,70 @@ TEST_F(FileDialogs, MultiSelectGivesTheFolderAndEveryMarkedFile) {
         std::vector<std::string> expect = {"kept"};
         expect.insert(expect.end(), c.added.begin(), c.added.end());
         EXPECT_EQ(list, expect);
+    }
+}
+
+// The browser is not held in its first folder: its [..] row and a typed path (from the folder
+// shown, or from the top; either slash) reach any folder, and the chosen file is named where it is,
+// relative while it lies in the game folder. Here the game folder is "game" in the scratch folder,
+// beside "outside".
+TEST_F(FileDialogs, TheBrowserReachesFilesOutsideItsFirstFolder) {
+    m_folder.WriteFile("game/data/lvd7/s.lvd7_1010", "s");
+    m_folder.WriteFile("game/data/extra/e.lvd7_1010", "e");
+    m_folder.MakeFolder("game/user_data/rcd7");
+    m_folder.WriteFile("outside/o.lvd7_1010", "o");
+    m_folder.WriteFile("outside/old.rcd7_1010", "old");
+    const std::string top = std::filesystem::canonical(m_folder.Path()).string();
+    std::string outside = top + "/outside", outsideSjis = outside;
+    std::replace(outsideSjis.begin(), outsideSjis.end(), '/', '\\');
+    std::filesystem::current_path(top + "/game");
+    struct Case {
+        const char* name;
+        bool save;
+        std::string steps;   // after "dialog"
+        std::string chosen;  // empty: cancelled
+        size_t boxes;
+    };
+    const std::string typed = "click 1152\ntext ";
+    const Case kCases[] = {
+        {"[..] leads beside the first folder", false, "open [..]\nopen [extra]\nopen e.lvd7_1010\n",
+         "data\\extra\\e.lvd7_1010", 0},
+        {"[..] leads out of the game folder", false, "open [..]\nopen [..]\nopen [..]\nopen [outside]\nopen o.lvd7_1010\n",
+         outsideSjis + "\\o.lvd7_1010", 0},
+        {"a relative path back into the first folder", false, typed + "..\\lvd7\\s.lvd7_1010\nkey Return\n",
+         "data\\lvd7\\s.lvd7_1010", 0},
+        {"a relative path with slashes", false, typed + "../extra/e.lvd7_1010\nkey Return\n",
+         "data\\extra\\e.lvd7_1010", 0},
+        {"an absolute path with slashes", false, typed + outside + "/o.lvd7_1010\nkey Return\n",
+         outsideSjis + "\\o.lvd7_1010", 0},
+        {"an absolute path with backslashes", false, typed + outsideSjis + "\\o.lvd7_1010\nkey Return\n",
+         outsideSjis + "\\o.lvd7_1010", 0},
+        {"an absolute path into the game folder", false, typed + top + "/game/data/extra/e.lvd7_1010\nkey Return\n",
+         "data\\extra\\e.lvd7_1010", 0},
+        {"a typed folder is shown", false, typed + "../../../outside\nkey Return\nopen o.lvd7_1010\n",
+         outsideSjis + "\\o.lvd7_1010", 0},
+        {"a wildcard is refused", false, typed + "../*\nkey Return\nkey Escape\n", "", 1},
+        {"saved beside the first folder with the extension", true, "key Ctrl+a\ntext ../r\nkey Return\n",
+         "user_data\\r.rcd7_1010", 0},
+        {"saved by a click on Save", true, "key Ctrl+a\ntext ../c\nclick 1\n", "user_data\\c.rcd7_1010", 0},
+        {"saved in the folder [..] leads to", true, "open [..]\nkey Tab\ntext k\nclick 1\n",
+         "user_data\\k.rcd7_1010", 0},
+        {"saved outside, asked before replacing", true, "key Ctrl+a\ntext " + outside + "/old\nkey Return\n",
+         outsideSjis + "\\old.rcd7_1010", 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.clear();
+        Script("dialog\n" + c.steps);
+        std::string path = "proposal";
+        const int chosen =
+            c.save ? SaveFileDialog(nullptr, path, "user_data\\rcd7\\", "save", FileFilter{"Replay", "*.rcd7_1010"},
+                                    "rcd7_1010", 1)
+                   : OpenFileDialog(nullptr, path, "data\\lvd7\\", "open", FileFilter{"Stage", "*.lvd7_*"}, "lvd7_*", 0,
+                                    nullptr);
+        EXPECT_EQ(chosen, c.chosen.empty() ? 0 : 1);
+        if (!c.chosen.empty()) EXPECT_EQ(path, c.chosen);
+        EXPECT_EQ(m_boxes.size(), c.boxes);
     }
 }
 

@@ -160,7 +160,7 @@ TEST_F(FileSelect, SaveReplayAddsTheExtensionAndAsksBeforeReplacing) {
     EXPECT_EQ(g_bClosing, 0);
 }
 
-TEST_F(FileSelect, TypedNameGetsTheExtensionAndNoFolder) {
+TEST_F(FileSelect, TypedNameGetsTheExtensionAndNoWildcard) {
     m_folder.MakeFolder("user_data/rcd7");
     g_GameDialogHooks.makeReplayFileName = [&](const std::string&, int, std::string& out) { return out = "", false; };
     // No proposal can be made: nothing is asked.
@@ -169,11 +169,11 @@ TEST_F(FileSelect, TypedNameGetsTheExtensionAndNoFolder) {
     g_GameDialogHooks.makeReplayFileName = [&](const std::string&, int, std::string& out) { return out = "a", true; };
     std::string written;
     g_GameDialogHooks.writeReplayFile = [&](int, const std::string& p) { return written = p, true; };
-    Script(U8(u8"dialog\nclick 1152\nkey Backspace\ntext ../x\nkey Return\nkey Backspace\nkey Backspace\n"
-              u8"key Backspace\nkey Backspace\ntext 記録\nkey Return\n"));
+    Script(U8(u8"dialog\nclick 1152\nkey Backspace\ntext x*\nkey Return\nkey Backspace\nkey Backspace\n"
+              u8"text 記録\nkey Return\n"));
     EXPECT_EQ(RunFileSelectRequest(FILESEL_SAVE_REPLAY, 0), 1);
     EXPECT_EQ(written, Sjis(U8(u8"user_data\\rcd7\\記録.rcd7_1010")));
-    ASSERT_EQ(m_boxes.size(), 1u);  // "../x" was refused
+    ASSERT_EQ(m_boxes.size(), 1u);  // "x*" was refused
 }
 
 TEST_F(FileSelect, FailedWriteIsShownAndTheGameGoesOn) {
@@ -220,8 +220,8 @@ TEST_F(FileSelect, ArrowsWalkTheListAndTabReachesCancel) {
     m_folder.WriteFile("user_data/rcd7/b.rcd7_1010", "b");
     std::string read;
     g_GameDialogHooks.readReplayFile = [&](const std::string& p) { return read = p, true; };
-    // The list has the focus: Down takes the rows in turn and Return opens the one chosen.
-    Script("dialog\nkey Down\nkey Down\nkey Return\n");
+    // The list has the focus: Down takes the rows in turn ([..] first) and Return opens the one chosen.
+    Script("dialog\nkey Down\nkey Down\nkey Down\nkey Return\n");
     EXPECT_EQ(RunFileSelectRequest(FILESEL_OPEN_REPLAY, 0), 1);
     EXPECT_EQ(read, "user_data\\rcd7\\b.rcd7_1010");
     EXPECT_TRUE(m_boxes.empty());

@@ -29,7 +29,7 @@ namespace {
 
 using namespace testsupport;
 
-constexpr int KEY_PANEL = KEY_THIRD, KEY_GENRE = KEY_FOURTH;
+constexpr int KEY_PANEL = KEY_THIRD, KEY_GENRE = KEY_FOURTH, kF1 = 112;
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
@@ -332,6 +332,41 @@ TEST(PlayerScenes, FixedSlotModeWithoutASaveAndTheStageFileDialog) {
 // Save mode 2 with slot 0 saved, in a read-only story folder, with five lives: the title shows
 // "continue" without "new game" and takes slot 0 by itself; the map's automatic save after a play
 // left through "map" fails and says so.
+// With the file dialogs, a stage and a replay are played from wherever they are kept: the stage
+// from another folder of the file system by its absolute path, the play saved by F1 one folder above
+// the replays' (the [..] row, then a click on Save), and read back by a typed relative path.
+TEST(PlayerScenes, TheFileDialogsPlayAStageAndAReplayKeptElsewhere) {
+    ScratchFolder outside;
+    ScratchFolder game;
+    MakeGame([](cSystemData& sd) {
+        sd.m_nSaveMode = 2;
+        sd.m_bFileDialogLists = 1;
+        sd.m_bReplayOn = 1;
+        sd.m_bReplayManualSave = 1;
+        sd.m_vTitleMenu[TITLE_MENU_REPLAY].m_bEnable = 1;
+    });
+    // A story stage: its plays may be saved as replays.
+    std::filesystem::copy_file(game.Path() + "/data/lvd7/meadow.lvd7_1010", outside.Path() + "/far.lvd7_1010");
+    PlayerRunOptions options;
+    options.dialogs = "dialog\nclick 1152\ntext " + outside.Path() + "/far.lvd7_1010\nkey Return\n"
+                      "dialog\nopen [..]\nkey Tab\ntext kept\nclick 1\n"
+                      "dialog\nclick 1152\ntext ..\\kept.rcd7_1010\nkey Return\n";
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 2, 15).Press(50, KEY_OK);   // "free": the stage dialog
+    keys.Hold(200, kF1, 1);                                  // the replay's save dialog
+    keys.Hold(250, VK_SPACE_KEY, 3).Press(270, VK_UP_KEY).Press(285, KEY_OK);  // quit to the title
+    keys.Press(360, VK_DOWN_KEY).Press(380, KEY_OK);         // "replay": the replay dialog
+    PlayerRun run = RunPlayer(game, 480, keys, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.sceneText);
+    EXPECT_EQ(run.err.find(Utf8(u8"使えません")), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(Utf8(u8"失敗")), std::string::npos) << run.err;
+    EXPECT_TRUE(run.Reached(kPlayEnter, 50, 95));
+    EXPECT_NE(game.ReadFile("user_data/kept.rcd7_1010"), "<missing>");
+    EXPECT_EQ(run.At(330), kTitleMenu);
+    EXPECT_TRUE(run.Reached(kPlayEnter, 380, 440)) << run.err;
+}
+
 TEST(PlayerScenes, FixedSlotModeWithASaveInAReadOnlyStoryFolder) {
     ScratchFolder game;
     MakeGame([](cSystemData& sd) {

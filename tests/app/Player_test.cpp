@@ -22,7 +22,9 @@
 #include "support/NamedPipe.h"
 #include "support/PictureBytes.h"
 #include "support/PlayerRun.h"
+#include "support/TestProject.h"
 #include "support/VirtualDisplay.h"
+#include "sysdata/SystemData.h"
 
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
@@ -731,7 +733,7 @@ constexpr int kScreenWaitSeconds = 60;
 
 // The player on the test's X server, its standard error in err.txt; no frame limit.
 void StartOnScreen(const VirtualDisplay& display, const TempFolder& game, const std::vector<std::string>& args,
-                   ChildProcess& player) {
+                   ChildProcess& player, const std::vector<std::pair<std::string, std::string>>& extraEnv = {}) {
     std::vector<std::string> all{"--game-dir", game.Path()};
     all.insert(all.end(), args.begin(), args.end());
     // Under the leak checker: SDL's X11 driver and the D-Bus connection it opens keep allocations
@@ -739,13 +741,13 @@ void StartOnScreen(const VirtualDisplay& display, const TempFolder& game, const 
     // These tests are about ending the player; the headless runs keep checking its leaks.
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-    ASSERT_TRUE(player.Start(PlayerPath(), all,
-                             {{"DISPLAY", display.Name()},
-                              {"SDL_VIDEODRIVER", "x11"},
-                              {"SDL_RENDER_DRIVER", "software"},
-                              {"PLAYER_EXIT_AFTER_FRAMES", "0"},
-                              {"ASAN_OPTIONS", asanOptions}},
-                             game / "err.txt"));
+    std::vector<std::pair<std::string, std::string>> env{{"DISPLAY", display.Name()},
+                                                         {"SDL_VIDEODRIVER", "x11"},
+                                                         {"SDL_RENDER_DRIVER", "software"},
+                                                         {"PLAYER_EXIT_AFTER_FRAMES", "0"},
+                                                         {"ASAN_OPTIONS", asanOptions}};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    ASSERT_TRUE(player.Start(PlayerPath(), all, env, game / "err.txt"));
 }
 
 bool IsErrorBox(const ScreenWindow& w) { return w.dialog && w.name == Utf8(u8"エラー"); }
@@ -962,6 +964,61 @@ TEST(Player, AHeadlessReplayHotKeySavesOnlyWhatTheDialogScriptSays) {
         ASSERT_EQ(replays.size(), c.replays) << run.err;
         for (const std::string& name : replays) EXPECT_NE(name.find("_CLEAR_.rcd7_1010"), std::string::npos) << name;
     }
+}
+
+// The game's system data with replays saved from the play by F1 and F2 through the file dialogs.
+void UseFileDialogsForReplays(const TempFolder& game) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.Path());
+    const bool changed = testsupport::ChangeTestSystemData([](cSystemData& sd) {
+        sd.m_bReplayOn = 1;
+        sd.m_bReplayManualSave = 1;
+        sd.m_bFileDialogLists = 1;
+    });
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(changed);
+}
+
+// The save dialog's question whether to replace a file comes up over the browser, which stays drawn
+// in the game window under it; No leaves the file as it was.
+TEST(Player, OnScreenTheBrowserStaysDrawnUnderTheOverwriteQuestion) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    ASSERT_NO_FATAL_FAILURE(UseFileDialogsForReplays(game));
+    WriteTextFile(game / "user_data/rcd7/old.rcd7_1010", "old");
+    WriteTextFile(game / "keys.txt", "300 down 112\n301 up 112\n");
+    WriteTextFile(game / "dialogs.txt", "dialog\nkey Ctrl+a\ntext old\nkey Return\n");
+    ChildProcess player;
+    // A story stage: its plays may be saved as replays.
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {"data\\lvd7\\meadow.lvd7_1010"}, player,
+                                          {{"PLAYER_INPUT_SCRIPT", game / "keys.txt"},
+                                           {"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"}}));
+    const WindowMatch question = [](const ScreenWindow& w) { return w.dialog && w.name == Utf8(u8"リプレイファイルの保存"); };
+    ASSERT_TRUE(display.WaitForWindow(question, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window));
+    std::vector<uint32_t> shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(display.Capture(window.id, shown, width, height));
+    // The browser's face (420 x 300 at zoom 1) is the dialogs' light grey between its controls; the
+    // stage's frame has none of it.
+    constexpr uint32_t kDialogFace = 0xF0F0F0;
+    const long face = std::count(shown.begin(), shown.end(), kDialogFace);
+    EXPECT_GT(face, 420 * 300 / 8) << "the game window shows no browser under the question";
+
+    ScreenWindow box;
+    ASSERT_TRUE(display.WaitForWindow(question, kScreenWaitSeconds, &box));
+    ASSERT_TRUE(display.AskToClose(box.id));
+    ASSERT_TRUE(display.WaitForNoWindow(question, kScreenWaitSeconds));
+    // The browser is up again, waiting for its user; the signal closes it and the test play.
+    ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
+    bool killed = false;
+    const int code = WaitOrKill(player, killed);
+    EXPECT_FALSE(killed);
+    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+    EXPECT_EQ(ReadTextFile(game / "user_data/rcd7/old.rcd7_1010"), "old");
 }
 
 // The files named in the environment are those of the folder the player was started in, as with

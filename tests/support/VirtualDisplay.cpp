@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -210,6 +211,22 @@ bool VirtualDisplay::AskToClose(unsigned long window) {
     const bool sent = XSendEvent(m_display, window, False, NoEventMask, &e) != 0;
     XFlush(m_display);
     return sent;
+}
+
+bool VirtualDisplay::Capture(unsigned long window, std::vector<uint32_t>& rgb, int& width, int& height) {
+    XWindowAttributes attributes{};
+    if (!m_display || !XGetWindowAttributes(m_display, window, &attributes)) return false;
+    XImage* image = XGetImage(m_display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    width = attributes.width;
+    height = attributes.height;
+    rgb.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rgb[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return true;
 }
 
 }  // namespace testsupport

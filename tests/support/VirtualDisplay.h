@@ -1,6 +1,7 @@
 // An X server of the test's own (Xvfb, no window manager) on a free display number, for tests that
 // watch the player's real windows and boxes. The server goes with the object, whatever the test did.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     bool WaitForNoWindow(const std::function<bool(const ScreenWindow&)>& match, int timeoutSeconds);
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     bool AskToClose(unsigned long window);
+    // What the screen shows of the window, as 0xRRGGBB pixels a row after another (parts another
+    // window covers show that window). False when it cannot be read.
+    bool Capture(unsigned long window, std::vector<uint32_t>& rgb, int& width, int& height);
 
 private:
     int m_serverPid = -1;
