@@ -107,6 +107,15 @@ TEST(PathNames, FullAndRelativePaths) {
     p = "\\abs\\path";
     EXPECT_EQ(MakeFullPath(p), 1);
     EXPECT_EQ(p, "\\abs\\path");
+    // The clean form resolves "." and ".." and slashes in an absolute path too, never above the top.
+    for (auto [in, out] : {std::pair<std::string, std::string>{"/abs/./x/../path/", "\\abs\\path\\"},
+                           {"\\abs\\..\\..\\y", "\\y"},
+                           {"data/../save", cwd + "\\save"},
+                           {"\\\x95\\\\x", "\\\x95\\\\x"}}) {  // a trail byte 0x5C is no separator
+        p = in;
+        EXPECT_EQ(MakeCleanFullPath(p), 1);
+        EXPECT_EQ(p, out) << in;
+    }
     p = "C:\\game\\x.dat";
     EXPECT_EQ(MakeRelativePath(p), 0);  // another drive
 
