@@ -86,6 +86,7 @@ struct Session {
     float mouseX = -1, mouseY = -1;
     bool mouseHeld = false, mousePressed = false;
     bool scriptCtrlClick = false;  // the script's next row click counts as one with Ctrl held
+    std::string scrollToRowUtf8;   // a row the script's next step clicks, scrolled into view
     struct Action {
         int id, notify;
         bool close;
@@ -345,6 +346,17 @@ private:
             ForgetEarlierClicks();
             for (const Row& row : m_s.rows) {
                 if (row.utf8 != step.arg) continue;
+                // A row out of the list's view is scrolled to first, as a hand would.
+                auto list = m_s.rects.find(row.listId);
+                if (!m_scrolled && list != m_s.rects.end() &&
+                    (row.min.y < list->second.first.y || row.max.y > list->second.second.y)) {
+                    m_s.scrollToRowUtf8 = row.utf8;
+                    m_steps.push_front(step);
+                    m_scrolled = true;
+                    m_wait = 2;
+                    return;
+                }
+                m_scrolled = false;
                 PushMouse((row.min.x + row.max.x) / 2, (row.min.y + row.max.y) / 2, step.verb == "open" ? 2 : 1);
                 m_s.scriptCtrlClick = step.verb == "add";
                 return;
@@ -370,6 +382,7 @@ private:
     std::deque<SDL_Event> m_pending;
     int m_wait = 2;  // the first frames lay the controls out
     int m_grace = 0;
+    bool m_scrolled = false;  // the row of the step being run was scrolled to once
 };
 
 // ---- events -----------------------------------------------------------------------------------
@@ -780,7 +793,10 @@ void DrawItems(Session& s, float top) {
                         MoveFocus(s, item.id);
                         s.actions.push_back({item.id, twice ? DLG_NOTIFY_DBLCLK : DLG_NOTIFY_CLICKED, false});
                     }
-                    if (chosen && s.firstFrame) ImGui::SetScrollHereY();
+                    if ((chosen && s.firstFrame) || row == s.scrollToRowUtf8) {
+                        ImGui::SetScrollHereY();
+                        if (row == s.scrollToRowUtf8) s.scrollToRowUtf8.clear();
+                    }
                     s.rows.push_back({item.id, row, ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
                     ImGui::PopID();
                 }

@@ -73,6 +73,7 @@ TEST_F(FileDialogs, TheBrowserReachesFilesOutsideItsFirstFolder) {
     m_folder.WriteFile("game/data/lvd7/s.lvd7_1010", "s");
     m_folder.WriteFile("game/data/extra/e.lvd7_1010", "e");
     m_folder.MakeFolder("game/user_data/rcd7");
+    for (char c = 'a'; c <= 't'; ++c) m_folder.WriteFile(std::string("game/data/lvd7/z") + c + ".lvd7_1010", "z");
     m_folder.WriteFile("outside/o.lvd7_1010", "o");
     m_folder.WriteFile("outside/old.rcd7_1010", "old");
     const std::string top = std::filesystem::canonical(m_folder.Path()).string();
@@ -92,6 +93,7 @@ TEST_F(FileDialogs, TheBrowserReachesFilesOutsideItsFirstFolder) {
          "data\\extra\\e.lvd7_1010", 0},
         {"[..] leads out of the game folder", false, "open [..]\nopen [..]\nopen [..]\nopen [outside]\nopen o.lvd7_1010\n",
          outsideSjis + "\\o.lvd7_1010", 0},
+        {"a row below the list's view", false, "open zt.lvd7_1010\n", "data\\lvd7\\zt.lvd7_1010", 0},
         {"a relative path back into the first folder", false, typed + "..\\lvd7\\s.lvd7_1010\nkey Return\n",
          "data\\lvd7\\s.lvd7_1010", 0},
         {"a relative path with slashes", false, typed + "../extra/e.lvd7_1010\nkey Return\n",
