@@ -197,8 +197,8 @@ struct Song {
     int bars;
     std::vector<Part> parts;
     std::string drums;  // one bar of eighths: k kick, s snare, h hat, K kick + hat, S snare + hat, c crash
-    // The channel volume of every part: the song's level, set by ear and meter so that it plays
-    // well below full scale at the full music volume, through either MIDI player.
+    // The channel volume of every part: the song's level, measured to stay well below full scale
+    // at the full music volume through either MIDI player (their synth's gain is high).
     int channelVolume = 100;
 };
 

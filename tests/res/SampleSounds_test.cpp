@@ -235,6 +235,9 @@ void PrintTo(const MidiPlayerCase& c, std::ostream* os) { *os << c.name; }
 class SampleMusicLevelTest : public ::testing::TestWithParam<MidiPlayerCase> {
 protected:
     void TearDown() override {
+        g_Bgm.Release();
+        DS_Release();
+        SoundTable.clear();
         unsetenv("PLAYER_BUILTIN_MIDI");
         unsetenv("SDL_DISKAUDIODELAY");
         setenv("SDL_AUDIODRIVER", "dummy", 1);

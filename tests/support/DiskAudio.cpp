@@ -1,5 +1,6 @@
 #include "DiskAudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -20,16 +21,18 @@ std::vector<int16_t> DiskAudioFromFirstSound(const std::string& rawFile, size_t 
     bool heard = false;
     std::vector<int16_t> chunk(kChunkFrames * kChannels);
     const uint32_t start = platform::TimeGetTime();
+    constexpr size_t kFrameBytes = kChannels * sizeof(int16_t);
     while (out.size() < frames * kChannels) {
         if (platform::TimeGetTime() - start >= kHangLimitMs) return {};
         if (!in.is_open()) in.open(rawFile, std::ios::binary);
-        if (in.is_open()) in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * 2));
-        const size_t whole = in.is_open() ? static_cast<size_t>(in.gcount()) / sizeof(int16_t) / kChannels : 0;
-        if (in.is_open() && !in) {
-            // The file grows while it is read: a frame cut at its end is read again with the next.
-            const std::streamoff cut = in.gcount() - static_cast<std::streamoff>(whole * kChannels * sizeof(int16_t));
+        size_t whole = 0;
+        if (in.is_open()) {
+            in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * sizeof(int16_t)));
+            const size_t got = static_cast<size_t>(in.gcount());
+            whole = got / kFrameBytes;
+            // The file grows while it is read: at its end, a frame cut short is read again next time.
             in.clear();
-            if (cut > 0) in.seekg(-cut, std::ios::cur);
+            if (got % kFrameBytes != 0) in.seekg(-static_cast<std::streamoff>(got % kFrameBytes), std::ios::cur);
         }
         if (whole == 0) {
             std::this_thread::yield();
