@@ -197,6 +197,9 @@ struct Song {
     int bars;
     std::vector<Part> parts;
     std::string drums;  // one bar of eighths: k kick, s snare, h hat, K kick + hat, S snare + hat, c crash
+    // The channel volume of every part: the song's level, measured to stay well below full scale
+    // at the full music volume through either MIDI player (their synth's gain is high).
+    int channelVolume = 100;
 };
 
 struct Note {
@@ -263,7 +266,7 @@ std::vector<uint8_t> SongToMidi(const Song& song) {
         MidiTrack t;
         t.Name(name);
         if (program >= 0) t.Program(0, channel, program);
-        t.Control(0, channel, 7, 100);  // channel volume
+        t.Control(0, channel, 7, song.channelVolume);
         t.Control(0, channel, 10, pan);
         // Notes end a little early, so a repeated key is heard twice.
         for (const Note& n : notes) t.Note(n.at, n.length - n.length / 8, channel, n.key, velocity);
@@ -340,12 +343,12 @@ std::vector<Song> MidiSongs() {
            " Bb3:1 D4:1 F4:1 D4:1 C4:1 E4:1 G4:1 E4:1 | F4+A4+C5:8"},
           {"Bass", 2, 32, 96, 64, W::Triangle, 0.4,
            "F2:4 C3:4 | D2:4 A2:4 | Bb1:4 F2:4 | C2:4 G2:4 | F2:4 C3:4 | D2:4 A2:4 | Bb1:2 F2:2 C2:2 G2:2 | F2:8"}},
-         "K.h.S.h."},
+         "K.h.S.h.", 90},
         {"Menu", "bgm\\Menu.mid", 96, 3, 90, 4,
          {{"Music Box", 0, 10, 100, 80, W::Sine, 0.3, "F#5:2 A5:2 D6:2 A5:2 | G5:2 B5:2 E6:2 B5:2 | A5:2 C#6:2 E6:2 G6:2 | F#6:4 D6:4"},
           {"Vibraphone", 1, 11, 64, 48, W::Sine, 0.2, "D4+F#4+A4:8 | G4+B4+D5:8 | A4+C#5+E5:8 | D4+F#4+A4:8"},
           {"Bass", 2, 33, 90, 64, W::Triangle, 0.4, "D3:4 A2:4 | G2:4 D3:4 | A2:4 E3:4 | D3:8"}},
-         ""},
+         "", 100},
         {"Stage 1", "bgm\\Stage1.mid", 150, 4, 160, 8,
          {{"Lead", 0, 80, 100, 72, W::Square, 0.2,
            "G5:1 G5:1 B5:1 D6:1 r:1 B5:1 D6:2 | E6:1 D6:1 B5:1 G5:1 E5:2 G5:2 | C6:1 C6:1 E6:1 C6:1 G5:2 E5:2 |"
@@ -356,7 +359,7 @@ std::vector<Song> MidiSongs() {
            " D4+F#4+A4:2 r:2 D4+F#4+A4:2 r:2 | G4+B4+D5:2 r:2 G4+B4+D5:2 r:2 | E4+G4+B4:2 r:2 E4+G4+B4:2 r:2 |"
            " C4+E4+G4:2 r:2 D4+F#4+A4:2 r:2 | G4+B4+D5:4 r:4"},
           {"Bass", 2, 38, 100, 64, W::Triangle, 0.4, PulseBass({"G", "G", "E", "E", "C", "C", "D", "D", "G", "G", "E", "E", "C", "C", "D", "D"})}},
-         "KhShKhSh"},
+         "KhShKhSh", 86},
         {"Stage 2", "bgm\\Stage2.mid", 140, 6, 132, 8,
          {{"Lead", 0, 81, 100, 72, W::Saw, 0.2,
            "A5:2 C6:1 E6:1 D6:2 C6:2 | C6:1 A5:1 F5:2 A5:2 C6:2 | B5:1 G5:1 D5:2 G5:2 B5:2 | G#5:2 B5:2 E6:3 r:1 |"
@@ -365,7 +368,7 @@ std::vector<Song> MidiSongs() {
            "A3+C4+E4:8 | F3+A3+C4:8 | G3+B3+D4:8 | E3+G#3+B3:8 | A3+C4+E4:8 | F3+A3+C4:8 | D3+F3+A3:4 E3+G#3+B3:4 |"
            " A3+C4+E4:8"},
           {"Bass", 2, 34, 100, 64, W::Triangle, 0.4, PulseBass({"A", "A", "F", "F", "G", "G", "E", "E", "A", "A", "F", "F", "D", "E", "A", "A"})}},
-         "KhhSKhSh"},
+         "KhhSKhSh", 65},
     };
 }
 

@@ -1,18 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 
+#include "app/AppWindow.h"
+#include "records/DbBgm.h"
 #include "res/SampleSounds.h"
+#include "sound/Bgm.h"
 #include "sound/GgsPlayer.h"
 #include "sound/OggPlayer.h"
 #include "sound/SmfFile.h"
 #include "sound/SoundEffects.h"
 #include "sound/Wave.h"
 #include "support/ChildProcess.h"
+#include "support/DiskAudio.h"
 #include "support/SoundFileReader.h"
+#include "sysdata/OptionData.h"
 
 namespace {
 
@@ -196,5 +204,100 @@ TEST(SampleSounds, TheMixerPlaysTheTitleOggAndEveryMidiFile) {
     ogg.Release();
     DS_Release();
 }
+
+// Seconds of one pass of a song: its ticks through its tempo changes (120 quarters a minute until
+// the first).
+double SongSeconds(const testsupport::MidiRead& m) {
+    std::map<uint32_t, uint32_t> tempos{{0, 500000}};  // tick: microseconds per quarter note
+    uint32_t end = 0;
+    for (const std::vector<MidiEventRead>& track : m.tracks) {
+        for (const MidiEventRead& e : track) {
+            end = std::max(end, e.tick);
+            if (e.status == 0xFF && e.metaType == 0x51 && e.data.size() == 3)
+                tempos[e.tick] = static_cast<uint32_t>(e.data[0] << 16 | e.data[1] << 8 | e.data[2]);
+        }
+    }
+    double seconds = 0.0;
+    for (auto it = tempos.begin(); it != tempos.end() && it->first < end; ++it) {
+        const auto next = std::next(it);
+        const uint32_t to = next == tempos.end() ? end : std::min(end, next->first);
+        seconds += static_cast<double>(to - it->first) * it->second / 1e6 / m.division;
+    }
+    return seconds;
+}
+
+struct MidiPlayerCase {
+    const char* name;
+    bool builtIn;
+};
+void PrintTo(const MidiPlayerCase& c, std::ostream* os) { *os << c.name; }
+
+class SampleMusicLevelTest : public ::testing::TestWithParam<MidiPlayerCase> {
+protected:
+    void TearDown() override {
+        g_Bgm.Release();
+        DS_Release();
+        SoundTable.clear();
+        unsetenv("PLAYER_BUILTIN_MIDI");
+        unsetenv("SDL_DISKAUDIODELAY");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    testsupport::TempFolder folder;
+};
+
+// Each MIDI file the sample writes, played as a stage plays it at the options' and the music
+// record's default volumes, heard from its first sound through a whole pass and into the next:
+// never at full scale, and still well above a whisper.
+TEST_P(SampleMusicLevelTest, EveryMidiFileStaysBelowFullScaleAtTheDefaultVolume) {
+    constexpr double kAudibleRms = 1000.0;  // about -30 dB below full scale
+    constexpr double kIntoTheNextPass = 1.0;  // seconds: the tails over the loop point
+    const bool builtIn = GetParam().builtIn;
+    const int volume = VolumeForBgmStep(cOptionData().m_nBgmVolume) * cDbBgm().m_nVolume / 100;
+    if (builtIn) setenv("PLAYER_BUILTIN_MIDI", "1", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    // The driver waits a millisecond a buffer instead of the buffer's own time: the music comes
+    // many times faster than it plays. (Without any wait the driver's thread starves the player's
+    // calls of the device lock.)
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    int files = 0;
+    for (const res::SampleFile& f : res::MakeSampleSounds()) {
+        if (!EndsWith(f.path, ".mid")) continue;
+        ++files;
+        SCOPED_TRACE(f.path);
+        const std::string name = f.path.substr(f.path.find('\\') + 1);
+        const std::string path = folder / name, raw = folder / (name + ".raw");
+        testsupport::WriteTextFile(path, std::string(f.bytes.begin(), f.bytes.end()));
+        const testsupport::MidiRead song = testsupport::ReadMidi(f.bytes);
+        ASSERT_EQ(song.error, "");
+        const double seconds = SongSeconds(song) + kIntoTheNextPass;
+
+        setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+        ASSERT_EQ(DS_Init(nullptr, 22050, 8, 1), 1);
+        BgmOggEntry ogg[BGM_SLOTS];
+        BgmMidiEntry midi[BGM_SLOTS];
+        ASSERT_EQ(g_Bgm.Init(BGM_CHANNELS, ogg, midi, BGM_SLOTS, 0), 1);
+        EXPECT_EQ(g_Bgm.OutsideMidi(), builtIn ? 0 : 1);
+        g_Bgm.Register(BGM_STAGE_SLOT, path, volume);
+        EXPECT_EQ(g_Bgm.Play(0, BGM_STAGE_SLOT, 1, 0, 1), 1);
+        const std::vector<int16_t> heard =
+            testsupport::DiskAudioFromFirstSound(raw, static_cast<size_t>(seconds * DS_MIXER_RATE));
+        g_Bgm.Release();
+        DS_Release();
+        SoundTable.clear();
+        ASSERT_FALSE(heard.empty()) << "no music reached the device";
+
+        const testsupport::AudioLevel level = testsupport::LevelOf(heard);
+        RecordProperty(name + "_peak", level.peak);
+        RecordProperty(name + "_full_scale", static_cast<int>(level.fullScale));
+        RecordProperty(name + "_rms", std::to_string(level.rms));
+        EXPECT_EQ(level.fullScale, 0u) << "peak " << level.peak << ", RMS " << level.rms;
+        EXPECT_GT(level.rms, kAudibleRms) << "peak " << level.peak;
+    }
+    EXPECT_GE(files, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(MidiPlayers, SampleMusicLevelTest,
+                         ::testing::Values(MidiPlayerCase{"Mixer", false}, MidiPlayerCase{"BuiltIn", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

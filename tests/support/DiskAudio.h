@@ -1,0 +1,23 @@
+// What SDL's disk audio driver wrote: the device's own output, so the music volume, the synths
+// and the final mix all count. The mixer writes 16-bit stereo frames (left, right).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Waits for the first frame that is not silence in the file the driver writes and gives the
+// frames from there on, interleaved. Waiting depends on nothing but their arrival; the limit
+// only keeps a broken build from hanging (empty then).
+std::vector<int16_t> DiskAudioFromFirstSound(const std::string& rawFile, size_t frames);
+
+struct AudioLevel {
+    int peak = 0;          // the largest magnitude
+    size_t fullScale = 0;  // samples at either end of the 16-bit range
+    double rms = 0.0;
+};
+AudioLevel LevelOf(const std::vector<int16_t>& samples);
+
+}  // namespace testsupport
