@@ -74,7 +74,7 @@ void MakeSampleRideStage(cStageData& stage) {
     p.m_vItem.push_back(spring);                                                     // 1
 
     PlaceBlocks(stage, 1, 0, RIDE_STAGE_WIDTH - 1, RIDE_GROUND_ROW);
-    for (int y = RIDE_GROUND_ROW - 3; y < RIDE_GROUND_ROW; ++y) PlaceBlock(stage, 2, RIDE_WALL_X, y);
+    for (int y = RIDE_GROUND_ROW - RIDE_WALL_HEIGHT; y < RIDE_GROUND_ROW; ++y) PlaceBlock(stage, 2, RIDE_WALL_X, y);
 
     PlaceChara(stage, 1, RIDE_HERO_X, RIDE_GROUND_ROW - 1);
     PlaceChara(stage, 2, RIDE_PLATFORM_X, RIDE_PLATFORM_ROW);

@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+#include "app/AppWindow.h"
 #include "records/StageData.h"
 #include "res/SampleRide.h"
+#include "res/SampleStory.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SystemData.h"
 #include "support/ChildProcess.h"
@@ -214,6 +217,82 @@ TEST(SampleRide, TheHeroJumpsOffEveryPlatformAsHighAsFromTheGround) {
             }
         }
     }
+}
+
+}  // namespace
+
+
+namespace {
+
+// A test play of the ride stage from a script: the farthest stage column the hero's left edge
+// reached, the frame of its first death (0 none), the frame the next try began, and the frames in
+// which the game asked for the sound of a hero's death.
+struct RideRun {
+    int farthestColumn = 0, deathFrame = 0, nextTryFrame = 0;
+    std::vector<int> heroDownSounds;
+};
+
+// Cells of the map's border left of the stage's first column.
+constexpr int MAP_BORDER_CELLS = 10;
+constexpr int CELL = 32;
+constexpr int SE_HERO_DIES = 9;
+
+RideRun PlayRide(const std::function<void(cStageData&)>& make, const std::string& script, int frames) {
+    RideRun run;
+    testsupport::PlayHarness harness;
+    if (!harness.Start(kSeed, make)) {
+        ADD_FAILURE() << "the harness did not start";
+        return run;
+    }
+    testsupport::TestPlayScope testPlay;
+    int frame = 0, phase = -1;
+    size_t requests = 0;
+    harness.Run(frames, script, [&] {
+        ++frame;
+        for (; requests < harness.m_Requests.size(); ++requests) {
+            const testsupport::PlayRequest& r = harness.m_Requests[requests];
+            if (r.nMessage == WM_USER_PLAY_SE && r.nParam == SE_HERO_DIES) run.heroDownSounds.push_back(frame);
+        }
+        const cScenePlay* play = g_pScenePlay;
+        if (!play || play->m_Heroes.empty()) return;
+        if (run.deathFrame && !run.nextTryFrame && play->m_nPhase == PLAY_PHASE_READY && phase != PLAY_PHASE_READY)
+            run.nextTryFrame = frame;
+        phase = play->m_nPhase;
+        const cHero& hero = play->m_Heroes[0];
+        if (hero.m_bDead && !run.deathFrame) run.deathFrame = frame;
+        if (!run.deathFrame)
+            run.farthestColumn = std::max(run.farthestColumn, static_cast<int>(hero.m_dX) / CELL - MAP_BORDER_CELLS);
+    });
+    return run;
+}
+
+// Right held from the start; a short press of Z (a sixth of a second) hops over the pusher as it
+// draws back, and another over the wall from between the two.
+constexpr int kHopOverPusher = 315, kHopOverWall = kHopOverPusher + 65, kHopFrames = 10, kRideFrames = 700;
+
+std::string Hop(int frame) { return Key(frame, true, VK_Z) + Key(frame + kHopFrames, false, VK_Z); }
+
+TEST(SampleRide, TwoShortHopsTakeTheHeroPastThePusherAndTheWallToTheStillAndTheRisingPlatforms) {
+    const RideRun run = PlayRide([](cStageData& s) { res::MakeSampleRideStage(s); },
+                                 "20 down 39\n" + Hop(kHopOverPusher) + Hop(kHopOverWall), kRideFrames);
+    EXPECT_EQ(run.deathFrame, 0) << "squeezed between the pusher and the wall";
+    EXPECT_GT(run.farthestColumn, res::RIDE_WALL_X);
+    EXPECT_GE(run.farthestColumn, res::RIDE_STILL_X);
+    EXPECT_GE(run.farthestColumn, res::RIDE_LIFT_X);
+}
+
+// A hero that stays between the pusher and the wall is squeezed: the miss sounds and lasts as a
+// fall into the first story stage's gap does.
+TEST(SampleRide, AMissBetweenThePusherAndTheWallSoundsAndLastsAsAStoryStageMiss) {
+    const RideRun squeezed =
+        PlayRide([](cStageData& s) { res::MakeSampleRideStage(s); }, "20 down 39\n" + Hop(kHopOverPusher), kRideFrames);
+    const RideRun fall = PlayRide([](cStageData& s) { res::MakeStoryStage(s); }, "20 down 39\n", kRideFrames);
+    for (const auto& [what, run] : {std::pair{"squeezed", squeezed}, std::pair{"story fall", fall}}) {
+        ASSERT_GT(run.deathFrame, 0) << what;
+        ASSERT_FALSE(run.heroDownSounds.empty()) << what;
+        EXPECT_EQ(run.heroDownSounds[0], run.deathFrame) << what;
+    }
+    EXPECT_EQ(squeezed.nextTryFrame - squeezed.deathFrame, fall.nextTryFrame - fall.deathFrame);
 }
 
 }  // namespace
