@@ -7,18 +7,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
 #include "app/AppWindow.h"
+#include "gfx/Display.h"
 #include "records/StageData.h"
+#include "res/SampleBitmaps.h"
 #include "res/SampleRide.h"
+#include "res/SampleSprites.h"
 #include "res/SampleStory.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SystemData.h"
 #include "support/ChildProcess.h"
+#include "support/GoldenImage.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 
@@ -293,6 +298,60 @@ TEST(SampleRide, AMissBetweenThePusherAndTheWallSoundsAndLastsAsAStoryStageMiss)
         EXPECT_EQ(run.heroDownSounds[0], run.deathFrame) << what;
     }
     EXPECT_EQ(squeezed.nextTryFrame - squeezed.deathFrame, fall.nextTryFrame - fall.deathFrame);
+}
+
+// The share of a cell's drawn dots (palette numbers, 0 transparent) that the frame shows at its
+// place, as drawn or mirrored, whichever matches more.
+double Likeness(const testsupport::Picture& frame, int left, int top, res::BmpImage& sheet, int cellX, int cellY) {
+    const std::vector<uint32_t> palette = res::SamplePalette();
+    double best = 0;
+    for (bool mirrored : {false, true}) {
+        int drawn = 0, same = 0;
+        for (int y = 0; y < CELL; ++y)
+            for (int x = 0; x < CELL; ++x) {
+                const uint32_t dot = sheet.At(cellX + (mirrored ? CELL - 1 - x : x), cellY + y);
+                if (dot == 0 || left + x < 0 || left + x >= frame.nWidth || top + y < 0 || top + y >= frame.nHeight) continue;
+                ++drawn;
+                same += (frame.At(left + x, top + y) & 0xFFFFFF) == palette[dot];
+            }
+        if (drawn) best = std::max(best, static_cast<double>(same) / drawn);
+    }
+    return best;
+}
+
+// The platforms, the pusher and the spring, each the first time it is wholly on the screen: how
+// much it looks like the knight (characters) or the coin (the item), in either of its frames.
+TEST(SampleRide, ItsPlatformsPusherAndSpringAreNotDrawnAsTheKnightOrTheCoin) {
+    res::BmpImage knights = res::sprites::CharacterSheet(0), items = res::sprites::ItemSheet();
+    const int knightRow = res::SampleCharaGraphic(res::SAMPLE_LOOK_KNIGHT, 0) * CELL;
+    std::map<int, double> charas;   // by character id
+    double spring = -1;
+    testsupport::PlayHarness harness;
+    ASSERT_TRUE(harness.Start(kSeed, [](cStageData& s) { res::MakeSampleRideStage(s); }));
+    testsupport::TestPlayScope testPlay;
+    auto inside = [](const int* r) { return r[0] >= 0 && r[1] >= 0 && r[0] + CELL <= 640 && r[1] + CELL <= 480; };
+    harness.Run(kRideFrames, "20 down 39\n" + Hop(kHopOverPusher) + Hop(kHopOverWall), [&] {
+        const cScenePlay* play = g_pScenePlay;
+        if (!play || play->m_nPhase != PLAY_PHASE_PLAY) return;
+        const testsupport::Picture frame = testsupport::ReadSurface(&BackBuffer);
+        for (const auto& c : play->m_Charas) {
+            if (!c->IsBlockChara() || !c->m_bInView || !inside(c->m_rcScreen) || charas.count(c->m_nId)) continue;
+            double looks = 0;
+            for (int f = 0; f < 2; ++f)
+                looks = std::max(looks, Likeness(frame, c->m_rcScreen[0], c->m_rcScreen[1], knights, f * CELL, knightRow));
+            charas[c->m_nId] = looks;
+        }
+        for (const auto& item : play->m_Placed) {
+            if (spring >= 0 || !inside(item->m_rcScreen)) continue;
+            for (int f = 0; f < 2; ++f)
+                spring = std::max(spring, Likeness(frame, item->m_rcScreen[0], item->m_rcScreen[1], items, f * CELL,
+                                                   res::SAMPLE_ITEM_COIN * CELL));
+        }
+    });
+    EXPECT_EQ(charas.size(), 4u) << "the sideways, the pushing, the still and the rising platform";
+    for (const auto& [id, looks] : charas) EXPECT_LT(looks, 0.5) << "character " << id << " looks like the knight";
+    ASSERT_GE(spring, 0) << "the spring was never on the screen";
+    EXPECT_LT(spring, 0.5) << "the spring looks like the coin";
 }
 
 }  // namespace
