@@ -36,7 +36,8 @@ enum SampleFloorGraphic : int16_t { SAMPLE_BLOCK_SLOW = 2 * SAMPLE_BLOCK_KINDS, 
 // Character8.bmp), row n mod 15; each sheet has every look once, in its own colours (1 blue,
 // 2 red, 3 green, 4 yellow, 5 purple, 6 cyan, 7 orange, 8 grey). Columns: 0-3 standing and
 // walking, 4-7 the same flying (the anime sets' flying offset 4), 8-11 as a block character
-// (offset 8). Figures face left on the sheet; the mirrored copy faces right.
+// (offset 8), 12-15 as a floating block character (both offsets). Figures face left on the sheet;
+// the mirrored copy faces right.
 enum SampleCharaLook : int16_t {
     SAMPLE_LOOK_KNIGHT, SAMPLE_LOOK_HERO, SAMPLE_LOOK_BIRD, SAMPLE_LOOK_WALKER, SAMPLE_LOOK_SLIME,
     SAMPLE_LOOK_GHOST, SAMPLE_LOOK_ROBOT, SAMPLE_LOOK_FISH, SAMPLE_LOOK_BAT, SAMPLE_LOOK_MUSHROOM,
@@ -44,19 +45,22 @@ enum SampleCharaLook : int16_t {
     SAMPLE_LOOK_KINDS
 };
 constexpr int SAMPLE_CHARA_SHEETS = 8;
-constexpr int SAMPLE_CHARA_COLUMNS = 12;
+constexpr int SAMPLE_CHARA_COLUMNS = 16;
 // The graphic number of a look in the colours of a sheet (0-7).
 constexpr int16_t SampleCharaGraphic(int look, int sheet) {
     return static_cast<int16_t>(sheet * 15 + ((look - 2 * sheet) % 15 + 15) % 15);
 }
 
 // Item graphic numbers (bmp\Item.bmp: two 32-dot frames side by side, 15 items a column pair;
-// bmp\Item_Mini.bmp the same at 16 dots). Numbers 15-29 are the same items in other colours.
+// bmp\Item_Mini.bmp the same at 16 dots). Numbers 15-29 are the same items in other colours; the
+// items after them follow.
 enum SampleItemGraphic : int16_t {
     SAMPLE_ITEM_APPLE, SAMPLE_ITEM_COIN, SAMPLE_ITEM_HEART, SAMPLE_ITEM_GEM, SAMPLE_ITEM_EXTRA_LIFE,
     SAMPLE_ITEM_GOAL, SAMPLE_ITEM_KEY, SAMPLE_ITEM_STAR, SAMPLE_ITEM_POTION, SAMPLE_ITEM_CLOCK, SAMPLE_ITEM_BOMB,
     SAMPLE_ITEM_SHOES, SAMPLE_ITEM_CHEST, SAMPLE_ITEM_BELL, SAMPLE_ITEM_CROWN, SAMPLE_ITEM_KINDS
 };
+// Items drawn in the column pair after the recoloured ones: a spring.
+enum SampleMoreItemGraphic : int16_t { SAMPLE_ITEM_SPRING = 2 * SAMPLE_ITEM_KINDS, SAMPLE_ITEM_END };
 
 // Shot graphic numbers (bmp\Shot.bmp: two 16-dot frames side by side, 30 shots a column pair,
 // flying left). Numbers 15-59 are the same shots in other colours.

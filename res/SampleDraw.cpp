@@ -10,6 +10,8 @@
 #include "res/PixelArt.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleKit.h"
+#include "res/SampleSounds.h"
+#include "res/SampleStory.h"
 
 namespace res {
 namespace {
@@ -20,7 +22,6 @@ using namespace res::kit;
 constexpr int kWidth = 40, kHeight = 15, kGround = kHeight - 1;
 constexpr int16_t kHeroGraphic = 1, kEnemyGraphic = 16;
 constexpr const char* kClouds = "bmp\\back\\clouds.bmp";
-constexpr const char* kHills = "bmp\\back\\hills.bmp";
 constexpr const char* kGrass = "bmp\\back\\grass.bmp";
 
 // Effect entry values: time (tenths), start, end, and the kind's further values.
@@ -93,6 +94,7 @@ void AddSampleDrawDatabase(cDatabase& db) {
 
 void MakeSampleDrawStage(cStageData& stage) {
     BeginStage(stage, "描画の部屋", kWidth, kHeight);
+    GiveStageMusic(stage, SAMPLE_BGM_STAGE2);
     stage.m_bDrawLayers = 1;
     stage.m_bTimeLimit = 1;
     stage.m_nTimeLimit = 30;
@@ -111,7 +113,7 @@ void MakeSampleDrawStage(cStageData& stage) {
     clouds.m_dAutoSpeedX = 1.0;
     stage.m_vBg.push_back(clouds);
     cStageBg hills = Layer(0, 0.5);
-    hills.m_strBitmap = kHills;
+    hills.m_strBitmap = SAMPLE_BACK_HILLS;
     stage.m_vBg.push_back(hills);
     cStageBg grass = Layer(1, 1.0);
     grass.m_strBitmap = kGrass;
@@ -188,16 +190,6 @@ void MakeSampleDrawStage(cStageData& stage) {
     PlaceChara(stage, ranges, 6, kGround - 1);
 }
 
-bool SaveSampleDrawStage() {
-    // Saving drops effect numbers beyond the global database's list: it holds the game's meanwhile.
-    struct EffectsInPlace {
-        CheckedVector<cDbCharaEffect> saved = g_Database.m_vCharaEffect;
-        ~EffectsInPlace() { g_Database.m_vCharaEffect = saved; }
-    } effectsInPlace;
-    AddSampleDrawDatabase(g_Database);
-    return WriteStageOnce(SAMPLE_DRAW_STAGE_FILE, MakeSampleDrawStage);
-}
-
 std::vector<SampleFile> MakeSampleDrawBitmaps() {
     std::vector<SampleFile> files;
     BmpImage clouds = Blank(320, 240, KEY);
@@ -211,7 +203,7 @@ std::vector<SampleFile> MakeSampleDrawBitmaps() {
         const int top = 300 + (x % 160 < 80 ? x % 80 : 80 - x % 80);
         Fill(hills, x, top, 1, 480 - top, Rgb(1, 3, 1));
     }
-    files.push_back(Encode(kHills, hills));
+    files.push_back(Encode(SAMPLE_BACK_HILLS, hills));
     BmpImage grass = Blank(640, 480, KEY);
     for (int x = 0; x < 640; x += 6) Line(grass, x, 479, x + 3, 462 - (x / 6) % 5 * 2, Rgb(0, 4, 0));
     files.push_back(Encode(kGrass, grass));

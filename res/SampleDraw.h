@@ -30,11 +30,11 @@ constexpr int SAMPLE_DRAW_RANGES = 22;
 
 // The stage as a file of the sample game, for playing it with the player's stage argument.
 constexpr const char* SAMPLE_DRAW_STAGE_FILE = "data\\lvd7\\draw.lvd7_1010";
+// Its hills, which other stages show behind them too.
+constexpr const char* SAMPLE_BACK_HILLS = "bmp\\back\\hills.bmp";
 
 void AddSampleDrawDatabase(cDatabase& db);
 void MakeSampleDrawStage(cStageData& stage);
-// Writes the stage to SAMPLE_DRAW_STAGE_FILE unless it is there; false when it cannot be written.
-bool SaveSampleDrawStage();
 std::vector<SampleFile> MakeSampleDrawBitmaps();
 
 }  // namespace res

@@ -5,6 +5,8 @@
 #include "records/StageData.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleKit.h"
+#include "res/SampleSounds.h"
+#include "res/SampleStory.h"
 
 namespace res {
 
@@ -69,6 +71,8 @@ cCmdRecord GameWait() {
 void MakeSampleModalStage(cStageData& stage) {
     constexpr int kGround = MODAL_STAGE_HEIGHT - 1;
     BeginStage(stage, "ひとやすみ", MODAL_STAGE_WIDTH, MODAL_STAGE_HEIGHT);
+    // A rest: the menus' calm music under the story sky.
+    GiveStorySkyAndMusic(stage, SAMPLE_BGM_MENU);
     cPalette& p = stage.m_Palette;
     p.m_vBlock.push_back(Block("地面", 1));
     cCharaTemplate hero = Chara("主人公", SampleCharaGraphic(SAMPLE_LOOK_HERO, 0), OPERATOR_PLAYER, 10);

@@ -115,6 +115,7 @@ void MakeSamplePalette(cPalette& palette) {
 
 void MakeSampleStage(cStageData& stage) {
     BeginStage(stage, "はじまりの草原", SAMPLE_STAGE_WIDTH, SAMPLE_STAGE_HEIGHT);
+    GiveStorySkyAndMusic(stage, SAMPLE_BGM_STAGE1);
     cPalette& p = stage.m_Palette;
     p.m_vBlock.push_back(Block("地面", 1, 1));
     p.m_vBlock.push_back(Block("足場", 2, 1));
@@ -366,19 +367,15 @@ bool WriteSampleProject() {
     if (!WriteSampleProjectFiles("default\\") || !WriteSampleProjectFiles("data\\")) return false;
     if (!platform::IsProjectFolder("data\\lvd7")) platform::CreateProjectFolder("data\\lvd7");
     if (!WriteStoryStages()) return false;
-    if (!WriteSampleScreenFxStage()) return false;
-    const std::pair<const char*, void (*)(cStageData&)> stages[] = {
-        {SAMPLE_STAGE_FILE, MakeSampleStage},
-        {SAMPLE_RIDE_STAGE_FILE, MakeSampleRideStage},
-        {SAMPLE_SHOT_STAGE_FILE, MakeSampleShotStage},
-        {SAMPLE_MODAL_STAGE_FILE, MakeSampleModalStage},
-    };
-    for (const auto& [file, make] : stages)
-        if (!WriteStageOnce(file, make)) return false;
-    // These name music of the game's list.
-    if (!WriteStagesOfSampleDatabase({{SAMPLE_STAGE2_FILE, MakeSampleStage2}, {SAMPLE_FLOORS_STAGE_FILE, MakeSampleFloorsStage}}))
-        return false;
-    return SaveSampleDrawStage();
+    // Every stage names music and database entries of the game's lists.
+    return WriteStagesOfSampleDatabase({{SAMPLE_STAGE_FILE, MakeSampleStage},
+                                        {SAMPLE_RIDE_STAGE_FILE, MakeSampleRideStage},
+                                        {SAMPLE_SHOT_STAGE_FILE, MakeSampleShotStage},
+                                        {SAMPLE_MODAL_STAGE_FILE, MakeSampleModalStage},
+                                        {SAMPLE_SCREENFX_STAGE_FILE, MakeSampleScreenFxStage},
+                                        {SAMPLE_DRAW_STAGE_FILE, MakeSampleDrawStage},
+                                        {SAMPLE_STAGE2_FILE, MakeSampleStage2},
+                                        {SAMPLE_FLOORS_STAGE_FILE, MakeSampleFloorsStage}});
 }
 
 int ReadSampleGameVersion() {

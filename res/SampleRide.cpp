@@ -1,7 +1,11 @@
 #include "res/SampleRide.h"
 
 #include "records/StageData.h"
+#include "res/SampleBitmaps.h"
+#include "res/SampleDraw.h"
 #include "res/SampleKit.h"
+#include "res/SampleSounds.h"
+#include "res/SampleStory.h"
 
 namespace res {
 
@@ -16,6 +20,12 @@ constexpr int16_t PUSHER_TENTHS = 21;    // stops short of the wall by less than
 constexpr int8_t TAKE_AGAIN = 1;
 
 constexpr uint8_t DIRECTION_UP = 6, DIRECTION_DOWN = 7;
+
+// The platforms that move are blue moving blocks, the one that stands still a grey one, the pusher
+// a red one.
+constexpr int16_t MOVING_GRAPHIC = SampleCharaGraphic(SAMPLE_LOOK_MOVING_BLOCK, 0);
+constexpr int16_t STILL_GRAPHIC = SampleCharaGraphic(SAMPLE_LOOK_MOVING_BLOCK, 7);
+constexpr int16_t PUSHER_GRAPHIC = SampleCharaGraphic(SAMPLE_LOOK_MOVING_BLOCK, 1);
 
 // A block character that floats where it is placed.
 cCharaTemplate Platform(const char* name, int16_t graphic) {
@@ -39,27 +49,32 @@ cCharaTemplate Mover(const char* name, int16_t graphic, int16_t speed, int16_t t
 
 void MakeSampleRideStage(cStageData& stage) {
     BeginStage(stage, "うごく足場", RIDE_STAGE_WIDTH, RIDE_STAGE_HEIGHT);
+    GiveStorySkyAndMusic(stage, SAMPLE_BGM_STAGE1);
+    cStageBg hills;
+    hills.m_bShown = 1;
+    hills.m_strBitmap = SAMPLE_BACK_HILLS;
+    stage.m_vBg.push_back(hills);
     cPalette& p = stage.m_Palette;
-    p.m_vBlock.push_back(Block("地面", 1));                 // 1
-    p.m_vBlock.push_back(Block("壁", 3));                   // 2
-    p.m_vChara.push_back(Chara("主人公", 1, OPERATOR_PLAYER, 10));   // 1
+    p.m_vBlock.push_back(Block("地面", SAMPLE_BLOCK_GROUND));   // 1
+    p.m_vBlock.push_back(Block("壁", SAMPLE_BLOCK_BRICK));      // 2
+    p.m_vChara.push_back(Chara("主人公", SampleCharaGraphic(SAMPLE_LOOK_HERO, 0), OPERATOR_PLAYER, 10));  // 1
     p.m_vChara[1].m_vFlow = {KeyFlow(KEY_LEFT, 1, Walk(KIND_STRAIGHT, DIRECTION_LEFT, WALK_SPEED, 1)),
                              KeyFlow(KEY_RIGHT, 1, Walk(KIND_STRAIGHT, DIRECTION_RIGHT, WALK_SPEED, 1)),
                              KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, JUMP_HEIGHT_HBL))};
-    p.m_vChara.push_back(Mover("足場", 2, PLATFORM_SPEED, RIDE_PLATFORM_TENTHS));   // 2
-    p.m_vChara.push_back(Mover("押し壁", 3, PLATFORM_SPEED, PUSHER_TENTHS));        // 3
-    p.m_vChara.push_back(Platform("止まった足場", 2));                               // 4
-    p.m_vChara.push_back(Mover("上下する足場", 2, PLATFORM_SPEED, RIDE_LIFT_TENTHS, DIRECTION_UP,
-                               DIRECTION_DOWN));                                    // 5
+    p.m_vChara.push_back(Mover("足場", MOVING_GRAPHIC, PLATFORM_SPEED, RIDE_PLATFORM_TENTHS));   // 2
+    p.m_vChara.push_back(Mover("押し壁", PUSHER_GRAPHIC, PLATFORM_SPEED, PUSHER_TENTHS));        // 3
+    p.m_vChara.push_back(Platform("止まった足場", STILL_GRAPHIC));                               // 4
+    p.m_vChara.push_back(Mover("上下する足場", MOVING_GRAPHIC, PLATFORM_SPEED, RIDE_LIFT_TENTHS, DIRECTION_UP,
+                               DIRECTION_DOWN));                                                // 5
     cItemData spring;
     spring.m_strName = "ばね";
-    spring.m_sGraphic = 1;
+    spring.m_sGraphic = SAMPLE_ITEM_SPRING;
     spring.m_cTakeMode = TAKE_AGAIN;
     spring.m_sSound = RIDE_ITEM_SOUND;
     p.m_vItem.push_back(spring);                                                     // 1
 
     PlaceBlocks(stage, 1, 0, RIDE_STAGE_WIDTH - 1, RIDE_GROUND_ROW);
-    for (int y = RIDE_GROUND_ROW - 3; y < RIDE_GROUND_ROW; ++y) PlaceBlock(stage, 2, RIDE_WALL_X, y);
+    for (int y = RIDE_GROUND_ROW - RIDE_WALL_HEIGHT; y < RIDE_GROUND_ROW; ++y) PlaceBlock(stage, 2, RIDE_WALL_X, y);
 
     PlaceChara(stage, 1, RIDE_HERO_X, RIDE_GROUND_ROW - 1);
     PlaceChara(stage, 2, RIDE_PLATFORM_X, RIDE_PLATFORM_ROW);

@@ -18,9 +18,11 @@ constexpr int RIDE_HERO_X = 2;
 constexpr int RIDE_PLATFORM_X = 6;
 constexpr int RIDE_PLATFORM_ROW = 11;
 constexpr int RIDE_PLATFORM_TENTHS = 30;
-// The pusher moves toward the wall column and back.
+// The pusher moves toward the wall column and back. The wall is low enough for a short hop to
+// clear it from between the two.
 constexpr int RIDE_PUSHER_X = 20;
 constexpr int RIDE_WALL_X = 25;
+constexpr int RIDE_WALL_HEIGHT = 2;
 // The item taken again after stepping off.
 constexpr int RIDE_ITEM_X = 17;
 // Its sound, a database sound number.

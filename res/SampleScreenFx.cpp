@@ -1,15 +1,15 @@
 #include "res/SampleScreenFx.h"
 
 #include <initializer_list>
-#include <memory>
-#include <utility>
 
 #include "records/Database.h"
 #include "records/LabelTables.h"
 #include "records/StageData.h"
 #include "res/PixelArt.h"
 #include "res/SampleBitmaps.h"
+#include "res/SampleDraw.h"
 #include "res/SampleKit.h"
+#include "res/SampleSounds.h"
 #include "res/SampleStory.h"
 
 namespace res {
@@ -20,7 +20,6 @@ using namespace res::kit;
 using art::Rgb;
 
 constexpr int kWidth = 20, kHeight = 15, kGround = kHeight - 1;
-constexpr const char* kHills = "bmp\\back\\hills.bmp";
 
 constexpr uint8_t KIND_MESSAGE = 19, KIND_EFFECT = 29, KIND_SCREEN_EFFECT = 31, KIND_PICTURE = 32;
 constexpr int16_t FOREVER_TENTHS = 30000;
@@ -103,13 +102,14 @@ void AddSampleScreenFxDatabase(cDatabase& db) {
 
 void MakeSampleScreenFxStage(cStageData& stage) {
     BeginStage(stage, "画面エフェクトの部屋", kWidth, kHeight);
+    GiveStageMusic(stage, SAMPLE_BGM_STAGE1);
 
     // A sky colour and hills: what the blink shows while it hides the stage.
     stage.m_vBg.assign(2, cStageBg());
     for (cStageBg& bg : stage.m_vBg) bg.m_bShown = 1;
     stage.m_vBg[0].m_bColourFill = 1;
     stage.m_vBg[0].m_nColour = Rgb(2, 4, 5);
-    stage.m_vBg[1].m_strBitmap = kHills;
+    stage.m_vBg[1].m_strBitmap = SAMPLE_BACK_HILLS;
 
     cPalette& p = stage.m_Palette;
     p.m_vBlock.push_back(Block("地面", SAMPLE_BLOCK_GROUND));  // 1
@@ -125,25 +125,6 @@ void MakeSampleScreenFxStage(cStageData& stage) {
     for (int y = kGround - 3; y < kGround; ++y) PlaceBlock(stage, 2, 15, y);
     PlaceChara(stage, 1, 3, kGround - 1);
     PlaceChara(stage, 2, 17, 2);
-}
-
-bool WriteSampleScreenFxStage() {
-    // A stage keeps only the database numbers that the game's lists hold when it is saved, and the
-    // lists it checks are the global ones: they hold the sample's meanwhile.
-    auto db = std::make_unique<cDatabase>();
-    AddStoryDatabase(*db);
-    AddSampleScreenFxDatabase(*db);
-    struct ListsInPlace {
-        cDatabase& db;
-        void Swap() {
-            std::swap(db.m_vEffect, g_Database.m_vEffect);
-            std::swap(db.m_vScrEffect, g_Database.m_vScrEffect);
-            std::swap(db.m_vPicture, g_Database.m_vPicture);
-        }
-        ~ListsInPlace() { Swap(); }
-    } inPlace{*db};
-    inPlace.Swap();
-    return WriteStageOnce(SAMPLE_SCREENFX_STAGE_FILE, MakeSampleScreenFxStage);
 }
 
 }  // namespace res

@@ -33,7 +33,5 @@ constexpr int SAMPLE_SCREENFX_MESSAGE_ID = 1;
 
 void AddSampleScreenFxDatabase(cDatabase& db);
 void MakeSampleScreenFxStage(cStageData& stage);
-// Writes the stage unless the game has it; false when it could not be written.
-bool WriteSampleScreenFxStage();
 
 }  // namespace res

@@ -8,6 +8,8 @@
 #include "records/StageData.h"
 #include "res/PixelArt.h"
 #include "res/SampleKit.h"
+#include "res/SampleSounds.h"
+#include "res/SampleStory.h"
 
 namespace res {
 namespace {
@@ -175,6 +177,9 @@ std::vector<SampleFile> SampleSwordPictures() {
 
 void MakeSampleShotStage(cStageData& stage) {
     BeginStage(stage, "弾幕の間", kWidth, kHeight);
+    // The boss's hall: a dusk sky, dark enough for every shot to show against it.
+    GiveStorySkyAndMusic(stage, SAMPLE_BGM_STAGE2);
+    stage.m_vBg[0].m_nColour = Rgb(1, 0, 2);
     cPalette& p = stage.m_Palette;
     p.m_vBlock.push_back(Block("地面", SAMPLE_BLOCK_GROUND));
     p.m_vBlock.push_back(Block("足場", SAMPLE_BLOCK_PLATFORM));

@@ -664,6 +664,26 @@ void DrawItemCell(BmpImage& img, int x, int y, int kind, int frame, int pass) {
             if (f) Star(c, x + 27, y + 7, 4, 2, WHITE);
         }
         break;
+    case SAMPLE_ITEM_SPRING: {
+        // A coil between a red pad and a base; the second frame is pressed down.
+        const int top = y + 4 + f * 6, turns = 4, base = y + 26;
+        const int rise = (base - top - 4) / turns;
+        if (pass == 0) {
+            Fill(c, x + 5, top, 22, 4, Rgb(5, 1, 1));
+            Fill(c, x + 3, base, 26, 4, Grey(6));
+            for (int i = 0; i < turns; ++i) {
+                const int y0 = top + 4 + i * rise;
+                for (int t = 0; t < 2; ++t) {
+                    Line(c, x + 8, y0 + t, x + 24, y0 + rise / 2 + t, Grey(14));
+                    Line(c, x + 24, y0 + rise / 2 + t, x + 8, y0 + rise + t, Grey(14));
+                }
+            }
+        } else {
+            Fill(c, x + 6, top + 1, 20, 1, Rgb(5, 3, 3));
+            Fill(c, x + 4, base + 1, 24, 1, Grey(12));
+        }
+        break;
+    }
     }
 }
 
@@ -852,7 +872,8 @@ void DrawChara(BmpImage& img, int x, int y, int look, int sheet, int frame, int 
             Triangle(c, 18, 13, 31, 1, 27, 17, WHITE);
         OutlineShape(c, 0, 0, CELL, CELL, Grey(8));
         lift = 2;
-    } else if (variant == 2) {
+    } else if (variant >= 2) {
+        // A block character, floating or not: a block stands still in the air without wings.
         Fill(c, 0, 0, CELL, CELL, Grey(10));
         Bevel(c, 1, 1, CELL - 2, CELL - 2, Grey(17), Grey(4));
         Frame(c, 0, 0, CELL, CELL, BLACK);
@@ -893,20 +914,22 @@ BmpImage BlockSheet() {
 }
 
 BmpImage ItemSheet() {
-    // Item n: frames at ((n / 15) × 64 + frame × 32, (n mod 15) × 32).
-    BmpImage img = Blank(4 * CELL, PER_COLUMN * CELL, KEY);
-    for (int n = 0; n < 2 * PER_COLUMN; ++n) {
+    // Item n: frames at ((n / 15) × 64 + frame × 32, (n mod 15) × 32); the second pair of columns
+    // repeats the first in other colours, the third holds the items after them.
+    BmpImage img = Blank(6 * CELL, PER_COLUMN * CELL, KEY);
+    for (int n = 0; n < SAMPLE_ITEM_END; ++n) {
         const int x = n / PER_COLUMN * 2 * CELL, y = n % PER_COLUMN * CELL;
-        for (int f = 0; f < 2; ++f) DrawItem(img, x + f * CELL, y, n % SAMPLE_ITEM_KINDS, f);
-        if (n >= SAMPLE_ITEM_KINDS) Recolour(img, x, y, 2 * CELL, CELL, 2);
+        const bool recoloured = n >= SAMPLE_ITEM_KINDS && n < SAMPLE_ITEM_SPRING;
+        for (int f = 0; f < 2; ++f) DrawItem(img, x + f * CELL, y, recoloured ? n - SAMPLE_ITEM_KINDS : n, f);
+        if (recoloured) Recolour(img, x, y, 2 * CELL, CELL, 2);
     }
     return img;
 }
 
 BmpImage ItemMiniSheet(const BmpImage& items) {
     // Item n at ((n / 15) × 32 + frame × 16, (n mod 15) × 16).
-    BmpImage img = Blank(4 * SMALL, PER_COLUMN * SMALL, KEY);
-    for (int n = 0; n < 2 * PER_COLUMN; ++n)
+    BmpImage img = Blank(6 * SMALL, PER_COLUMN * SMALL, KEY);
+    for (int n = 0; n < SAMPLE_ITEM_END; ++n)
         for (int f = 0; f < 2; ++f)
             CopyHalf(img, n / PER_COLUMN * 2 * SMALL + f * SMALL, n % PER_COLUMN * SMALL, items,
                      n / PER_COLUMN * 2 * CELL + f * CELL, n % PER_COLUMN * CELL, CELL, CELL);

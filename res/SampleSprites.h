@@ -13,7 +13,7 @@ BmpImage ItemMiniSheet(const BmpImage& items);
 BmpImage ShotSheet();
 BmpImage MarkSheet();
 // One character cell at (x, y): look, colours of sheet (0-7), walking frame 0-3, variant 0 plain,
-// 1 flying, 2 block character.
+// 1 flying, 2 block character, 3 floating block character.
 void DrawChara(BmpImage& img, int x, int y, int look, int sheet, int frame, int variant);
 void DrawItem(BmpImage& img, int x, int y, int kind, int frame);
 

@@ -12,7 +12,9 @@
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
 #include "res/PixelArt.h"
+#include "res/SampleDraw.h"
 #include "res/SampleKit.h"
+#include "res/SampleScreenFx.h"
 #include "res/SampleSounds.h"
 #include "sysdata/SystemData.h"
 
@@ -263,6 +265,8 @@ public:
         g_Database.m_vSound.assign(sounds.size(), cDbSound());
         g_Database.m_vBgm.assign(music.size(), cDbBgm());
         AddStoryDatabase(g_Database);
+        AddSampleDrawDatabase(g_Database);
+        AddSampleScreenFxDatabase(g_Database);
     }
     ~SampleDatabaseInPlace() { SwapLists(); }
     SampleDatabaseInPlace(const SampleDatabaseInPlace&) = delete;
@@ -282,9 +286,13 @@ private:
 
 }  // namespace
 
-void GiveStorySkyAndMusic(cStageData& stage, int32_t bgm) {
+void GiveStageMusic(cStageData& stage, int32_t bgm) {
     stage.m_nBgm = bgm;
     stage.m_nBgmOption = 1;
+}
+
+void GiveStorySkyAndMusic(cStageData& stage, int32_t bgm) {
+    GiveStageMusic(stage, bgm);
     // A plain sky behind, so that a player sees where the ground ends.
     stage.m_vBg.clear();
     cStageBg sky;

@@ -68,7 +68,9 @@ void ApplyStorySystemData(cSystemData& system);
 // The map's entries of the first two worlds.
 cWorldStage StoryMapEntry();
 cWorldStage SeriesMapEntry();
-// The story stages' sky behind the map, and the music (a Bgm number), looping while the stage lasts.
+// The music (a Bgm number), looping while the stage lasts.
+void GiveStageMusic(cStageData& stage, int32_t bgm);
+// The story stages' sky behind the map, and the music as GiveStageMusic gives it.
 void GiveStorySkyAndMusic(cStageData& stage, int32_t bgm);
 // Writes the story and challenge stage files under data\lvd7\; files the game has stay. False when
 // one could not be written.

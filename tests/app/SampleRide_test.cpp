@@ -6,16 +6,24 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+#include "app/AppWindow.h"
+#include "gfx/Display.h"
 #include "records/StageData.h"
+#include "res/SampleBitmaps.h"
 #include "res/SampleRide.h"
+#include "res/SampleSprites.h"
+#include "res/SampleStory.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SystemData.h"
 #include "support/ChildProcess.h"
+#include "support/GoldenImage.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 
@@ -214,6 +222,136 @@ TEST(SampleRide, TheHeroJumpsOffEveryPlatformAsHighAsFromTheGround) {
             }
         }
     }
+}
+
+}  // namespace
+
+
+namespace {
+
+// A test play of the ride stage from a script: the farthest stage column the hero's left edge
+// reached, the frame of its first death (0 none), the frame the next try began, and the frames in
+// which the game asked for the sound of a hero's death.
+struct RideRun {
+    int farthestColumn = 0, deathFrame = 0, nextTryFrame = 0;
+    std::vector<int> heroDownSounds;
+};
+
+// Cells of the map's border left of the stage's first column.
+constexpr int MAP_BORDER_CELLS = 10;
+constexpr int CELL = 32;
+constexpr int SE_HERO_DIES = 9;
+
+RideRun PlayRide(const std::function<void(cStageData&)>& make, const std::string& script, int frames) {
+    RideRun run;
+    testsupport::PlayHarness harness;
+    if (!harness.Start(kSeed, make)) {
+        ADD_FAILURE() << "the harness did not start";
+        return run;
+    }
+    testsupport::TestPlayScope testPlay;
+    int frame = 0, phase = -1;
+    size_t requests = 0;
+    harness.Run(frames, script, [&] {
+        ++frame;
+        for (; requests < harness.m_Requests.size(); ++requests) {
+            const testsupport::PlayRequest& r = harness.m_Requests[requests];
+            if (r.nMessage == WM_USER_PLAY_SE && r.nParam == SE_HERO_DIES) run.heroDownSounds.push_back(frame);
+        }
+        const cScenePlay* play = g_pScenePlay;
+        if (!play || play->m_Heroes.empty()) return;
+        if (run.deathFrame && !run.nextTryFrame && play->m_nPhase == PLAY_PHASE_READY && phase != PLAY_PHASE_READY)
+            run.nextTryFrame = frame;
+        phase = play->m_nPhase;
+        const cHero& hero = play->m_Heroes[0];
+        if (hero.m_bDead && !run.deathFrame) run.deathFrame = frame;
+        if (!run.deathFrame)
+            run.farthestColumn = std::max(run.farthestColumn, static_cast<int>(hero.m_dX) / CELL - MAP_BORDER_CELLS);
+    });
+    return run;
+}
+
+// Right held from the start; a short press of Z (a sixth of a second) hops over the pusher as it
+// draws back, and another over the wall from between the two.
+constexpr int kHopOverPusher = 315, kHopOverWall = kHopOverPusher + 65, kHopFrames = 10, kRideFrames = 700;
+
+std::string Hop(int frame) { return Key(frame, true, VK_Z) + Key(frame + kHopFrames, false, VK_Z); }
+
+TEST(SampleRide, TwoShortHopsTakeTheHeroPastThePusherAndTheWallToTheStillAndTheRisingPlatforms) {
+    const RideRun run = PlayRide([](cStageData& s) { res::MakeSampleRideStage(s); },
+                                 "20 down 39\n" + Hop(kHopOverPusher) + Hop(kHopOverWall), kRideFrames);
+    EXPECT_EQ(run.deathFrame, 0) << "squeezed between the pusher and the wall";
+    EXPECT_GT(run.farthestColumn, res::RIDE_WALL_X);
+    EXPECT_GE(run.farthestColumn, res::RIDE_STILL_X);
+    EXPECT_GE(run.farthestColumn, res::RIDE_LIFT_X);
+}
+
+// A hero that stays between the pusher and the wall is squeezed: the miss sounds and lasts as a
+// fall into the first story stage's gap does.
+TEST(SampleRide, AMissBetweenThePusherAndTheWallSoundsAndLastsAsAStoryStageMiss) {
+    const RideRun squeezed =
+        PlayRide([](cStageData& s) { res::MakeSampleRideStage(s); }, "20 down 39\n" + Hop(kHopOverPusher), kRideFrames);
+    const RideRun fall = PlayRide([](cStageData& s) { res::MakeStoryStage(s); }, "20 down 39\n", kRideFrames);
+    for (const auto& [what, run] : {std::pair{"squeezed", squeezed}, std::pair{"story fall", fall}}) {
+        ASSERT_GT(run.deathFrame, 0) << what;
+        ASSERT_FALSE(run.heroDownSounds.empty()) << what;
+        EXPECT_EQ(run.heroDownSounds[0], run.deathFrame) << what;
+    }
+    EXPECT_EQ(squeezed.nextTryFrame - squeezed.deathFrame, fall.nextTryFrame - fall.deathFrame);
+}
+
+// The share of a cell's drawn dots (palette numbers, 0 transparent) that the frame shows at its
+// place, as drawn or mirrored, whichever matches more.
+double Likeness(const testsupport::Picture& frame, int left, int top, res::BmpImage& sheet, int cellX, int cellY) {
+    const std::vector<uint32_t> palette = res::SamplePalette();
+    double best = 0;
+    for (bool mirrored : {false, true}) {
+        int drawn = 0, same = 0;
+        for (int y = 0; y < CELL; ++y)
+            for (int x = 0; x < CELL; ++x) {
+                const uint32_t dot = sheet.At(cellX + (mirrored ? CELL - 1 - x : x), cellY + y);
+                if (dot == 0 || left + x < 0 || left + x >= frame.nWidth || top + y < 0 || top + y >= frame.nHeight) continue;
+                ++drawn;
+                same += (frame.At(left + x, top + y) & 0xFFFFFF) == palette[dot];
+            }
+        if (drawn) best = std::max(best, static_cast<double>(same) / drawn);
+    }
+    return best;
+}
+
+// The platforms, the pusher and the spring, each the first time it is wholly on the screen: how
+// much it looks like the knight (characters) or the coin (the item), in either of its frames.
+TEST(SampleRide, ItsPlatformsPusherAndSpringAreNotDrawnAsTheKnightOrTheCoin) {
+    res::BmpImage knights = res::sprites::CharacterSheet(0), items = res::sprites::ItemSheet();
+    const int knightRow = res::SampleCharaGraphic(res::SAMPLE_LOOK_KNIGHT, 0) * CELL;
+    std::map<int, double> charas;   // by character id
+    double spring = -1;
+    testsupport::PlayHarness harness;
+    ASSERT_TRUE(harness.Start(kSeed, [](cStageData& s) { res::MakeSampleRideStage(s); }));
+    testsupport::TestPlayScope testPlay;
+    auto inside = [](const int* r) { return r[0] >= 0 && r[1] >= 0 && r[0] + CELL <= 640 && r[1] + CELL <= 480; };
+    harness.Run(kRideFrames, "20 down 39\n" + Hop(kHopOverPusher) + Hop(kHopOverWall), [&] {
+        const cScenePlay* play = g_pScenePlay;
+        if (!play || play->m_nPhase != PLAY_PHASE_PLAY) return;
+        const testsupport::Picture frame = testsupport::ReadSurface(&BackBuffer);
+        for (const auto& c : play->m_Charas) {
+            if (!c->IsBlockChara() || !c->m_bInView || !inside(c->m_rcScreen) || charas.count(c->m_nId)) continue;
+            double looks = 0;
+            for (int f = 0; f < 2; ++f)
+                looks = std::max(looks, Likeness(frame, c->m_rcScreen[0], c->m_rcScreen[1], knights, f * CELL, knightRow));
+            charas[c->m_nId] = looks;
+        }
+        for (const auto& item : play->m_Placed) {
+            if (spring >= 0 || !inside(item->m_rcScreen)) continue;
+            for (int f = 0; f < 2; ++f)
+                spring = std::max(spring, Likeness(frame, item->m_rcScreen[0], item->m_rcScreen[1], items, f * CELL,
+                                                   res::SAMPLE_ITEM_COIN * CELL));
+        }
+    });
+    EXPECT_EQ(charas.size(), 4u) << "the sideways, the pushing, the still and the rising platform";
+    for (const auto& [id, looks] : charas) EXPECT_LT(looks, 0.5) << "character " << id << " looks like the knight";
+    ASSERT_GE(spring, 0) << "the spring was never on the screen";
+    EXPECT_LT(spring, 0.5) << "the spring looks like the coin";
 }
 
 }  // namespace
