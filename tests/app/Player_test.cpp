@@ -731,7 +731,7 @@ constexpr int kScreenWaitSeconds = 60;
 
 // The player on the test's X server, its standard error in err.txt; no frame limit.
 void StartOnScreen(const VirtualDisplay& display, const TempFolder& game, const std::vector<std::string>& args,
-                   ChildProcess& player) {
+                   ChildProcess& player, const std::vector<std::pair<std::string, std::string>>& extraEnv = {}) {
     std::vector<std::string> all{"--game-dir", game.Path()};
     all.insert(all.end(), args.begin(), args.end());
     // Under the leak checker: SDL's X11 driver and the D-Bus connection it opens keep allocations
@@ -739,13 +739,13 @@ void StartOnScreen(const VirtualDisplay& display, const TempFolder& game, const 
     // These tests are about ending the player; the headless runs keep checking its leaks.
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-    ASSERT_TRUE(player.Start(PlayerPath(), all,
-                             {{"DISPLAY", display.Name()},
-                              {"SDL_VIDEODRIVER", "x11"},
-                              {"SDL_RENDER_DRIVER", "software"},
-                              {"PLAYER_EXIT_AFTER_FRAMES", "0"},
-                              {"ASAN_OPTIONS", asanOptions}},
-                             game / "err.txt"));
+    std::vector<std::pair<std::string, std::string>> env{{"DISPLAY", display.Name()},
+                                                         {"SDL_VIDEODRIVER", "x11"},
+                                                         {"SDL_RENDER_DRIVER", "software"},
+                                                         {"PLAYER_EXIT_AFTER_FRAMES", "0"},
+                                                         {"ASAN_OPTIONS", asanOptions}};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    ASSERT_TRUE(player.Start(PlayerPath(), all, env, game / "err.txt"));
 }
 
 bool IsErrorBox(const ScreenWindow& w) { return w.dialog && w.name == Utf8(u8"エラー"); }
@@ -847,6 +847,118 @@ TEST(Player, OnScreenSignalsCancelTheDrawingModeDialog) {
         // The window is first shown for the dialog: the display starts after it.
         SignalWhileHeld(display, game, signal, GameWindowOf, 0);
         EXPECT_FALSE(std::filesystem::exists(game / "user_data/Boot.dat"));
+    }
+}
+
+// ---- the player under a window manager: openbox on the test's X server ------------------------
+
+// The screen of the play-testers' report: the largest zoom of a Direct3D window is 2 there.
+constexpr testsupport::ScreenOptions kManagedScreen{1280, 1024, true};
+
+// Starts the player under the window manager and waits until its window is framed and the game runs
+// (its first scene is traced): a close then saves the window's place.
+ScreenWindow StartManaged(VirtualDisplay& display, const TempFolder& game, ChildProcess& player) {
+    std::filesystem::remove(game / "scenes.txt");
+    StartOnScreen(display, game, {}, player, {{"PLAYER_SCENE_TRACE", game / "scenes.txt"}});
+    const WindowMatch own = GameWindowOf(player);
+    ScreenWindow window;
+    EXPECT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) { return own(w) && w.managed && !ReadTextFile(game / "scenes.txt").empty(); },
+        kScreenWaitSeconds, &window))
+        << ReadTextFile(game / "err.txt");
+    return window;
+}
+
+// Closes the player with the window manager's close button; the window's place is then saved.
+void CloseManaged(VirtualDisplay& display, ChildProcess& player, const ScreenWindow& window, const TempFolder& game) {
+    ASSERT_TRUE(display.AskToClose(window.id));
+    bool killed = false;
+    const int code = WaitOrKill(player, killed);
+    EXPECT_FALSE(killed) << "the close was not taken";
+    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+}
+
+#define SKIP_WITHOUT_WINDOW_MANAGER(display) \
+    if (!(display).Started()) GTEST_SKIP() << "no X server with a window manager for the test: " << (display).Why()
+
+// A first start opens the window at the largest zoom its drawing allows, centred on the screen; the
+// window manager's frame, added when the window is shown, may tip it by the frame's own size.
+TEST(Player, OnScreenUnderAWindowManagerAFirstStartIsCentred) {
+    VirtualDisplay display(kManagedScreen);
+    SKIP_WITHOUT_WINDOW_MANAGER(display);
+    struct Case {
+        const char* ini;
+        int width, height;
+    };
+    const Case kCases[] = {
+        {"Direct3D=1\nWindowMode=1\nExit\n", 1280, 960},
+        // DirectDraw keeps a window at the game's own size.
+        {"Direct3D=0\nWindowMode=1\nExit\n", 640, 480},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.ini);
+        TempFolder game;
+        MakeGameFolder(game, c.ini);
+        ChildProcess player;
+        const ScreenWindow window = StartManaged(display, game, player);
+        EXPECT_EQ(window.width, c.width);
+        EXPECT_EQ(window.height, c.height);
+        EXPECT_NEAR(window.x, (kManagedScreen.width - c.width) / 2, window.frameLeft + window.frameRight);
+        EXPECT_NEAR(window.y, (kManagedScreen.height - c.height) / 2, window.frameTop + window.frameBottom);
+        CloseManaged(display, player, window, game);
+    }
+}
+
+// The window opens where the last close found it, start after start, wherever the user put it.
+TEST(Player, OnScreenUnderAWindowManagerTheWindowStartsWhereItWasClosed) {
+    VirtualDisplay display(kManagedScreen);
+    SKIP_WITHOUT_WINDOW_MANAGER(display);
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=0\nWindowMode=1\nExit\n");
+    ChildProcess first;
+    const ScreenWindow opened = StartManaged(display, game, first);
+    // The user drags it elsewhere by its title bar.
+    ASSERT_TRUE(display.Move(opened.id, 200, 100));
+    ScreenWindow moved;
+    ASSERT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) { return w.id == opened.id && (w.x != opened.x || w.y != opened.y); },
+        kScreenWaitSeconds, &moved));
+    CloseManaged(display, first, moved, game);
+    for (int start = 2; start <= 4; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ChildProcess player;
+        const ScreenWindow window = StartManaged(display, game, player);
+        EXPECT_EQ(window.x, moved.x);
+        EXPECT_EQ(window.y, moved.y);
+        EXPECT_EQ(window.width, moved.width);
+        EXPECT_EQ(window.height, moved.height);
+        CloseManaged(display, player, window, game);
+    }
+}
+
+// A window closed while maximised opens maximised again, and is saved so.
+TEST(Player, OnScreenUnderAWindowManagerAMaximisedCloseStartsMaximised) {
+    nDataVersion = DATA_VERSION;
+    VirtualDisplay display(kManagedScreen);
+    SKIP_WITHOUT_WINDOW_MANAGER(display);
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ChildProcess player;
+        ScreenWindow window = StartManaged(display, game, player);
+        // The first is maximised by the window manager's button; the second opens so.
+        if (start == 1) {
+            EXPECT_FALSE(window.maximized);
+            ASSERT_TRUE(display.Maximize(window.id));
+        }
+        EXPECT_TRUE(display.WaitForWindow([&](const ScreenWindow& w) { return w.id == window.id && w.maximized; },
+                                          kScreenWaitSeconds, &window))
+            << "not maximised";
+        CloseManaged(display, player, window, game);
+        cWindowSettings saved;
+        ASSERT_EQ(saved.LoadFromFile(game / "user_data/Window.dat"), 1);
+        EXPECT_EQ(saved.m_bMaximized, 1);
     }
 }
 
