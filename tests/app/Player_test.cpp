@@ -3,6 +3,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -959,6 +961,53 @@ TEST(Player, OnScreenUnderAWindowManagerAMaximisedCloseStartsMaximised) {
         cWindowSettings saved;
         ASSERT_EQ(saved.LoadFromFile(game / "user_data/Window.dat"), 1);
         EXPECT_EQ(saved.m_bMaximized, 1);
+    }
+}
+
+// Whether a process still runs; one that ended and waits to be reaped does not.
+bool IsRunning(int pid) {
+    const std::string stat = ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z' && stat[name + 2] != 'X';
+}
+
+// A test program killed midway, as CTest's timeout kills one, leaves no X server or window manager
+// of its own running.
+TEST(Player, OnScreenTheTestsServerAndWindowManagerEndWithAKilledTestProgram) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t copy = fork();
+    ASSERT_GE(copy, 0);
+    if (copy == 0) {
+        close(report[0]);
+        VirtualDisplay display(kManagedScreen);
+        std::string pids = display.Started() ? "" : "-";
+        for (int pid : display.Pids()) pids += std::to_string(pid) + " ";
+        pids += "\n";
+        if (write(report[1], pids.data(), pids.size()) < 0) _exit(1);
+        for (;;) pause();  // until killed
+    }
+    close(report[1]);
+    std::string pids;
+    char buffer[64];
+    for (ssize_t n; pids.find('\n') == std::string::npos && (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        pids.append(buffer, static_cast<size_t>(n));
+    close(report[0]);
+    kill(copy, SIGKILL);
+    waitpid(copy, nullptr, 0);
+    std::istringstream started(pids);
+    std::vector<int> programs;
+    for (int pid; started >> pid;) programs.push_back(pid);
+    if (pids.empty() || pids[0] == '-') {
+        GTEST_SKIP() << "no X server with a window manager for the test";
+    }
+    ASSERT_EQ(programs.size(), 2u) << pids;
+    for (int pid : programs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kScreenWaitSeconds);
+        while (IsRunning(pid) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(IsRunning(pid)) << "process " << pid << " outlived the test program";
+        if (IsRunning(pid)) kill(pid, SIGKILL);
     }
 }
 

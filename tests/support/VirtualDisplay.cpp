@@ -324,6 +324,13 @@ bool VirtualDisplay::AskToClose(unsigned long window) {
     return sent;
 }
 
+std::vector<int> VirtualDisplay::Pids() const {
+    std::vector<int> pids;
+    for (int pid : {m_serverPid, m_managerPid})
+        if (pid > 0) pids.push_back(pid);
+    return pids;
+}
+
 bool VirtualDisplay::Move(unsigned long window, int x, int y) {
     if (!m_display) return false;
     XMoveWindow(m_display, window, x, y);

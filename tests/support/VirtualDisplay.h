@@ -55,6 +55,8 @@ public:
     bool Move(unsigned long window, int x, int y);
     // As the window manager's maximise button.
     bool Maximize(unsigned long window);
+    // The process ids of the server and the window manager that were started.
+    std::vector<int> Pids() const;
 
 private:
     bool StartWindowManager();
