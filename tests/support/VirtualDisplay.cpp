@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +112,21 @@ Window ClientWindowIn(Display* d, Window w, Atom wmState, int depth) {
         for (unsigned int i = 0; i < count && !found; ++i) found = ClientWindowIn(d, children[i], wmState, depth - 1);
     if (children) XFree(children);
     return found;
+}
+
+// Sends a client message about a window to target (the window itself, or the root for its manager).
+bool SendClientMessage(Display* d, Window target, Window about, const char* type, const std::array<long, 4>& data,
+                       long mask) {
+    if (!d) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = about;
+    e.xclient.message_type = XInternAtom(d, type, False);
+    e.xclient.format = 32;
+    for (size_t i = 0; i < data.size(); ++i) e.xclient.data.l[i] = data[i];
+    const bool sent = XSendEvent(d, target, False, mask, &e) != 0;
+    XFlush(d);
+    return sent;
 }
 
 // Windows come and go while they are read: a window gone meanwhile is no failure of the test.
@@ -312,16 +328,9 @@ bool VirtualDisplay::WaitForNoWindow(const std::function<bool(const ScreenWindow
 
 bool VirtualDisplay::AskToClose(unsigned long window) {
     if (!m_display) return false;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(m_display, window, False, NoEventMask, &e) != 0;
-    XFlush(m_display);
-    return sent;
+    return SendClientMessage(m_display, window, window, "WM_PROTOCOLS",
+                             {static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False)), CurrentTime, 0, 0},
+                             NoEventMask);
 }
 
 std::vector<int> VirtualDisplay::Pids() const {
@@ -340,19 +349,12 @@ bool VirtualDisplay::Move(unsigned long window, int x, int y) {
 
 bool VirtualDisplay::Maximize(unsigned long window) {
     if (!m_display) return false;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 1;  // add
-    e.xclient.data.l[1] = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    e.xclient.data.l[2] = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-    e.xclient.data.l[3] = 1;  // asked by an application
-    const bool sent = XSendEvent(m_display, DefaultRootWindow(m_display), False,
-                                 SubstructureRedirectMask | SubstructureNotifyMask, &e) != 0;
-    XFlush(m_display);
-    return sent;
+    const long add = 1, byApplication = 1;
+    return SendClientMessage(m_display, DefaultRootWindow(m_display), window, "_NET_WM_STATE",
+                             {add, static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                              static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)),
+                              byApplication},
+                             SubstructureRedirectMask | SubstructureNotifyMask);
 }
 
 }  // namespace testsupport
