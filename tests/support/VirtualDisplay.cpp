@@ -49,7 +49,8 @@ std::string FindProgram(const char* name) {
 
 // Starts a program with its output thrown away (fd 3 is readyFd when that is not -1) and DISPLAY set
 // when display is not empty. The program ends with the test program, also when CTest's timeout kills
-// that: nothing of the test's own is left running on the machine.
+// that: nothing of the test's own is left running on the machine. (Strictly, with the thread that
+// starts it: make the display on the test's own thread.)
 pid_t StartTied(const std::string& program, std::vector<std::string> args, int readyFd, const std::string& display) {
     // Everything the child needs is made before the fork: a threaded program's child may not allocate.
     args.insert(args.begin(), program);
