@@ -140,7 +140,7 @@ void cWnd::GetWindowPos(int& x, int& y) const {
         y = m_nPosY;
         return;
     }
-    platform::GetMainWindowPos(x, y);
+    platform::GetMainWindowCorner(x, y);
     x -= m_nInsetLeft;
     y -= m_nInsetTop;
 }
@@ -159,7 +159,13 @@ void cWnd::SetClientSize(int x, int y, int width, int height) {
     m_rcClient = cIntRect{0, 0, clientW, clientH};
     m_nPosX = x;
     m_nPosY = y;
-    if (m_hWnd) platform::SetMainWindowRect(x + m_nInsetLeft, y + m_nInsetTop, clientW, clientH);
+    if (m_hWnd) {
+        platform::SetMainWindowRect(x + m_nInsetLeft, y + m_nInsetTop, clientW, clientH);
+        // The window's size limits may have kept it from the size asked (a DirectDraw window): the
+        // size it took is the one the zooms and the centring work from.
+        platform::GetMainClientSize(clientW, clientH);
+        m_rcClient = cIntRect{0, 0, clientW, clientH};
+    }
     UpdateGeometry();
 }
 

@@ -240,12 +240,21 @@ void ApplySizeLimits() {
     g_appliedLimits = limits;
 }
 
+// The left and top of the frame the window manager drew around the window; 0 while it has none.
+void FrameExtents(int& left, int& top) {
+    int bottom = 0, right = 0;
+    left = top = 0;
+    if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) != 0) left = top = 0;
+}
+
 }  // namespace
 
 bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
     if (g_window) return true;
     if (!EnsureVideo()) return false;
-    g_window = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
+    // Resizable: a window manager maximises only a window whose size may change, and the window has
+    // a maximise box. Its size limits (WM_GETMINMAXINFO) still bound it.
+    g_window = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!g_window) return false;
     g_appliedLimits = SizeLimits{};
     g_activationReported = false;
@@ -319,11 +328,21 @@ void GetMainClientSize(int& width, int& height) {
     if (g_window) SDL_GetWindowSize(g_window, &width, &height);
 }
 
+void GetMainWindowCorner(int& x, int& y) {
+    GetMainWindowPos(x, y);
+    int left, top;
+    FrameExtents(left, top);
+    x -= left;
+    y -= top;
+}
+
 void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight) {
     if (!g_window) return;
     ApplySizeLimits();
     SDL_SetWindowSize(g_window, clientWidth, clientHeight);
-    SDL_SetWindowPosition(g_window, x, y);
+    int left, top;
+    FrameExtents(left, top);
+    SDL_SetWindowPosition(g_window, x + left, y + top);
 }
 
 bool IsMainWindowMinimized() { return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED); }

@@ -75,6 +75,10 @@ void SetMainWindowResizable(bool resizable);
 // Screen position of the client area's top-left corner and the client size.
 void GetMainWindowPos(int& x, int& y);
 void GetMainClientSize(int& width, int& height);
+// The window's own corner: the client area's corner less the frame the window manager drew around
+// it (a window not yet shown has none, and the manager puts its frame's corner where the window was
+// asked to go). SetMainWindowRect takes this corner, so a corner read and given back stays put.
+void GetMainWindowCorner(int& x, int& y);
 void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight);
 bool IsMainWindowMinimized();
 bool IsMainWindowMaximized();

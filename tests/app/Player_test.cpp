@@ -3,6 +3,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -849,6 +851,165 @@ TEST(Player, OnScreenSignalsCancelTheDrawingModeDialog) {
         // The window is first shown for the dialog: the display starts after it.
         SignalWhileHeld(display, game, signal, GameWindowOf, 0);
         EXPECT_FALSE(std::filesystem::exists(game / "user_data/Boot.dat"));
+    }
+}
+
+// ---- the player under a window manager: openbox on the test's X server ------------------------
+
+// The screen of the play-testers' report: the largest zoom of a Direct3D window is 2 there.
+constexpr testsupport::ScreenOptions kManagedScreen{1280, 1024, true};
+
+// Starts the player under the window manager and waits until its window is framed and the game runs
+// (its first scene is traced): a close then saves the window's place.
+ScreenWindow StartManaged(VirtualDisplay& display, const TempFolder& game, ChildProcess& player) {
+    std::filesystem::remove(game / "scenes.txt");
+    StartOnScreen(display, game, {}, player, {{"PLAYER_SCENE_TRACE", game / "scenes.txt"}});
+    const WindowMatch own = GameWindowOf(player);
+    ScreenWindow window;
+    EXPECT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) { return own(w) && w.managed && !ReadTextFile(game / "scenes.txt").empty(); },
+        kScreenWaitSeconds, &window))
+        << ReadTextFile(game / "err.txt");
+    return window;
+}
+
+// Closes the player with the window manager's close button; the window's place is then saved.
+void CloseManaged(VirtualDisplay& display, ChildProcess& player, const ScreenWindow& window, const TempFolder& game) {
+    ASSERT_TRUE(display.AskToClose(window.id));
+    bool killed = false;
+    const int code = WaitOrKill(player, killed);
+    EXPECT_FALSE(killed) << "the close was not taken";
+    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+}
+
+#define SKIP_WITHOUT_WINDOW_MANAGER(display) \
+    if (!(display).Started()) GTEST_SKIP() << "no X server with a window manager for the test: " << (display).Why()
+
+// A first start opens the window at the largest zoom its drawing allows, centred on the screen; the
+// window manager's frame, added when the window is shown, may tip it by the frame's own size.
+TEST(Player, OnScreenUnderAWindowManagerAFirstStartIsCentred) {
+    VirtualDisplay display(kManagedScreen);
+    SKIP_WITHOUT_WINDOW_MANAGER(display);
+    struct Case {
+        const char* ini;
+        int width, height;
+    };
+    const Case kCases[] = {
+        {"Direct3D=1\nWindowMode=1\nExit\n", 1280, 960},
+        // DirectDraw keeps a window at the game's own size.
+        {"Direct3D=0\nWindowMode=1\nExit\n", 640, 480},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.ini);
+        TempFolder game;
+        MakeGameFolder(game, c.ini);
+        ChildProcess player;
+        const ScreenWindow window = StartManaged(display, game, player);
+        EXPECT_EQ(window.width, c.width);
+        EXPECT_EQ(window.height, c.height);
+        EXPECT_NEAR(window.x, (kManagedScreen.width - c.width) / 2, window.frameLeft + window.frameRight);
+        EXPECT_NEAR(window.y, (kManagedScreen.height - c.height) / 2, window.frameTop + window.frameBottom);
+        CloseManaged(display, player, window, game);
+    }
+}
+
+// The window opens where the last close found it, start after start, wherever the user put it.
+TEST(Player, OnScreenUnderAWindowManagerTheWindowStartsWhereItWasClosed) {
+    VirtualDisplay display(kManagedScreen);
+    SKIP_WITHOUT_WINDOW_MANAGER(display);
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=0\nWindowMode=1\nExit\n");
+    ChildProcess first;
+    const ScreenWindow opened = StartManaged(display, game, first);
+    // The user drags it elsewhere by its title bar.
+    ASSERT_TRUE(display.Move(opened.id, 200, 100));
+    ScreenWindow moved;
+    ASSERT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) { return w.id == opened.id && (w.x != opened.x || w.y != opened.y); },
+        kScreenWaitSeconds, &moved));
+    CloseManaged(display, first, moved, game);
+    for (int start = 2; start <= 4; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ChildProcess player;
+        const ScreenWindow window = StartManaged(display, game, player);
+        EXPECT_EQ(window.x, moved.x);
+        EXPECT_EQ(window.y, moved.y);
+        EXPECT_EQ(window.width, moved.width);
+        EXPECT_EQ(window.height, moved.height);
+        CloseManaged(display, player, window, game);
+    }
+}
+
+// A window closed while maximised opens maximised again, and is saved so.
+TEST(Player, OnScreenUnderAWindowManagerAMaximisedCloseStartsMaximised) {
+    nDataVersion = DATA_VERSION;
+    VirtualDisplay display(kManagedScreen);
+    SKIP_WITHOUT_WINDOW_MANAGER(display);
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ChildProcess player;
+        ScreenWindow window = StartManaged(display, game, player);
+        // The first is maximised by the window manager's button; the second opens so.
+        if (start == 1) {
+            EXPECT_FALSE(window.maximized);
+            ASSERT_TRUE(display.Maximize(window.id));
+        }
+        EXPECT_TRUE(display.WaitForWindow([&](const ScreenWindow& w) { return w.id == window.id && w.maximized; },
+                                          kScreenWaitSeconds, &window))
+            << "not maximised";
+        CloseManaged(display, player, window, game);
+        cWindowSettings saved;
+        ASSERT_EQ(saved.LoadFromFile(game / "user_data/Window.dat"), 1);
+        EXPECT_EQ(saved.m_bMaximized, 1);
+    }
+}
+
+// Whether a process still runs; one that ended and waits to be reaped does not.
+bool IsRunning(int pid) {
+    const std::string stat = ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z' && stat[name + 2] != 'X';
+}
+
+// A test program killed midway, as CTest's timeout kills one, leaves no X server or window manager
+// of its own running.
+TEST(Player, OnScreenTheTestsServerAndWindowManagerEndWithAKilledTestProgram) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t copy = fork();
+    ASSERT_GE(copy, 0);
+    if (copy == 0) {
+        close(report[0]);
+        VirtualDisplay display(kManagedScreen);
+        std::string pids = display.Started() ? "" : "-";
+        for (int pid : display.Pids()) pids += std::to_string(pid) + " ";
+        pids += "\n";
+        if (write(report[1], pids.data(), pids.size()) < 0) _exit(1);
+        for (;;) pause();  // until killed
+    }
+    close(report[1]);
+    std::string pids;
+    char buffer[64];
+    for (ssize_t n; pids.find('\n') == std::string::npos && (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        pids.append(buffer, static_cast<size_t>(n));
+    close(report[0]);
+    kill(copy, SIGKILL);
+    waitpid(copy, nullptr, 0);
+    std::istringstream started(pids);
+    std::vector<int> programs;
+    for (int pid; started >> pid;) programs.push_back(pid);
+    if (pids.empty() || pids[0] == '-') {
+        GTEST_SKIP() << "no X server with a window manager for the test";
+    }
+    ASSERT_EQ(programs.size(), 2u) << pids;
+    for (int pid : programs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kScreenWaitSeconds);
+        while (IsRunning(pid) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(IsRunning(pid)) << "process " << pid << " outlived the test program";
+        if (IsRunning(pid)) kill(pid, SIGKILL);
     }
 }
 

@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -27,6 +29,15 @@ constexpr int kServerStopSeconds = 10;
 // How often a wait looks at the screen again.
 constexpr auto kLookAgain = std::chrono::milliseconds(20);
 
+bool WaitUntil(const std::function<bool()>& condition, int timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kLookAgain);
+    }
+}
+
 std::string FindProgram(const char* name) {
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "/usr/bin:/bin");
@@ -35,6 +46,89 @@ std::string FindProgram(const char* name) {
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return "";
+}
+
+// Starts a program with its output thrown away (fd 3 is readyFd when that is not -1) and DISPLAY set
+// when display is not empty. The program ends with the test program, also when CTest's timeout kills
+// that: nothing of the test's own is left running on the machine. (Strictly, with the thread that
+// starts it: make the display on the test's own thread.)
+pid_t StartTied(const std::string& program, std::vector<std::string> args, int readyFd, const std::string& display) {
+    // Everything the child needs is made before the fork: a threaded program's child may not allocate.
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e)
+        if (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0) envText.push_back(*e);
+    if (!display.empty()) envText.push_back("DISPLAY=" + display);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);  // the test program ended before the line above
+    if (readyFd == 3) fcntl(3, F_SETFD, 0);
+    else if (readyFd >= 0) dup2(readyFd, 3);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
+// Ends a program StartTied started: asked first, killed when it does not go.
+void Stop(int pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    const bool ended = WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, kServerStopSeconds);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+bool HasProperty(Display* d, Window w, Atom property) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &actualType, &format, &count,
+                                        &after, &data) == Success &&
+                     actualType != None;
+    if (data) XFree(data);
+    return has;
+}
+
+// Under a window manager a top-level window is its frame; the program's own window, the one with
+// WM_STATE, is inside it.
+Window ClientWindowIn(Display* d, Window w, Atom wmState, int depth) {
+    if (HasProperty(d, w, wmState)) return w;
+    if (depth == 0) return 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count))
+        for (unsigned int i = 0; i < count && !found; ++i) found = ClientWindowIn(d, children[i], wmState, depth - 1);
+    if (children) XFree(children);
+    return found;
+}
+
+// Sends a client message about a window to target (the window itself, or the root for its manager).
+bool SendClientMessage(Display* d, Window target, Window about, const char* type, const std::array<long, 4>& data,
+                       long mask) {
+    if (!d) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = about;
+    e.xclient.message_type = XInternAtom(d, type, False);
+    e.xclient.format = 32;
+    for (size_t i = 0; i < data.size(); ++i) e.xclient.data.l[i] = data[i];
+    const bool sent = XSendEvent(d, target, False, mask, &e) != 0;
+    XFlush(d);
+    return sent;
 }
 
 // Windows come and go while they are read: a window gone meanwhile is no failure of the test.
@@ -70,18 +164,9 @@ std::vector<long> LongsProperty(Display* d, Window w, Atom property, Atom type) 
     return values;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(kLookAgain);
-    }
-}
-
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const ScreenOptions& options) {
     const std::string server = FindProgram("Xvfb");
     if (server.empty()) {
         m_why = "no Xvfb (scripts/setup installs it)";
@@ -93,22 +178,12 @@ VirtualDisplay::VirtualDisplay() {
         return;
     }
     // The server picks a free display number and writes it to fd 3 once it takes connections.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args{server, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, server.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
+    const pid_t pid = StartTied(server, {"-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, ready[1], "");
     close(ready[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         close(ready[0]);
-        m_why = "Xvfb did not start: " + std::string(std::strerror(rc));
+        m_why = "Xvfb did not start: " + std::string(std::strerror(errno));
         return;
     }
     m_serverPid = pid;
@@ -132,19 +207,48 @@ VirtualDisplay::VirtualDisplay() {
     m_name = ":" + number.substr(0, number.find('\n'));
     XSetErrorHandler(IgnoreXError);
     m_display = XOpenDisplay(m_name.c_str());
-    if (!m_display) m_why = "cannot open Xvfb's display " + m_name;
+    if (!m_display) {
+        m_why = "cannot open Xvfb's display " + m_name;
+        return;
+    }
+    m_started = !options.windowManager || StartWindowManager();
+}
+
+bool VirtualDisplay::StartWindowManager() {
+    const std::string manager = FindProgram("openbox");
+    if (manager.empty()) {
+        m_why = "no openbox (scripts/setup installs it)";
+        return false;
+    }
+    m_managerPid = StartTied(manager, {"--sm-disable"}, -1, m_name);
+    if (m_managerPid < 0) {
+        m_why = "openbox did not start: " + std::string(std::strerror(errno));
+        return false;
+    }
+    // It manages windows once it puts a frame around a new one.
+    Display* d = m_display;
+    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(d, probe);
+    XFlush(d);
+    const bool framed = WaitUntil(
+        [&] {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            const bool ok = XQueryTree(d, probe, &root, &parent, &children, &count);
+            if (children) XFree(children);
+            return ok && parent != root;
+        },
+        kServerStartSeconds);
+    XDestroyWindow(d, probe);
+    XFlush(d);
+    if (!framed) m_why = "openbox did not manage windows";
+    return framed;
 }
 
 VirtualDisplay::~VirtualDisplay() {
     if (m_display) XCloseDisplay(m_display);
-    if (m_serverPid <= 0) return;
-    kill(m_serverPid, SIGTERM);
-    const bool ended = WaitUntil([&] { return waitpid(m_serverPid, nullptr, WNOHANG) == m_serverPid; },
-                                 kServerStopSeconds);
-    if (!ended) {
-        kill(m_serverPid, SIGKILL);
-        waitpid(m_serverPid, nullptr, 0);
-    }
+    Stop(m_managerPid);
+    Stop(m_serverPid);
 }
 
 std::vector<ScreenWindow> VirtualDisplay::Windows() {
@@ -155,6 +259,11 @@ std::vector<ScreenWindow> VirtualDisplay::Windows() {
     const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
     const Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     const Atom pid = XInternAtom(d, "_NET_WM_PID", False);
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    const Atom maxVert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom maxHorz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return windows;
@@ -162,13 +271,33 @@ std::vector<ScreenWindow> VirtualDisplay::Windows() {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable) continue;
         ScreenWindow w;
-        w.id = children[i];
-        w.name = TextProperty(d, children[i], netName, utf8);
-        if (w.name.empty()) w.name = TextProperty(d, children[i], XA_WM_NAME, AnyPropertyType);
-        for (long t : LongsProperty(d, children[i], type, XA_ATOM))
+        const Window client = ClientWindowIn(d, children[i], wmState, 2);
+        w.id = client ? client : children[i];
+        w.name = TextProperty(d, w.id, netName, utf8);
+        if (w.name.empty()) w.name = TextProperty(d, w.id, XA_WM_NAME, AnyPropertyType);
+        for (long t : LongsProperty(d, w.id, type, XA_ATOM))
             if (static_cast<Atom>(t) == dialog) w.dialog = true;
-        const std::vector<long> pids = LongsProperty(d, children[i], pid, XA_CARDINAL);
+        const std::vector<long> pids = LongsProperty(d, w.id, pid, XA_CARDINAL);
         if (!pids.empty()) w.pid = pids[0];
+        Window child = 0;
+        XWindowAttributes inside{};
+        if (XGetWindowAttributes(d, w.id, &inside) &&
+            XTranslateCoordinates(d, w.id, DefaultRootWindow(d), 0, 0, &w.x, &w.y, &child)) {
+            w.width = inside.width;
+            w.height = inside.height;
+        }
+        const std::vector<long> frame = LongsProperty(d, w.id, extents, XA_CARDINAL);
+        if (frame.size() == 4) {
+            w.managed = true;
+            w.frameLeft = static_cast<int>(frame[0]);
+            w.frameRight = static_cast<int>(frame[1]);
+            w.frameTop = static_cast<int>(frame[2]);
+            w.frameBottom = static_cast<int>(frame[3]);
+        }
+        int maximizedWays = 0;
+        for (long s : LongsProperty(d, w.id, state, XA_ATOM))
+            maximizedWays += static_cast<Atom>(s) == maxVert || static_cast<Atom>(s) == maxHorz;
+        w.maximized = maximizedWays == 2;
         windows.push_back(w);
     }
     if (children) XFree(children);
@@ -201,16 +330,33 @@ bool VirtualDisplay::WaitForNoWindow(const std::function<bool(const ScreenWindow
 
 bool VirtualDisplay::AskToClose(unsigned long window) {
     if (!m_display) return false;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(m_display, window, False, NoEventMask, &e) != 0;
+    return SendClientMessage(m_display, window, window, "WM_PROTOCOLS",
+                             {static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False)), CurrentTime, 0, 0},
+                             NoEventMask);
+}
+
+std::vector<int> VirtualDisplay::Pids() const {
+    std::vector<int> pids;
+    for (int pid : {m_serverPid, m_managerPid})
+        if (pid > 0) pids.push_back(pid);
+    return pids;
+}
+
+bool VirtualDisplay::Move(unsigned long window, int x, int y) {
+    if (!m_display) return false;
+    XMoveWindow(m_display, window, x, y);
     XFlush(m_display);
-    return sent;
+    return true;
+}
+
+bool VirtualDisplay::Maximize(unsigned long window) {
+    if (!m_display) return false;
+    const long add = 1, byApplication = 1;
+    return SendClientMessage(m_display, DefaultRootWindow(m_display), window, "_NET_WM_STATE",
+                             {add, static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                              static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)),
+                              byApplication},
+                             SubstructureRedirectMask | SubstructureNotifyMask);
 }
 
 bool VirtualDisplay::Capture(unsigned long window, std::vector<uint32_t>& rgb, int& width, int& height) {

@@ -1,5 +1,6 @@
-// An X server of the test's own (Xvfb, no window manager) on a free display number, for tests that
-// watch the player's real windows and boxes. The server goes with the object, whatever the test did.
+// An X server of the test's own (Xvfb) on a free display number, for tests that watch the player's
+// real windows and boxes, with a window manager (openbox) on it when the test asks for one. The
+// server and its window manager go with the object, and with the test program when it is killed.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -16,17 +17,29 @@ struct ScreenWindow {
     std::string name;     // _NET_WM_NAME, else WM_NAME
     bool dialog = false;  // _NET_WM_WINDOW_TYPE says dialog, as message boxes do
     long pid = 0;         // _NET_WM_PID, 0 when the window names none
+    // The inside of the window (its client area) on the screen.
+    int x = 0, y = 0, width = 0, height = 0;
+    // The frame a window manager drew around it (_NET_FRAME_EXTENTS); all 0 while it has none.
+    int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
+    bool managed = false;    // a window manager has taken it (it has a frame)
+    bool maximized = false;  // _NET_WM_STATE says maximised both ways
+};
+
+struct ScreenOptions {
+    int width = 1024, height = 768;
+    bool windowManager = false;
 };
 
 class VirtualDisplay {
 public:
-    VirtualDisplay();
+    explicit VirtualDisplay(const ScreenOptions& options = {});
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    // False where no server could be started; Why() says why (for the test's skip message).
-    bool Started() const { return m_display != nullptr; }
+    // False where no server (or no window manager asked for) could be started; Why() says why (for
+    // the test's skip message).
+    bool Started() const { return m_started; }
     const std::string& Why() const { return m_why; }
     // ":N", the value of DISPLAY for a program shown on it.
     const std::string& Name() const { return m_name; }
@@ -42,9 +55,18 @@ public:
     // What the screen shows of the window, as 0xRRGGBB pixels a row after another (parts another
     // window covers show that window). False when it cannot be read.
     bool Capture(unsigned long window, std::vector<uint32_t>& rgb, int& width, int& height);
+    // As a user's drag of the window by its title bar: the window manager moves its frame to (x, y).
+    bool Move(unsigned long window, int x, int y);
+    // As the window manager's maximise button.
+    bool Maximize(unsigned long window);
+    // The process ids of the server and the window manager that were started.
+    std::vector<int> Pids() const;
 
 private:
-    int m_serverPid = -1;
+    bool StartWindowManager();
+
+    bool m_started = false;
+    int m_serverPid = -1, m_managerPid = -1;
     _XDisplay* m_display = nullptr;
     std::string m_name, m_why;
 };
