@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/Input.h"
 #include "app/KeyConfig.h"
 #include "platform/Keyboard.h"
 #include "scenes/ScenePlay.h"
 #include "support/KeyConfigBytes.h"
 #include "support/PlayHarness.h"
 #include "support/VirtualPad.h"
+#include "sysdata/OptionData.h"
 
 using testsupport::Key;
 using testsupport::KeyBindingBytes;
@@ -146,6 +148,35 @@ TEST(SamplePad, ThePadMovesAndJumpsTheHeroAsTheKeysDo) {
             EXPECT_EQ(byPad.heroX[f - 1], byKeys.heroX[f - 1]) << "frame " << f;
             EXPECT_EQ(byPad.heroY[f - 1], byKeys.heroY[f - 1]) << "frame " << f;
         }
+    }
+}
+
+// A pad plugged in after the first poll, at the title, with the stick held down. The first poll
+// found no pad and put the next look four seconds (240 frames at 60) off; with the options' pad
+// setting on, each quiet frame counts down and the look at poll 240 finds the pad, read in the same
+// poll. With it off, the first poll was the only look.
+TEST(SamplePad, APadPluggedInLaterIsFoundAfterFourQuietSecondsWhenTheOptionsRescan) {
+    constexpr int kFoundAt = 240, kFrames = 300, kDown = 8;
+    for (const int rescan : {1, 0}) {
+        SCOPED_TRACE(rescan ? "re-scan on" : "re-scan off");
+        testsupport::PlayHarness harness;
+        ASSERT_TRUE(harness.StartAtTitle());
+        // As the option screen's switch sets it.
+        g_OptionData.m_bJoyScan = rescan;
+        VirtualPad pad;
+        std::vector<int> codes;
+        harness.Run(kFrames, "", [&] {
+            codes.push_back(InputStates[0].m_nDirectionCode);
+            if (platform::InputScriptFrame() == 0) {
+                ASSERT_TRUE(pad.Attach()) << SDL_GetError();
+                pad.Stick(0, 32767);
+            }
+        });
+        ASSERT_EQ(static_cast<int>(codes.size()), kFrames);
+        int firstDown = -1;
+        for (int poll = 0; poll < kFrames && firstDown < 0; ++poll)
+            if (codes[poll] == kDown) firstDown = poll;
+        EXPECT_EQ(firstDown, rescan ? kFoundAt : -1);
     }
 }
 
