@@ -44,6 +44,7 @@
 #include "base/Timing.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Joystick.h"
 #include "platform/Presenter.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
@@ -216,6 +217,8 @@ bool StepSceneDefaults(int) {
 }
 
 bool StepKeyConfig(int) {
+    // Pads exist only once their subsystem runs; the first poll scans for them.
+    platform::StartJoysticks();
     for (cInputState& state : InputStates) state.SetDefaultPadMap();
     if (!LoadKeyConfig(PathTable[PATH_KEY_CONFIG], g_KeyConfig)) KeyConfigDefaults(g_KeyConfig);
     return true;
@@ -751,6 +754,7 @@ void ExitApplication() {
     for (DDSURFACEDATA& sheet : DigitSheets) DDReleaseSD(&sheet);
     DDEnd();
     UnhookKeyboard();
+    platform::StopJoysticks();
 }
 
 unsigned GameLoop(void*) {

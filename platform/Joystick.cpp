@@ -36,7 +36,16 @@ class SdlJoysticks : public JoystickSource {
 public:
     void Start() {
         std::lock_guard lock(m_mutex);
-        if (!m_started) m_started = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+        if (m_started) return;
+        // The game reads its pad every frame whether or not the window has the focus (its frames
+        // stop anyway while it is inactive); SDL would otherwise drop every push away from centre
+        // while no window of ours is focused, and a run without a window could read no pad.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        // The game thread reads the pads at its poll, as they are then; the window thread's event
+        // pump leaves them alone and no joystick event fills its queue.
+        SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+        m_started = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+        if (m_started) SDL_JoystickEventState(SDL_IGNORE);
     }
     void Stop() {
         std::lock_guard lock(m_mutex);
@@ -50,12 +59,15 @@ public:
     int Count() override {
         std::lock_guard lock(m_mutex);
         if (!m_started) return 0;
+        // A pad plugged in since the last look is found here.
+        SDL_JoystickUpdate();
         int n = SDL_NumJoysticks();
         return n > 0 ? n : 0;
     }
 
     bool Read(int id, JoystickReading& out) override {
         std::lock_guard lock(m_mutex);
+        if (m_started) SDL_JoystickUpdate();
         SDL_Joystick* joy = Open(id);
         if (!joy) return false;
         out.x = AxisValue(joy, 0);
@@ -93,6 +105,8 @@ private:
         SDL_Joystick* joy = SDL_JoystickOpen(id);
         if (!joy) return nullptr;
         m_open[id] = joy;
+        // A pad just opened reads as it is now, not at rest.
+        SDL_JoystickUpdate();
         return joy;
     }
 

@@ -35,9 +35,11 @@ public:
 void StartJoysticks();
 void StopJoysticks();
 
-// The number of joystick ids to try (0 .. count - 1).
+// Any thread (the game thread polls). The number of joystick ids to try (0 .. count - 1), pads
+// plugged in since the last call counted.
 int JoystickCount();
-// False when no joystick answers to this id (never attached, or detached since).
+// The pad as it is at the call. False when no joystick answers to this id (never attached, or
+// detached since).
 bool ReadJoystick(int id, JoystickReading& out);
 bool GetJoystickCaps(int id, JoystickCaps& out);
 

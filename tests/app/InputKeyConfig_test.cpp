@@ -5,25 +5,15 @@
 #include <string>
 
 #include "InputFake.h"
+#include "KeyConfigBytes.h"
 #include "LogCapture.h"
 #include "RecordBytes.h"
 #include "ScratchFolder.h"
 
 namespace {
 
-struct Binding {
-    int32_t device;
-    int16_t code;
-};
-
-// KeyConfig.dat as the file holds it: 12 bindings of {device, code, 2 unused bytes}, then the
-// binding count, the number of players and the switch.
-RecordBytes KeyConfigFile(const Binding (&bindings)[12], int32_t count, int32_t players, int32_t enabled) {
-    RecordBytes b;
-    for (const Binding& k : bindings) b.I32(k.device).I16(k.code).U8(0xEE).U8(0xEE);
-    b.I32(count).I32(players).I32(enabled);
-    return b;
-}
+using Binding = testsupport::KeyBindingBytes;
+using testsupport::KeyConfigFile;
 
 constexpr int KB = KEYCONFIG_DEVICE_KEYBOARD;
 // The defaults, but the space bar as button 1.

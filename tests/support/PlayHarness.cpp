@@ -8,6 +8,7 @@
 #include "TestProject.h"
 #include "app/App.h"
 #include "app/AppWindow.h"
+#include "app/Input.h"
 #include "app/SceneManager.h"
 #include "base/Log.h"
 #include "base/Timing.h"
@@ -35,10 +36,12 @@ constexpr const char* kStage = "data\\lvd7\\harness.lvd7_1010";
 
 PlayHarness::~PlayHarness() { Stop(); }
 
-bool PlayHarness::Start(unsigned seed, const std::function<void(cStageData&)>& change, const std::string& display) {
+bool PlayHarness::Start(unsigned seed, const std::function<void(cStageData&)>& change, const std::string& display,
+                        const std::function<void()>& prepare) {
     Stop();
     m_pFolder = std::make_unique<ScratchFolder>();
     if (!res::WriteSampleGame().empty() || !WriteTestStage(kStage, change)) return false;
+    if (prepare) prepare();
     return Launch(display + "FreeStage=" + kStage + "\r\nExit\r\n", seed);
 }
 
@@ -68,6 +71,9 @@ bool PlayHarness::Launch(const std::string& systemIni, unsigned seed) {
     g_dwDDColorKey = 0;
     BuildFontTable();
     ResetSceneManagerForTest();
+    // No pad of an earlier run is remembered: a start finds the pads anew.
+    ResetJoystickScanForTest();
+    for (cInputState& state : InputStates) state.m_bJoystick = 0;
     SetPlaySeedForTest(1, seed);
     SetUnpaced(true);
     // Nobody hands this thread's window messages to the window procedure: the application counts

@@ -30,9 +30,11 @@ public:
 
     // Writes the sample game and the sample stage (changed by change) into a scratch folder and
     // starts the player there with that stage as its start stage and seed as every setup's seed;
-    // display: the System.ini lines of the drawing mode.
+    // display: the System.ini lines of the drawing mode; prepare, when given, changes the game's
+    // files before the start.
     bool Start(unsigned seed, const std::function<void(cStageData&)>& change = {},
-               const std::string& display = "Direct3D=1\r\nWindowMode=1\r\n");
+               const std::string& display = "Direct3D=1\r\nWindowMode=1\r\n",
+               const std::function<void()>& prepare = {});
     // Writes the sample game into a scratch folder (the current folder), lets prepare change its
     // files, and starts the player at its title, drawing with Direct3D or DirectDraw, in a window
     // (fullScreenBpp 0) or full screen at that depth.
