@@ -17,6 +17,7 @@
 #include "scenes/ScenePlay.h"
 #include "sound/Bgm.h"
 #include "sysdata/Paths.h"
+#include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
 
@@ -36,6 +37,8 @@ std::atomic<int> g_nReplaySaveWhich{0};
 namespace {
 
 char g_mainWindowToken;
+// The quit question was answered by a close of the window (window thread only).
+bool g_bClosedWhileAsked = false;
 
 template <size_t N>
 int StepOf(const int (&table)[N], int step) {
@@ -144,12 +147,18 @@ void cAppWindow::DestroyWindow() {
 LRESULT cAppWindow::OnClose(WPARAM wParam) {
     // A termination signal is the desktop asking us to end: no question, but the saves run.
     bool ask = wParam != CLOSE_BY_SIGNAL && !g_bStartStage && !g_bTestPlay && g_nWindowMode == 1 &&
-               g_SceneManager.m_nScene != SCENE_TITLE && !g_bClosing && !cScenePlay::m_bCloseRequested;
+               g_SceneManager.m_nScene != SCENE_TITLE && !g_bClosing && !cScenePlay::m_bCloseRequested &&
+               !g_bClosedWhileAsked;
+    g_bClosedWhileAsked = false;
     if (ask) {
         SuspendAllThreads();
         int yes = ConfirmQuit(g_hWnd, g_SystemIni.m_nEnglish);
         ResumeAllThreads();
-        if (!yes) return 0;
+        // The window closed while the question was up: that close, which comes next, is the answer.
+        if (!yes) {
+            g_bClosedWhileAsked = platform::TakeWindowClosedDuringBox();
+            return 0;
+        }
     }
     if (g_SystemIni.m_nWindowMode != 0 && g_bStarted && !g_bClosing && !platform::IsMainWindowMinimized()) {
         GetWindowPos(g_WindowSettings.m_nLeft, g_WindowSettings.m_nTop);

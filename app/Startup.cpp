@@ -142,7 +142,7 @@ bool StepEffectInstTables(int) {
 }
 
 bool StepSystemDat(int) {
-    if (!g_SystemData.LoadFromFile(PathTable[PATH_SYSTEM_DAT])) {
+    if (!g_SystemData.LoadFromFile(PathTable[PATH_SYSTEM_DAT]) || !g_SystemData.HasEveryNumberedEntry()) {
         ReportLogBox("%s の読み込みに失敗…", PathTable[PATH_SYSTEM_DAT]);
         return false;
     }

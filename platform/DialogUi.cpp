@@ -206,6 +206,9 @@ public:
             m_active = headless;
         }
     }
+    ~Responder() {
+        if (m_grace > 0 && m_grace <= kHeadlessGraceFrames) SayUnansweredTook("Escape (Cancel)");
+    }
     bool Active() const { return m_active; }
 
     // Called once per frame before the events are read; pushes the next events of the script.
@@ -231,13 +234,13 @@ public:
             // nothing, Escape (Cancel where the dialog has one), then the frame's close for a
             // dialog that Escape leaves up.
             if (m_grace == 0) {
-                // Said, since the answer can end the game (the drawing-mode dialog's Cancel).
-                std::string caption = m_s.client ? SjisToUtf8(m_s.client->View().captionSjis) : "";
-                std::fprintf(stderr, "player: [%s] no window shows this dialog and no dialog script answers it: Escape (Cancel)\n",
-                             caption.c_str());
+                m_caption = m_s.client ? SjisToUtf8(m_s.client->View().captionSjis) : "";
                 PushKey(SDLK_ESCAPE);
             }
-            if (++m_grace > kHeadlessGraceFrames) m_s.actions.push_back({0, 0, true});
+            if (++m_grace > kHeadlessGraceFrames) {
+                if (m_grace == kHeadlessGraceFrames + 1) SayUnansweredTook("its close button (Escape leaves it up)");
+                m_s.actions.push_back({0, 0, true});
+            }
             return;
         }
         ScriptStep step = m_steps.front();
@@ -246,6 +249,11 @@ public:
     }
 
 private:
+    // Said, since the answer can end the game (the drawing-mode dialog's Cancel).
+    void SayUnansweredTook(const char* answer) const {
+        std::fprintf(stderr, "player: [%s] no window shows this dialog and no dialog script answers it: %s\n",
+                     m_caption.c_str(), answer);
+    }
     void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
         for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
             SDL_Event e{};
@@ -383,6 +391,7 @@ private:
     int m_wait = 2;  // the first frames lay the controls out
     int m_grace = 0;
     bool m_scrolled = false;  // the row of the step being run was scrolled to once
+    std::string m_caption;  // of a dialog nobody answers
 };
 
 // ---- events -----------------------------------------------------------------------------------

@@ -322,7 +322,8 @@ SDL_RWops* OpenRealFileStream(const std::string& realPath) {
 FILE* OpenRealFileForWrite(const std::string& realPath, bool create) {
     struct stat st;
     if (realPath.empty()) return nullptr;
-    if (stat(realPath.c_str(), &st) == 0) {
+    // A symbolic link is no file of ours: writing through it would change whatever it names.
+    if (lstat(realPath.c_str(), &st) == 0) {
         // Opening a pipe's write end waits for a reader, and a device may do anything.
         if (!S_ISREG(st.st_mode)) {
             errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -331,12 +332,14 @@ FILE* OpenRealFileForWrite(const std::string& realPath, bool create) {
     } else if (errno != ENOENT || !create) {
         return nullptr;
     }
-    // Should a pipe take the file's place in between, the open still does not wait.
-    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : O_APPEND);
+    // Should a pipe or a link take the file's place in between, the open still neither waits nor
+    // follows it, and nothing is emptied before the file is known to be one.
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : O_APPEND);
     const int fd = open(realPath.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
     const int now = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || now < 0 || fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || now < 0 || fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0 ||
+        (create && ftruncate(fd, 0) != 0)) {
         close(fd);
         errno = EINVAL;
         return nullptr;
@@ -488,7 +491,8 @@ bool IsProjectFileReadOnly(std::string_view sjisPath) {
 bool SetProjectFileReadOnly(std::string_view sjisPath, bool readOnly) {
     std::string real = ResolveProjectPath(sjisPath);
     struct stat st;
-    if (real.empty() || stat(real.c_str(), &st) != 0) return false;
+    // Through a symbolic link the mark of a file elsewhere would change.
+    if (real.empty() || lstat(real.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
     mode_t mode = st.st_mode & 07777;
     mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
     return chmod(real.c_str(), mode) == 0;
@@ -557,15 +561,8 @@ bool WriteFileSafely(std::string_view sjisPath, const std::function<bool(FILE*)>
     if (real.empty() || !write) return false;
     struct stat st;
     bool exists = lstat(real.c_str(), &st) == 0;
-    if (exists && S_ISLNK(st.st_mode)) {
-        // Saving through a link replaces the file it names, as writing into it would.
-        char* target = realpath(real.c_str(), nullptr);
-        if (!target) return false;
-        real = target;
-        std::free(target);
-        exists = stat(real.c_str(), &st) == 0;
-    }
-    if (exists && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) return false;
+    // A symbolic link there is refused as a folder is: a save never changes a file elsewhere.
+    if (exists && (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) || !(st.st_mode & S_IWUSR))) return false;
 
     std::string folder = ParentOf(real);
     // Kept short enough for the file system's name limit whatever the target's length.

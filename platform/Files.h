@@ -30,8 +30,8 @@ FILE* OpenRealFileForRead(const std::string& realPath);
 // The same as a stream for the picture and music libraries; closing the stream closes the file.
 SDL_RWops* OpenRealFileStream(const std::string& realPath);
 // Opens an already resolved path for writing in binary mode, only when a regular file or nothing is
-// there: a named pipe, device or folder in the file's place is refused without waiting. create:
-// the file is made or emptied; otherwise it must exist and every write goes to its end.
+// there: a named pipe, device, folder or symbolic link in the file's place is refused without
+// waiting. create: the file is made or emptied; otherwise it must exist and every write goes to its end.
 FILE* OpenRealFileForWrite(const std::string& realPath, bool create);
 
 bool ProjectPathExists(std::string_view sjisPath);   // file or folder
@@ -57,6 +57,7 @@ bool DeleteProjectFolderTree(std::string_view sjisPath);
 
 // The read-only mark: a file whose owner may not write it.
 bool IsProjectFileReadOnly(std::string_view sjisPath);
+// A symbolic link is refused: the file it names is left as it is.
 bool SetProjectFileReadOnly(std::string_view sjisPath, bool readOnly);
 
 // File times in Windows FILETIME units (100 ns since 1601-01-01 UTC). The creation time is the
@@ -88,8 +89,9 @@ bool GetProjectFreeSpace(std::string_view sjisPath, uint64_t& freeBytes);
 bool GetCurrentProjectFolder(std::string& sjisOut);
 
 // The one safe writer: temporary file in the same folder, write(f) must return true, every write
-// and the close checked, fflush+fsync, rename over the target. On any failure (a read-only
-// target included) the old file is untouched, the temporary removed, and false returned.
+// and the close checked, fflush+fsync, rename over the target. On any failure (a read-only target,
+// a folder or a symbolic link in its place included) the old file is untouched, the temporary
+// removed, and false returned.
 bool WriteFileSafely(std::string_view sjisPath, const std::function<bool(FILE*)>& write);
 // The same for a ready buffer.
 bool WriteFileSafely(std::string_view sjisPath, const void* data, size_t size);

@@ -81,6 +81,7 @@ std::atomic<pid_t>* g_boxProcess = nullptr;
 pid_t g_boxParent = 0;
 thread_local bool t_showingBox = false;
 std::atomic<bool> g_boxForked{false};
+std::atomic<bool> g_windowClosedDuringBox{false};
 
 void OnForkChild() {
     if (!t_showingBox || !g_boxProcess) return;
@@ -178,6 +179,7 @@ int ShowWithSdl(const std::string& text, const std::string& caption, unsigned ty
         box.ended.notify_all();
     });
     const bool closed = WaitForShownBox(box);
+    g_windowClosedDuringBox = closed;
     shower.join();
     const bool wasUp = g_boxProcess && g_boxProcess->exchange(0) > 0;
     const int answer = UnseenAnswer(type);
@@ -228,6 +230,8 @@ int Answer(const std::string& textSjis, const std::string& captionSjis, unsigned
 
 }  // namespace
 
+bool TakeWindowClosedDuringBox() { return g_windowClosedDuringBox.exchange(false); }
+
 bool EndShownMessageBox() {
     if (!g_boxProcess) return false;
     const pid_t pid = g_boxProcess->load();
@@ -250,6 +254,7 @@ bool IsHeadless() {
 }
 
 int ShowMessageBox(const std::string& textSjis, const std::string& captionSjis, unsigned type) {
+    g_windowClosedDuringBox = false;
     MessageBoxResponder responder;
     {
         std::lock_guard lock(g_responderMutex);

@@ -23,6 +23,10 @@ int DefaultButtonResult(unsigned type);
 // Installs (or with an empty function removes) a responder that answers every box.
 void SetMessageBoxResponder(MessageBoxResponder responder);
 
+// Whether the game window was closed while the last box shown was up; asking forgets it. The close
+// itself is already on its way to the window procedure.
+bool TakeWindowClosedDuringBox();
+
 // Ends the box on the screen, if any, as its close button would; also from a signal handler. True
 // when there was one.
 bool EndShownMessageBox();

@@ -190,13 +190,15 @@ bool TryLock(int fd) {
 // only while its file is still the one in the folder.
 bool IsCurrentLockFile(int fd) {
     struct stat own{}, named{};
-    return fstat(fd, &own) == 0 && stat(kLockFileName, &named) == 0 && own.st_dev == named.st_dev &&
+    return fstat(fd, &own) == 0 && lstat(kLockFileName, &named) == 0 && own.st_dev == named.st_dev &&
            own.st_ino == named.st_ino;
 }
 
 bool g_lockHeld = false;
 
-int OpenLockFile() { return open(kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644); }
+// A symbolic link in the lock's place is refused as a folder there is: the pid written into the lock
+// would replace whatever the link names.
+int OpenLockFile() { return open(kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644); }
 
 // Takes the lock when it is free; false with errno set by the lock call when it is not.
 bool TakeLock() {

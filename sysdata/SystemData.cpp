@@ -466,6 +466,22 @@ int cSystemData::CountEnabledChoices(int playKind) const {
     return static_cast<int>(std::count_if(rc.m_vLists.begin(), rc.m_vLists.end(), [](uint8_t b) { return b != 0; }));
 }
 
+bool cSystemData::HasEveryNumberedEntry() const {
+    auto atLeast = [](const auto& list, int count) { return list.size() >= static_cast<size_t>(count); };
+    // The value labels are left out: the options screen shows nothing for a value past their end.
+    const bool lists = atLeast(m_vCarryGroups, CARRY_GROUP_COUNT) && atLeast(m_vCarryResetOnMiss, CARRY_GROUP_COUNT) &&
+                       atLeast(m_vStatusItems, STATUS_ITEM_COUNT) && atLeast(m_vStartLives, PLAY_KIND_COUNT) &&
+                       atLeast(m_vInfiniteLives, PLAY_KIND_COUNT) && atLeast(m_vRankConfigs, PLAY_KIND_COUNT) &&
+                       atLeast(m_vTexts, SYSTEM_TEXT_COUNT) && atLeast(m_vSystemSounds, SYSTEM_SOUND_COUNT) &&
+                       atLeast(m_vScreenBgm, SCREEN_BGM_COUNT) && atLeast(m_vScreenBgmLoop, SCREEN_BGM_COUNT) &&
+                       atLeast(m_vTitleMenu, TITLE_MENU_COUNT) && atLeast(m_vSaveMenu, SAVE_MENU_COUNT) &&
+                       atLeast(m_vOptionMenu, OPTION_MENU_COUNT) && atLeast(m_vIniKeys, SYSTEM_INI_KEY_COUNT);
+    if (!lists) return false;
+    for (int kind = 0; kind < PLAY_KIND_COUNT; ++kind)
+        if (!atLeast(m_vRankConfigs[kind].m_vLists, RANK_LIST_COUNT)) return false;
+    return true;
+}
+
 size_t ScreenBgmLimit() { return g_Database.m_vBgm.size(); }
 
 void ApplyReplayOnKey(cSystemData& sd, int value) {

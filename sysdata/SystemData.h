@@ -47,6 +47,10 @@ public:
     int IsStatusLow(int item, int value, int maximum) const;
     // Ranking lists in use for the play kind.
     int CountEnabledChoices(int playKind) const;
+    // Whether every list the game reads by number holds the entries of a new object (and every play
+    // kind its five ranking lists). Older files reach them through the migrations; a damaged file
+    // that does not is refused at start-up, as the game would end at its first short list.
+    bool HasEveryNumberedEntry() const;
 
     int32_t m_bExtraLife = 0;
     int32_t m_nExtraLifeScore = 0;

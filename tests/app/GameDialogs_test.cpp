@@ -2,6 +2,9 @@
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "DialogTestEnv.h"
 #include "app/AppWindow.h"
 #include "gfx/Display.h"
@@ -81,6 +84,32 @@ TEST_F(NameEntry, ClosingTheWindowOrAnEndedScriptKeepsTheName) {
     EXPECT_EQ(name, "xy");
 }
 
+// A dialog nobody answers says on standard error what it took: Escape where that is its Cancel,
+// else its close button, as for the name entry, which has no Cancel.
+TEST_F(NameEntry, ADialogNobodyAnswersSaysWhatItTook) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* took;
+    };
+    const Case kCases[] = {
+        {"name entry", [] { RunNameEntryRequest(); }, "its close button (Escape leaves it up)\n"},
+        {"replay file", [] { RunFileSelectRequest(FILESEL_OPEN_REPLAY, 0); }, "Escape (Cancel)\n"},
+    };
+    g_SceneManager.m_nPlayMode = 5;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Script("");
+        testing::internal::CaptureStderr();
+        c.run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string line = "no window shows this dialog and no dialog script answers it: ";
+        EXPECT_NE(err.find(line + c.took), std::string::npos) << err;
+        EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+        platform::PumpWindowEvents();
+    }
+}
+
 // The dialog's keys as a keyboard user meets them: Tab and the arrows move the focus, Space
 // presses the focused button, and typing goes to the edit box when it has the focus.
 TEST_F(NameEntry, TabReachesTheOkButtonAndComesBackToTheBox) {
@@ -158,6 +187,27 @@ TEST_F(FileSelect, SaveReplayAddsTheExtensionAndAsksBeforeReplacing) {
     EXPECT_EQ(RunFileSelectRequest(FILESEL_SAVE_REPLAY, 0), 1);
     EXPECT_EQ(m_folder.ReadFile(U8(u8"user_data/rcd7/面1.rcd7_1010")), "RPL");
     EXPECT_EQ(g_bClosing, 0);
+}
+
+// A replay name that is a symbolic link to a read-only file elsewhere: replacing it, as the user
+// agreed to, neither makes that file writable nor writes it; the save fails with its box.
+TEST_F(FileSelect, ReplacingAReplayThatIsALinkChangesNothingItNames) {
+    m_folder.MakeFolder("user_data/rcd7");
+    m_folder.WriteFile("keep/Mine.dat", "MINE");
+    ASSERT_TRUE(platform::SetProjectFileReadOnly("keep\\Mine.dat", true));
+    const std::string link = m_folder.Path() + "/" + U8(u8"user_data/rcd7/面1.rcd7_1010");
+    std::filesystem::create_symlink(m_folder.Path() + "/keep/Mine.dat", link);
+    std::string proposed = Sjis(U8(u8"user_data\\rcd7\\面1.rcd7_1010"));
+    g_GameDialogHooks.makeReplayFileName = [&](const std::string&, int, std::string& out) { return out = proposed, true; };
+    g_GameDialogHooks.writeReplayFile = WriteReplay;
+    m_boxAnswer = IDYES;
+    Script("dialog\nkey Return\n");
+    EXPECT_EQ(RunFileSelectRequest(FILESEL_SAVE_REPLAY, 0), 0);
+    EXPECT_EQ(m_folder.ReadFile("keep/Mine.dat"), "MINE");
+    EXPECT_TRUE(platform::IsProjectFileReadOnly("keep\\Mine.dat"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    ASSERT_FALSE(m_boxes.empty());
+    EXPECT_NE(m_boxes.back().find(U8(u8"リプレイファイルの保存に失敗しました！")), std::string::npos) << m_boxes.back();
 }
 
 TEST_F(FileSelect, TypedNameGetsTheExtensionAndNoWildcard) {

@@ -20,11 +20,13 @@
 #include "app/AppWindow.h"
 #include "platform/Window.h"
 #include "records/DataRecord.h"
+#include "sysdata/SystemData.h"
 #include "support/ChildProcess.h"
 #include "support/NamedPipe.h"
 #include "support/PictureBytes.h"
 #include "support/PlayerRun.h"
 #include "support/TestProject.h"
+#include "support/SystemDatBytes.h"
 #include "support/VirtualDisplay.h"
 #include "sysdata/SystemData.h"
 
@@ -291,6 +293,37 @@ TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
     }
 }
 
+// A damaged data\\System.dat, one whose lists are too short for the numbers the game reads them by,
+// is refused as a System.dat that cannot be read is: its box, and the start ends.
+TEST(Player, ASystemDatWithListsTooShortEndsTheStartWithItsBox) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case kCases[] = {
+        {"zeros after the version word", ZeroedSystemDat(DATA_VERSION, 256)},
+        {"six option items", ChangedProjectSystemDat([](cSystemData& sd) { sd.m_vOptionMenu.resize(6); })},
+        {"one ranking list of a play kind",
+         ChangedProjectSystemDat([](cSystemData& sd) { sd.m_vRankConfigs[2].m_vLists.resize(1); })},
+    };
+    TempFolder sample;
+    // The key that enables option item 6 at start-up.
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nReplay_AutomaticSave=1\nExit\n");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        WriteTextFile(game / "data/System.dat", c.bytes);
+        PlayerRun run = RunPlayer(game, {});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(Utf8(u8"[エラー] data\\System.dat の読み込みに失敗…")), std::string::npos) << run.err;
+        const std::string report = ReadTextFile(game / "Report_Game.txt");
+        EXPECT_NE(report.find("data\\System.dat の読み込みに失敗…\r\n"), std::string::npos) << report;
+        EXPECT_EQ(report.find("err V"), std::string::npos) << report;
+    }
+}
+
 // The sample game in a window, and a first copy playing a test stage in it until it is asked to
 // close; as a test play it reports when it is up.
 void StartRunningCopy(const TempFolder& game, ChildProcess& first) {
@@ -474,6 +507,52 @@ TEST(Player, WithoutADisplayTheStartSaysSoAndLeavesTheRunningCopyAlone) {
     EXPECT_EQ(rest, "testplay end 1\n");
 }
 
+// Without a display the play script says so at once, in the player's words, before it installs or
+// builds anything; a display, or a video driver chosen on purpose, lets it go on.
+TEST(Player, ThePlayScriptWithoutADisplaySaysSoBeforeBuilding) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> env;
+        bool refused;
+    };
+    const Case kCases[] = {
+        {"no display", {}, true},
+        {"an X display", {{"DISPLAY", ":7"}}, false},
+        {"a Wayland display", {{"WAYLAND_DISPLAY", "wayland-7"}}, false},
+        {"the dummy video driver", {{"SDL_VIDEODRIVER", "dummy"}}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // The script in a tree of its own, with steps that only note that they ran.
+        TempFolder tree;
+        std::filesystem::create_directories(tree / "scripts");
+        std::filesystem::copy_file(testsupport::SourceDir() + "/scripts/play", tree / "scripts/play");
+        for (const char* step : {"setup", "build"}) {
+            WriteTextFile(tree / (std::string("scripts/") + step),
+                          std::string("#!/bin/sh\necho ") + step + " >> \"$(dirname \"$0\")/../ran.txt\"\n");
+        }
+        for (const char* script : {"play", "setup", "build"}) {
+            std::filesystem::permissions(tree / (std::string("scripts/") + script), std::filesystem::perms::owner_exec,
+                                         std::filesystem::perm_options::add);
+        }
+        std::vector<std::pair<std::string, std::string>> env{
+            {"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+        env.insert(env.end(), c.env.begin(), c.env.end());
+        ChildProcess play;
+        ASSERT_TRUE(play.Start(tree / "scripts/play", {}, env, tree / "err.txt"));
+        const int code = play.Wait();
+        const std::string err = ReadTextFile(tree / "err.txt");
+        if (c.refused) {
+            EXPECT_EQ(code, 1) << err;
+            EXPECT_TRUE(StartsWith(err, "player: no display to show the game on")) << err;
+            EXPECT_NE(err.find("SDL_VIDEODRIVER=dummy"), std::string::npos) << err;
+            EXPECT_FALSE(std::filesystem::exists(tree / "ran.txt"));
+        } else {
+            EXPECT_EQ(ReadTextFile(tree / "ran.txt"), "setup\nbuild\n") << err;
+        }
+    }
+}
+
 // A start stage that is no file is told in a box naming it, and the game goes on at the title.
 TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
     struct Case {
@@ -584,6 +663,54 @@ TEST(Player, APipeOrFolderAsTheLockFileDoesNotHoldUpTheStart) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(StartsWith(ReadTextFile(game / "Report_Game.txt"), "App : ver 1010\r\n"));
+    }
+}
+
+// A symbolic link where the player writes (its lock, its report log, a save) is never followed,
+// whether it names a file outside the game folder or nothing: it is treated as the other things
+// that are no file are there, with the same message, and it stays as it was.
+TEST(Player, LinksInPlaceOfTheFilesItWritesAreNeverFollowed) {
+    struct Case {
+        const char* place;
+        bool dangling;
+        int exitCode;
+        std::string told;  // on standard error
+    };
+    const std::string refused = Utf8(u8"[エラー] Report_Game.txt の作成に失敗しました！");
+    const std::string notSaved = Utf8(u8"player: user_data\\Replay.dat の保存に失敗しました！\n");
+    const Case kCases[] = {
+        {"player.lock", false, 0, ""},
+        {"player.lock", true, 0, ""},
+        {"Report_Game.txt", false, 1, refused},
+        {"Report_Game.txt", true, 1, refused},
+        {"user_data/Replay.dat", false, 0, notSaved},
+        {"user_data/Replay.dat", true, 0, notSaved},
+    };
+    TempFolder sample;
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
+    const std::string precious(540, 'p');
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.place) + (c.dangling ? ", a link to nothing" : ", a link to a file"));
+        TempFolder game, outside;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        const std::string target = outside / "mine.txt";
+        if (!c.dangling) WriteTextFile(target, precious);
+        std::filesystem::remove(game / c.place);
+        std::filesystem::create_directories(std::filesystem::path(game / c.place).parent_path());
+        std::filesystem::create_symlink(target, game / c.place);
+        PlayerRun run = RunPlayer(game, {});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        if (c.told.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+        }
+        if (c.dangling) {
+            EXPECT_FALSE(std::filesystem::exists(target)) << "the link's target was made";
+        } else {
+            EXPECT_EQ(ReadTextFile(target), precious);
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(game / c.place)) << "the link went";
     }
 }
 
@@ -821,6 +948,34 @@ TEST(Player, OnScreenClosingTheWindowAnswersTheBoxAndClosesTheGame) {
     EXPECT_EQ(out, "testplay start 1\ntestplay end 1\n");
     EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
     EXPECT_TRUE(display.WaitForNoWindow(IsErrorBox, kScreenWaitSeconds)) << "the box stayed up";
+}
+
+// The game window's close button, pressed while the quit question is up, ends the game at once:
+// the question is not asked again.
+TEST(Player, OnScreenClosingTheWindowWhileTheQuitQuestionIsUpEndsTheGame) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    // A new game from the title, in the first slot, starts the first stage, where Escape asks.
+    WriteTextFile(game / "input.txt", "20 down 90\n22 up 90\n40 down 90\n42 up 90\n200 down 27\n202 up 27\n");
+    ChildProcess player;
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player, {{"PLAYER_INPUT_SCRIPT", game / "input.txt"}}));
+    const WindowMatch question = [](const ScreenWindow& w) { return w.dialog && w.name == Utf8(u8"終了確認"); };
+    ASSERT_TRUE(display.WaitForWindow(question, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window));
+    ASSERT_TRUE(display.AskToClose(window.id));
+    bool killed = false;
+    const int code = WaitOrKill(player, killed);
+    const std::string err = ReadTextFile(game / "err.txt");
+    EXPECT_FALSE(killed) << "the question came back: " << err;
+    EXPECT_EQ(code, 0) << err;
+    const std::string asked = Utf8(u8"[終了確認] 終了しますか？");
+    EXPECT_NE(err.find(asked), std::string::npos) << err;
+    EXPECT_EQ(err.find(asked), err.rfind(asked)) << "asked twice: " << err;
+    EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+    EXPECT_TRUE(display.WaitForNoWindow(question, kScreenWaitSeconds)) << "the question stayed up";
 }
 
 // A killed player takes its box with it: no box stays up over a window nobody runs.

@@ -16,6 +16,11 @@ std::string BuildDir() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
 }
 
+std::string SourceDir() {
+    const char* dir = std::getenv("PLAYER_SOURCE_DIR");
+    return dir ? dir : "";
+}
+
 KeyScript& KeyScript::Hold(long long frame, int vk, int frames) {
     m_events.push_back({frame, "down", vk});
     m_events.push_back({frame + frames, "up", vk});

@@ -15,6 +15,8 @@ namespace testsupport {
 
 // The build folder the tests run from (PLAYER_BUILD_DIR, else the test program's folder's parent).
 std::string BuildDir();
+// The source tree the build was made from (PLAYER_SOURCE_DIR): the scripts live there.
+std::string SourceDir();
 
 constexpr int VK_SPACE_KEY = 32, VK_LEFT_KEY = 37, VK_UP_KEY = 38, VK_RIGHT_KEY = 39, VK_DOWN_KEY = 40;
 // The default key configuration's buttons 1-5.

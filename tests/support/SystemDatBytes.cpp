@@ -168,12 +168,20 @@ std::string OptionDatBytes(uint32_t version, const std::map<std::string, int32_t
 }
 
 std::string NewProjectSystemDat(const std::string& gameTitle) {
+    return ChangedProjectSystemDat([&](cSystemData& sd) { sd.m_strGameTitle = gameTitle; });
+}
+
+std::string ChangedProjectSystemDat(const std::function<void(cSystemData&)>& change) {
     const uint32_t version = nDataVersion;
     nDataVersion = DATA_VERSION;
     cSystemData sd;
-    sd.m_strGameTitle = gameTitle;
+    change(sd);
     FilePtr fp = ScratchFile();
     bool ok = fp && WriteU32(fp.get(), DATA_VERSION) && sd.Save(fp.get());
     nDataVersion = version;
     return ok ? FileBytes(fp.get()) : std::string();
+}
+
+std::string ZeroedSystemDat(uint32_t version, size_t zeroBytes) {
+    return RecordBytes().U32(version).Raw(std::string(zeroBytes, '\0')).Bytes();
 }

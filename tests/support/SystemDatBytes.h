@@ -2,13 +2,17 @@
 // stores, in file order, then the lists that version stores. Every field is named, so a fixture
 // reads like the layout it stands for; fields not set are 0.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/RecordBytes.h"
+
+class cSystemData;
 
 struct SysDatStatusItem {
     int32_t show = 1, icon = 1, digits = 0, showValue = 0, lowThreshold = 0, lowPercent = 0;
@@ -74,6 +78,11 @@ private:
 
 // The whole data\System.dat of a new project, version word included, with the given game title.
 std::string NewProjectSystemDat(const std::string& gameTitle = "");
+// The same with its contents changed first (a list cut short, say).
+std::string ChangedProjectSystemDat(const std::function<void(cSystemData&)>& change);
+// A data\System.dat damaged to the version word and then zeros: no fields, no strings, and every
+// list count 0.
+std::string ZeroedSystemDat(uint32_t version, size_t zeroBytes);
 
 // The settings records of the user's folder, body only after the version word.
 std::string OptionDatBytes(uint32_t version, const std::map<std::string, int32_t>& values,
