@@ -128,14 +128,15 @@ Slot ShotSlot(cCmdRecord& c, int kind, int row) {
                        At(s.m_nOffsetY),          se};
         return row < 8 ? rows[row] : Slot{};
     }
+    // A summon's "存在時間" row is its lifetime: a summon never reads the range.
     case 14: {
-        Slot rows[] = {At(s.m_nPaletteEntry),     At(s.m_nRange),  At(s.m_nSide),
+        Slot rows[] = {At(s.m_nPaletteEntry),     At(s.m_nLifetime), At(s.m_nSide),
                        At(s.m_nFormationParam[0]), At(s.m_nFormationParam[1]), At(s.m_nFormationParam[2]),
                        At(s.m_nCount),            At(s.m_nOffsetX), At(s.m_nOffsetY), se};
         return row < 10 ? rows[row] : Slot{};
     }
     default: {  // 15, the item summon
-        Slot rows[] = {At(s.m_nPaletteEntry),     At(s.m_nRange),            At(s.m_nFormationParam[0]),
+        Slot rows[] = {At(s.m_nPaletteEntry),     At(s.m_nLifetime),         At(s.m_nFormationParam[0]),
                        At(s.m_nFormationParam[1]), At(s.m_nFormationParam[2]), At(s.m_nCount),
                        At(s.m_nOffsetX),          At(s.m_nOffsetY),          se};
         return row < 9 ? rows[row] : Slot{};

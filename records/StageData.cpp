@@ -361,9 +361,10 @@ int cStageData::Load(FILE* fp) {
     if (start < 0 || !ReadI32(fp, blocks) || std::fseek(fp, start, SEEK_SET) != 0) return 0;
     const int grouped = FieldBlockCount(v, false);
     const int split = FieldBlockCount(v, true);
-    if (blocks != grouped && blocks != split) return 0;
+    // Fewer blocks than either form are the first members of the grouped form; the rest keep their values.
+    if (blocks > grouped && blocks != split) return 0;
     ResetSwitchesBeforeLoad();
-    m_bSplitRows = blocks != grouped;
+    m_bSplitRows = blocks > grouped;
     const bool bodyRead = cDataRecord::Load(fp) != 0;
     m_bSplitRows = false;
     RegisterFields(nDataVersion);
@@ -376,10 +377,10 @@ int cStageData::Load(FILE* fp) {
     if (!ReadPlacedList(fp, m_vPlacedBlock) || !ReadPlacedList(fp, m_vPlacedChara) ||
         !ReadPlacedList(fp, m_vPlacedItem) || !ReadStageBgList(m_vBg, fp) || !ReadVarNameList(m_vVarName, fp))
         return 0;
-    if (v >= STAGE_TRAILER_VERSION) {
-        uint32_t trailer;
-        if (!ReadU32(fp, trailer)) return 0;
-    }
+    // Files of the first version with the end marker do not always have it: only later ones are
+    // damaged without it.
+    uint32_t trailer;
+    if (v >= STAGE_TRAILER_VERSION && !ReadU32(fp, trailer) && v >= STAGE_TRAILER_TEST_VERSION) return 0;
     if (v < DATA_VERSION) Migrate(v);
     Fixup();
     return 1;

@@ -9,6 +9,8 @@
 constexpr uint32_t STAGEFILE_TRAILER = 123456789;
 // Stage files of this version and later end with the trailer.
 constexpr uint32_t STAGE_TRAILER_VERSION = 173;
+// Stage files of this version and later are tested for their end marker before they are read.
+constexpr uint32_t STAGE_TRAILER_TEST_VERSION = 174;
 constexpr int STAGE_VAR_NAMES = 1000;
 constexpr int STAGE_RANKINGS = 5;
 constexpr int SCREEN_OUT_AREAS = 5;

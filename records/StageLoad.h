@@ -6,8 +6,6 @@
 #include "records/StageData.h"
 
 constexpr const char* STAGE_EXTENSION = "lvd7";
-// Stage files of this version and later are tested for their end marker before they are read.
-constexpr uint32_t STAGE_TRAILER_TEST_VERSION = 174;
 
 // 1 when the stage was loaded and has a hero; settings and hero copies may be null.
 int LoadStageFile(const std::string& path, int versioned, cStageData* settings, cCharaTemplate* hero);

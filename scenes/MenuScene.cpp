@@ -7,6 +7,7 @@
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Restore.h"
+#include "records/DataRecord.h"
 #include "sysdata/SaveSlots.h"
 
 CheckedVector<DDSURFACEDATA> g_vMenuSurfaces;
@@ -15,6 +16,9 @@ CheckedVector<DDSURFACEINFO> g_vMenuSurfaceInfo;
 namespace {
 constexpr int KEY = 1;
 constexpr const char* kSaveFailed = "%s の保存に失敗しました！";
+constexpr const char* kLoadFailed = "%s の読み込みに失敗しました！";
+constexpr const char* kLoadFailedTooNew =
+    "%s の読み込みに失敗しました！\n実行ファイル(.exe)より上位のバージョンのファイルは使用できません。";
 }  // namespace
 
 int CreateMenuSurface(int width, int height) {
@@ -83,8 +87,10 @@ void ReportSaveFailure(int slot) {
 void ReportLoadFailure(int slot) {
     std::string path;
     BuildSlotPath(path, slot);
-    ReportLog("%s の読み込みに失敗しました！", path.c_str());
-    ErrorBox("%s の読み込みに失敗しました！", path.c_str());
+    // A slot a newer version saved is told as every other newer file is.
+    const char* text = bFileTooNew ? kLoadFailedTooNew : kLoadFailed;
+    ReportLog(text, path.c_str());
+    ErrorBox(text, path.c_str());
 }
 
 int SaveStorySlotOrReport(int slot) {

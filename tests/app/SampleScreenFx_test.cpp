@@ -3,8 +3,6 @@
 // the stage behind its backgrounds, frame by frame. And the same stage in this process on
 // DirectDraw, whose display is lost while its message shows: after the restore the window shows
 // its text again.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +31,7 @@
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::Picture;
+using testsupport::ReadPng;
 using testsupport::ReadTextFile;
 using testsupport::TempFolder;
 using testsupport::WriteTextFile;
@@ -46,23 +45,6 @@ constexpr int kSkyRow = 250;
 constexpr int kGroundX = 10, kGroundY = 465;
 
 uint32_t PaletteColour(int index) { return 0xFF000000u | res::SamplePalette()[static_cast<size_t>(index)]; }
-
-Picture ReadPng(const std::string& path) {
-    Picture p;
-    SDL_Surface* png = IMG_Load(path.c_str());
-    if (!png) return p;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(png);
-    if (!argb) return p;
-    p.nWidth = argb->w;
-    p.nHeight = argb->h;
-    for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-        p.argb.insert(p.argb.end(), row, row + argb->w);
-    }
-    SDL_FreeSurface(argb);
-    return p;
-}
 
 // With a frame dump the frame step waits until the window thread has shown (and dumped) each
 // frame, so every back-end gives every frame.

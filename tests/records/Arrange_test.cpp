@@ -226,6 +226,25 @@ TEST_F(ArrangeTest, StopsWithoutChangingTheCommand) {
     EXPECT_EQ(status.m_vParam[2], 3);
 }
 
+// A lifetime row ("存在時間") writes the lifetime, a distance row ("飛距離") the range, whatever
+// the kind: a summon reads only the lifetime.
+TEST_F(ArrangeTest, LifetimeRowsWriteTheLifetimeAndDistanceRowsTheRange) {
+    struct Case {
+        int kind, row;
+        bool lifetime;
+    };
+    const Case kCases[] = {{11, 23, false}, {11, 25, true}, {14, 1, true}, {15, 1, true}};
+    commonVar[2] = 5;
+    for (const Case& c : kCases) {
+        cCmdRecord cmd = Shot(c.kind);
+        cmd.m_pShot->m_nRange = 7;
+        cmd.m_pShot->m_nLifetime = 20;
+        ApplyArrange(cmd, {c.kind, c.row, VALUE_OP_SET, 0, 2}, env);
+        EXPECT_EQ(cmd.m_pShot->m_nLifetime, c.lifetime ? 5 : 20) << c.kind << "/" << c.row;
+        EXPECT_EQ(cmd.m_pShot->m_nRange, c.lifetime ? 7 : 5) << c.kind << "/" << c.row;
+    }
+}
+
 TEST_F(ArrangeTest, ItemCommandsAndListsInOrder) {
     // Item kind 2 is the stage clear, flow kind 17.
     cCmdRecord clear = Command(1, 2);

@@ -89,9 +89,9 @@ TEST_F(StageDataTest, CurrentStageFileLoadsWithRowsGroupedOrSplit) {
         EXPECT_EQ(stage.m_vBg[0].m_strBitmap, "back.bmp");
         EXPECT_EQ(stage.m_vVarName.size(), 2u);
     }
-    // A block count matching neither layout is another file.
+    // A block count above the grouped form's that is not the split form's is another file.
     std::string bytes = stagebytes::StageFile(DATA_VERSION, SmallStage(DATA_VERSION));
-    bytes[4] = 50;
+    bytes[4] = static_cast<char>(bytes[4] + 1);
     cStageData stage;
     EXPECT_EQ(Load(stage, bytes), 0);
 }

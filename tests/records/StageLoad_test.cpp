@@ -13,6 +13,7 @@
 #include "records/StageLoad.h"
 #include "res/SampleProject.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/StageBytes.h"
 #include "tests/support/TestProject.h"
 
 namespace {
@@ -82,6 +83,59 @@ TEST_F(StageLoadTest, TruncatedFileIsRefusedByItsEndMarker) {
     EXPECT_EQ(g_bClosing, 1);
     EXPECT_EQ(Posted(), std::vector<std::string>{"close"});
     EXPECT_EQ(g_StageData.m_strName, "");  // nothing of it was read
+}
+
+// Stage files as older editors wrote them: a version-173 file may lack its end marker (the test
+// starts at 174), and a body with fewer field blocks than its version registers reads the first
+// ones and leaves the rest as they were.
+TEST_F(StageLoadTest, OldStageFilesLoadAsTheirVersionsWereWritten) {
+    struct Case {
+        const char* name;
+        uint32_t version;
+        bool trailer;
+        int rows;  // rows of stage members written (negative: all)
+        int loaded;
+    };
+    const Case kCases[] = {
+        {"173 without its end marker", 173, false, -1, 1},
+        {"174 without its end marker", 174, false, -1, 0},
+        {"1010 with twenty of its rows", DATA_VERSION, true, 20, 1},
+        {"173 with forty rows and no end marker", 173, false, 40, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_StageData.Init();
+        g_bClosing = 0;
+        m_vBoxes.clear();
+        Posted();
+        stagebytes::Stage s;
+        s.members = stagebytes::StageDefaults();
+        s.members[1] = 30;     // width
+        s.members[4] = 20;     // height
+        s.members[20] = 3;     // vertical auto-scroll: the twentieth row
+        s.members[21] = 0.8;   // gravity: the twenty-first
+        s.name = "古い面";
+        s.placed.charas = {stagebytes::CharaEntry(c.version, {{13, 1}, {26, 0}}, stagebytes::Head{"主人公", 2, 17}, -1)};
+        s.trailer = c.trailer;
+        s.rows = c.rows;
+        m_folder.WriteFile("old.lvd7", stagebytes::StageFile(c.version, s));
+        ASSERT_EQ(LoadStageFile("old.lvd7", 0, &g_StageSettings, &g_HeroTemplate), c.loaded);
+        if (!c.loaded) {
+            EXPECT_EQ(m_vBoxes, std::vector<std::string>{"ステージファイル old.lvd7 が破損しています！"});
+            EXPECT_EQ(g_bClosing, 1);
+            EXPECT_EQ(Posted(), std::vector<std::string>{"close"});
+            continue;
+        }
+        EXPECT_TRUE(m_vBoxes.empty());
+        EXPECT_EQ(g_bClosing, 0);
+        EXPECT_EQ(g_StageData.m_strName, "古い面");
+        EXPECT_EQ(g_StageData.m_nWidth, 30);
+        EXPECT_EQ(g_StageData.m_nHeight, 20);
+        EXPECT_EQ(g_StageData.m_nAutoScrollY, 3);
+        EXPECT_EQ(g_StageData.m_dGravity, c.rows == 20 ? 0.4 : 0.8) << "a member the file lacks keeps its value";
+        EXPECT_EQ(g_StageData.FindHero(), 0);
+        EXPECT_EQ(g_HeroTemplate.m_sPosY, 17);
+    }
 }
 
 TEST_F(StageLoadTest, AStageWithoutAPlayableHeroClosesWithTheHeroMessage) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,32 +143,57 @@ TEST(TitleInPlayer, ASlotDamagedAfterTheListWasReadIsRefusedAndTheListStays) {
 }
 
 // Continue on a slot the list shows as damaged: refused with the sound and a box that names the
-// file; nothing of it is taken and the title stays on the list.
-TEST(TitleInPlayer, ContinueOnADamagedSlotIsRefusedWithABoxNamingTheFile) {
+// file (and, for a slot a newer version saved, says so); nothing of it is taken, the title stays on
+// the list and the file stays as it was.
+TEST(TitleInPlayer, ContinueOnAnUnreadableSlotIsRefusedWithABoxNamingTheFile) {
     constexpr const char* kSlot0 = "user_data/story/Story01.dat";
-    std::vector<std::string> boxes;
-    platform::SetMessageBoxResponder([&](const std::string& text, const std::string&, unsigned) {
-        boxes.push_back(platform::SjisToUtf8(text));
-        return IDOK;
-    });
-    PlayHarness h;
-    ASSERT_TRUE(h.StartAtTitle([] {
-        ASSERT_TRUE(testsupport::WriteTestStorySlot(0, [](cSaveData& p) { p.m_nScore = 777; }));
-        ASSERT_EQ(truncate(kSlot0, 100), 0);
-    }));
-    h.Run(40, kToContinueList);
-    cScene* title = g_SceneManager.Scene(SCENE_TITLE);
-    ASSERT_NE(title, nullptr);
-    ASSERT_EQ(title->m_nPhase, TITLE_PHASE_CONTINUE);
-    ASSERT_EQ(g_vSlotHeaders[0].m_bDamaged, 1);
-    EXPECT_TRUE(boxes.empty());
-    h.m_Requests.clear();
-    h.Run(5, kOk);
-    platform::SetMessageBoxResponder({});
-    EXPECT_EQ(SoundCount(h, SE_MENU_REFUSED), 1);
-    EXPECT_EQ(title->m_nPhase, TITLE_PHASE_CONTINUE);
-    EXPECT_EQ(g_SaveData.m_nScore, 0);
-    EXPECT_EQ(boxes, (std::vector<std::string>{testsupport::U8(u8"user_data\\story\\Story01.dat の読み込みに失敗しました！")}));
+    const std::string failed = testsupport::U8(u8"user_data\\story\\Story01.dat の読み込みに失敗しました！");
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::string box;
+    };
+    const Case kCases[] = {
+        {"cut short", [&] { ASSERT_EQ(truncate(kSlot0, 100), 0); }, failed},
+        {"saved by a newer version",
+         [&] {
+             FILE* fp = std::fopen(kSlot0, "r+b");
+             ASSERT_NE(fp, nullptr);
+             const unsigned char newer[4] = {0xF3, 0x03, 0x00, 0x00};  // version 1011
+             std::fwrite(newer, 1, sizeof newer, fp);
+             std::fclose(fp);
+         },
+         failed + testsupport::U8(u8"\n実行ファイル(.exe)より上位のバージョンのファイルは使用できません。")},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> boxes;
+        platform::SetMessageBoxResponder([&](const std::string& text, const std::string&, unsigned) {
+            boxes.push_back(platform::SjisToUtf8(text));
+            return IDOK;
+        });
+        PlayHarness h;
+        std::string slotBytes;
+        ASSERT_TRUE(h.StartAtTitle([&] {
+            ASSERT_TRUE(testsupport::WriteTestStorySlot(0, [](cSaveData& p) { p.m_nScore = 777; }));
+            c.spoil();
+            slotBytes = h.Folder().ReadFile(kSlot0);
+        }));
+        h.Run(40, kToContinueList);
+        cScene* title = g_SceneManager.Scene(SCENE_TITLE);
+        ASSERT_NE(title, nullptr);
+        ASSERT_EQ(title->m_nPhase, TITLE_PHASE_CONTINUE);
+        ASSERT_EQ(g_vSlotHeaders[0].m_bDamaged, 1);
+        EXPECT_TRUE(boxes.empty());
+        h.m_Requests.clear();
+        h.Run(5, kOk);
+        platform::SetMessageBoxResponder({});
+        EXPECT_EQ(SoundCount(h, SE_MENU_REFUSED), 1);
+        EXPECT_EQ(title->m_nPhase, TITLE_PHASE_CONTINUE);
+        EXPECT_EQ(g_SaveData.m_nScore, 0);
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+        EXPECT_EQ(h.Folder().ReadFile(kSlot0), slotBytes);
+    }
 }
 
 TEST(TitleInPlayer, ANewGameDoesNotTakeASlotWhoseFileCannotBeRead) {

@@ -72,6 +72,23 @@ void Picture::WritePng(const std::string& name) const {
     SDL_FreeSurface(s);
 }
 
+Picture ReadPng(const std::string& path) {
+    Picture p;
+    SDL_Surface* png = IMG_Load(path.c_str());
+    if (!png) return p;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(png);
+    if (!argb) return p;
+    p.nWidth = argb->w;
+    p.nHeight = argb->h;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        p.argb.insert(p.argb.end(), row, row + argb->w);
+    }
+    SDL_FreeSurface(argb);
+    return p;
+}
+
 Picture ReadSurface(DDSURFACEDATA* sd) {
     Picture pic;
     cSurfaceLock lock(sd, g_nDDBpp);

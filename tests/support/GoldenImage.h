@@ -30,6 +30,9 @@ struct Picture {
     void WritePng(const std::string& name) const;
 };
 
+// A PNG file (a dumped frame) as ARGB; an empty picture when it cannot be read.
+Picture ReadPng(const std::string& path);
+
 // The surface's logical area as ARGB in the running back-end (DirectDraw pixels through the display
 // palette or pixel layout, alpha 255; Direct3D texels widened from their format).
 Picture ReadSurface(DDSURFACEDATA* sd);

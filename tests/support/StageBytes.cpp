@@ -171,8 +171,10 @@ Members StageDefaults() {
 std::string StageFile(uint32_t version, const Stage& s) {
     RecordBytes fields;
     int32_t blocks = 0;
+    int rowsLeft = s.rows;
     for (const StageRow& row : kStageRows) {
         if (row.after != 0 && version <= row.after) continue;
+        if (rowsLeft-- == 0) break;
         blocks += s.splitRows ? row.count : 1;
         for (int i = 0; i < row.count; ++i) Put(fields, row.width, Get(s.members, row.first + i));
     }

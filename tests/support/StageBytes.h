@@ -43,6 +43,7 @@ struct Stage {
     Members members;                 // stage members by number (1-99); doubles at 21 and 89-93
     std::string name;
     bool splitRows = false;          // one field block per value of a multi-value row
+    int rows = -1;                   // only the first rows of the member table (negative: every row)
     std::vector<int32_t> ranking;    // written with its count (0 when empty)
     std::vector<Members> screenOut;  // five areas, members 1-8 (left, right, top, bottom switches, distances)
     Lists palette;
