@@ -78,6 +78,9 @@ int LoadStorySlot(int slot) {
     if (!SlotInRange(slot)) return 0;
     std::string path;
     BuildSlotPath(path, slot);
+    // A slot that cannot even be opened leaves the newer-file flag as the last read set it; the
+    // failure box must not speak of another slot's version.
+    bFileTooNew = 0;
     return LoadProgress(path, kStoryPlay);
 }
 

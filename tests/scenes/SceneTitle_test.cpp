@@ -196,6 +196,36 @@ TEST(TitleInPlayer, ContinueOnAnUnreadableSlotIsRefusedWithABoxNamingTheFile) {
     }
 }
 
+// A slot removed after the list was read is told as unreadable, not as newer, even when the last
+// slot the list read was saved by a newer version.
+TEST(TitleInPlayer, ASlotGoneSinceTheListIsNotToldAsNewerThanThePlayer) {
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxResponder([&](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(platform::SjisToUtf8(text));
+        return IDOK;
+    });
+    PlayHarness h;
+    ASSERT_TRUE(h.StartAtTitle([] {
+        ASSERT_TRUE(testsupport::WriteTestStorySlot(0, [](cSaveData& p) { p.m_nScore = 777; }));
+        ASSERT_TRUE(testsupport::WriteTestStorySlot(1, [](cSaveData& p) { p.m_nScore = 1; }));
+        FILE* fp = std::fopen("user_data/story/Story02.dat", "r+b");
+        ASSERT_NE(fp, nullptr);
+        const unsigned char newer[4] = {0xF3, 0x03, 0x00, 0x00};  // version 1011
+        std::fwrite(newer, 1, sizeof newer, fp);
+        std::fclose(fp);
+    }));
+    h.Run(40, kToContinueList);
+    cScene* title = g_SceneManager.Scene(SCENE_TITLE);
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->m_nPhase, TITLE_PHASE_CONTINUE);
+    ASSERT_EQ(g_vSlotHeaders[0].m_bExists, 1);
+    ASSERT_EQ(std::remove("user_data/story/Story01.dat"), 0);
+    h.Run(5, kOk);
+    platform::SetMessageBoxResponder({});
+    EXPECT_EQ(SoundCount(h, SE_MENU_REFUSED), 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{testsupport::U8(u8"user_data\\story\\Story01.dat の読み込みに失敗しました！")});
+}
+
 TEST(TitleInPlayer, ANewGameDoesNotTakeASlotWhoseFileCannotBeRead) {
     constexpr const char* kSlot0 = "user_data/story/Story01.dat";
     std::string damaged;
