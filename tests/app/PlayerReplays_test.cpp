@@ -12,6 +12,7 @@
 
 #include "records/StageData.h"
 #include "res/SampleModal.h"
+#include "sysdata/SystemData.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 #include "support/ScratchFolder.h"
@@ -23,7 +24,7 @@ using namespace testsupport;
 namespace {
 
 constexpr const char* kStage = "data\\lvd7\\timed.lvd7_1010";
-constexpr int PHASE_READY = 1, PHASE_PLAY = 2, PHASE_STAGE_END = 4;
+constexpr int PHASE_READY = 1, PHASE_PLAY = 2, PHASE_PAUSE = 3, PHASE_STAGE_END = 4;
 // The arrows (opposite ones held together included) and buttons 1-5, 7 and 8; button 6 would
 // clear the stage.
 const std::vector<int> kKeys = {VK_LEFT_KEY, VK_UP_KEY, VK_RIGHT_KEY, VK_DOWN_KEY, 'Z', 'X', 'C', 'V', 'A', 'D', 'F'};
@@ -85,6 +86,23 @@ std::vector<std::vector<std::string>> PlayFrames(const std::string& text) {
         lastPhase = phase;
     }
     return runs;
+}
+
+// The lengths in updates of the pauses of a hash file, in order.
+std::vector<int> Pauses(const std::string& text) {
+    std::vector<int> pauses;
+    std::istringstream in(text);
+    int lastPhase = -1;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        long long frame;
+        int phase;
+        words >> frame >> phase;
+        if (phase == PHASE_PAUSE && lastPhase != PHASE_PAUSE) pauses.push_back(0);
+        if (phase == PHASE_PAUSE) ++pauses.back();
+        lastPhase = phase;
+    }
+    return pauses;
 }
 
 TEST(PlayerReplays, EveryAttemptOfRandomKeysPlaysBackFromTheReplayList) {
@@ -184,5 +202,70 @@ TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(FirstDifference(played[0], attempts[0]), -1);
 }
+
+// A pause is not in the replay: whatever its frames show, the play must go on from where it stood.
+// The stages draw something that counts: the jewel's marker over its carrier on the second stage,
+// the carrier's blinking jewel on the pause stage.
+struct PauseCase {
+    const char* name;
+    const char* stage;
+    int hideWhilePaused;  // the system data's switch: the pause shows the backgrounds only
+};
+
+class PlayerReplaysAcrossPauses : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(PlayerReplaysAcrossPauses, TwoPausesOfDifferentLengthsPlayBackHashForHash) {
+    const PauseCase& c = GetParam();
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_TRUE(ChangeTestSystemData([&c](cSystemData& system) { system.m_bHideWhilePaused = c.hideWhilePaused; }));
+    game.WriteFile("System.ini", std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") + c.stage + "\r\n" +
+                                     kReplayIni + "Exit\r\n");
+    // A second's pause left by Cancel, three seconds' left by OK on "continue", walking between
+    // them; a last pause quits, which saves the attempt.
+    KeyScript live;
+    live.Hold(150, VK_RIGHT_KEY, 40)
+        .Press(200, VK_SPACE_KEY)
+        .Press(260, KEY_CANCEL)
+        .Hold(290, VK_RIGHT_KEY, 30)
+        .Press(340, VK_SPACE_KEY)
+        .Press(520, KEY_OK)
+        .Hold(550, VK_LEFT_KEY, 20)
+        .Press(600, VK_SPACE_KEY)
+        .Press(620, VK_UP_KEY)
+        .Press(640, KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    options.env = {{"PLAYER_SEED", "2027"}, {"PLAYER_STATE_HASH", game.Path() + "/recorded.txt"}};
+    const PlayerRun recording = RunPlayer(game, 700, live, options);
+    ASSERT_EQ(recording.exitCode, 0) << recording.err;
+    const std::vector<std::vector<std::string>> attempts = PlayFrames(game.ReadFile("recorded.txt"));
+    ASSERT_EQ(attempts.size(), 1u);
+    ASSERT_GT(attempts[0].size(), 200u) << "play updates from the start to the quit";
+    const std::vector<int> livePauses = Pauses(game.ReadFile("recorded.txt"));
+    ASSERT_EQ(livePauses.size(), 3u);
+    ASSERT_NE(livePauses[0], livePauses[1]);
+
+    // From the title: down to "replay", OK; OK on the list's only replay. The playback is paused
+    // once itself, for two seconds.
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\n" + kReplayIni + "Exit\r\n");
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
+    keys.Press(300, VK_SPACE_KEY).Press(420, KEY_CANCEL);
+    options.env = {{"PLAYER_STATE_HASH", game.Path() + "/played.txt"}};
+    const PlayerRun playback = RunPlayer(game, 900, keys, options);
+    ASSERT_EQ(playback.exitCode, 0) << playback.err;
+    const std::vector<std::vector<std::string>> played = PlayFrames(game.ReadFile("played.txt"));
+    ASSERT_FALSE(played.empty());
+    ASSERT_EQ(Pauses(game.ReadFile("played.txt")).size(), 1u);
+    EXPECT_EQ(FirstDifference(played[0], attempts[0]), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, PlayerReplaysAcrossPauses,
+    ::testing::Values(PauseCase{"SecondStagePlayShown", res::SAMPLE_STAGE2_FILE, 0},
+                      PauseCase{"PauseStagePlayShown", res::SAMPLE_MODAL_STAGE_FILE, 0},
+                      PauseCase{"SecondStagePlayHidden", res::SAMPLE_STAGE2_FILE, 1}),
+    [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
