@@ -160,6 +160,32 @@ TEST(PlayerReplays, EveryAttemptOfRandomKeysPlaysBackFromTheReplayList) {
     }
 }
 
+// The hash files of two runs: one plays the stage freely from the live keys, seeded, saving its
+// replays; the other goes from the title to the replay list and plays its first replay, with the
+// playback keys pressed as well.
+struct HashFiles {
+    std::string recorded, played;
+};
+void RecordAndPlayBack(const ScratchFolder& game, const char* stage, int liveFrames, const KeyScript& live,
+                       int playFrames, KeyScript playback, HashFiles* out) {
+    game.WriteFile("System.ini", std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") + stage + "\r\n" +
+                                     kReplayIni + "Exit\r\n");
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    options.env = {{"PLAYER_SEED", "2027"}, {"PLAYER_STATE_HASH", game.Path() + "/recorded.txt"}};
+    const PlayerRun recording = RunPlayer(game, liveFrames, live, options);
+    ASSERT_EQ(recording.exitCode, 0) << recording.err;
+
+    // From the title: down to "replay", OK; OK on the list's first replay.
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\n" + kReplayIni + "Exit\r\n");
+    playback.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
+    options.env = {{"PLAYER_STATE_HASH", game.Path() + "/played.txt"}};
+    const PlayerRun played = RunPlayer(game, playFrames, playback, options);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    out->recorded = game.ReadFile("recorded.txt");
+    out->played = game.ReadFile("played.txt");
+}
+
 TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
     // The sample game's own stage of the things that stop the game, under the blinking jewel its
     // carrier holds: a message and a question closed by OK long after they opened, the answer's
@@ -168,8 +194,6 @@ TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
     ScratchFolder game;
     ASSERT_EQ(res::WriteSampleGame(), "");
     constexpr int KEY_SIXTH = 'S';
-    game.WriteFile("System.ini", std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") +
-                                     res::SAMPLE_MODAL_STAGE_FILE + "\r\n" + kReplayIni + "Exit\r\n");
     KeyScript live;
     live.Press(100, KEY_FOURTH)
         .Press(300, KEY_OK)
@@ -179,26 +203,15 @@ TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
         .Press(700, KEY_FIFTH)
         .Press(800, KEY_CANCEL)
         .Press(900, KEY_SIXTH);
-    PlayerRunOptions options;
-    options.frameDumpEvery = 0;
-    options.env = {{"PLAYER_SEED", "2027"}, {"PLAYER_STATE_HASH", game.Path() + "/recorded.txt"}};
-    const PlayerRun recording = RunPlayer(game, 1000, live, options);
-    ASSERT_EQ(recording.exitCode, 0) << recording.err;
-    const std::vector<std::vector<std::string>> attempts = PlayFrames(game.ReadFile("recorded.txt"));
+    HashFiles hashes;
+    ASSERT_NO_FATAL_FAILURE(RecordAndPlayBack(game, res::SAMPLE_MODAL_STAGE_FILE, 1000, live, 1100, {}, &hashes));
+    const std::vector<std::vector<std::string>> attempts = PlayFrames(hashes.recorded);
     ASSERT_EQ(attempts.size(), 1u);
     ASSERT_GT(attempts[0].size(), 200u) << "play updates from the start to the stage clear";
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(game.Path() + "/user_data/rcd7"),
                             std::filesystem::directory_iterator()),
               1);
-
-    // From the title: down to "replay", OK; OK on the list's only replay.
-    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\n" + kReplayIni + "Exit\r\n");
-    KeyScript keys;
-    keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
-    options.env = {{"PLAYER_STATE_HASH", game.Path() + "/played.txt"}};
-    const PlayerRun playback = RunPlayer(game, 1100, keys, options);
-    ASSERT_EQ(playback.exitCode, 0) << playback.err;
-    const std::vector<std::vector<std::string>> played = PlayFrames(game.ReadFile("played.txt"));
+    const std::vector<std::vector<std::string>> played = PlayFrames(hashes.played);
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(FirstDifference(played[0], attempts[0]), -1);
 }
@@ -219,10 +232,9 @@ TEST_P(PlayerReplaysAcrossPauses, TwoPausesOfDifferentLengthsPlayBackHashForHash
     ScratchFolder game;
     ASSERT_EQ(res::WriteSampleGame(), "");
     ASSERT_TRUE(ChangeTestSystemData([&c](cSystemData& system) { system.m_bHideWhilePaused = c.hideWhilePaused; }));
-    game.WriteFile("System.ini", std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") + c.stage + "\r\n" +
-                                     kReplayIni + "Exit\r\n");
     // A second's pause left by Cancel, three seconds' left by OK on "continue", walking between
-    // them; a last pause quits, which saves the attempt.
+    // them; a last pause quits, which saves the attempt. The playback is paused once itself, for
+    // two seconds.
     KeyScript live;
     live.Hold(150, VK_RIGHT_KEY, 40)
         .Press(200, VK_SPACE_KEY)
@@ -234,30 +246,19 @@ TEST_P(PlayerReplaysAcrossPauses, TwoPausesOfDifferentLengthsPlayBackHashForHash
         .Press(600, VK_SPACE_KEY)
         .Press(620, VK_UP_KEY)
         .Press(640, KEY_OK);
-    PlayerRunOptions options;
-    options.frameDumpEvery = 0;
-    options.env = {{"PLAYER_SEED", "2027"}, {"PLAYER_STATE_HASH", game.Path() + "/recorded.txt"}};
-    const PlayerRun recording = RunPlayer(game, 700, live, options);
-    ASSERT_EQ(recording.exitCode, 0) << recording.err;
-    const std::vector<std::vector<std::string>> attempts = PlayFrames(game.ReadFile("recorded.txt"));
+    KeyScript playback;
+    playback.Press(300, VK_SPACE_KEY).Press(420, KEY_CANCEL);
+    HashFiles hashes;
+    ASSERT_NO_FATAL_FAILURE(RecordAndPlayBack(game, c.stage, 700, live, 900, playback, &hashes));
+    const std::vector<std::vector<std::string>> attempts = PlayFrames(hashes.recorded);
     ASSERT_EQ(attempts.size(), 1u);
     ASSERT_GT(attempts[0].size(), 200u) << "play updates from the start to the quit";
-    const std::vector<int> livePauses = Pauses(game.ReadFile("recorded.txt"));
+    const std::vector<int> livePauses = Pauses(hashes.recorded);
     ASSERT_EQ(livePauses.size(), 3u);
     ASSERT_NE(livePauses[0], livePauses[1]);
-
-    // From the title: down to "replay", OK; OK on the list's only replay. The playback is paused
-    // once itself, for two seconds.
-    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\n" + kReplayIni + "Exit\r\n");
-    KeyScript keys;
-    keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
-    keys.Press(300, VK_SPACE_KEY).Press(420, KEY_CANCEL);
-    options.env = {{"PLAYER_STATE_HASH", game.Path() + "/played.txt"}};
-    const PlayerRun playback = RunPlayer(game, 900, keys, options);
-    ASSERT_EQ(playback.exitCode, 0) << playback.err;
-    const std::vector<std::vector<std::string>> played = PlayFrames(game.ReadFile("played.txt"));
+    const std::vector<std::vector<std::string>> played = PlayFrames(hashes.played);
     ASSERT_FALSE(played.empty());
-    ASSERT_EQ(Pauses(game.ReadFile("played.txt")).size(), 1u);
+    ASSERT_EQ(Pauses(hashes.played).size(), 1u);
     EXPECT_EQ(FirstDifference(played[0], attempts[0]), -1);
 }
 
