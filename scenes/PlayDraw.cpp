@@ -266,7 +266,7 @@ int cScenePlay::DrawChara(cChara* c, int bFreeze) {
 }
 
 void cScenePlay::ScrollBackgrounds() {
-    if (m_nPhase == PLAY_PHASE_PAUSE || !DrawsCount()) return;
+    if (!DrawsCount()) return;
     CheckedVector<cStageBg>& layers = g_StageData.m_vBg;
     for (int i = 0; i < static_cast<int>(layers.size()) && i < BACKGROUNDS; ++i) {
         cStageBg& bg = layers[i];

@@ -157,11 +157,14 @@ public:
     // Frames drawn since the scene was made.
     int m_nFramesDrawn = 0;
     // What draws count (drifting backgrounds, markers, gauges, the animations and effects of
-    // characters shown without a graphic) stands still through the fade-in and through the still
-    // frames of a modal loop: an attempt after a retry or a miss, and a replay played after another,
-    // start without a fade-in, and a message closed by OK in play closes by itself in its replay,
-    // yet the replay must go on where its attempt did.
-    bool DrawsCount() const { return m_nPhase != PLAY_PHASE_FADE_IN && !m_bInModalLoop; }
+    // characters shown without a graphic) stands still through the fade-in, through the still
+    // frames of a modal loop and through a pause: an attempt after a retry or a miss, and a replay
+    // played after another, start without a fade-in, a message closed by OK in play closes by
+    // itself in its replay, and a pause is not in the replay at all, yet the replay must go on
+    // where its attempt did.
+    bool DrawsCount() const {
+        return m_nPhase != PLAY_PHASE_FADE_IN && m_nPhase != PLAY_PHASE_PAUSE && !m_bInModalLoop;
+    }
     // The frame's pieces, in the order the frame draws them.
     void ScrollBackgrounds();
     void DrawMapBlocks(DDSURFACEDATA* surface, int front);

@@ -12,6 +12,7 @@
 
 #include "records/StageData.h"
 #include "res/SampleModal.h"
+#include "sysdata/SystemData.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 #include "support/ScratchFolder.h"
@@ -23,7 +24,7 @@ using namespace testsupport;
 namespace {
 
 constexpr const char* kStage = "data\\lvd7\\timed.lvd7_1010";
-constexpr int PHASE_READY = 1, PHASE_PLAY = 2, PHASE_STAGE_END = 4;
+constexpr int PHASE_READY = 1, PHASE_PLAY = 2, PHASE_PAUSE = 3, PHASE_STAGE_END = 4;
 // The arrows (opposite ones held together included) and buttons 1-5, 7 and 8; button 6 would
 // clear the stage.
 const std::vector<int> kKeys = {VK_LEFT_KEY, VK_UP_KEY, VK_RIGHT_KEY, VK_DOWN_KEY, 'Z', 'X', 'C', 'V', 'A', 'D', 'F'};
@@ -87,6 +88,23 @@ std::vector<std::vector<std::string>> PlayFrames(const std::string& text) {
     return runs;
 }
 
+// The lengths in updates of the pauses of a hash file, in order.
+std::vector<int> Pauses(const std::string& text) {
+    std::vector<int> pauses;
+    std::istringstream in(text);
+    int lastPhase = -1;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        long long frame;
+        int phase;
+        words >> frame >> phase;
+        if (phase == PHASE_PAUSE && lastPhase != PHASE_PAUSE) pauses.push_back(0);
+        if (phase == PHASE_PAUSE) ++pauses.back();
+        lastPhase = phase;
+    }
+    return pauses;
+}
+
 TEST(PlayerReplays, EveryAttemptOfRandomKeysPlaysBackFromTheReplayList) {
     ScratchFolder game;
     ASSERT_EQ(res::WriteSampleGame(), "");
@@ -142,6 +160,32 @@ TEST(PlayerReplays, EveryAttemptOfRandomKeysPlaysBackFromTheReplayList) {
     }
 }
 
+// The hash files of two runs: one plays the stage freely from the live keys, seeded, saving its
+// replays; the other goes from the title to the replay list and plays its first replay, with the
+// playback keys pressed as well.
+struct HashFiles {
+    std::string recorded, played;
+};
+void RecordAndPlayBack(const ScratchFolder& game, const char* stage, int liveFrames, const KeyScript& live,
+                       int playFrames, KeyScript playback, HashFiles* out) {
+    game.WriteFile("System.ini", std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") + stage + "\r\n" +
+                                     kReplayIni + "Exit\r\n");
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    options.env = {{"PLAYER_SEED", "2027"}, {"PLAYER_STATE_HASH", game.Path() + "/recorded.txt"}};
+    const PlayerRun recording = RunPlayer(game, liveFrames, live, options);
+    ASSERT_EQ(recording.exitCode, 0) << recording.err;
+
+    // From the title: down to "replay", OK; OK on the list's first replay.
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\n" + kReplayIni + "Exit\r\n");
+    playback.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
+    options.env = {{"PLAYER_STATE_HASH", game.Path() + "/played.txt"}};
+    const PlayerRun played = RunPlayer(game, playFrames, playback, options);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    out->recorded = game.ReadFile("recorded.txt");
+    out->played = game.ReadFile("played.txt");
+}
+
 TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
     // The sample game's own stage of the things that stop the game, under the blinking jewel its
     // carrier holds: a message and a question closed by OK long after they opened, the answer's
@@ -150,8 +194,6 @@ TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
     ScratchFolder game;
     ASSERT_EQ(res::WriteSampleGame(), "");
     constexpr int KEY_SIXTH = 'S';
-    game.WriteFile("System.ini", std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") +
-                                     res::SAMPLE_MODAL_STAGE_FILE + "\r\n" + kReplayIni + "Exit\r\n");
     KeyScript live;
     live.Press(100, KEY_FOURTH)
         .Press(300, KEY_OK)
@@ -161,28 +203,70 @@ TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
         .Press(700, KEY_FIFTH)
         .Press(800, KEY_CANCEL)
         .Press(900, KEY_SIXTH);
-    PlayerRunOptions options;
-    options.frameDumpEvery = 0;
-    options.env = {{"PLAYER_SEED", "2027"}, {"PLAYER_STATE_HASH", game.Path() + "/recorded.txt"}};
-    const PlayerRun recording = RunPlayer(game, 1000, live, options);
-    ASSERT_EQ(recording.exitCode, 0) << recording.err;
-    const std::vector<std::vector<std::string>> attempts = PlayFrames(game.ReadFile("recorded.txt"));
+    HashFiles hashes;
+    ASSERT_NO_FATAL_FAILURE(RecordAndPlayBack(game, res::SAMPLE_MODAL_STAGE_FILE, 1000, live, 1100, {}, &hashes));
+    const std::vector<std::vector<std::string>> attempts = PlayFrames(hashes.recorded);
     ASSERT_EQ(attempts.size(), 1u);
     ASSERT_GT(attempts[0].size(), 200u) << "play updates from the start to the stage clear";
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(game.Path() + "/user_data/rcd7"),
                             std::filesystem::directory_iterator()),
               1);
-
-    // From the title: down to "replay", OK; OK on the list's only replay.
-    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\n" + kReplayIni + "Exit\r\n");
-    KeyScript keys;
-    keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
-    options.env = {{"PLAYER_STATE_HASH", game.Path() + "/played.txt"}};
-    const PlayerRun playback = RunPlayer(game, 1100, keys, options);
-    ASSERT_EQ(playback.exitCode, 0) << playback.err;
-    const std::vector<std::vector<std::string>> played = PlayFrames(game.ReadFile("played.txt"));
+    const std::vector<std::vector<std::string>> played = PlayFrames(hashes.played);
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(FirstDifference(played[0], attempts[0]), -1);
 }
+
+// A pause is not in the replay: whatever its frames show, the play must go on from where it stood.
+// The stages draw something that counts: the jewel's marker over its carrier on the second stage,
+// the carrier's blinking jewel on the pause stage.
+struct PauseCase {
+    const char* name;
+    const char* stage;
+    int hideWhilePaused;  // the system data's switch: the pause shows the backgrounds only
+};
+
+class PlayerReplaysAcrossPauses : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(PlayerReplaysAcrossPauses, TwoPausesOfDifferentLengthsPlayBackHashForHash) {
+    const PauseCase& c = GetParam();
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_TRUE(ChangeTestSystemData([&c](cSystemData& system) { system.m_bHideWhilePaused = c.hideWhilePaused; }));
+    // A second's pause left by Cancel, three seconds' left by OK on "continue", walking between
+    // them; a last pause quits, which saves the attempt. The playback is paused once itself, for
+    // two seconds.
+    KeyScript live;
+    live.Hold(150, VK_RIGHT_KEY, 40)
+        .Press(200, VK_SPACE_KEY)
+        .Press(260, KEY_CANCEL)
+        .Hold(290, VK_RIGHT_KEY, 30)
+        .Press(340, VK_SPACE_KEY)
+        .Press(520, KEY_OK)
+        .Hold(550, VK_LEFT_KEY, 20)
+        .Press(600, VK_SPACE_KEY)
+        .Press(620, VK_UP_KEY)
+        .Press(640, KEY_OK);
+    KeyScript playback;
+    playback.Press(300, VK_SPACE_KEY).Press(420, KEY_CANCEL);
+    HashFiles hashes;
+    ASSERT_NO_FATAL_FAILURE(RecordAndPlayBack(game, c.stage, 700, live, 900, playback, &hashes));
+    const std::vector<std::vector<std::string>> attempts = PlayFrames(hashes.recorded);
+    ASSERT_EQ(attempts.size(), 1u);
+    ASSERT_GT(attempts[0].size(), 200u) << "play updates from the start to the quit";
+    const std::vector<int> livePauses = Pauses(hashes.recorded);
+    ASSERT_EQ(livePauses.size(), 3u);
+    ASSERT_NE(livePauses[0], livePauses[1]);
+    const std::vector<std::vector<std::string>> played = PlayFrames(hashes.played);
+    ASSERT_FALSE(played.empty());
+    ASSERT_EQ(Pauses(hashes.played).size(), 1u);
+    EXPECT_EQ(FirstDifference(played[0], attempts[0]), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, PlayerReplaysAcrossPauses,
+    ::testing::Values(PauseCase{"SecondStagePlayShown", res::SAMPLE_STAGE2_FILE, 0},
+                      PauseCase{"PauseStagePlayShown", res::SAMPLE_MODAL_STAGE_FILE, 0},
+                      PauseCase{"SecondStagePlayHidden", res::SAMPLE_STAGE2_FILE, 1}),
+    [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
