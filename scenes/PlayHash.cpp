@@ -152,6 +152,8 @@ void AddChara(cHasher& h, const cChara& c, const cScenePlay& play) {
     h.Add(c.m_nHp);
     h.Add(c.m_nSp);
     h.Add(c.m_bDead);
+    // A summon's lifetime counts down in play like an item's.
+    h.Add(c.m_nLife);
     h.Add(c.m_bFalling);
     h.Add(c.m_bJumpState);
     h.Add(c.m_bJumpRise);

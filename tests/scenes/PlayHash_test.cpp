@@ -34,6 +34,7 @@ TEST(PlayHash, TakesInTheHeroAndTheStageCharacters) {
         {"HP", [](cHero& h, cStageChara&) { h.m_nHp = 3; }},
         {"SP", [](cHero&, cStageChara& c) { c.m_nSp = 3; }},
         {"dead", [](cHero&, cStageChara& c) { c.m_bDead = 1; }},
+        {"life left", [](cHero&, cStageChara& c) { c.m_nLife = 30; }},
         {"falling", [](cHero& h, cStageChara&) { h.m_bFalling = 1; }},
         {"jump", [](cHero& h, cStageChara&) { h.m_bJumpCommand = 1; }},
         {"target", [](cHero& h, cStageChara& c) { c.m_vTargets[2] = &h; }},
@@ -44,12 +45,14 @@ TEST(PlayHash, TakesInTheHeroAndTheStageCharacters) {
     for (const Change& change : kChanges) {
         cHero savedHero = hero;
         const int savedId = chara.m_nId;
+        const int32_t savedLife = chara.m_nLife;
         change.apply(hero, chara);
         EXPECT_NE(play.StateHash(), base) << change.name;
         hero = savedHero;
         chara.m_nId = savedId;
         chara.m_dX = chara.m_dBottom = chara.m_dAccelX = chara.m_dImpactY = 0;
         chara.m_nSp = chara.m_bDead = chara.m_sCloneValue = 0;
+        chara.m_nLife = savedLife;
         chara.m_vTargets[2] = nullptr;
         chara.m_pOwner = nullptr;
         chara.m_vVars[8] = 0;
