@@ -377,10 +377,8 @@ int cStageData::Load(FILE* fp) {
     if (!ReadPlacedList(fp, m_vPlacedBlock) || !ReadPlacedList(fp, m_vPlacedChara) ||
         !ReadPlacedList(fp, m_vPlacedItem) || !ReadStageBgList(m_vBg, fp) || !ReadVarNameList(m_vVarName, fp))
         return 0;
-    // Files of the first version with the end marker do not always have it: only later ones are
-    // damaged without it.
     uint32_t trailer;
-    if (v >= STAGE_TRAILER_VERSION && !ReadU32(fp, trailer) && v >= STAGE_TRAILER_TEST_VERSION) return 0;
+    if (v >= STAGE_TRAILER_TEST_VERSION && !ReadU32(fp, trailer)) return 0;
     if (v < DATA_VERSION) Migrate(v);
     Fixup();
     return 1;

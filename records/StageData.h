@@ -7,9 +7,8 @@
 #include "records/Palette.h"
 
 constexpr uint32_t STAGEFILE_TRAILER = 123456789;
-// Stage files of this version and later end with the trailer.
-constexpr uint32_t STAGE_TRAILER_VERSION = 173;
-// Stage files of this version and later are tested for their end marker before they are read.
+// Stage files of this version and later are tested for their end marker before they are read;
+// from 173 on files end with it, but 173's do not always have it.
 constexpr uint32_t STAGE_TRAILER_TEST_VERSION = 174;
 constexpr int STAGE_VAR_NAMES = 1000;
 constexpr int STAGE_RANKINGS = 5;
