@@ -3,6 +3,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -507,22 +509,61 @@ TEST(Player, WithoutADisplayTheStartSaysSoAndLeavesTheRunningCopyAlone) {
     EXPECT_EQ(rest, "testplay end 1\n");
 }
 
-// Without a display the play script says so at once, in the player's words, before it installs or
-// builds anything; a display, or a video driver chosen on purpose, lets it go on.
+// A Wayland compositor's socket as far as a client's connect goes: it listens.
+class ListeningSocket {
+public:
+    explicit ListeningSocket(const std::filesystem::path& path) {
+        m_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        m_listening = m_fd >= 0 && bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                      listen(m_fd, 4) == 0;
+    }
+    ~ListeningSocket() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool Listening() const { return m_listening; }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+// Without a display, or with one that does not answer, the play script says so at once, in the
+// player's words, before it installs or builds anything; a display that answers, or a video driver
+// chosen on purpose, lets it go on.
 TEST(Player, ThePlayScriptWithoutADisplaySaysSoBeforeBuilding) {
+    VirtualDisplay screen;
+    TempFolder runtime;
+    ListeningSocket compositor(runtime / "wayland-7");
+    ASSERT_TRUE(compositor.Listening());
+    // A display number no server here has: neither its socket file nor its abstract name is taken.
+    const std::string gone = ":4247";
+    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4247"));
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> env;
-        bool refused;
+        const char* why;  // null: the script goes on to set up and build
     };
     const Case kCases[] = {
-        {"no display", {}, true},
-        {"an X display", {{"DISPLAY", ":7"}}, false},
-        {"a Wayland display", {{"WAYLAND_DISPLAY", "wayland-7"}}, false},
-        {"the dummy video driver", {{"SDL_VIDEODRIVER", "dummy"}}, false},
+        {"no display", {}, "(neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {"an X display that answers", {{"DISPLAY", screen.Name()}}, nullptr},
+        {"an X display whose server is gone", {{"DISPLAY", gone}}, "(the X display :4247 does not answer)"},
+        {"the same over the network", {{"DISPLAY", "127.0.0.1" + gone + ".0"}},
+         "(the X display 127.0.0.1:4247.0 does not answer)"},
+        {"a Wayland display that answers", {{"WAYLAND_DISPLAY", "wayland-7"}, {"XDG_RUNTIME_DIR", runtime.Path()}},
+         nullptr},
+        {"a Wayland display where none runs", {{"WAYLAND_DISPLAY", "wayland-8"}, {"XDG_RUNTIME_DIR", runtime.Path()}},
+         "(the Wayland display wayland-8 does not answer)"},
+        {"the dummy video driver", {{"SDL_VIDEODRIVER", "dummy"}, {"DISPLAY", gone}}, nullptr},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "an X display that answers" && !screen.Started()) {
+            std::printf("[  SKIPPED ] %s: %s\n", c.name, screen.Why().c_str());
+            continue;
+        }
         // The script in a tree of its own, with steps that only note that they ran.
         TempFolder tree;
         std::filesystem::create_directories(tree / "scripts");
@@ -542,14 +583,33 @@ TEST(Player, ThePlayScriptWithoutADisplaySaysSoBeforeBuilding) {
         ASSERT_TRUE(play.Start(tree / "scripts/play", {}, env, tree / "err.txt"));
         const int code = play.Wait();
         const std::string err = ReadTextFile(tree / "err.txt");
-        if (c.refused) {
+        if (c.why) {
             EXPECT_EQ(code, 1) << err;
-            EXPECT_TRUE(StartsWith(err, "player: no display to show the game on")) << err;
+            EXPECT_TRUE(StartsWith(err, std::string("player: no display to show the game on ") + c.why)) << err;
             EXPECT_NE(err.find("SDL_VIDEODRIVER=dummy"), std::string::npos) << err;
             EXPECT_FALSE(std::filesystem::exists(tree / "ran.txt"));
         } else {
             EXPECT_EQ(ReadTextFile(tree / "ran.txt"), "setup\nbuild\n") << err;
         }
+    }
+}
+
+// Test programs run the player and the sample writer of their build folder, so each builds them
+// first: built alone, it must not pass against a player left over from an earlier build.
+TEST(Player, EveryTestProgramBuildsThePlayerAndTheSampleWriterFirst) {
+    if (!std::filesystem::exists(BuildDir() + "/build.ninja")) GTEST_SKIP() << "the build folder is no Ninja one";
+    TempFolder scratch;
+    for (const char* program : {"tests_base", "tests_app", "tests_platform", "tests_records", "tests_gfx", "tests_actors",
+                                "tests_sysdata", "tests_scenes", "tests_sound", "tests_res", "tests_expr_fuzz"}) {
+        SCOPED_TRACE(program);
+        // Every command a build of the program alone runs, as if nothing were built yet.
+        ChildProcess ninja;
+        ASSERT_TRUE(ninja.Start("/bin/sh", {"-c", std::string("ninja -t commands ") + program}, {},
+                                scratch / "err.txt", BuildDir()));
+        std::string commands;
+        ASSERT_EQ(ninja.Wait(&commands), 0) << ReadTextFile(scratch / "err.txt");
+        EXPECT_NE(commands.find(" -o player "), std::string::npos);
+        EXPECT_NE(commands.find(" -o tools/make_sample_game "), std::string::npos);
     }
 }
 
