@@ -802,7 +802,13 @@ int WinMain(int nCmdShow, const std::string& commandLine) {
     }
     ReportLog("App : ver %s", APP_VERSION_TEXT);
     WriteSystemReport();
-    if (instance == Instance::kNoLock) ReportLog("Lock Err");
+    if (instance == Instance::kNoLock) {
+        // A link or folder in the lock's place is left alone; the user learns that a second copy is
+        // no longer kept out.
+        const char* const noLock = "player.lock の作成に失敗しました！二重起動の確認なしで続けます";
+        ReportLogText(noLock);
+        TellOnStandardError(noLock);
+    }
 
     if (nCmdShow == SW_SHOW) {
         g_bTestPlay = 1;

@@ -1,6 +1,9 @@
 #include "platform/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -249,6 +252,29 @@ void FrameExtents(int& left, int& top) {
     if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) != 0) left = top = 0;
 }
 
+// SDL writes WM_NAME in the process's locale, which the player leaves at "C": X reads that as
+// Latin-1, and a UTF-8 title comes out as mojibake for every reader of WM_NAME. It is written again
+// the standard way: STRING when Latin-1 holds it, else COMPOUND_TEXT (UTF8_STRING for characters
+// no X character set has).
+void SetX11WindowName(SDL_Window* window, const std::string& titleUtf8) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    char* list[] = {const_cast<char*>(titleUtf8.c_str())};
+    XTextProperty property{};
+    int result = Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property);
+    if (result > 0) {
+        XFree(property.value);
+        property = XTextProperty{};
+        result = Xutf8TextListToTextProperty(display, list, 1, XUTF8StringStyle, &property);
+    }
+    if (result != Success) return;
+    XSetWMName(display, info.info.x11.window, &property);
+    XFree(property.value);
+    XFlush(display);
+}
+
 }  // namespace
 
 bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
@@ -292,7 +318,10 @@ bool HasMainWindow() { return g_window != nullptr; }
 SDL_Window* MainSdlWindow() { return g_window; }
 
 void SetMainWindowTitle(const std::string& titleSjis) {
-    if (g_window) SDL_SetWindowTitle(g_window, SjisToUtf8(titleSjis).c_str());
+    if (!g_window) return;
+    const std::string title = SjisToUtf8(titleSjis);
+    SDL_SetWindowTitle(g_window, title.c_str());
+    SetX11WindowName(g_window, title);
 }
 
 void ShowMainWindow(ShowMode mode) {

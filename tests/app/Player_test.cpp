@@ -20,8 +20,10 @@
 #include <thread>
 
 #include "app/AppWindow.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
 #include "records/DataRecord.h"
+#include "res/SampleProject.h"
 #include "sysdata/SystemData.h"
 #include "support/ChildProcess.h"
 #include "support/NamedPipe.h"
@@ -93,6 +95,10 @@ std::pair<int, int> PngSize(const std::string& path) {
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// What a start that cannot have its lock file says, in the report log (Shift-JIS) and on standard error.
+const char kNoLockText[] = "player.lock の作成に失敗しました！二重起動の確認なしで続けます";
+std::string NoLockTold() { return "player: " + platform::SjisToUtf8(kNoLockText) + "\n"; }
 
 TEST(Player, RunsHeadlessAndClosesAfterTheGivenFrames) {
     TempFolder game;
@@ -704,7 +710,7 @@ TEST(Player, AReportLogThatIsNoFileRefusesTheStartWithAMessage) {
 }
 
 // The lock file is written, never read: a pipe or a folder in its place holds up nothing, and the
-// game runs.
+// game runs (a folder, which it cannot lock, is told).
 TEST(Player, APipeOrFolderAsTheLockFileDoesNotHoldUpTheStart) {
     TempFolder sample;
     MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
@@ -721,8 +727,56 @@ TEST(Player, APipeOrFolderAsTheLockFileDoesNotHoldUpTheStart) {
         }
         PlayerRun run = RunPlayer(game, {});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, pipe ? "" : NoLockTold());
         EXPECT_TRUE(StartsWith(ReadTextFile(game / "Report_Game.txt"), "App : ver 1010\r\n"));
+    }
+}
+
+// A link or a folder in the lock's place is refused, and said once on standard error and in the
+// report log; the game runs without its lock and leaves what was there as it was.
+TEST(Player, ALinkOrFolderInPlaceOfTheLockIsToldOnceAndTheGameRunsWithoutIt) {
+    enum class Kind { kLinkToAFile, kDanglingLink, kFolder };
+    const struct {
+        const char* name;
+        Kind kind;
+    } kCases[] = {
+        {"a link to a file", Kind::kLinkToAFile},
+        {"a link to nothing", Kind::kDanglingLink},
+        {"a folder", Kind::kFolder},
+    };
+    const std::string line = std::string("\r\n") + kNoLockText + "\r\n";
+    TempFolder sample;
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
+    const std::string precious(540, 'p');
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game, outside;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        const std::string target = outside / "mine.txt";
+        const std::string lock = game / "player.lock";
+        if (c.kind == Kind::kFolder) {
+            std::filesystem::create_directory(lock);
+        } else {
+            if (c.kind == Kind::kLinkToAFile) WriteTextFile(target, precious);
+            std::filesystem::create_symlink(target, lock);
+        }
+        PlayerRun run = RunPlayer(game, {});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, NoLockTold());
+        const std::string report = ReadTextFile(game / "Report_Game.txt");
+        const size_t at = report.find(line);
+        EXPECT_NE(at, std::string::npos) << report;
+        EXPECT_EQ(at, report.rfind(line)) << "told twice: " << report;
+        if (c.kind == Kind::kFolder) {
+            EXPECT_TRUE(std::filesystem::is_directory(lock)) << "the folder went";
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(lock)) << "the link went";
+        }
+        if (c.kind == Kind::kLinkToAFile) {
+            EXPECT_EQ(ReadTextFile(target), precious);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(target)) << "the link's target was made";
+        }
     }
 }
 
@@ -738,9 +792,10 @@ TEST(Player, LinksInPlaceOfTheFilesItWritesAreNeverFollowed) {
     };
     const std::string refused = Utf8(u8"[エラー] Report_Game.txt の作成に失敗しました！");
     const std::string notSaved = Utf8(u8"player: user_data\\Replay.dat の保存に失敗しました！\n");
+    const std::string noLock = NoLockTold();
     const Case kCases[] = {
-        {"player.lock", false, 0, ""},
-        {"player.lock", true, 0, ""},
+        {"player.lock", false, 0, noLock},
+        {"player.lock", true, 0, noLock},
         {"Report_Game.txt", false, 1, refused},
         {"Report_Game.txt", true, 1, refused},
         {"user_data/Replay.dat", false, 0, notSaved},
@@ -1051,6 +1106,29 @@ TEST(Player, OnScreenABoxEndsWithAKilledPlayer) {
     ASSERT_EQ(kill(player.Pid(), SIGKILL), 0);
     EXPECT_EQ(player.WaitForExit(), -1);
     EXPECT_TRUE(display.WaitForNoWindow(IsErrorBox, kScreenWaitSeconds)) << "the box outlived the player";
+}
+
+// The window's title is the game's title from its System.dat, in both names a desktop reads: tools
+// and window managers that know only WM_NAME show it as the game wrote it, not as mojibake.
+TEST(Player, OnScreenTheWindowIsNamedByTheGamesTitle) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    const std::string title = platform::SjisToUtf8(res::SAMPLE_GAME_TITLE);
+    ASSERT_EQ(title, Utf8(u8"サンプルゲーム"));
+    ChildProcess player;
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
+    // The title is given before the window is first shown.
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
+        << ReadTextFile(game / "err.txt");
+    EXPECT_EQ(window.wmName, title);
+    EXPECT_EQ(window.netWmName, title);
+    ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
+    bool killed = false;
+    EXPECT_EQ(WaitOrKill(player, killed), 0) << ReadTextFile(game / "err.txt");
+    EXPECT_FALSE(killed);
 }
 
 // A termination signal or Ctrl-C while the start-up drawing-mode dialog is up cancels it, as its

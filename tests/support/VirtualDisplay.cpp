@@ -148,6 +148,22 @@ std::string TextProperty(Display* d, Window w, Atom property, Atom type) {
     return text;
 }
 
+// WM_NAME as a window manager reads it: decoded from the type it was stored as (STRING, COMPOUND_TEXT,
+// UTF8_STRING) into UTF-8.
+std::string WmName(Display* d, Window w) {
+    XTextProperty property{};
+    if (!XGetWMName(d, w, &property)) return "";
+    std::string text;
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(d, &property, &list, &count) == Success && list) {
+        for (int i = 0; i < count; ++i) text += list[i];
+    }
+    if (list) XFreeStringList(list);
+    if (property.value) XFree(property.value);
+    return text;
+}
+
 std::vector<long> LongsProperty(Display* d, Window w, Atom property, Atom type) {
     Atom actualType = None;
     int format = 0;
@@ -273,8 +289,9 @@ std::vector<ScreenWindow> VirtualDisplay::Windows() {
         ScreenWindow w;
         const Window client = ClientWindowIn(d, children[i], wmState, 2);
         w.id = client ? client : children[i];
-        w.name = TextProperty(d, w.id, netName, utf8);
-        if (w.name.empty()) w.name = TextProperty(d, w.id, XA_WM_NAME, AnyPropertyType);
+        w.netWmName = TextProperty(d, w.id, netName, utf8);
+        w.wmName = WmName(d, w.id);
+        w.name = w.netWmName.empty() ? TextProperty(d, w.id, XA_WM_NAME, AnyPropertyType) : w.netWmName;
         for (long t : LongsProperty(d, w.id, type, XA_ATOM))
             if (static_cast<Atom>(t) == dialog) w.dialog = true;
         const std::vector<long> pids = LongsProperty(d, w.id, pid, XA_CARDINAL);

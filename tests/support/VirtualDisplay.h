@@ -14,9 +14,11 @@ namespace testsupport {
 // A mapped top-level window as a window manager would see it.
 struct ScreenWindow {
     unsigned long id = 0;
-    std::string name;     // _NET_WM_NAME, else WM_NAME
-    bool dialog = false;  // _NET_WM_WINDOW_TYPE says dialog, as message boxes do
-    long pid = 0;         // _NET_WM_PID, 0 when the window names none
+    std::string name;       // _NET_WM_NAME, else WM_NAME
+    std::string netWmName;  // _NET_WM_NAME as it stands (UTF-8)
+    std::string wmName;     // WM_NAME decoded from its type into UTF-8, as a window manager reads it
+    bool dialog = false;    // _NET_WM_WINDOW_TYPE says dialog, as message boxes do
+    long pid = 0;           // _NET_WM_PID, 0 when the window names none
     // The inside of the window (its client area) on the screen.
     int x = 0, y = 0, width = 0, height = 0;
     // The frame a window manager drew around it (_NET_FRAME_EXTENTS); all 0 while it has none.
