@@ -919,6 +919,29 @@ TEST(Player, ALockFileLeftByAKilledCopyIsNoObstacle) {
     EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
 }
 
+// A new game from the title, in the first slot, starts the first stage, where Escape asks to quit.
+constexpr const char* kEscapeInTheFirstStage = "20 down 90\n22 up 90\n40 down 90\n42 up 90\n200 down 27\n202 up 27\n";
+// The game stands still while the question is up: this Escape comes after the first answer.
+constexpr const char* kEscapeAgain = "300 down 27\n302 up 27\n";
+
+// The quit question answered no by Escape or by its own close button leaves the game running: the
+// next close asks again, and its yes ends the game before the frame limit would.
+TEST(Player, TheQuitQuestionAnsweredNoIsAskedAgainAtTheNextClose) {
+    for (const char* answer : {"key Escape", "close"}) {
+        SCOPED_TRACE(answer);
+        TempFolder game;
+        MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+        WriteTextFile(game / "input.txt", std::string(kEscapeInTheFirstStage) + kEscapeAgain);
+        WriteTextFile(game / "dialogs.txt", std::string("box\n") + answer + "\nbox\nkey Return\n");
+        PlayerRun run = RunPlayer(game, {}, "1000", game / "input.txt", "",
+                                  {{"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"}, {"PLAYER_UNPACED", "1"}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        // The question's text ends in a line feed.
+        const std::string asked = Utf8(u8"[終了確認] 終了しますか？\n -> ");
+        EXPECT_EQ(run.err, asked + "No\n" + asked + "Yes\n");
+    }
+}
+
 // A box up blocks no way out: a termination signal, Ctrl-C, Escape or its close button answers it
 // with the answer that changes nothing, and the player ends as that answer makes it, at once.
 TEST(Player, ABoxUpIsAnsweredBySignalsEscapeAndItsCloseButton) {
@@ -995,6 +1018,7 @@ void StartOnScreen(const VirtualDisplay& display, const TempFolder& game, const 
 }
 
 bool IsErrorBox(const ScreenWindow& w) { return w.dialog && w.name == Utf8(u8"エラー"); }
+bool IsQuitQuestion(const ScreenWindow& w) { return w.dialog && w.name == Utf8(u8"終了確認"); }
 
 // A game folder whose title picture is missing: the start stops at its error box.
 void MakeGameWithoutTitlePicture(const TempFolder& sample, const TempFolder& game) {
@@ -1065,6 +1089,20 @@ TEST(Player, OnScreenClosingTheWindowAnswersTheBoxAndClosesTheGame) {
     EXPECT_TRUE(display.WaitForNoWindow(IsErrorBox, kScreenWaitSeconds)) << "the box stayed up";
 }
 
+// Presses the game window's close button while the quit question is up: that ends the game at once,
+// without asking again. err is the player's standard error.
+void CloseTheGameWindowWhileAsked(VirtualDisplay& display, const TempFolder& game, ChildProcess& player,
+                                  std::string& err) {
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window));
+    ASSERT_TRUE(display.AskToClose(window.id));
+    bool killed = false;
+    const int code = WaitOrKill(player, killed);
+    err = ReadTextFile(game / "err.txt");
+    EXPECT_FALSE(killed) << "the question came back: " << err;
+    EXPECT_EQ(code, 0) << err;
+}
+
 // The game window's close button, pressed while the quit question is up, ends the game at once:
 // the question is not asked again.
 TEST(Player, OnScreenClosingTheWindowWhileTheQuitQuestionIsUpEndsTheGame) {
@@ -1072,25 +1110,44 @@ TEST(Player, OnScreenClosingTheWindowWhileTheQuitQuestionIsUpEndsTheGame) {
     SKIP_WITHOUT_SCREEN(display);
     TempFolder game;
     MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
-    // A new game from the title, in the first slot, starts the first stage, where Escape asks.
-    WriteTextFile(game / "input.txt", "20 down 90\n22 up 90\n40 down 90\n42 up 90\n200 down 27\n202 up 27\n");
+    WriteTextFile(game / "input.txt", kEscapeInTheFirstStage);
     ChildProcess player;
     ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player, {{"PLAYER_INPUT_SCRIPT", game / "input.txt"}}));
-    const WindowMatch question = [](const ScreenWindow& w) { return w.dialog && w.name == Utf8(u8"終了確認"); };
+    const WindowMatch question = IsQuitQuestion;
     ASSERT_TRUE(display.WaitForWindow(question, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
-    ScreenWindow window;
-    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window));
-    ASSERT_TRUE(display.AskToClose(window.id));
-    bool killed = false;
-    const int code = WaitOrKill(player, killed);
-    const std::string err = ReadTextFile(game / "err.txt");
-    EXPECT_FALSE(killed) << "the question came back: " << err;
-    EXPECT_EQ(code, 0) << err;
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(CloseTheGameWindowWhileAsked(display, game, player, err));
     const std::string asked = Utf8(u8"[終了確認] 終了しますか？");
     EXPECT_NE(err.find(asked), std::string::npos) << err;
     EXPECT_EQ(err.find(asked), err.rfind(asked)) << "asked twice: " << err;
     EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
     EXPECT_TRUE(display.WaitForNoWindow(question, kScreenWaitSeconds)) << "the question stayed up";
+}
+
+// The quit question closed by its own close button is answered no and the game goes on: the next
+// close asks again, and the close of the game window that answers it ends the game.
+TEST(Player, OnScreenTheQuitQuestionClosedByItsOwnCloseButtonIsAskedAgainAtTheNextClose) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    WriteTextFile(game / "input.txt", std::string(kEscapeInTheFirstStage) + kEscapeAgain);
+    ChildProcess player;
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player, {{"PLAYER_INPUT_SCRIPT", game / "input.txt"}}));
+    const WindowMatch question = IsQuitQuestion;
+    ScreenWindow box;
+    ASSERT_TRUE(display.WaitForWindow(question, kScreenWaitSeconds, &box)) << ReadTextFile(game / "err.txt");
+    ASSERT_TRUE(display.AskToClose(box.id));
+    ASSERT_TRUE(display.WaitForNoWindow(question, kScreenWaitSeconds)) << "the question stayed up";
+    // Asked again: this time the game window's close answers it.
+    ASSERT_TRUE(display.WaitForWindow(question, kScreenWaitSeconds))
+        << "the second close was not asked: " << ReadTextFile(game / "err.txt");
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(CloseTheGameWindowWhileAsked(display, game, player, err));
+    const std::string asked = Utf8(u8"[終了確認] 終了しますか？");
+    const size_t first = err.find(asked);
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_NE(err.find(asked, first + 1), std::string::npos) << "asked once: " << err;
 }
 
 // A killed player takes its box with it: no box stays up over a window nobody runs.
