@@ -123,9 +123,12 @@ public:
                 if (notify == platform::DLG_NOTIFY_DBLCLK) Enter(entry);
             } else {
                 m_strName = entry.name;
+                m_bListedName = true;
                 m_Edit.Refresh();
                 if (notify == platform::DLG_NOTIFY_DBLCLK) Choose();
             }
+        } else if (id == ID_FILE_NAME && notify == EN_UPDATE) {
+            m_bListedName = false;
         }
         return 0;
     }
@@ -167,8 +170,11 @@ private:
             list->multiSelect = m_bMulti;
             list->chosenRows.clear();
         }
-        SetDlgItemString(m_View, ID_FOLDER_TEXT, (m_strFolder.empty() ? ".\\" : m_strFolder) + "  (" + m_Filter.name + ")");
+        SetDlgItemString(m_View, ID_FOLDER_TEXT, ShownFolder() + "  (" + m_Filter.name + ")");
     }
+
+    // The game folder is "" as a project path: it is shown, and named, as ".\\".
+    std::string ShownFolder() const { return m_strFolder.empty() ? ".\\" : m_strFolder; }
 
     void Enter(const Entry& entry) {
         m_strFolder = AsFolder(m_strFolder + (entry.bUp ? std::string("..") : entry.name));
@@ -198,14 +204,16 @@ private:
                            m_View.captionSjis.c_str(), MB_OK | MB_ICONWARNING);
                 return;
             }
-            m_strChosen = m_strFolder.substr(0, m_strFolder.size() - 1);
+            const std::string folder = ShownFolder();
+            m_strChosen = folder.substr(0, folder.size() - 1);
             m_vChosenNames = marked;
             End(1);
             return;
         }
         m_Edit.Commit();
         const std::string& typed = m_strName;
-        if (!IsUsableTypedPath(typed)) {
+        // A listed name is the file system's own, whatever characters it lets a name hold.
+        if (!m_bListedName && !IsUsableTypedPath(typed)) {
             ShowMesBox(English() ? "This file name cannot be used." : "このファイル名は使えません。",
                        m_View.captionSjis.c_str(), MB_OK | MB_ICONWARNING);
             return;
@@ -249,6 +257,7 @@ private:
     FileFilter m_Filter;
     std::string m_strDefExt;
     std::string m_strName;
+    bool m_bListedName = false;  // the name box holds a listed file's name as the list shows it
     cDlgEdit m_Edit;
     std::vector<Entry> m_vEntries;
 };

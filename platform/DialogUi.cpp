@@ -60,6 +60,7 @@ struct EditState {
     std::string shownSjis;  // the item text the buffer was last filled from
     int cursor = 0;
     bool selectAll = false;  // the keyboard brought the focus here: the whole text is selected
+    bool setByProgram = false;  // the item's text was replaced by the program since the box showed it
 };
 
 struct Row {
@@ -208,6 +209,8 @@ public:
     }
     ~Responder() {
         if (m_grace > 0 && m_grace <= kHeadlessGraceFrames) SayUnansweredTook("Escape (Cancel)");
+        // A press that ended the dialog is never let go: its Ctrl or Shift must not stay held.
+        if (m_modHeld) SDL_SetModState(KMOD_NONE);
     }
     bool Active() const { return m_active; }
 
@@ -221,6 +224,15 @@ public:
         if (!m_pending.empty()) {
             SDL_Event e = m_pending.front();
             m_pending.pop_front();
+            // A pushed key leaves SDL's modifier state alone, and the toolkit reads Ctrl and Shift
+            // from there: they are held as a hand holds them, from the press to the release.
+            if (e.type == SDL_KEYDOWN && e.key.keysym.mod != KMOD_NONE) {
+                SDL_SetModState(static_cast<SDL_Keymod>(e.key.keysym.mod));
+                m_modHeld = true;
+            } else if (e.type == SDL_KEYUP && m_modHeld) {
+                SDL_SetModState(KMOD_NONE);
+                m_modHeld = false;
+            }
             SDL_PushEvent(&e);
             m_wait = 1;
             return;
@@ -390,6 +402,7 @@ private:
     std::deque<SDL_Event> m_pending;
     int m_wait = 2;  // the first frames lay the controls out
     int m_grace = 0;
+    bool m_modHeld = false;  // a script's key press holds Ctrl or Shift in SDL's state
     bool m_scrolled = false;  // the row of the step being run was scrolled to once
     std::string m_caption;  // of a dialog nobody answers
 };
@@ -619,6 +632,17 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
     int id = static_cast<int>(reinterpret_cast<intptr_t>(data->UserData));
     EditState& edit = s.edits[id];
     if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways) {
+        // While the box has the keyboard it edits a copy of its own, which would keep the old text.
+        if (edit.setByProgram) {
+            edit.setByProgram = false;
+            const DlgItem* item = s.client->View().Find(id);
+            const std::string shown = item ? SjisToUtf8(item->textSjis) : std::string();
+            if (item && shown != std::string(data->Buf, data->BufTextLen)) {
+                data->DeleteChars(0, data->BufTextLen);
+                data->InsertChars(0, shown.c_str());
+                data->SelectionStart = data->SelectionEnd = data->CursorPos = data->BufTextLen;
+            }
+        }
         if (edit.selectAll) {
             data->SelectionStart = 0;
             data->SelectionEnd = data->CursorPos = data->BufTextLen;
@@ -742,6 +766,7 @@ void DrawItems(Session& s, float top) {
                 std::string utf8 = SjisToUtf8(item.textSjis);
                 std::snprintf(edit.buf, sizeof edit.buf, "%s", utf8.c_str());
                 edit.shownSjis = item.textSjis;
+                edit.setByProgram = true;
             }
             // The box takes the keyboard while it has the focus, and gives it up when Tab or the
             // arrows moved the focus on; a request that got lost is made again.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "DialogTestEnv.h"
 #include "app/FileDialog.h"
@@ -26,10 +28,28 @@ TEST(FileDialogNames, PatternsAndPlainNames) {
         EXPECT_FALSE(IsUsableTypedPath(bad)) << bad;
 }
 
-using FileDialogs = DialogTest;
+class FileDialogs : public DialogTest {
+protected:
+    // The stage browser (open) or the replay browser (save, its proposal "proposal" kept) as the
+    // game asks for them, answered by the steps after "dialog": the path chosen, empty when cancelled.
+    std::string Browse(bool save, const std::string& steps) {
+        m_boxes.clear();
+        Script("dialog\n" + steps);
+        std::string path = "proposal";
+        const int chosen =
+            save ? SaveFileDialog(nullptr, path, "user_data\\rcd7\\", "save", FileFilter{"Replay", "*.rcd7_1010"},
+                                  "rcd7_1010", 1)
+                 : OpenFileDialog(nullptr, path, "data\\lvd7\\", "open", FileFilter{"Stage", "*.lvd7_*"}, "lvd7_*", 0,
+                                  nullptr);
+        return chosen ? path : "";
+    }
+};
 
 TEST_F(FileDialogs, MultiSelectGivesTheFolderAndEveryMarkedFile) {
-    for (const char* name : {"a.rcd7_1", "b.rcd7_1", "c.rcd7_1"}) m_folder.WriteFile(std::string("user_data/rcd7/") + name, "x");
+    for (const char* name : {"a.rcd7_1", "b.rcd7_1", "c.rcd7_1"})
+        m_folder.WriteFile(std::string("user_data/rcd7/") + name, name);
+    // In the game folder itself, which [..] leads to.
+    for (const char* name : {"top1.rcd7_1", "top2.rcd7_1"}) m_folder.WriteFile(name, name);
     struct Case {
         const char* name;
         int multiSelect;
@@ -49,6 +69,10 @@ TEST_F(FileDialogs, MultiSelectGivesTheFolderAndEveryMarkedFile) {
          "user_data\\rcd7\\b.rcd7_1", {"user_data\\rcd7\\b.rcd7_1"}},
         {"without multi-select one file is chosen", 0, "dialog\npick a.rcd7_1\nadd c.rcd7_1\nclick 1\n",
          "user_data\\rcd7\\c.rcd7_1", {"user_data\\rcd7\\c.rcd7_1"}},
+        // The game folder is shown as ".\\", and its files are named from there.
+        {"files marked in the game folder", 1,
+         "dialog\nopen [..]\nopen [..]\npick top1.rcd7_1\nadd top2.rcd7_1\nclick 1\n", ".",
+         {".\\top1.rcd7_1", ".\\top2.rcd7_1"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -62,6 +86,13 @@ TEST_F(FileDialogs, MultiSelectGivesTheFolderAndEveryMarkedFile) {
         std::vector<std::string> expect = {"kept"};
         expect.insert(expect.end(), c.added.begin(), c.added.end());
         EXPECT_EQ(list, expect);
+        // Each name leads to the file marked.
+        for (size_t i = 1; i < list.size(); ++i) {
+            std::string name = list[i].substr(list[i].rfind('\\') + 1);
+            std::ifstream file(platform::ResolveProjectPath(list[i]));
+            std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(contents, name) << list[i];
+        }
     }
 }
 
@@ -117,17 +148,50 @@ TEST_F(FileDialogs, TheBrowserReachesFilesOutsideItsFirstFolder) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        m_boxes.clear();
-        Script("dialog\n" + c.steps);
-        std::string path = "proposal";
-        const int chosen =
-            c.save ? SaveFileDialog(nullptr, path, "user_data\\rcd7\\", "save", FileFilter{"Replay", "*.rcd7_1010"},
-                                    "rcd7_1010", 1)
-                   : OpenFileDialog(nullptr, path, "data\\lvd7\\", "open", FileFilter{"Stage", "*.lvd7_*"}, "lvd7_*", 0,
-                                    nullptr);
-        EXPECT_EQ(chosen, c.chosen.empty() ? 0 : 1);
-        if (!c.chosen.empty()) EXPECT_EQ(path, c.chosen);
+        EXPECT_EQ(Browse(c.save, c.steps), c.chosen);
         EXPECT_EQ(m_boxes.size(), c.boxes);
+    }
+}
+
+// The name box behaves as a desktop text box, and a listed row is taken by its own name, whatever
+// characters the file system lets it hold.
+TEST_F(FileDialogs, TheNameBoxAndTheRowsGiveWhatTheUserMeant) {
+    m_folder.WriteFile("data/lvd7/s.lvd7_1010", "s");
+    m_folder.WriteFile("data/lvd7/t:1.lvd7_1010", "t");
+    m_folder.WriteFile("data/lvd7/w*?.lvd7_1010", "w");
+    m_folder.WriteFile("data/extra/e.lvd7_1010", "e");
+    m_folder.WriteFile("user_data/rcd7/x:y.rcd7_1010", "x");
+    struct Case {
+        const char* name;
+        bool save;
+        std::string steps;   // after "dialog"
+        std::string chosen;  // empty: cancelled
+        std::vector<std::string> boxes;  // the texts of the boxes shown
+    };
+    const std::string kReplace = U8(u8"x:y.rcd7_1010 は既に存在します。\n上書きしますか？");
+    const std::string kRefused = U8(u8"このファイル名は使えません。");
+    const Case kCases[] = {
+        {"a name typed after a typed folder opened", false,
+         "click 1152\ntext ../extra\nkey Return\ntext e.lvd7_1010\nkey Return\n", "data\\extra\\e.lvd7_1010", {}},
+        {"a name typed for saving after a typed folder opened", true,
+         "key Ctrl+a\ntext ..\nkey Return\ntext n\nkey Return\n", "user_data\\n.rcd7_1010", {}},
+        {"Ctrl+A after a click into the box", false,
+         "click 1152\ntext zz\nclick 1152\nkey Ctrl+a\ntext s.lvd7_1010\nkey Return\n", "data\\lvd7\\s.lvd7_1010", {}},
+        {"Ctrl+A after a click into the proposed name", true, "click 1152\nkey Ctrl+a\ntext c\nkey Return\n",
+         "user_data\\rcd7\\c.rcd7_1010", {}},
+        {"a row with a colon, double-clicked", false, "open t:1.lvd7_1010\n", "data\\lvd7\\t:1.lvd7_1010", {}},
+        {"a row with wildcards, double-clicked", false, "open w*?.lvd7_1010\n", "data\\lvd7\\w*?.lvd7_1010", {}},
+        {"a row with a colon, then Open", false, "pick t:1.lvd7_1010\nclick 1\n", "data\\lvd7\\t:1.lvd7_1010", {}},
+        // Shift+Tab takes the keyboard from the name box, where the save dialog opens, to the list.
+        {"a row with a colon saved over", true, "key Shift+Tab\npick x:y.rcd7_1010\nclick 1\n",
+         "user_data\\rcd7\\x:y.rcd7_1010", {kReplace}},
+        {"a row's name once edited is a typed one", false,
+         "pick t:1.lvd7_1010\nclick 1152\ntext x\nkey Return\nkey Escape\n", "", {kRefused}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Browse(c.save, c.steps), c.chosen);
+        EXPECT_EQ(m_boxes, c.boxes);
     }
 }
 
