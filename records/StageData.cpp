@@ -377,8 +377,11 @@ int cStageData::Load(FILE* fp) {
     if (!ReadPlacedList(fp, m_vPlacedBlock) || !ReadPlacedList(fp, m_vPlacedChara) ||
         !ReadPlacedList(fp, m_vPlacedItem) || !ReadStageBgList(m_vBg, fp) || !ReadVarNameList(m_vVarName, fp))
         return 0;
+    // Two tests, not one: a replay's record follows the marker from 173 on, so it must be read there,
+    // but 173's stage files do not always have it and only from 174 is its absence damage.
     uint32_t trailer;
-    if (v >= STAGE_TRAILER_TEST_VERSION && !ReadU32(fp, trailer)) return 0;
+    const bool trailerRead = v >= STAGE_TRAILER_VERSION && ReadU32(fp, trailer);
+    if (v >= STAGE_TRAILER_TEST_VERSION && !trailerRead) return 0;
     if (v < DATA_VERSION) Migrate(v);
     Fixup();
     return 1;

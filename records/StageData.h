@@ -7,8 +7,10 @@
 #include "records/Palette.h"
 
 constexpr uint32_t STAGEFILE_TRAILER = 123456789;
+// Stage bodies of this version and later end with the end marker (a replay's record follows it).
+constexpr uint32_t STAGE_TRAILER_VERSION = 173;
 // Stage files of this version and later are tested for their end marker before they are read;
-// from 173 on files end with it, but 173's do not always have it.
+// 173's do not always have it.
 constexpr uint32_t STAGE_TRAILER_TEST_VERSION = 174;
 constexpr int STAGE_VAR_NAMES = 1000;
 constexpr int STAGE_RANKINGS = 5;

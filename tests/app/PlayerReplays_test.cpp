@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Input.h"
 #include "records/StageData.h"
 #include "res/SampleModal.h"
 #include "sysdata/SystemData.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
+#include "support/ReplayBytes.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 #include "res/SampleProject.h"
@@ -214,6 +216,48 @@ TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
     const std::vector<std::vector<std::string>> played = PlayFrames(hashes.played);
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(FirstDifference(played[0], attempts[0]), -1);
+}
+
+// A replay saved by a player of data version 173, written field by field: the stage body ends with
+// its end marker, the record follows it, then the progress at the stage's start. Chosen on the
+// replay list it plays its recorded frames to their end, and then, as the list's only replay, once
+// more from its start the same way.
+TEST(PlayerReplays, AVersion173ReplayPlaysBackFromTheReplayList) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    constexpr uint32_t kVersion = 173;
+    stagebytes::Stage stage;
+    stage.members = stagebytes::StageDefaults();
+    stage.members[1] = 30;  // width
+    stage.members[4] = 20;  // height
+    stage.name = "古い記録";
+    // A floor of solid blocks (graphic 1) along the bottom row, the hero standing on it.
+    for (int16_t x = 0; x < 30; ++x)
+        stage.placed.blocks.push_back(stagebytes::BlockEntry({{5, 1}}, stagebytes::Head{"", x, 19}));
+    stage.placed.charas = {stagebytes::CharaEntry(kVersion, {{13, 1}, {26, 0}}, stagebytes::Head{"主人公", 2, 18}, -1)};
+    // 120 frames: right held for the first 40; the first button down for 10 from frame 50.
+    const RecordFields record{kVersion, 2027, 0, {INPUT_RIGHT, 0}, {0, 1, 0}, {}, {40, 80}, {50, 10, 60}};
+    constexpr size_t kRecordedFrames = 120;
+    SaveFile progress(kVersion);
+    progress.Set("m_nLivesStart", 3).Set("m_nLives", 3);
+    game.WriteFile("user_data/rcd7/old.rcd7_173", ReplayFileBytes(kVersion, stage, record, progress));
+
+    // From the title: down to "replay", OK; OK on the list's only replay.
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\n" + kReplayIni + "Exit\r\n");
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    options.env = {{"PLAYER_STATE_HASH", game.Path() + "/played.txt"}};
+    const PlayerRun run = RunPlayer(game, 600, keys, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.sceneText);
+    // No error box (standard error holds each box as UTF-8).
+    EXPECT_EQ(run.err.find(reinterpret_cast<const char*>(u8"[エラー]")), std::string::npos) << run.err;
+    const std::vector<std::vector<std::string>> played = PlayFrames(game.ReadFile("played.txt"));
+    ASSERT_GE(played.size(), 2u) << "the replay played and started over";
+    EXPECT_EQ(played[0].size(), kRecordedFrames);
+    EXPECT_EQ(FirstDifference(played[1], played[0]), -1);
 }
 
 // A pause is not in the replay: whatever its frames show, the play must go on from where it stood.

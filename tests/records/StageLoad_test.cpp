@@ -86,8 +86,8 @@ TEST_F(StageLoadTest, TruncatedFileIsRefusedByItsEndMarker) {
 }
 
 // Stage files as older editors wrote them: a version-173 file may lack its end marker (the test
-// starts at 174), and a body with fewer field blocks than its version registers reads the first
-// ones and leaves the rest as they were.
+// starts at 174), one of 172 has none at all, and a body with fewer field blocks than its version
+// registers reads the first ones and leaves the rest as they were.
 TEST_F(StageLoadTest, OldStageFilesLoadAsTheirVersionsWereWritten) {
     struct Case {
         const char* name;
@@ -97,6 +97,8 @@ TEST_F(StageLoadTest, OldStageFilesLoadAsTheirVersionsWereWritten) {
         int loaded;
     };
     const Case kCases[] = {
+        {"172, from before the end marker", 172, false, -1, 1},
+        {"173 with its end marker", 173, true, -1, 1},
         {"173 without its end marker", 173, false, -1, 1},
         {"174 without its end marker", 174, false, -1, 0},
         {"1010 with twenty of its rows", DATA_VERSION, true, 20, 1},

@@ -13,6 +13,7 @@
 
 #include "PlayTestEnv.h"
 #include "RecordBytes.h"
+#include "ReplayBytes.h"
 #include "SaveDataBytes.h"
 #include "StageBytes.h"
 #include "app/DialogTestEnv.h"
@@ -21,35 +22,6 @@
 #include "platform/Clock.h"
 
 namespace {
-
-// The replay record as a file of a version holds it, field by field.
-struct RecordFields {
-    uint32_t version = DATA_VERSION;
-    int32_t seed = 0, cleared = 0;
-    std::vector<int16_t> keys0, keys1;
-    std::vector<int32_t> choices, runs0, runs1;
-
-    std::string Bytes() const {
-        RecordBytes b;
-        const bool hasCleared = version >= REPLAY_CLEARED_VERSION;
-        b.I32(hasCleared ? 2 : 1).I32(seed);
-        if (hasCleared) b.I32(cleared);
-        b.I32(0);  // no strings
-        b.I32(static_cast<int32_t>(keys0.size()));
-        for (int16_t k : keys0) b.I16(k);
-        b.I32(static_cast<int32_t>(keys1.size()));
-        for (int16_t k : keys1) b.I16(k);
-        if (version >= REPLAY_CHOICES_VERSION) {
-            b.I32(static_cast<int32_t>(choices.size()));
-            for (int32_t c : choices) b.I32(c);
-        }
-        b.I32(static_cast<int32_t>(runs0.size()));
-        for (int32_t r : runs0) b.I32(r);
-        b.I32(static_cast<int32_t>(runs1.size()));
-        for (int32_t r : runs1) b.I32(r);
-        return b.Bytes();
-    }
-};
 
 // A small stage with a hero, as a file of the version writes it.
 stagebytes::Stage SmallStage(uint32_t version, const std::string& name) {
@@ -65,9 +37,7 @@ stagebytes::Stage SmallStage(uint32_t version, const std::string& name) {
 // A whole replay file: the stage (with its version word), the record and, from 173, the progress.
 std::string ReplayFile(uint32_t version, const RecordFields& record, const SaveFile& progress,
                        const std::string& stageName = "記録面") {
-    std::string bytes = stagebytes::StageFile(version, SmallStage(version, stageName)) + record.Bytes();
-    if (version >= REPLAY_PROGRESS_VERSION) bytes += progress.Bytes().substr(4);
-    return bytes;
+    return ReplayFileBytes(version, SmallStage(version, stageName), record, progress);
 }
 
 TEST(ReplayRecord, AnIdlePlayIsOneRunPerWordAndPlaybackStopsAtTheFirstExhaustedStream) {
@@ -240,7 +210,9 @@ TEST_F(ReplayFileTest, OlderVersionsReadWhatTheyHoldAndNothingOfTheReplayBefore)
         {931, 1, {}, true},
         {973, 1, {}, true},     // no choices yet
         {974, 1, {1, 0}, true},
-        {172, 0, {}, false},    // no progress: the player's own stays
+        {174, 0, {}, true},
+        {173, 0, {}, true},     // the first with the progress, after the stage's end marker
+        {172, 0, {}, false},    // no end marker and no progress: the player's own stays
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.version);
