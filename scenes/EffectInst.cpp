@@ -42,6 +42,10 @@ int BorderDotsY() { return g_pScenePlay ? g_pScenePlay->m_ScrollY.m_nBorder * BL
 
 bool IsScreenPlaced(int mode) { return mode == 0 || mode == 3 || mode == 4; }
 
+// A pause is not in the replay: its frames hold even an effect that keeps running while the game
+// waits for it.
+bool PauseShown() { return g_pScenePlay && g_pScenePlay->m_nPhase == PLAY_PHASE_PAUSE; }
+
 }  // namespace
 
 cEffectInst::cEffectInst(int number, double x, double y, int width, int height, int layer, int keepRunning) {
@@ -95,7 +99,7 @@ int cEffectInst::Draw(DDSURFACEDATA* target, int pause) {
     const cDbEffect& record = g_Database.m_vEffect[m_nNumber];
     if (record.m_vFrame.empty()) return 1;
     int cell;
-    if (m_bKeepRunning || !pause) {
+    if ((m_bKeepRunning && !PauseShown()) || !pause) {
         cell = m_Anim.Advance();
         if (cell == ANIM_NO_FRAMES) return 1;
     } else {

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "app/Input.h"
+#include "records/CmdRecord.h"
+#include "records/Database.h"
+#include "records/DbEffect.h"
 #include "records/StageData.h"
+#include "res/SampleKit.h"
 #include "res/SampleModal.h"
 #include "sysdata/SystemData.h"
 #include "support/PlayHarness.h"
@@ -312,5 +316,101 @@ INSTANTIATE_TEST_SUITE_P(
                       PauseCase{"PauseStagePlayShown", res::SAMPLE_MODAL_STAGE_FILE, 0},
                       PauseCase{"SecondStagePlayHidden", res::SAMPLE_STAGE2_FILE, 1}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+// The most input frames in a row, before frame `before`, that ran no update of the play: a modal
+// loop's.
+int LongestModalLoop(const std::string& text, long long before) {
+    int longest = 0;
+    long long last = -1;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        long long frame = 0;
+        std::istringstream(line) >> frame;
+        if (frame >= before) break;
+        if (last >= 0) longest = std::max(longest, static_cast<int>(frame - last - 1));
+        last = frame;
+    }
+    return longest;
+}
+
+// An effect started with "stop the game" keeps running while the game waits for it. This one's
+// frames of no time show for a frame each yet add nothing to that wait, so it runs on for four
+// seconds after it, into a pause shown with the play. The pause is not in the replay: the effect
+// must stand there as the rest of the play does, or the playback parts from the attempt, and a
+// longer pause leaves the play somewhere else than a shorter one.
+TEST(PlayerReplays, AnEffectThatStoppedTheGameStandsStillThroughAShownPause) {
+    constexpr const char* kEffectStage = "data\\lvd7\\effect.lvd7_1010";
+    constexpr int kLongEffect = 2;  // after the sample's own
+    constexpr int kCells = 4, kTimelessFrames = 240;
+    constexpr int kWaitFrames = 6, kSparkleWaitFrames = 24;
+    constexpr int KEY_BUTTON7 = 17, KEY_SEVENTH = 'D';
+    enum : int { EFFECT_NUMBER = 0, EFFECT_POSITION = 1, EFFECT_LAYER = 6, EFFECT_SCALE = 7, EFFECT_STOP = 8 };
+    constexpr int32_t EFFECT_SCREEN_CENTRE = 0, EFFECT_FRONT = 1;
+    // The effect is started at 120 and its game wait is over by 130; each pause opens at 150 and
+    // is left by Cancel; the play then stands for a second and quits from a last pause.
+    constexpr long long kStart = 120, kPause = 150;
+    const int kPauseLengths[] = {30, 300};
+
+    std::vector<std::vector<std::string>> attempts;
+    std::vector<int> pauseUpdates;
+    for (int length : kPauseLengths) {
+        SCOPED_TRACE(length);
+        ScratchFolder game;
+        ASSERT_EQ(res::WriteSampleGame(), "");
+        ASSERT_TRUE(ChangeTestSystemData([](cSystemData& system) { system.m_bHideWhilePaused = 0; }));
+        ASSERT_TRUE(ChangeTestEffects([](CheckedVector<cDbEffect>& effects) {
+            ASSERT_EQ(effects.size(), static_cast<size_t>(kLongEffect));
+            cDbEffect spin;
+            spin.m_strName = "ながいきらきら";
+            spin.m_strFile = "bmp\\effect\\Sparkle.bmp";
+            // A tenth of a second, which is all the game waits, then the sparkle's cells in turn.
+            spin.m_vFrame.assign(1, cIntPairRecord(0, 1));
+            for (int i = 1; i <= kTimelessFrames; ++i) spin.m_vFrame.push_back(cIntPairRecord(i % kCells, 0));
+            effects.push_back(spin);
+        }));
+        // A stage's commands are checked against the effect list as it is saved: the game's, meanwhile.
+        struct GameEffectsInPlace {
+            CheckedVector<cDbEffect> saved = g_Database.m_vEffect;
+            ~GameEffectsInPlace() { g_Database.m_vEffect = saved; }
+        } effectsInPlace;
+        ASSERT_TRUE(LoadDbList(g_Database.m_vEffect, "data\\database\\Effect.dat"));
+        ASSERT_TRUE(WriteTestStage(kEffectStage, [&](cStageData& stage) {
+            res::MakeSampleModalStage(stage);
+            cCmdRecord effect = res::kit::Command(CMD_EFFECT, 0);
+            effect.m_vParam[EFFECT_NUMBER] = kLongEffect;
+            effect.m_vParam[EFFECT_POSITION] = EFFECT_SCREEN_CENTRE;
+            effect.m_vParam[EFFECT_LAYER] = EFFECT_FRONT;
+            effect.m_vParam[EFFECT_SCALE] = 100;
+            effect.m_vParam[EFFECT_STOP] = 1;
+            stage.m_vPlacedChara[0].m_vFlow.push_back(res::kit::ButtonFlow(KEY_BUTTON7, {effect}));
+        }));
+        const long long resumed = kPause + length;
+        KeyScript live;
+        live.Press(kStart, KEY_SEVENTH)
+            .Press(kPause, VK_SPACE_KEY)
+            .Press(resumed, KEY_CANCEL)
+            .Press(resumed + 60, VK_SPACE_KEY)
+            .Press(resumed + 80, VK_UP_KEY)
+            .Press(resumed + 100, KEY_OK);
+        HashFiles hashes;
+        ASSERT_NO_FATAL_FAILURE(RecordAndPlayBack(game, kEffectStage, static_cast<int>(resumed) + 160, live, 700, {},
+                                                  &hashes));
+        const std::vector<std::vector<std::string>> recorded = PlayFrames(hashes.recorded);
+        ASSERT_EQ(recorded.size(), 1u);
+        // The game waited the long effect's tenth of a second, not the sparkle's four.
+        const int waited = LongestModalLoop(hashes.recorded, kPause);
+        ASSERT_GE(waited, kWaitFrames);
+        ASSERT_LT(waited, kSparkleWaitFrames);
+        const std::vector<int> pauses = Pauses(hashes.recorded);
+        ASSERT_EQ(pauses.size(), 2u);
+        pauseUpdates.push_back(pauses[0]);
+        const std::vector<std::vector<std::string>> played = PlayFrames(hashes.played);
+        ASSERT_FALSE(played.empty());
+        EXPECT_EQ(FirstDifference(played[0], recorded[0]), -1) << "the playback parted from its attempt there";
+        attempts.push_back(recorded[0]);
+    }
+    ASSERT_LT(pauseUpdates[0], pauseUpdates[1]);
+    EXPECT_EQ(FirstDifference(attempts[1], attempts[0]), -1) << "the longer pause's play parted there";
+}
 
 }  // namespace

@@ -75,6 +75,15 @@ bool ChangeTestSystemData(const std::function<void(cSystemData&)>& change) {
     return system->SaveToFile(PathTable[PATH_SYSTEM_DAT]) != 0;
 }
 
+bool ChangeTestEffects(const std::function<void(CheckedVector<cDbEffect>&)>& change) {
+    if (nDataVersion == 0) nDataVersion = DATA_VERSION;
+    constexpr const char* kPath = "data\\database\\Effect.dat";
+    CheckedVector<cDbEffect> effects;
+    if (!LoadDbList(effects, kPath)) return false;
+    if (change) change(effects);
+    return WriteDataFile(kPath, [&effects](FILE* fp) { return WriteList(fp, effects); }) != 0;
+}
+
 bool ChangeTestWorldMap(const std::function<void(cWorldMapData&)>& change) {
     if (nDataVersion == 0) nDataVersion = DATA_VERSION;
     auto map = std::make_unique<cWorldMapData>();

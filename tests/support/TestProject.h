@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/Checked.h"
+
+class cDbEffect;
 class cSaveData;
 class cStageData;
 class cSystemData;
@@ -28,6 +31,9 @@ void KeepOnlyFirstSampleStages();
 
 // The game's data\System.dat read, changed and written back; false when either failed.
 bool ChangeTestSystemData(const std::function<void(cSystemData&)>& change);
+// The game's effect list (data\database\Effect.dat) read, changed and written back; false when
+// either failed.
+bool ChangeTestEffects(const std::function<void(CheckedVector<cDbEffect>&)>& change);
 // The game's data\WorldMap.dat written as the sample map changed by change; false when the write
 // failed.
 bool ChangeTestWorldMap(const std::function<void(cWorldMapData&)>& change);
