@@ -208,7 +208,7 @@ cWorldTerrain Terrain(const char* name, int32_t chip, int32_t impassable) {
     return t;
 }
 
-cWorldStage MapStage(const char* title, int32_t clearFlag, int32_t icon, const char* stage = SAMPLE_STAGE_NAME) {
+cWorldStage MapStage(const char* title, int32_t clearFlag, int32_t icon, const char* stage) {
     cWorldStage s;
     s.m_nKind = 0;
     s.m_strText = title;
@@ -267,24 +267,24 @@ void MakeSampleWorldMap(cWorldMapData& map) {
         for (int32_t ix = 14; ix <= 20; ++ix) island(ix, iy) = TERRAIN_FOREST;
 
     cWorldStage gate = SeriesMapEntry();
-    cWorldStage tower = MapStage("風の塔", 3, SAMPLE_ICON_TOWER);
+    cWorldStage tower = MapStage("風の塔", 3, SAMPLE_ICON_TOWER, SAMPLE_MAP_STAGE_NAMES[SAMPLE_MAP_TOWER]);
     tower.m_nVariable = 1;
     tower.m_nValue = 1;
     tower.m_nOperator = 2;  // at least
     tower.m_bReplayable = 1;
-    cWorldStage town = MapStage("いつでも広場", 4, SAMPLE_ICON_TOWN);
+    cWorldStage town = MapStage("いつでも広場", 4, SAMPLE_ICON_TOWN, SAMPLE_MAP_STAGE_NAMES[SAMPLE_MAP_TOWN]);
     town.m_bConfirmOnKey = 1;
     town.m_bReplayable = 1;
-    cWorldStage boss = MapStage("魔王の城", 5, SAMPLE_ICON_BOSS);
+    cWorldStage boss = MapStage("魔王の城", 5, SAMPLE_ICON_BOSS, SAMPLE_MAP_STAGE_NAMES[SAMPLE_MAP_CASTLE]);
     boss.m_nRequiredTotal = 100;
     boss.m_nStored = 1;  // after the clear: a new run
-    cWorldStage cave = MapStage("裏の洞窟", 6, SAMPLE_ICON_CAVE);
+    cWorldStage cave = MapStage("裏の洞窟", 6, SAMPLE_ICON_CAVE, SAMPLE_MAP_STAGE_NAMES[SAMPLE_MAP_CAVE]);
     cave.m_bVariation = 1;
     cave.m_nVariationKey1 = 1;
     cave.m_nVariationKey2 = 2;
     cave.m_nStored = 2;  // after the clear: the title
     cWorldStage first = StoryMapEntry();
-    cWorldStage far = MapStage("東の果て", 7, SAMPLE_ICON_STAR);
+    cWorldStage far = MapStage("東の果て", 7, SAMPLE_ICON_STAR, SAMPLE_MAP_STAGE_NAMES[SAMPLE_MAP_EAST]);
     far.m_bReplayable = 1;
     map.m_vNode = {World("はじまりの草原", SAMPLE_WORLD_FIRST_X, SAMPLE_WORLD_FIRST_Y, {first}),
                    World("石の門", SAMPLE_WORLD_GATE_X, SAMPLE_WORLD_GATE_Y, {gate, MapEntry(2, SAMPLE_ICON_GATE)}),

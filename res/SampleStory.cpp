@@ -1,5 +1,6 @@
 #include "res/SampleStory.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -78,7 +79,8 @@ cCmdRecord Shot(int16_t graphic, int16_t speed, int16_t spread, int16_t timeTent
 cCmdRecord StageClear(int32_t target) {
     cCmdRecord c = ItemCommand(ITEM_STAGE_CLEAR);
     c.m_vParam[0] = target;
-    // Into the series' next stage: the slot is saved on the way and the hero carried over.
+    // Into the series' next stage the slot is saved on the way; every clear marks the play as
+    // cleared, so that its replay is kept as a cleared one.
     c.m_vParam[9] = target == CLEAR_NEXT_STAGE ? 1 : 0;
     c.m_vParam[10] = 1;
     return c;
@@ -410,6 +412,67 @@ void MakeChallengeStage(cStageData& stage, int number) {
     PlaceItem(stage, ITEM_GOAL, kWidth - 3, kGround - 1);
 }
 
+void MakeMapStage(cStageData& stage, int which) {
+    constexpr int kWidth = SAMPLE_MAP_STAGE_WIDTH, kHeight = 15, kGround = kHeight - 1;
+    auto begin = [&](const char* name, int32_t bgm) {
+        BeginStage(stage, name, kWidth, kHeight, bgm);
+        PlaceBlocks(stage, BLOCK_GROUND, kWidth - 1, kWidth - 1, kGround - 1);
+        PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
+        PlaceItem(stage, ITEM_GOAL, SAMPLE_MAP_GOAL_X, kGround - 1);
+    };
+    switch (which) {
+    case SAMPLE_MAP_TOWER:
+        // Steps up and down, coins over the top, a walker beyond.
+        begin("風の塔", SAMPLE_BGM_STAGE2);
+        PlaceBlocks(stage, BLOCK_GROUND, 0, kWidth - 1, kGround);
+        for (int x = 7; x <= 12; ++x) {
+            const int height = std::min(x - 6, 13 - x);
+            for (int y = kGround - height; y < kGround; ++y) PlaceBlock(stage, BLOCK_GROUND, x, y);
+        }
+        for (int x : {9, 10}) PlaceItem(stage, ITEM_COIN, x, kGround - 5);
+        PlaceChara(stage, CHARA_WALKER, 17, kGround - 1);
+        return;
+    case SAMPLE_MAP_TOWN:
+        // A square to gather coins in, on the ground and on a ledge, at any time.
+        begin("いつでも広場", SAMPLE_BGM_STAGE1);
+        PlaceBlocks(stage, BLOCK_GROUND, 0, kWidth - 1, kGround);
+        PlaceBlocks(stage, BLOCK_LEDGE, 9, 13, 10);
+        for (int x : {5, 6, 7, 16, 17, 18}) PlaceItem(stage, ITEM_COIN, x, kGround - 1);
+        for (int x : {10, 11, 12}) PlaceItem(stage, ITEM_COIN, x, 9);
+        return;
+    case SAMPLE_MAP_CASTLE:
+        // The summoner on its ledge calls servants down onto the hall.
+        begin("魔王の城", SAMPLE_BGM_STAGE2);
+        PlaceBlocks(stage, BLOCK_GROUND, 0, kWidth - 1, kGround);
+        PlaceBlocks(stage, BLOCK_LEDGE, 13, 17, 9);
+        PlaceChara(stage, CHARA_SUMMONER, 16, 8);
+        PlaceItem(stage, ITEM_POWER, 6, kGround - 1);
+        return;
+    case SAMPLE_MAP_CAVE:
+        // Under a ceiling, in the dark: a pit to jump, coins over it, a hopper beyond.
+        begin("裏の洞窟", SAMPLE_BGM_STAGE1);
+        stage.m_vBg[0].m_nColour = art::Rgb(1, 1, 2);
+        PlaceBlocks(stage, BLOCK_GROUND, 0, kWidth - 1, 5);
+        PlaceBlocks(stage, BLOCK_GROUND, 0, SAMPLE_CAVE_PIT_X - 1, kGround);
+        PlaceBlocks(stage, BLOCK_GROUND, SAMPLE_CAVE_PIT_X + 2, kWidth - 1, kGround);
+        for (int x = SAMPLE_CAVE_PIT_X - 1; x <= SAMPLE_CAVE_PIT_X + 2; ++x) PlaceItem(stage, ITEM_COIN, x, kGround - 4);
+        PlaceChara(stage, CHARA_HOPPER, 17, kGround - 1);
+        return;
+    default:
+        // Ice to slide over, a spring up to a ledge with an extra life, a hopper.
+        begin("東の果て", SAMPLE_BGM_STAGE1);
+        PlaceBlocks(stage, BLOCK_GROUND, 0, 6, kGround);
+        PlaceBlocks(stage, BLOCK_ICE, 7, 12, kGround);
+        PlaceBlocks(stage, BLOCK_SPRING, 13, 13, kGround);
+        PlaceBlocks(stage, BLOCK_GROUND, 14, kWidth - 1, kGround);
+        PlaceBlocks(stage, BLOCK_LEDGE, 15, 18, 8);
+        PlaceItem(stage, ITEM_EXTRA_LIFE, 17, 7);
+        for (int x : {8, 10, 12}) PlaceItem(stage, ITEM_COIN, x, kGround - 2);
+        PlaceChara(stage, CHARA_HOPPER, 20, kGround - 1);
+        return;
+    }
+}
+
 void AddStoryDatabase(cDatabase& db) {
     db.m_vEffect.assign(2, cDbEffect());
     cDbEffect& sparkle = db.m_vEffect[SAMPLE_EFFECT_SPARKLE];
@@ -486,6 +549,7 @@ bool WriteStoryStages() {
         ok = ok && SaveStage(SAMPLE_SERIES_FILES[i], MakeSeriesStage, i + 1);
         ok = ok && SaveStage(SAMPLE_CHALLENGE_FILES[i], MakeChallengeStage, i + 1);
     }
+    for (int i = 0; i < SAMPLE_MAP_STAGES; ++i) ok = ok && SaveStage(SAMPLE_MAP_STAGE_FILES[i], MakeMapStage, i);
     return ok;
 }
 

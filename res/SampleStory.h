@@ -41,6 +41,22 @@ constexpr int SAMPLE_ANSWER_VAR = 1;
 // goal leads to the second, whose goal clears the world.
 constexpr const char* SAMPLE_SERIES_NAME = "data\\lvd7\\gate-1.lvd7";
 constexpr const char* SAMPLE_SERIES_FILES[2] = {"data\\lvd7\\gate-1.lvd7_1010", "data\\lvd7\\gate-2.lvd7_1010"};
+// The stages of the map's other worlds, each walked and jumped through to a goal that clears the
+// world; what follows the clear is the map entry's (the castle's begins a new run, the cave's
+// returns to the title). The map names them without the version suffix.
+enum SampleMapStage : int { SAMPLE_MAP_TOWER, SAMPLE_MAP_TOWN, SAMPLE_MAP_CASTLE, SAMPLE_MAP_CAVE, SAMPLE_MAP_EAST,
+                            SAMPLE_MAP_STAGES };
+constexpr const char* SAMPLE_MAP_STAGE_NAMES[SAMPLE_MAP_STAGES] = {
+    "data\\lvd7\\tower.lvd7", "data\\lvd7\\town.lvd7", "data\\lvd7\\castle.lvd7", "data\\lvd7\\cave.lvd7",
+    "data\\lvd7\\east.lvd7"};
+constexpr const char* SAMPLE_MAP_STAGE_FILES[SAMPLE_MAP_STAGES] = {
+    "data\\lvd7\\tower.lvd7_1010", "data\\lvd7\\town.lvd7_1010", "data\\lvd7\\castle.lvd7_1010",
+    "data\\lvd7\\cave.lvd7_1010", "data\\lvd7\\east.lvd7_1010"};
+// The cave's pit, whose fall is the way back out to the map (through the miss prompt); its goal.
+constexpr int SAMPLE_CAVE_PIT_X = 9;  // columns 9 and 10 have no ground
+constexpr int SAMPLE_MAP_STAGE_WIDTH = 26;
+constexpr int SAMPLE_MAP_GOAL_X = SAMPLE_MAP_STAGE_WIDTH - 3;
+
 // Challenge stages 1 and 2.
 constexpr const char* SAMPLE_CHALLENGE_FILES[2] = {"data\\lvd7\\c01-1.lvd7_1010", "data\\lvd7\\c02-1.lvd7_1010"};
 constexpr int SAMPLE_CHALLENGE_STAGES = 2;
@@ -58,6 +74,8 @@ void AddStoryPalette(cPalette& palette);
 void MakeStoryStage(cStageData& stage);
 // Stage 1 or 2 of the series.
 void MakeSeriesStage(cStageData& stage, int number);
+// The stage of a map world, a SampleMapStage.
+void MakeMapStage(cStageData& stage, int which);
 // Challenge stage 1 or 2.
 void MakeChallengeStage(cStageData& stage, int number);
 // The database entries the stages use beyond sounds and music.

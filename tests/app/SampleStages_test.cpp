@@ -71,6 +71,7 @@ TEST(SampleStages, EveryStageShowsASkyBehindItAndPlaysMusic) {
                                        res::SAMPLE_STORY_STAGE_FILE};
     for (const char* file : res::SAMPLE_SERIES_FILES) stages.push_back(file);
     for (const char* file : res::SAMPLE_CHALLENGE_FILES) stages.push_back(file);
+    for (const char* file : res::SAMPLE_MAP_STAGE_FILES) stages.push_back(file);
     for (size_t i = 0; i < stages.size(); ++i) {
         const std::string& stage = stages[i];
         SCOPED_TRACE(stage);

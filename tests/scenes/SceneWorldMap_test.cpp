@@ -140,7 +140,7 @@ TEST(WorldMapInPlayer, AStageAtTheFirstCellIsShownWhenTheCursorStepsOntoIt) {
     ASSERT_EQ(map->m_nPhase, WORLDMAP_PHASE_CURSOR);
     ASSERT_EQ(g_SaveData.m_strStageBase, "") << "no stage under the start";
     h.Run(10, "1 down 37\n3 up 37\n");
-    EXPECT_EQ(g_SaveData.m_strStageBase, "data\\lvd7\\stage1.");
+    EXPECT_EQ(g_SaveData.m_strStageBase, "data\\lvd7\\town.");
     EXPECT_EQ(map->m_nPhase, WORLDMAP_PHASE_CURSOR);
 }
 
