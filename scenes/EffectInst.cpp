@@ -42,9 +42,12 @@ int BorderDotsY() { return g_pScenePlay ? g_pScenePlay->m_ScrollY.m_nBorder * BL
 
 bool IsScreenPlaced(int mode) { return mode == 0 || mode == 3 || mode == 4; }
 
-// A pause is not in the replay: its frames hold even an effect that keeps running while the game
-// waits for it.
-bool PauseShown() { return g_pScenePlay && g_pScenePlay->m_nPhase == PLAY_PHASE_PAUSE; }
+// Neither a pause nor a loop waiting for a key lasts the same in a replay (a playback closes its
+// windows by itself): their frames hold even an effect that keeps running while the game waits for it.
+bool WaitingForThePlayer() {
+    const cScenePlay* play = g_pScenePlay;
+    return play && (play->m_nPhase == PLAY_PHASE_PAUSE || (play->m_bInModalLoop && play->m_ModalRequest.m_bWaitKey));
+}
 
 }  // namespace
 
@@ -99,7 +102,7 @@ int cEffectInst::Draw(DDSURFACEDATA* target, int pause) {
     const cDbEffect& record = g_Database.m_vEffect[m_nNumber];
     if (record.m_vFrame.empty()) return 1;
     int cell;
-    if ((m_bKeepRunning && !PauseShown()) || !pause) {
+    if ((m_bKeepRunning && !WaitingForThePlayer()) || !pause) {
         cell = m_Anim.Advance();
         if (cell == ANIM_NO_FRAMES) return 1;
     } else {

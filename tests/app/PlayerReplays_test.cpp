@@ -333,84 +333,137 @@ int LongestModalLoop(const std::string& text, long long before) {
     return longest;
 }
 
-// An effect started with "stop the game" keeps running while the game waits for it. This one's
-// frames of no time show for a frame each yet add nothing to that wait, so it runs on for four
-// seconds after it, into a pause shown with the play. The pause is not in the replay: the effect
-// must stand there as the rest of the play does, or the playback parts from the attempt, and a
-// longer pause leaves the play somewhere else than a shorter one.
-TEST(PlayerReplays, AnEffectThatStoppedTheGameStandsStillThroughAShownPause) {
-    constexpr const char* kEffectStage = "data\\lvd7\\effect.lvd7_1010";
+// The sample game with a long effect at the end of its effect list, and the pause stage whose hero
+// starts it with "stop the game" on the seventh button. Its first frame lasts a tenth of a second,
+// which is all the game waits; then the sparkle's cells follow for a frame each, 240 frames of no
+// time that add nothing to the wait, so it runs on for four seconds after it.
+constexpr const char* kEffectStage = "data\\lvd7\\effect.lvd7_1010";
+constexpr int KEY_SEVENTH = 'D';
+void WriteLongEffectGame() {
     constexpr int kLongEffect = 2;  // after the sample's own
     constexpr int kCells = 4, kTimelessFrames = 240;
-    constexpr int kWaitFrames = 6, kSparkleWaitFrames = 24;
-    constexpr int KEY_BUTTON7 = 17, KEY_SEVENTH = 'D';
+    constexpr int KEY_BUTTON7 = 17;
     enum : int { EFFECT_NUMBER = 0, EFFECT_POSITION = 1, EFFECT_LAYER = 6, EFFECT_SCALE = 7, EFFECT_STOP = 8 };
     constexpr int32_t EFFECT_SCREEN_CENTRE = 0, EFFECT_FRONT = 1;
-    // The effect is started at 120 and its game wait is over by 130; each pause opens at 150 and
-    // is left by Cancel; the play then stands for a second and quits from a last pause.
-    constexpr long long kStart = 120, kPause = 150;
-    const int kPauseLengths[] = {30, 300};
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_TRUE(ChangeTestSystemData([](cSystemData& system) { system.m_bHideWhilePaused = 0; }));
+    ASSERT_TRUE(ChangeTestEffects([](CheckedVector<cDbEffect>& effects) {
+        ASSERT_EQ(effects.size(), static_cast<size_t>(kLongEffect));
+        cDbEffect spin;
+        spin.m_strName = "ながいきらきら";
+        spin.m_strFile = "bmp\\effect\\Sparkle.bmp";
+        spin.m_vFrame.assign(1, cIntPairRecord(0, 1));
+        for (int i = 1; i <= kTimelessFrames; ++i) spin.m_vFrame.push_back(cIntPairRecord(i % kCells, 0));
+        effects.push_back(spin);
+    }));
+    // A stage's commands are checked against the effect list as it is saved: the game's, meanwhile.
+    struct GameEffectsInPlace {
+        CheckedVector<cDbEffect> saved = g_Database.m_vEffect;
+        ~GameEffectsInPlace() { g_Database.m_vEffect = saved; }
+    } effectsInPlace;
+    ASSERT_TRUE(LoadDbList(g_Database.m_vEffect, "data\\database\\Effect.dat"));
+    ASSERT_TRUE(WriteTestStage(kEffectStage, [&](cStageData& stage) {
+        res::MakeSampleModalStage(stage);
+        cCmdRecord effect = res::kit::Command(CMD_EFFECT, 0);
+        effect.m_vParam[EFFECT_NUMBER] = kLongEffect;
+        effect.m_vParam[EFFECT_POSITION] = EFFECT_SCREEN_CENTRE;
+        effect.m_vParam[EFFECT_LAYER] = EFFECT_FRONT;
+        effect.m_vParam[EFFECT_SCALE] = 100;
+        effect.m_vParam[EFFECT_STOP] = 1;
+        stage.m_vPlacedChara[0].m_vFlow.push_back(res::kit::ButtonFlow(KEY_BUTTON7, {effect}));
+    }));
+}
 
-    std::vector<std::vector<std::string>> attempts;
+// The game waited the long effect's tenth of a second, not the sparkle's four, before `before`.
+void ExpectTheLongEffectsWait(const std::string& recorded, long long before) {
+    constexpr int kWaitFrames = 6, kSparkleWaitFrames = 24;
+    const int waited = LongestModalLoop(recorded, before);
+    ASSERT_GE(waited, kWaitFrames);
+    ASSERT_LT(waited, kSparkleWaitFrames);
+}
+
+// The effect is started at 120 and its game wait is over by 130; the game is stopped at 150.
+constexpr long long kLongEffectStart = 120, kGameStop = 150;
+
+// One attempt on the long effect's stage, recorded and played back: `opener` at 150 stops the game
+// (a pause, a window) until `closer` at `closed`; the play then stands for `stand` frames and quits
+// from a last pause. The attempt's play frames, which its playback must have too.
+void RecordTheLongEffectThroughAStop(int opener, int closer, long long closed, int stand, HashFiles* hashes,
+                                     std::vector<std::string>* attempt) {
+    ScratchFolder game;
+    ASSERT_NO_FATAL_FAILURE(WriteLongEffectGame());
+    KeyScript live;
+    live.Press(kLongEffectStart, KEY_SEVENTH)
+        .Press(kGameStop, opener)
+        .Press(closed, closer)
+        .Press(closed + stand, VK_SPACE_KEY)
+        .Press(closed + stand + 20, VK_UP_KEY)
+        .Press(closed + stand + 40, KEY_OK);
+    ASSERT_NO_FATAL_FAILURE(
+        RecordAndPlayBack(game, kEffectStage, static_cast<int>(closed) + stand + 100, live, 800, {}, hashes));
+    const std::vector<std::vector<std::string>> recorded = PlayFrames(hashes->recorded);
+    ASSERT_EQ(recorded.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheLongEffectsWait(hashes->recorded, kGameStop));
+    const std::vector<std::vector<std::string>> played = PlayFrames(hashes->played);
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(FirstDifference(played[0], recorded[0]), -1) << "the playback parted from its attempt there";
+    *attempt = recorded[0];
+}
+
+// The pause is not in the replay: the long effect must stand there as the rest of the play does,
+// or the playback parts from the attempt, and a longer pause leaves the play somewhere else than a
+// shorter one.
+TEST(PlayerReplays, AnEffectThatStoppedTheGameStandsStillThroughAShownPause) {
+    // Each pause is left by Cancel; the play then stands for a second.
+    const int kPauseLengths[] = {30, 300};
+    std::vector<std::string> attempts[2];
     std::vector<int> pauseUpdates;
-    for (int length : kPauseLengths) {
-        SCOPED_TRACE(length);
-        ScratchFolder game;
-        ASSERT_EQ(res::WriteSampleGame(), "");
-        ASSERT_TRUE(ChangeTestSystemData([](cSystemData& system) { system.m_bHideWhilePaused = 0; }));
-        ASSERT_TRUE(ChangeTestEffects([](CheckedVector<cDbEffect>& effects) {
-            ASSERT_EQ(effects.size(), static_cast<size_t>(kLongEffect));
-            cDbEffect spin;
-            spin.m_strName = "ながいきらきら";
-            spin.m_strFile = "bmp\\effect\\Sparkle.bmp";
-            // A tenth of a second, which is all the game waits, then the sparkle's cells in turn.
-            spin.m_vFrame.assign(1, cIntPairRecord(0, 1));
-            for (int i = 1; i <= kTimelessFrames; ++i) spin.m_vFrame.push_back(cIntPairRecord(i % kCells, 0));
-            effects.push_back(spin);
-        }));
-        // A stage's commands are checked against the effect list as it is saved: the game's, meanwhile.
-        struct GameEffectsInPlace {
-            CheckedVector<cDbEffect> saved = g_Database.m_vEffect;
-            ~GameEffectsInPlace() { g_Database.m_vEffect = saved; }
-        } effectsInPlace;
-        ASSERT_TRUE(LoadDbList(g_Database.m_vEffect, "data\\database\\Effect.dat"));
-        ASSERT_TRUE(WriteTestStage(kEffectStage, [&](cStageData& stage) {
-            res::MakeSampleModalStage(stage);
-            cCmdRecord effect = res::kit::Command(CMD_EFFECT, 0);
-            effect.m_vParam[EFFECT_NUMBER] = kLongEffect;
-            effect.m_vParam[EFFECT_POSITION] = EFFECT_SCREEN_CENTRE;
-            effect.m_vParam[EFFECT_LAYER] = EFFECT_FRONT;
-            effect.m_vParam[EFFECT_SCALE] = 100;
-            effect.m_vParam[EFFECT_STOP] = 1;
-            stage.m_vPlacedChara[0].m_vFlow.push_back(res::kit::ButtonFlow(KEY_BUTTON7, {effect}));
-        }));
-        const long long resumed = kPause + length;
-        KeyScript live;
-        live.Press(kStart, KEY_SEVENTH)
-            .Press(kPause, VK_SPACE_KEY)
-            .Press(resumed, KEY_CANCEL)
-            .Press(resumed + 60, VK_SPACE_KEY)
-            .Press(resumed + 80, VK_UP_KEY)
-            .Press(resumed + 100, KEY_OK);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kPauseLengths[i]);
         HashFiles hashes;
-        ASSERT_NO_FATAL_FAILURE(RecordAndPlayBack(game, kEffectStage, static_cast<int>(resumed) + 160, live, 700, {},
-                                                  &hashes));
-        const std::vector<std::vector<std::string>> recorded = PlayFrames(hashes.recorded);
-        ASSERT_EQ(recorded.size(), 1u);
-        // The game waited the long effect's tenth of a second, not the sparkle's four.
-        const int waited = LongestModalLoop(hashes.recorded, kPause);
-        ASSERT_GE(waited, kWaitFrames);
-        ASSERT_LT(waited, kSparkleWaitFrames);
+        ASSERT_NO_FATAL_FAILURE(RecordTheLongEffectThroughAStop(VK_SPACE_KEY, KEY_CANCEL, kGameStop + kPauseLengths[i],
+                                                                60, &hashes, &attempts[i]));
         const std::vector<int> pauses = Pauses(hashes.recorded);
         ASSERT_EQ(pauses.size(), 2u);
         pauseUpdates.push_back(pauses[0]);
-        const std::vector<std::vector<std::string>> played = PlayFrames(hashes.played);
-        ASSERT_FALSE(played.empty());
-        EXPECT_EQ(FirstDifference(played[0], recorded[0]), -1) << "the playback parted from its attempt there";
-        attempts.push_back(recorded[0]);
     }
     ASSERT_LT(pauseUpdates[0], pauseUpdates[1]);
     EXPECT_EQ(FirstDifference(attempts[1], attempts[0]), -1) << "the longer pause's play parted there";
 }
+
+// A window that waits for OK lasts as long as the player leaves it in the attempt, and a tenth of a
+// second in the playback, which closes it by itself: neither is in the replay. The long effect,
+// still running when the window opens, must stand through it as through a pause, while the window's
+// own frames draw. The question's answer (its first, the default) is in the replay, and so is its
+// timed message, which lasts the same in both.
+struct KeyWaitCase {
+    const char* name;
+    int key;         // the hero's button that opens the window
+    int timedAfter;  // frames of a timed message that follows it at once
+};
+
+class PlayerReplaysThroughKeyWaits : public ::testing::TestWithParam<KeyWaitCase> {};
+
+TEST_P(PlayerReplaysThroughKeyWaits, AnEffectThatStoppedTheGameStandsStillWhileAWindowWaitsForOk) {
+    const KeyWaitCase& c = GetParam();
+    // Each window is closed by OK; the play then stands for two seconds (the answer's message among
+    // them).
+    const int kWindowLengths[] = {200, 40};
+    std::vector<std::string> attempts[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kWindowLengths[i]);
+        const long long closed = kGameStop + kWindowLengths[i];
+        HashFiles hashes;
+        ASSERT_NO_FATAL_FAILURE(RecordTheLongEffectThroughAStop(c.key, KEY_OK, closed, 120, &hashes, &attempts[i]));
+        // The window stood as long as the player left it (and the answer's message after it).
+        ASSERT_NEAR(LongestModalLoop(hashes.recorded, closed + 120), kWindowLengths[i] + c.timedAfter, 2);
+    }
+    EXPECT_EQ(FirstDifference(attempts[1], attempts[0]), -1) << "the shorter window's play parted there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PlayerReplaysThroughKeyWaits,
+                         ::testing::Values(KeyWaitCase{"Message", KEY_FOURTH, 0},
+                                           KeyWaitCase{"Question", KEY_THIRD, res::MODAL_WAIT_TENTHS * 6}),
+                         [](const ::testing::TestParamInfo<KeyWaitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
