@@ -809,7 +809,10 @@ void DrawItems(Session& s, float top) {
                     const int rowIndex = static_cast<int>(r);
                     auto marked = std::find(item.chosenRows.begin(), item.chosenRows.end(), rowIndex);
                     bool chosen = item.multiSelect ? marked != item.chosenRows.end() : rowIndex == item.selected;
-                    if (ImGui::Selectable(row.c_str(), chosen, ImGuiSelectableFlags_AllowDoubleClick)) {
+                    const bool picked = ImGui::Selectable(row.c_str(), chosen, ImGuiSelectableFlags_AllowDoubleClick);
+                    // The press takes the focus, as a button's does: else the name box takes the press back.
+                    if (ImGui::IsItemActivated()) MoveFocus(s, item.id);
+                    if (picked) {
                         item.selected = rowIndex;
                         // Ctrl with a click adds the row to the marked ones or takes it out; a plain
                         // click marks that row alone.

@@ -154,13 +154,15 @@ TEST_F(FileDialogs, TheBrowserReachesFilesOutsideItsFirstFolder) {
 }
 
 // The name box behaves as a desktop text box, and a listed row is taken by its own name, whatever
-// characters the file system lets it hold.
+// characters the file system lets it hold. One click on a row picks it, and a double click opens or
+// saves it, also while the name box has the keyboard (the save dialog opens with it there).
 TEST_F(FileDialogs, TheNameBoxAndTheRowsGiveWhatTheUserMeant) {
     m_folder.WriteFile("data/lvd7/s.lvd7_1010", "s");
     m_folder.WriteFile("data/lvd7/t:1.lvd7_1010", "t");
     m_folder.WriteFile("data/lvd7/w*?.lvd7_1010", "w");
     m_folder.WriteFile("data/extra/e.lvd7_1010", "e");
     m_folder.WriteFile("user_data/rcd7/x:y.rcd7_1010", "x");
+    m_folder.WriteFile("user_data/rcd7/old.rcd7_1010", "old");
     struct Case {
         const char* name;
         bool save;
@@ -170,6 +172,7 @@ TEST_F(FileDialogs, TheNameBoxAndTheRowsGiveWhatTheUserMeant) {
     };
     const std::string kReplace = U8(u8"x:y.rcd7_1010 は既に存在します。\n上書きしますか？");
     const std::string kRefused = U8(u8"このファイル名は使えません。");
+    const std::string kReplaceOld = U8(u8"old.rcd7_1010 は既に存在します。\n上書きしますか？");
     const Case kCases[] = {
         {"a name typed after a typed folder opened", false,
          "click 1152\ntext ../extra\nkey Return\ntext e.lvd7_1010\nkey Return\n", "data\\extra\\e.lvd7_1010", {}},
@@ -187,6 +190,16 @@ TEST_F(FileDialogs, TheNameBoxAndTheRowsGiveWhatTheUserMeant) {
          "user_data\\rcd7\\x:y.rcd7_1010", {kReplace}},
         {"a row's name once edited is a typed one", false,
          "pick t:1.lvd7_1010\nclick 1152\ntext x\nkey Return\nkey Escape\n", "", {kRefused}},
+        {"a replay picked to save over", true, "pick old.rcd7_1010\nclick 1\n", "user_data\\rcd7\\old.rcd7_1010",
+         {kReplaceOld}},
+        {"a replay picked after typing in the box", true, "text zz\npick old.rcd7_1010\nclick 1\n",
+         "user_data\\rcd7\\old.rcd7_1010", {kReplaceOld}},
+        {"a replay double-clicked to save over", true, "open old.rcd7_1010\n", "user_data\\rcd7\\old.rcd7_1010",
+         {kReplaceOld}},
+        {"a stage double-clicked after a click into the box", false, "click 1152\nopen s.lvd7_1010\n",
+         "data\\lvd7\\s.lvd7_1010", {}},
+        {"a stage picked after typing in the box", false, "click 1152\ntext zz\npick s.lvd7_1010\nclick 1\n",
+         "data\\lvd7\\s.lvd7_1010", {}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
