@@ -306,7 +306,8 @@ void GiveStorySkyAndMusic(cStageData& stage, int32_t bgm) {
 
 void AddStoryPalette(cPalette& p) {
     p.m_vBlock.push_back(Block("草地", SAMPLE_BLOCK_GROUND, 1));
-    p.m_vBlock.push_back(Block("岩", SAMPLE_BLOCK_STONE, 1));
+    // Block graphic 0 is no graphic: the rock takes the stone's twin among the recoloured blocks.
+    p.m_vBlock.push_back(Block("岩", SAMPLE_BLOCK_STONE + SAMPLE_BLOCK_KINDS, 1));
     p.m_vBlock.push_back(Block("トゲ", SAMPLE_BLOCK_SPIKES, 2));
     p.m_vBlock.push_back(Block("ばね", SAMPLE_BLOCK_SPRING, 1, 1, 10));       // jump 10 half blocks
     p.m_vBlock.push_back(Block("氷", SAMPLE_BLOCK_ICE, 1, 3, 150));           // 150 % speed

@@ -181,6 +181,25 @@ TEST_F(SampleGameTest, StoryAndChallengeStagesAndWhatTheyUse) {
     EXPECT_NE(db.m_vScrEffect.at(res::SAMPLE_SCR_EFFECT_SHAKE).m_nKind, 0);
 }
 
+// A block a player can stand on or bump into is drawn: block graphic 0 is none, and a solid block
+// without a picture is a wall nobody sees.
+TEST_F(SampleGameTest, EveryBlockPlacedInTheSampleStagesIsDrawn) {
+    testsupport::ScratchFolder folder;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    int stages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("data/lvd7")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string file = "data\\lvd7\\" + entry.path().filename().string();
+        SCOPED_TRACE(file);
+        auto stage = std::make_unique<cStageData>();
+        ASSERT_EQ(stage->LoadFromFile(file), 1);
+        ++stages;
+        for (const cBlockData& block : stage->m_vPlacedBlock)
+            EXPECT_NE(block.m_sGraphic, 0) << "at " << block.m_sPosX << "," << block.m_sPosY;
+    }
+    EXPECT_GE(stages, 15);
+}
+
 // The floors stage and the stage its goal enters by its path are no black and silent places: each
 // has the story stages' sky behind its map and a stage music of the game's list that loops.
 TEST_F(SampleGameTest, TheFloorsStageAndTheStageItsGoalEntersHaveTheStorySkyAndMusic) {
