@@ -585,7 +585,13 @@ void HandleEvent(Session& s, SDL_Event& e) {
         }
         if (s.composing) return;
         if (e.type == SDL_KEYDOWN && HandleControlKey(s, e.key)) return;
+        // The toolkit reads Ctrl, Shift and Alt from SDL's state, which is already that after every
+        // key SDL read from the device, also those still queued: it is shown them as they were at
+        // this key.
+        const SDL_Keymod now = SDL_GetModState();
+        SDL_SetModState(static_cast<SDL_Keymod>(e.key.keysym.mod));
         ImGui_ImplSDL2_ProcessEvent(&e);
+        SDL_SetModState(now);
         return;
     }
     case SDL_MOUSEMOTION:
@@ -609,7 +615,14 @@ void HandleEvent(Session& s, SDL_Event& e) {
 void ReadEvents(Session& s) {
     SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0) {
+    // A frame takes the pointer's moves up to one key, character or button and no further: the
+    // toolkit sees only where keys, buttons and the pointer stand at each frame, and Return acts
+    // before the frame, so a press let go, a click followed by a move away, or a text followed by
+    // Return between two frames would be lost.
+    bool pressTaken = false;
+    while (!pressTaken && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0) {
+        pressTaken = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
+                     e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
         // A key let go while the dialog is up is let go for the game too: else the key that opened
         // the dialog stays down and opens it again. Presses stay the dialog's.
         if (e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONUP) KeyboardHandleEvent(e);

@@ -34,6 +34,8 @@
 #include "support/VirtualDisplay.h"
 #include "sysdata/SystemData.h"
 
+#include <X11/keysym.h>
+
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ScreenWindow;
@@ -1530,6 +1532,107 @@ TEST(Player, OnScreenTheBrowserStaysDrawnUnderTheOverwriteQuestion) {
     EXPECT_FALSE(killed);
     EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
     EXPECT_EQ(ReadTextFile(game / "user_data/rcd7/old.rcd7_1010"), "old");
+}
+
+// ---- the file dialog under a hand: real clicks and keys from the X server (XTEST) --------------
+
+#define SKIP_WITHOUT_HAND(display)                                                                        \
+    SKIP_WITHOUT_SCREEN(display);                                                                          \
+    if (!(display).HasHand()) GTEST_SKIP() << "the test's X server cannot press keys or buttons (no XTEST)"
+
+// Where the replay browser's controls are on the 640 x 480 game screen: its 420 x 300 face and its
+// caption bar (18 pixels) are centred, its controls laid out from the face's top left.
+constexpr uint32_t kBrowserFace = 0xF0F0F0;
+constexpr int kFaceLeft = (640 - 420) / 2, kFaceTop = (480 - 300 - 18) / 2 + 18;
+struct ScreenPoint {
+    int x, y;
+};
+constexpr ScreenPoint kNameBox{kFaceLeft + 90 + 160, kFaceTop + 226 + 10};
+constexpr int kNameBoxLeft = kFaceLeft + 90, kNameBoxTop = kFaceTop + 226, kNameBoxWidth = 320, kNameBoxHeight = 20;
+constexpr ScreenPoint kSaveButton{kFaceLeft + 230 + 42, kFaceTop + 262 + 13};
+// The middle of the list's second row (16 pixels a row below a 3-pixel margin), the first file after [..].
+constexpr ScreenPoint kFirstFileRow{kFaceLeft + 10 + 100, kFaceTop + 28 + 3 + 16 + 6};
+
+// A click at a point of the game screen; the window shows it at zoom 1 on the test's screen.
+bool ClickOnGameScreen(VirtualDisplay& display, const ScreenWindow& window, ScreenPoint at) {
+    return display.Click(window.id, at.x, at.y);
+}
+
+// The play's F1 brings up the replay's save dialog in the game window; a hand then clicks and types
+// in it through the X server as a user does, and the name the dialog takes shows in its question
+// whether to replace old.rcd7_1010. Ctrl+A after a click into the name box selects its whole text,
+// and one click on a listed file picks it while the name box has the keyboard.
+TEST(Player, OnScreenTheReplayBrowserTakesRealClicksAndKeys) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_HAND(display);
+    struct Case {
+        const char* name;
+        std::function<bool(VirtualDisplay&, const ScreenWindow&)> hand;
+    };
+    const Case kCases[] = {
+        {"typed text replaced after Ctrl+A",
+         [](VirtualDisplay& d, const ScreenWindow& w) {
+             // One click: a second one on the same spot would be a double click, which selects all.
+             return ClickOnGameScreen(d, w, kNameBox) && d.Type("zq") && d.PressKey(XK_a, true) && d.Type("old") &&
+                    d.PressKey(XK_Return);
+         }},
+        {"a listed file clicked once, then Save",
+         [](VirtualDisplay& d, const ScreenWindow& w) {
+             return ClickOnGameScreen(d, w, kFirstFileRow) && ClickOnGameScreen(d, w, kSaveButton);
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+        ASSERT_NO_FATAL_FAILURE(UseFileDialogsForReplays(game));
+        WriteTextFile(game / "user_data/rcd7/old.rcd7_1010", "old");
+        WriteTextFile(game / "keys.txt", "300 down 112\n301 up 112\n");
+        ChildProcess player;
+        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {"data\\lvd7\\meadow.lvd7_1010"}, player,
+                                              {{"PLAYER_INPUT_SCRIPT", game / "keys.txt"}}));
+        ScreenWindow window;
+        ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
+            << ReadTextFile(game / "err.txt");
+        // The hand moves once the browser is up, its light grey face shown, with the proposed name
+        // selected (blue) in the name box, which has the keyboard.
+        ASSERT_TRUE(display.WaitForPicture(
+            window.id,
+            [](const std::vector<uint32_t>& rgb, int width, int height) {
+                if (width != 640 || height != 480) return false;
+                int selected = 0;
+                for (int y = kNameBoxTop; y < kNameBoxTop + kNameBoxHeight; ++y)
+                    for (int x = kNameBoxLeft; x < kNameBoxLeft + kNameBoxWidth; ++x) {
+                        const uint32_t p = rgb[static_cast<size_t>(y) * width + x];
+                        selected += static_cast<int>(p & 0xFF) > static_cast<int>(p >> 16) + 40;
+                    }
+                return std::count(rgb.begin(), rgb.end(), kBrowserFace) > 420 * 300 / 8 && selected > 100;
+            },
+            kScreenWaitSeconds))
+            << "no browser with its name selected: " << ReadTextFile(game / "err.txt");
+        ASSERT_TRUE(c.hand(display, window));
+        // The name taken is old.rcd7_1010's, which is asked about; any other is saved at once.
+        const WindowMatch question = [](const ScreenWindow& w) {
+            return w.dialog && w.name == Utf8(u8"リプレイファイルの保存");
+        };
+        const bool asked = display.WaitForWindow(
+            [&](const ScreenWindow& w) { return question(w) || ReplayFiles(game).size() > 1; }, kScreenWaitSeconds);
+        EXPECT_TRUE(asked) << "no answer to the hand: " << ReadTextFile(game / "err.txt");
+        ScreenWindow box;
+        if (display.WaitForWindow(question, 0, &box)) {
+            ASSERT_TRUE(display.AskToClose(box.id));
+            ASSERT_TRUE(display.WaitForNoWindow(question, kScreenWaitSeconds));
+        }
+        ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
+        bool killed = false;
+        const int code = WaitOrKill(player, killed);
+        EXPECT_FALSE(killed);
+        EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+        const std::string err = ReadTextFile(game / "err.txt");
+        EXPECT_NE(err.find(Utf8(u8"old.rcd7_1010 は既に存在します。")), std::string::npos) << err;
+        EXPECT_EQ(ReplayFiles(game), std::vector<std::string>{"old.rcd7_1010"});
+        EXPECT_EQ(ReadTextFile(game / "user_data/rcd7/old.rcd7_1010"), "old");
+    }
 }
 
 // The files named in the environment are those of the folder the player was started in, as with

@@ -1,8 +1,11 @@
 #include "support/VirtualDisplay.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -227,6 +230,8 @@ VirtualDisplay::VirtualDisplay(const ScreenOptions& options) {
         m_why = "cannot open Xvfb's display " + m_name;
         return;
     }
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    m_hasHand = XTestQueryExtension(m_display, &eventBase, &errorBase, &major, &minor) != 0;
     m_started = !options.windowManager || StartWindowManager();
 }
 
@@ -389,6 +394,60 @@ bool VirtualDisplay::Capture(unsigned long window, std::vector<uint32_t>& rgb, i
         for (int x = 0; x < width; ++x)
             rgb[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
     XDestroyImage(image);
+    return true;
+}
+
+bool VirtualDisplay::WaitForPicture(
+    unsigned long window, const std::function<bool(const std::vector<uint32_t>&, int, int)>& match,
+    int timeoutSeconds) {
+    return WaitUntil(
+        [&] {
+            std::vector<uint32_t> rgb;
+            int width = 0, height = 0;
+            return Capture(window, rgb, width, height) && match(rgb, width, height);
+        },
+        timeoutSeconds);
+}
+
+bool VirtualDisplay::Click(unsigned long window, int x, int y) {
+    if (!m_hasHand) return false;
+    int screenX = 0, screenY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), x, y, &screenX, &screenY, &child))
+        return false;
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), screenX, screenY, CurrentTime);
+    XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+    XSync(m_display, False);
+    return true;
+}
+
+bool VirtualDisplay::SendKey(unsigned long keysym, bool down) {
+    const KeyCode code = XKeysymToKeycode(m_display, keysym);
+    if (!m_hasHand || code == 0) return false;
+    XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
+    return true;
+}
+
+bool VirtualDisplay::PressKey(unsigned long keysym, bool withCtrl) {
+    bool sent = (!withCtrl || SendKey(XK_Control_L, true)) && SendKey(keysym, true) && SendKey(keysym, false);
+    if (withCtrl) sent = SendKey(XK_Control_L, false) && sent;
+    if (m_display) XSync(m_display, False);
+    return sent;
+}
+
+bool VirtualDisplay::Type(const std::string& text) {
+    for (char c : text) {
+        // Printable ASCII characters are their own keysyms.
+        const KeySym keysym = static_cast<unsigned char>(c);
+        const KeyCode code = m_hasHand ? XKeysymToKeycode(m_display, keysym) : 0;
+        if (code == 0) return false;
+        const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != keysym;
+        const bool sent = (!shifted || SendKey(XK_Shift_L, true)) && SendKey(keysym, true) && SendKey(keysym, false) &&
+                          (!shifted || SendKey(XK_Shift_L, false));
+        if (!sent) return false;
+    }
+    XSync(m_display, False);
     return true;
 }
 

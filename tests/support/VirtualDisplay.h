@@ -61,13 +61,33 @@ public:
     bool Move(unsigned long window, int x, int y);
     // As the window manager's maximise button.
     bool Maximize(unsigned long window);
+    // Waits until what the screen shows of the window matches (pixels as Capture gives them); false
+    // after timeoutSeconds.
+    bool WaitForPicture(unsigned long window,
+                        const std::function<bool(const std::vector<uint32_t>& rgb, int width, int height)>& match,
+                        int timeoutSeconds);
+
+    // A user's hand on the server's own mouse and keyboard (XTEST): the player gets real device
+    // events. False where the server has no XTEST; HasHand() says so before.
+    bool HasHand() const { return m_hasHand; }
+    // Moves the pointer to (x, y) inside the window and clicks the left button there.
+    bool Click(unsigned long window, int x, int y);
+    // Presses and lets go a key by its keysym (XK_Return, XK_a, ...), with Ctrl held around it.
+    bool PressKey(unsigned long keysym, bool withCtrl = false);
+    // Types the text a key after another (Shift held where the keyboard needs it for a character).
+    // The server stamps the keys with one time, so a character typed twice in a row reads as a key
+    // held down: SDL takes a release and press at the same instant for the key's own repeat.
+    bool Type(const std::string& text);
     // The process ids of the server and the window manager that were started.
     std::vector<int> Pids() const;
 
 private:
     bool StartWindowManager();
 
+    bool SendKey(unsigned long keysym, bool down);
+
     bool m_started = false;
+    bool m_hasHand = false;
     int m_serverPid = -1, m_managerPid = -1;
     _XDisplay* m_display = nullptr;
     std::string m_name, m_why;
