@@ -586,10 +586,10 @@ void HandleEvent(Session& s, SDL_Event& e) {
         if (s.composing) return;
         if (e.type == SDL_KEYDOWN && HandleControlKey(s, e.key)) return;
         // The toolkit reads Ctrl, Shift and Alt from SDL's state, which is already that after every
-        // key SDL read from the device, also those still queued: it is shown them as they were at
-        // this key.
+        // key SDL read from the device, also those still queued: a key going down is shown them as
+        // they were at its press, as a shortcut is the keys held then.
         const SDL_Keymod now = SDL_GetModState();
-        SDL_SetModState(static_cast<SDL_Keymod>(e.key.keysym.mod));
+        if (e.type == SDL_KEYDOWN) SDL_SetModState(static_cast<SDL_Keymod>(e.key.keysym.mod));
         ImGui_ImplSDL2_ProcessEvent(&e);
         SDL_SetModState(now);
         return;
