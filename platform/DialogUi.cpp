@@ -1051,8 +1051,10 @@ bool RunDialog(DialogClient& client) {
         ++s.frames;
         s.firstFrame = false;
 
-        // Text input only while an edit box has the focus: an input method would eat game keys.
-        if (io.WantTextInput && s.activeEdit) {
+        // Text input only while an edit box has the focus: an input method would eat game keys. It
+        // starts with the frame the box is active in: the toolkit wants text only a frame later, and
+        // characters typed in between would be lost.
+        if (s.activeEdit) {
             if (auto it = s.rects.find(s.activeEdit); it != s.rects.end()) {
                 SDL_Rect r{static_cast<int>(it->second.first.x), static_cast<int>(it->second.second.y),
                            static_cast<int>(it->second.second.x - it->second.first.x), 0};
