@@ -1,9 +1,13 @@
 // The built player, run headless in a temporary game folder.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -711,8 +715,8 @@ TEST(Player, AReportLogThatIsNoFileRefusesTheStartWithAMessage) {
     }
 }
 
-// The lock file is written, never read: a pipe or a folder in its place holds up nothing, and the
-// game runs (a folder, which it cannot lock, is told).
+// A pipe or a folder in the lock file's place holds up nothing, even with a reader waiting at the
+// pipe: it is told as no lock, and the game runs.
 TEST(Player, APipeOrFolderAsTheLockFileDoesNotHoldUpTheStart) {
     TempFolder sample;
     MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
@@ -728,23 +732,29 @@ TEST(Player, APipeOrFolderAsTheLockFileDoesNotHoldUpTheStart) {
             std::filesystem::create_directory(game / "player.lock");
         }
         PlayerRun run = RunPlayer(game, {});
+        if (listened) {
+            EXPECT_EQ(listened->Bytes(), 0) << "the pid went into the pipe";
+        }
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, pipe ? "" : NoLockTold());
+        EXPECT_EQ(run.err, NoLockTold());
         EXPECT_TRUE(StartsWith(ReadTextFile(game / "Report_Game.txt"), "App : ver 1010\r\n"));
+        EXPECT_EQ(std::filesystem::symlink_status(game / "player.lock").type(),
+                  pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
     }
 }
 
-// A link or a folder in the lock's place is refused, and said once on standard error and in the
-// report log; the game runs without its lock and leaves what was there as it was.
-TEST(Player, ALinkOrFolderInPlaceOfTheLockIsToldOnceAndTheGameRunsWithoutIt) {
-    enum class Kind { kLinkToAFile, kDanglingLink, kFolder };
+// Anything but a file in the lock's place (a link, a folder, a named pipe, a socket, a device) is
+// refused without being opened, and said once on standard error and in the report log; the game runs
+// without its lock and leaves what was there as it was.
+TEST(Player, AnythingButAFileInPlaceOfTheLockIsToldOnceAndTheGameRunsWithoutIt) {
+    enum class Kind { kLinkToAFile, kDanglingLink, kFolder, kPipe, kSocket, kDevice };
     const struct {
         const char* name;
         Kind kind;
     } kCases[] = {
-        {"a link to a file", Kind::kLinkToAFile},
-        {"a link to nothing", Kind::kDanglingLink},
-        {"a folder", Kind::kFolder},
+        {"a link to a file", Kind::kLinkToAFile}, {"a link to nothing", Kind::kDanglingLink},
+        {"a folder", Kind::kFolder},              {"a named pipe", Kind::kPipe},
+        {"a socket", Kind::kSocket},              {"a device", Kind::kDevice},
     };
     const std::string line = std::string("\r\n") + kNoLockText + "\r\n";
     TempFolder sample;
@@ -756,24 +766,46 @@ TEST(Player, ALinkOrFolderInPlaceOfTheLockIsToldOnceAndTheGameRunsWithoutIt) {
         std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
         const std::string target = outside / "mine.txt";
         const std::string lock = game / "player.lock";
-        if (c.kind == Kind::kFolder) {
+        std::unique_ptr<testsupport::WatchedPipe> pipe;
+        std::unique_ptr<ListeningSocket> socket;
+        std::filesystem::file_type kept = std::filesystem::file_type::symlink;
+        switch (c.kind) {
+        case Kind::kLinkToAFile: WriteTextFile(target, precious); [[fallthrough]];
+        case Kind::kDanglingLink: std::filesystem::create_symlink(target, lock); break;
+        case Kind::kFolder:
             std::filesystem::create_directory(lock);
-        } else {
-            if (c.kind == Kind::kLinkToAFile) WriteTextFile(target, precious);
-            std::filesystem::create_symlink(target, lock);
+            kept = std::filesystem::file_type::directory;
+            break;
+        case Kind::kPipe:
+            pipe = std::make_unique<testsupport::WatchedPipe>(lock);
+            ASSERT_TRUE(pipe->Made());
+            kept = std::filesystem::file_type::fifo;
+            break;
+        case Kind::kSocket:
+            socket = std::make_unique<ListeningSocket>(lock);
+            ASSERT_TRUE(socket->Listening());
+            kept = std::filesystem::file_type::socket;
+            break;
+        case Kind::kDevice:
+            // The null device's numbers: a device node of the game folder's own.
+            if (mknod(lock.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                std::printf("[  SKIPPED ] %s: no device node can be made here\n", c.name);
+                continue;
+            }
+            kept = std::filesystem::file_type::character;
+            break;
         }
         PlayerRun run = RunPlayer(game, {});
+        if (pipe) {
+            EXPECT_EQ(pipe->Opens(), 0) << "the pipe was opened";
+        }
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, NoLockTold());
         const std::string report = ReadTextFile(game / "Report_Game.txt");
         const size_t at = report.find(line);
         EXPECT_NE(at, std::string::npos) << report;
         EXPECT_EQ(at, report.rfind(line)) << "told twice: " << report;
-        if (c.kind == Kind::kFolder) {
-            EXPECT_TRUE(std::filesystem::is_directory(lock)) << "the folder went";
-        } else {
-            EXPECT_TRUE(std::filesystem::is_symlink(lock)) << "the link went";
-        }
+        EXPECT_EQ(std::filesystem::symlink_status(lock).type(), kept) << "what was in the lock's place went";
         if (c.kind == Kind::kLinkToAFile) {
             EXPECT_EQ(ReadTextFile(target), precious);
         } else {
@@ -783,12 +815,13 @@ TEST(Player, ALinkOrFolderInPlaceOfTheLockIsToldOnceAndTheGameRunsWithoutIt) {
 }
 
 // A symbolic link where the player writes (its lock, its report log, a save) is never followed,
-// whether it names a file outside the game folder or nothing: it is treated as the other things
-// that are no file are there, with the same message, and it stays as it was.
+// whether it names a file outside the game folder, a named pipe or nothing: it is treated as the
+// other things that are no file are there, with the same message, and it stays as it was.
 TEST(Player, LinksInPlaceOfTheFilesItWritesAreNeverFollowed) {
+    enum class Target { kFile, kPipe, kNothing };
     struct Case {
         const char* place;
-        bool dangling;
+        Target target;
         int exitCode;
         std::string told;  // on standard error
     };
@@ -796,36 +829,49 @@ TEST(Player, LinksInPlaceOfTheFilesItWritesAreNeverFollowed) {
     const std::string notSaved = Utf8(u8"player: user_data\\Replay.dat の保存に失敗しました！\n");
     const std::string noLock = NoLockTold();
     const Case kCases[] = {
-        {"player.lock", false, 0, noLock},
-        {"player.lock", true, 0, noLock},
-        {"Report_Game.txt", false, 1, refused},
-        {"Report_Game.txt", true, 1, refused},
-        {"user_data/Replay.dat", false, 0, notSaved},
-        {"user_data/Replay.dat", true, 0, notSaved},
+        {"player.lock", Target::kFile, 0, noLock},
+        {"player.lock", Target::kPipe, 0, noLock},
+        {"player.lock", Target::kNothing, 0, noLock},
+        {"Report_Game.txt", Target::kFile, 1, refused},
+        {"Report_Game.txt", Target::kPipe, 1, refused},
+        {"Report_Game.txt", Target::kNothing, 1, refused},
+        {"user_data/Replay.dat", Target::kFile, 0, notSaved},
+        {"user_data/Replay.dat", Target::kPipe, 0, notSaved},
+        {"user_data/Replay.dat", Target::kNothing, 0, notSaved},
     };
     TempFolder sample;
     MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
     const std::string precious(540, 'p');
     for (const Case& c : kCases) {
-        SCOPED_TRACE(std::string(c.place) + (c.dangling ? ", a link to nothing" : ", a link to a file"));
+        SCOPED_TRACE(std::string(c.place) + (c.target == Target::kFile   ? ", a link to a file"
+                                             : c.target == Target::kPipe ? ", a link to a named pipe"
+                                                                         : ", a link to nothing"));
         TempFolder game, outside;
         std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
         const std::string target = outside / "mine.txt";
-        if (!c.dangling) WriteTextFile(target, precious);
+        std::unique_ptr<testsupport::WatchedPipe> pipe;
+        if (c.target == Target::kFile) WriteTextFile(target, precious);
+        if (c.target == Target::kPipe) {
+            pipe = std::make_unique<testsupport::WatchedPipe>(target);
+            ASSERT_TRUE(pipe->Made());
+        }
         std::filesystem::remove(game / c.place);
         std::filesystem::create_directories(std::filesystem::path(game / c.place).parent_path());
         std::filesystem::create_symlink(target, game / c.place);
         PlayerRun run = RunPlayer(game, {});
+        if (pipe) {
+            EXPECT_EQ(pipe->Opens(), 0) << "the pipe was opened";
+        }
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         if (c.told.empty()) {
             EXPECT_EQ(run.err, "");
         } else {
             EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
         }
-        if (c.dangling) {
-            EXPECT_FALSE(std::filesystem::exists(target)) << "the link's target was made";
-        } else {
-            EXPECT_EQ(ReadTextFile(target), precious);
+        switch (c.target) {
+        case Target::kFile: EXPECT_EQ(ReadTextFile(target), precious); break;
+        case Target::kPipe: EXPECT_TRUE(std::filesystem::is_fifo(target)) << "the pipe went"; break;
+        case Target::kNothing: EXPECT_FALSE(std::filesystem::exists(target)) << "the link's target was made"; break;
         }
         EXPECT_TRUE(std::filesystem::is_symlink(game / c.place)) << "the link went";
     }
