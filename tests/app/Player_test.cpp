@@ -542,9 +542,46 @@ private:
     bool m_listening = false;
 };
 
+// An X server reached over TCP as far as a client's connect goes: it listens on the loopback address
+// of the given family, at a port the system picks; its display number is the port less 6000.
+class ListeningPort {
+public:
+    explicit ListeningPort(int family) {
+        m_fd = socket(family, SOCK_STREAM, 0);
+        sockaddr_storage address{};
+        socklen_t size = 0;
+        if (family == AF_INET6) {
+            auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+            in6.sin6_family = AF_INET6;
+            in6.sin6_addr = in6addr_loopback;
+            size = sizeof in6;
+        } else {
+            auto& in = reinterpret_cast<sockaddr_in&>(address);
+            in.sin_family = AF_INET;
+            in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            size = sizeof in;
+        }
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 || listen(m_fd, 4) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        const uint16_t port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                                                       : reinterpret_cast<sockaddr_in&>(address).sin_port);
+        if (port > 6000) m_number = port - 6000;
+    }
+    ~ListeningPort() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    // 0 when it does not listen.
+    int DisplayNumber() const { return m_number; }
+
+private:
+    int m_fd = -1;
+    int m_number = 0;
+};
+
 // Without a display, or with one that does not answer, the play script says so at once, in the
-// player's words, before it installs or builds anything; a display that answers, or a video driver
-// chosen on purpose, lets it go on.
+// player's words, before it installs or builds anything. A display that answers lets it go on, and so
+// does a video driver that needs none; a driver chosen for one kind of display needs that one.
 TEST(Player, ThePlayScriptWithoutADisplaySaysSoBeforeBuilding) {
     VirtualDisplay screen;
     TempFolder runtime;
@@ -553,27 +590,59 @@ TEST(Player, ThePlayScriptWithoutADisplaySaysSoBeforeBuilding) {
     // A display number no server here has: neither its socket file nor its abstract name is taken.
     const std::string gone = ":4247";
     ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4247"));
+    // X servers that listen on TCP only, at the loopback addresses.
+    ListeningPort overIp4(AF_INET), overIp6(AF_INET6);
+    ASSERT_NE(overIp4.DisplayNumber(), 0);
+    const std::string x = screen.Name();
+    // Why a case cannot run here: the test's X server or the IPv6 loopback is missing.
+    const std::string noScreen = screen.Started() ? "" : "no X server for the test: " + screen.Why();
+    const std::string noIp6 = overIp6.DisplayNumber() ? "" : "no IPv6 loopback address";
+    const std::pair<std::string, std::string> here{"XDG_RUNTIME_DIR", runtime.Path()};
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> env;
         const char* why;  // null: the script goes on to set up and build
+        std::string cannotRun = "";  // empty: the case runs
     };
     const Case kCases[] = {
         {"no display", {}, "(neither DISPLAY nor WAYLAND_DISPLAY is set)"},
-        {"an X display that answers", {{"DISPLAY", screen.Name()}}, nullptr},
+        {"an X display that answers", {{"DISPLAY", x}}, nullptr, noScreen},
         {"an X display whose server is gone", {{"DISPLAY", gone}}, "(the X display :4247 does not answer)"},
         {"the same over the network", {{"DISPLAY", "127.0.0.1" + gone + ".0"}},
          "(the X display 127.0.0.1:4247.0 does not answer)"},
-        {"a Wayland display that answers", {{"WAYLAND_DISPLAY", "wayland-7"}, {"XDG_RUNTIME_DIR", runtime.Path()}},
+        {"an X display over IPv6 that answers", {{"DISPLAY", "[::1]:" + std::to_string(overIp6.DisplayNumber())}},
+         nullptr, noIp6},
+        {"a local X display that answers over TCP only", {{"DISPLAY", ":" + std::to_string(overIp4.DisplayNumber())}},
          nullptr},
-        {"a Wayland display where none runs", {{"WAYLAND_DISPLAY", "wayland-8"}, {"XDG_RUNTIME_DIR", runtime.Path()}},
+        {"an X display name it cannot read", {{"DISPLAY", "garbage"}}, "(DISPLAY=garbage names no X display)"},
+        {"a screen that is no number", {{"DISPLAY", gone + ".x"}}, "(DISPLAY=:4247.x names no X display)"},
+        {"a Wayland display that answers", {{"WAYLAND_DISPLAY", "wayland-7"}, here}, nullptr},
+        {"a Wayland display where none runs", {{"WAYLAND_DISPLAY", "wayland-8"}, here},
          "(the Wayland display wayland-8 does not answer)"},
+        {"an X display that is gone beside a Wayland one that answers",
+         {{"DISPLAY", gone}, {"WAYLAND_DISPLAY", "wayland-7"}, here}, nullptr},
+        {"the X driver with an X display that answers", {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x}}, nullptr,
+         noScreen},
+        {"the X driver with an X display whose server is gone", {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", gone}},
+         "(the X display :4247 does not answer)"},
+        {"the X driver with only a Wayland display",
+         {{"SDL_VIDEODRIVER", "x11"}, {"WAYLAND_DISPLAY", "wayland-7"}, here},
+         "(DISPLAY is not set)"},
+        {"the Wayland driver with only an X display", {{"SDL_VIDEODRIVER", "Wayland"}, {"DISPLAY", x}, here},
+         "(the Wayland display wayland-0 does not answer)", noScreen},
+        {"the X or the Wayland driver",
+         {{"SDL_VIDEODRIVER", "x11,wayland"}, {"DISPLAY", gone}, {"WAYLAND_DISPLAY", "wayland-7"}, here},
+         nullptr},
+        {"a driver SDL does not have", {{"SDL_VIDEODRIVER", "nosuch"}, {"DISPLAY", gone}},
+         "(the X display :4247 does not answer)"},
         {"the dummy video driver", {{"SDL_VIDEODRIVER", "dummy"}, {"DISPLAY", gone}}, nullptr},
+        {"the off-screen video driver", {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", gone}}, nullptr},
+        {"the console's video driver", {{"SDL_VIDEODRIVER", "KMSDRM"}, {"DISPLAY", gone}}, nullptr},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "an X display that answers" && !screen.Started()) {
-            std::printf("[  SKIPPED ] %s: %s\n", c.name, screen.Why().c_str());
+        if (!c.cannotRun.empty()) {
+            std::printf("[  SKIPPED ] %s: %s\n", c.name, c.cannotRun.c_str());
             continue;
         }
         // The script in a tree of its own, with steps that only note that they ran.
