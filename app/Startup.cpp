@@ -570,7 +570,8 @@ Instance AcquireSingleInstance() {
     int holder = 0;
     platform::LockResult result = platform::AcquireInstanceLock(holder);
     if (result == platform::LockResult::kAcquired) return Instance::kOwn;
-    // A read-only game folder: the player runs, but cannot keep a second copy out.
+    // A read-only game folder, or no file in the lock's place: the player runs, but cannot keep a
+    // second copy out.
     if (result == platform::LockResult::kFailed) return Instance::kNoLock;
     int answer = ShowMesBox(
         "既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you like to restart the game?",
@@ -803,8 +804,8 @@ int WinMain(int nCmdShow, const std::string& commandLine) {
     ReportLog("App : ver %s", APP_VERSION_TEXT);
     WriteSystemReport();
     if (instance == Instance::kNoLock) {
-        // A link or folder in the lock's place is left alone; the user learns that a second copy is
-        // no longer kept out.
+        // Whatever is in the lock's place but a file is left alone; the user learns that a second copy
+        // is no longer kept out.
         const char* const noLock = "player.lock の作成に失敗しました！二重起動の確認なしで続けます";
         ReportLogText(noLock);
         TellOnStandardError(noLock);

@@ -199,9 +199,20 @@ bool IsCurrentLockFile(int fd) {
 
 bool g_lockHeld = false;
 
-// A symbolic link in the lock's place is refused as a folder there is: the pid written into the lock
-// would replace whatever the link names.
-int OpenLockFile() { return open(kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644); }
+// Only a file is taken as the lock, anything else in its place is refused as a folder there is: the
+// pid would go wherever a link leads, and a pipe, socket or device would be removed at close though
+// the player never made it. Nothing else is opened, since opening a pipe or a device can wait or act;
+// one put there between the look and the open is opened without waiting and refused all the same.
+int OpenLockFile() {
+    struct stat st{};
+    if (lstat(kLockFileName, &st) == 0 && !S_ISREG(st.st_mode)) return -1;
+    const int fd = open(kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // Takes the lock when it is free; false with errno set by the lock call when it is not.
 bool TakeLock() {

@@ -1,9 +1,13 @@
 // The built player, run headless in a temporary game folder.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -538,9 +542,46 @@ private:
     bool m_listening = false;
 };
 
+// An X server reached over TCP as far as a client's connect goes: it listens on the loopback address
+// of the given family, at a port the system picks; its display number is the port less 6000.
+class ListeningPort {
+public:
+    explicit ListeningPort(int family) {
+        m_fd = socket(family, SOCK_STREAM, 0);
+        sockaddr_storage address{};
+        socklen_t size = 0;
+        if (family == AF_INET6) {
+            auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+            in6.sin6_family = AF_INET6;
+            in6.sin6_addr = in6addr_loopback;
+            size = sizeof in6;
+        } else {
+            auto& in = reinterpret_cast<sockaddr_in&>(address);
+            in.sin_family = AF_INET;
+            in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            size = sizeof in;
+        }
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 || listen(m_fd, 4) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        const uint16_t port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                                                       : reinterpret_cast<sockaddr_in&>(address).sin_port);
+        if (port > 6000) m_number = port - 6000;
+    }
+    ~ListeningPort() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    // 0 when it does not listen.
+    int DisplayNumber() const { return m_number; }
+
+private:
+    int m_fd = -1;
+    int m_number = 0;
+};
+
 // Without a display, or with one that does not answer, the play script says so at once, in the
-// player's words, before it installs or builds anything; a display that answers, or a video driver
-// chosen on purpose, lets it go on.
+// player's words, before it installs or builds anything. A display that answers lets it go on, and so
+// does a video driver that needs none; a driver chosen for one kind of display needs that one.
 TEST(Player, ThePlayScriptWithoutADisplaySaysSoBeforeBuilding) {
     VirtualDisplay screen;
     TempFolder runtime;
@@ -549,27 +590,59 @@ TEST(Player, ThePlayScriptWithoutADisplaySaysSoBeforeBuilding) {
     // A display number no server here has: neither its socket file nor its abstract name is taken.
     const std::string gone = ":4247";
     ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4247"));
+    // X servers that listen on TCP only, at the loopback addresses.
+    ListeningPort overIp4(AF_INET), overIp6(AF_INET6);
+    ASSERT_NE(overIp4.DisplayNumber(), 0);
+    const std::string x = screen.Name();
+    // Why a case cannot run here: the test's X server or the IPv6 loopback is missing.
+    const std::string noScreen = screen.Started() ? "" : "no X server for the test: " + screen.Why();
+    const std::string noIp6 = overIp6.DisplayNumber() ? "" : "no IPv6 loopback address";
+    const std::pair<std::string, std::string> here{"XDG_RUNTIME_DIR", runtime.Path()};
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> env;
         const char* why;  // null: the script goes on to set up and build
+        std::string cannotRun = "";  // empty: the case runs
     };
     const Case kCases[] = {
         {"no display", {}, "(neither DISPLAY nor WAYLAND_DISPLAY is set)"},
-        {"an X display that answers", {{"DISPLAY", screen.Name()}}, nullptr},
+        {"an X display that answers", {{"DISPLAY", x}}, nullptr, noScreen},
         {"an X display whose server is gone", {{"DISPLAY", gone}}, "(the X display :4247 does not answer)"},
         {"the same over the network", {{"DISPLAY", "127.0.0.1" + gone + ".0"}},
          "(the X display 127.0.0.1:4247.0 does not answer)"},
-        {"a Wayland display that answers", {{"WAYLAND_DISPLAY", "wayland-7"}, {"XDG_RUNTIME_DIR", runtime.Path()}},
+        {"an X display over IPv6 that answers", {{"DISPLAY", "[::1]:" + std::to_string(overIp6.DisplayNumber())}},
+         nullptr, noIp6},
+        {"a local X display that answers over TCP only", {{"DISPLAY", ":" + std::to_string(overIp4.DisplayNumber())}},
          nullptr},
-        {"a Wayland display where none runs", {{"WAYLAND_DISPLAY", "wayland-8"}, {"XDG_RUNTIME_DIR", runtime.Path()}},
+        {"an X display name it cannot read", {{"DISPLAY", "garbage"}}, "(DISPLAY=garbage names no X display)"},
+        {"a screen that is no number", {{"DISPLAY", gone + ".x"}}, "(DISPLAY=:4247.x names no X display)"},
+        {"a Wayland display that answers", {{"WAYLAND_DISPLAY", "wayland-7"}, here}, nullptr},
+        {"a Wayland display where none runs", {{"WAYLAND_DISPLAY", "wayland-8"}, here},
          "(the Wayland display wayland-8 does not answer)"},
+        {"an X display that is gone beside a Wayland one that answers",
+         {{"DISPLAY", gone}, {"WAYLAND_DISPLAY", "wayland-7"}, here}, nullptr},
+        {"the X driver with an X display that answers", {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x}}, nullptr,
+         noScreen},
+        {"the X driver with an X display whose server is gone", {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", gone}},
+         "(the X display :4247 does not answer)"},
+        {"the X driver with only a Wayland display",
+         {{"SDL_VIDEODRIVER", "x11"}, {"WAYLAND_DISPLAY", "wayland-7"}, here},
+         "(DISPLAY is not set)"},
+        {"the Wayland driver with only an X display", {{"SDL_VIDEODRIVER", "Wayland"}, {"DISPLAY", x}, here},
+         "(the Wayland display wayland-0 does not answer)", noScreen},
+        {"the X or the Wayland driver",
+         {{"SDL_VIDEODRIVER", "x11,wayland"}, {"DISPLAY", gone}, {"WAYLAND_DISPLAY", "wayland-7"}, here},
+         nullptr},
+        {"a driver SDL does not have", {{"SDL_VIDEODRIVER", "nosuch"}, {"DISPLAY", gone}},
+         "(the X display :4247 does not answer)"},
         {"the dummy video driver", {{"SDL_VIDEODRIVER", "dummy"}, {"DISPLAY", gone}}, nullptr},
+        {"the off-screen video driver", {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", gone}}, nullptr},
+        {"the console's video driver", {{"SDL_VIDEODRIVER", "KMSDRM"}, {"DISPLAY", gone}}, nullptr},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "an X display that answers" && !screen.Started()) {
-            std::printf("[  SKIPPED ] %s: %s\n", c.name, screen.Why().c_str());
+        if (!c.cannotRun.empty()) {
+            std::printf("[  SKIPPED ] %s: %s\n", c.name, c.cannotRun.c_str());
             continue;
         }
         // The script in a tree of its own, with steps that only note that they ran.
@@ -711,8 +784,8 @@ TEST(Player, AReportLogThatIsNoFileRefusesTheStartWithAMessage) {
     }
 }
 
-// The lock file is written, never read: a pipe or a folder in its place holds up nothing, and the
-// game runs (a folder, which it cannot lock, is told).
+// A pipe or a folder in the lock file's place holds up nothing, even with a reader waiting at the
+// pipe: it is told as no lock, and the game runs.
 TEST(Player, APipeOrFolderAsTheLockFileDoesNotHoldUpTheStart) {
     TempFolder sample;
     MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
@@ -728,23 +801,29 @@ TEST(Player, APipeOrFolderAsTheLockFileDoesNotHoldUpTheStart) {
             std::filesystem::create_directory(game / "player.lock");
         }
         PlayerRun run = RunPlayer(game, {});
+        if (listened) {
+            EXPECT_EQ(listened->Bytes(), 0) << "the pid went into the pipe";
+        }
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, pipe ? "" : NoLockTold());
+        EXPECT_EQ(run.err, NoLockTold());
         EXPECT_TRUE(StartsWith(ReadTextFile(game / "Report_Game.txt"), "App : ver 1010\r\n"));
+        EXPECT_EQ(std::filesystem::symlink_status(game / "player.lock").type(),
+                  pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
     }
 }
 
-// A link or a folder in the lock's place is refused, and said once on standard error and in the
-// report log; the game runs without its lock and leaves what was there as it was.
-TEST(Player, ALinkOrFolderInPlaceOfTheLockIsToldOnceAndTheGameRunsWithoutIt) {
-    enum class Kind { kLinkToAFile, kDanglingLink, kFolder };
+// Anything but a file in the lock's place (a link, a folder, a named pipe, a socket, a device) is
+// refused without being opened, and said once on standard error and in the report log; the game runs
+// without its lock and leaves what was there as it was.
+TEST(Player, AnythingButAFileInPlaceOfTheLockIsToldOnceAndTheGameRunsWithoutIt) {
+    enum class Kind { kLinkToAFile, kDanglingLink, kFolder, kPipe, kSocket, kDevice };
     const struct {
         const char* name;
         Kind kind;
     } kCases[] = {
-        {"a link to a file", Kind::kLinkToAFile},
-        {"a link to nothing", Kind::kDanglingLink},
-        {"a folder", Kind::kFolder},
+        {"a link to a file", Kind::kLinkToAFile}, {"a link to nothing", Kind::kDanglingLink},
+        {"a folder", Kind::kFolder},              {"a named pipe", Kind::kPipe},
+        {"a socket", Kind::kSocket},              {"a device", Kind::kDevice},
     };
     const std::string line = std::string("\r\n") + kNoLockText + "\r\n";
     TempFolder sample;
@@ -756,24 +835,46 @@ TEST(Player, ALinkOrFolderInPlaceOfTheLockIsToldOnceAndTheGameRunsWithoutIt) {
         std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
         const std::string target = outside / "mine.txt";
         const std::string lock = game / "player.lock";
-        if (c.kind == Kind::kFolder) {
+        std::unique_ptr<testsupport::WatchedPipe> pipe;
+        std::unique_ptr<ListeningSocket> socket;
+        std::filesystem::file_type kept = std::filesystem::file_type::symlink;
+        switch (c.kind) {
+        case Kind::kLinkToAFile: WriteTextFile(target, precious); [[fallthrough]];
+        case Kind::kDanglingLink: std::filesystem::create_symlink(target, lock); break;
+        case Kind::kFolder:
             std::filesystem::create_directory(lock);
-        } else {
-            if (c.kind == Kind::kLinkToAFile) WriteTextFile(target, precious);
-            std::filesystem::create_symlink(target, lock);
+            kept = std::filesystem::file_type::directory;
+            break;
+        case Kind::kPipe:
+            pipe = std::make_unique<testsupport::WatchedPipe>(lock);
+            ASSERT_TRUE(pipe->Made());
+            kept = std::filesystem::file_type::fifo;
+            break;
+        case Kind::kSocket:
+            socket = std::make_unique<ListeningSocket>(lock);
+            ASSERT_TRUE(socket->Listening());
+            kept = std::filesystem::file_type::socket;
+            break;
+        case Kind::kDevice:
+            // The null device's numbers: a device node of the game folder's own.
+            if (mknod(lock.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                std::printf("[  SKIPPED ] %s: no device node can be made here\n", c.name);
+                continue;
+            }
+            kept = std::filesystem::file_type::character;
+            break;
         }
         PlayerRun run = RunPlayer(game, {});
+        if (pipe) {
+            EXPECT_EQ(pipe->Opens(), 0) << "the pipe was opened";
+        }
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, NoLockTold());
         const std::string report = ReadTextFile(game / "Report_Game.txt");
         const size_t at = report.find(line);
         EXPECT_NE(at, std::string::npos) << report;
         EXPECT_EQ(at, report.rfind(line)) << "told twice: " << report;
-        if (c.kind == Kind::kFolder) {
-            EXPECT_TRUE(std::filesystem::is_directory(lock)) << "the folder went";
-        } else {
-            EXPECT_TRUE(std::filesystem::is_symlink(lock)) << "the link went";
-        }
+        EXPECT_EQ(std::filesystem::symlink_status(lock).type(), kept) << "what was in the lock's place went";
         if (c.kind == Kind::kLinkToAFile) {
             EXPECT_EQ(ReadTextFile(target), precious);
         } else {
@@ -783,12 +884,13 @@ TEST(Player, ALinkOrFolderInPlaceOfTheLockIsToldOnceAndTheGameRunsWithoutIt) {
 }
 
 // A symbolic link where the player writes (its lock, its report log, a save) is never followed,
-// whether it names a file outside the game folder or nothing: it is treated as the other things
-// that are no file are there, with the same message, and it stays as it was.
+// whether it names a file outside the game folder, a named pipe or nothing: it is treated as the
+// other things that are no file are there, with the same message, and it stays as it was.
 TEST(Player, LinksInPlaceOfTheFilesItWritesAreNeverFollowed) {
+    enum class Target { kFile, kPipe, kNothing };
     struct Case {
         const char* place;
-        bool dangling;
+        Target target;
         int exitCode;
         std::string told;  // on standard error
     };
@@ -796,36 +898,49 @@ TEST(Player, LinksInPlaceOfTheFilesItWritesAreNeverFollowed) {
     const std::string notSaved = Utf8(u8"player: user_data\\Replay.dat の保存に失敗しました！\n");
     const std::string noLock = NoLockTold();
     const Case kCases[] = {
-        {"player.lock", false, 0, noLock},
-        {"player.lock", true, 0, noLock},
-        {"Report_Game.txt", false, 1, refused},
-        {"Report_Game.txt", true, 1, refused},
-        {"user_data/Replay.dat", false, 0, notSaved},
-        {"user_data/Replay.dat", true, 0, notSaved},
+        {"player.lock", Target::kFile, 0, noLock},
+        {"player.lock", Target::kPipe, 0, noLock},
+        {"player.lock", Target::kNothing, 0, noLock},
+        {"Report_Game.txt", Target::kFile, 1, refused},
+        {"Report_Game.txt", Target::kPipe, 1, refused},
+        {"Report_Game.txt", Target::kNothing, 1, refused},
+        {"user_data/Replay.dat", Target::kFile, 0, notSaved},
+        {"user_data/Replay.dat", Target::kPipe, 0, notSaved},
+        {"user_data/Replay.dat", Target::kNothing, 0, notSaved},
     };
     TempFolder sample;
     MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
     const std::string precious(540, 'p');
     for (const Case& c : kCases) {
-        SCOPED_TRACE(std::string(c.place) + (c.dangling ? ", a link to nothing" : ", a link to a file"));
+        SCOPED_TRACE(std::string(c.place) + (c.target == Target::kFile   ? ", a link to a file"
+                                             : c.target == Target::kPipe ? ", a link to a named pipe"
+                                                                         : ", a link to nothing"));
         TempFolder game, outside;
         std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
         const std::string target = outside / "mine.txt";
-        if (!c.dangling) WriteTextFile(target, precious);
+        std::unique_ptr<testsupport::WatchedPipe> pipe;
+        if (c.target == Target::kFile) WriteTextFile(target, precious);
+        if (c.target == Target::kPipe) {
+            pipe = std::make_unique<testsupport::WatchedPipe>(target);
+            ASSERT_TRUE(pipe->Made());
+        }
         std::filesystem::remove(game / c.place);
         std::filesystem::create_directories(std::filesystem::path(game / c.place).parent_path());
         std::filesystem::create_symlink(target, game / c.place);
         PlayerRun run = RunPlayer(game, {});
+        if (pipe) {
+            EXPECT_EQ(pipe->Opens(), 0) << "the pipe was opened";
+        }
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         if (c.told.empty()) {
             EXPECT_EQ(run.err, "");
         } else {
             EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
         }
-        if (c.dangling) {
-            EXPECT_FALSE(std::filesystem::exists(target)) << "the link's target was made";
-        } else {
-            EXPECT_EQ(ReadTextFile(target), precious);
+        switch (c.target) {
+        case Target::kFile: EXPECT_EQ(ReadTextFile(target), precious); break;
+        case Target::kPipe: EXPECT_TRUE(std::filesystem::is_fifo(target)) << "the pipe went"; break;
+        case Target::kNothing: EXPECT_FALSE(std::filesystem::exists(target)) << "the link's target was made"; break;
         }
         EXPECT_TRUE(std::filesystem::is_symlink(game / c.place)) << "the link went";
     }
