@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ namespace {
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-const SceneState kTitleMenu{0, 1}, kReplayList{5, 1}, kPlay{6, 2};
+const SceneState kTitleMenu{0, 1}, kFilesList{4, 1}, kReplayList{5, 1}, kPlay{6, 2};
 
 // The first frame at or after `from` in which the scene state was s; -1 when never.
 long long FirstAt(const PlayerRun& run, SceneState s, long long from) {
@@ -32,62 +33,75 @@ long long FirstAt(const PlayerRun& run, SceneState s, long long from) {
     return -1;
 }
 
-// The sample's first stage, whose slime carries the jewel (placed item 0), with one number changed.
-struct StageCase {
-    const char* name;
-    void (*change)(cStageData&);
-    bool refused;
-};
-
-cCharaTemplate& Carrier(cStageData& stage) {
-    const int hero = stage.FindHero();
-    for (int i = 0; i < static_cast<int>(stage.m_vPlacedChara.size()); ++i) {
-        if (i != hero && stage.m_vPlacedChara[i].m_nHeldItem != HELD_ITEM_NONE) return stage.m_vPlacedChara[i];
+// The error boxes of a run, in order, without their caption and answer.
+std::vector<std::string> Boxes(const PlayerRun& run) {
+    std::vector<std::string> boxes;
+    const std::string mark = Utf8(u8"[エラー] "), answer = " -> ";
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);) {
+        if (line.rfind(mark, 0) != 0) continue;
+        line.erase(0, mark.size());
+        if (const size_t at = line.rfind(answer); at != std::string::npos) line.erase(at);
+        boxes.push_back(line);
     }
-    ADD_FAILURE() << "the sample stage has no carrier";
-    return stage.m_vPlacedChara[0];
+    return boxes;
 }
 
-TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedWithItsBox) {
-    constexpr const char* kStage = "data\\lvd7\\damaged.lvd7_1010";
-    const std::string box = Utf8(u8"[エラー] ステージファイル data\\lvd7\\damaged.lvd7_1010 の読み込みに失敗しました！");
-    const StageCase kCases[] = {
-        {"as the sample has it", [](cStageData&) {}, false},
-        {"carried item 1000", [](cStageData& s) { Carrier(s).m_nHeldItem = 1000; }, true},
-        {"carried item one past the placed items",
-         [](cStageData& s) { Carrier(s).m_nHeldItem = static_cast<int32_t>(s.m_vPlacedItem.size()); }, true},
-        {"carried item -2", [](cStageData& s) { Carrier(s).m_nHeldItem = -2; }, true},
-        // Setup spawns only the characters present from the start: another's number is never read.
-        {"carried item 1000 of a character not present from the start",
-         [](cStageData& s) {
-             Carrier(s).m_nHeldItem = 1000;
-             Carrier(s).m_cAttrI = 0;
-         },
-         false},
-        {"the hero driven by controller 1", [](cStageData& s) { s.m_vPlacedChara[s.FindHero()].m_cController = 1; }, true},
+// The first placed character besides the hero: an enemy of the sample's first stage, present from
+// the start and carrying nothing.
+cCharaTemplate& Enemy(cStageData& stage) {
+    const int hero = stage.FindHero();
+    return stage.m_vPlacedChara[hero == 0 ? 1 : 0];
+}
+
+TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheListWithItsBox) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    KeepOnlyFirstSampleStages();
+    struct StageCase {
+        const char* file;
+        void (*change)(cStageData&);
     };
+    // In the list's (byte) order, before the sample's stage1 and stage2. The a files are refused.
+    const StageCase kCases[] = {
+        {"a1", [](cStageData& s) { Enemy(s).m_nHeldItem = 1000; }},
+        {"a2", [](cStageData& s) { Enemy(s).m_nHeldItem = static_cast<int32_t>(s.m_vPlacedItem.size()); }},
+        {"a3", [](cStageData& s) { Enemy(s).m_nHeldItem = -2; }},
+        {"a4", [](cStageData& s) { s.m_vPlacedChara[s.FindHero()].m_cController = 1; }},
+        // Setup spawns only the characters present from the start: another's number is never read.
+        {"b1",
+         [](cStageData& s) {
+             Enemy(s).m_nHeldItem = 1000;
+             Enemy(s).m_cAttrI = 0;
+         }},
+    };
+    std::vector<std::string> bytes;
     for (const StageCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        ScratchFolder game;
-        ASSERT_EQ(res::WriteSampleGame(), "");
-        ASSERT_TRUE(WriteTestStage(kStage, c.change));
-        const std::string bytes = game.ReadFile("data/lvd7/damaged.lvd7_1010");
-        game.WriteFile("System.ini", std::string("Direct3D=1\r\nWindowMode=1\r\nFreeStage=") + kStage + "\r\nExit\r\n");
-        PlayerRunOptions options;
-        options.frameDumpEvery = 0;
-        const PlayerRun run = RunPlayer(game, 400, {}, options);
-        SCOPED_TRACE(run.sceneText);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
-        EXPECT_EQ(game.ReadFile("data/lvd7/damaged.lvd7_1010"), bytes) << "the stage file was not written";
-        if (c.refused) {
-            EXPECT_NE(run.err.find(box), std::string::npos) << run.err;
-            EXPECT_TRUE(run.Reached(kTitleMenu, 0, 399)) << "the game went on to its title";
-        } else {
-            EXPECT_EQ(run.err.find(Utf8(u8"[エラー]")), std::string::npos) << run.err;
-            EXPECT_TRUE(run.Reached(kPlay, 0, 399)) << "the stage was played";
-        }
+        ASSERT_TRUE(WriteTestStage(std::string("data\\lvd7\\") + c.file + ".lvd7_1010", c.change));
+        bytes.push_back(game.ReadFile(std::string("data/lvd7/") + c.file + ".lvd7_1010"));
     }
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
+    // From the title: down to free play, OK; the stage-file list opens at its top. OK on each a
+    // file, one down each time, then on b1.
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 3, 15).Press(80, KEY_OK);
+    keys.Press(200, KEY_OK);
+    for (int i = 1; i <= 4; ++i) keys.Press(200 + 30 * i - 15, VK_DOWN_KEY).Press(200 + 30 * i, KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    const PlayerRun run = RunPlayer(game, 500, keys, options);
+    SCOPED_TRACE(run.sceneText);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
+    std::vector<std::string> want;
+    for (const char* file : {"a1", "a2", "a3", "a4"})
+        want.push_back(Utf8(u8"ステージファイル data\\lvd7\\") + file + Utf8(u8".lvd7_1010 の読み込みに失敗しました！"));
+    EXPECT_EQ(Boxes(run), want) << run.err;
+    // Each refusal keeps the list; b1 is played.
+    for (int frame : {200, 230, 260, 290}) EXPECT_EQ(run.At(frame + 10), kFilesList) << frame;
+    EXPECT_NE(FirstAt(run, kPlay, 320), -1) << "b1 was played";
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        EXPECT_EQ(game.ReadFile(std::string("data/lvd7/") + kCases[i].file + ".lvd7_1010"), bytes[i]) << kCases[i].file;
 }
 
 // A small stage: a floor along the bottom row, the hero on it and, present from the start, a

@@ -309,7 +309,7 @@ TEST_F(ReplayFileTest, AReplayThatCannotBeReadAgainIsToldAndThePlayLeavesForTheC
         play->m_nPhase = PLAY_PHASE_PLAY;
         m_folder.WriteFile("user_data/rcd7/r.rcd7_1010", good.substr(0, good.size() - 271));
         EXPECT_EQ(play->SetupStage(1, 0), 0);
-        EXPECT_EQ(boxes, std::vector<std::string>{"user_data\\rcd7\\r.rcd7_1010 の読み込みに失敗しました！"});
+        EXPECT_EQ(boxes, std::vector<std::string>{U8(u8"user_data\\rcd7\\r.rcd7_1010 の読み込みに失敗しました！")});
         EXPECT_EQ(play->m_nPhase, PLAY_PHASE_LEAVE);
         EXPECT_EQ(g_SceneManager.m_nNextScene, c.wantScene);
         EXPECT_EQ(g_CurReplay.m_nSeed, 8);
