@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,20 +30,6 @@ long long FirstAt(const PlayerRun& run, SceneState s, long long from) {
         if (frame >= from && state == s) return frame;
     }
     return -1;
-}
-
-// The error boxes of a run, in order, without their caption and answer.
-std::vector<std::string> Boxes(const PlayerRun& run) {
-    std::vector<std::string> boxes;
-    const std::string mark = Utf8(u8"[エラー] "), answer = " -> ";
-    std::istringstream err(run.err);
-    for (std::string line; std::getline(err, line);) {
-        if (line.rfind(mark, 0) != 0) continue;
-        line.erase(0, mark.size());
-        if (const size_t at = line.rfind(answer); at != std::string::npos) line.erase(at);
-        boxes.push_back(line);
-    }
-    return boxes;
 }
 
 // The first placed character besides the hero: an enemy of the sample's first stage, present from
@@ -96,7 +81,7 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
     std::vector<std::string> want;
     for (const char* file : {"a1", "a2", "a3", "a4"})
         want.push_back(Utf8(u8"ステージファイル data\\lvd7\\") + file + Utf8(u8".lvd7_1010 の読み込みに失敗しました！"));
-    EXPECT_EQ(Boxes(run), want) << run.err;
+    EXPECT_EQ(run.Boxes(), want) << run.err;
     // Each refusal keeps the list; b1 is played.
     for (int frame : {200, 230, 260, 290}) EXPECT_EQ(run.At(frame + 10), kFilesList) << frame;
     EXPECT_NE(FirstAt(run, kPlay, 320), -1) << "b1 was played";
