@@ -7,6 +7,7 @@
 #include "app/Input.h"
 #include "base/Helpers.h"
 #include "base/Thread.h"
+#include "records/CharaTemplate.h"
 
 cWndGroup g_WndGroup;
 cWindowSettings g_WindowSettings;
@@ -16,5 +17,5 @@ cThread thPause;
 cThread thRanking;
 cThread thLoad;
 cMenuCursor g_MenuCursor;
-CheckedVector<cInputState> InputStates(1);
+CheckedVector<cInputState> InputStates(PLAYER_CONTROLLERS);
 std::string g_strCommandLine;

@@ -13,6 +13,13 @@ constexpr int TEMPLATE_FLOW_GROUP = 36;
 constexpr int8_t OPERATOR_PLAYER = 0;
 constexpr int8_t OPERATOR_COMPUTER = 1;
 constexpr int8_t GRAPHIC_KIND_CHARA_BITMAP = 4;
+// A placed character's carried-item number that carries nothing.
+constexpr int32_t HELD_ITEM_NONE = -1;
+// The appearance mode (m_cAttrI) of a placed character present from the start; stage setup spawns
+// no other.
+constexpr int8_t APPEAR_AT_START = 1;
+// The controllers whose input the player reads: the keyboard and pads all drive controller 0.
+constexpr int PLAYER_CONTROLLERS = 1;
 
 class cCharaTemplate : public cPaletteEntry<cCharaTemplate> {
 public:

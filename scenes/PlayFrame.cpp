@@ -108,8 +108,7 @@ void cScenePlay::PhasePlay() {
         pad.ClearButtons();
         if (g_CurReplay.PlayFrame(pad)) {
             StepReplayList(0, 0);
-            SetupStage(1, 1);
-            m_nPhase = PLAY_PHASE_READY;
+            if (SetupStage(1, 1)) m_nPhase = PLAY_PHASE_READY;
             return;
         }
         pad.m_nDirectionCode = DirectionCode(pad.m_wDirection);

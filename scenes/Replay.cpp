@@ -234,6 +234,19 @@ int ReadReplayFile(cReplayData& replay, const std::string& path, cStageData& sta
     return 1;
 }
 
+bool ReplayFileReadable(const std::string& path) {
+    cReplayData replay;
+    auto stage = std::make_unique<cStageData>();
+    auto playCopy = std::make_unique<cStageData>();
+    cSaveData progress = g_SaveData;
+    const uint32_t version = g_nReplayFileVersion;
+    const bool readable = ReadReplayFile(replay, path, *stage, *playCopy, progress) != 0;
+    g_nReplayFileVersion = version;
+    return readable;
+}
+
+void ReportUnreadableReplay(const std::string& path) { ErrorBox("%s の読み込みに失敗しました！", path.c_str()); }
+
 uint32_t ReplayFileVersion() { return g_nReplayFileVersion; }
 
 std::string SafeReplayNamePart(const std::string& name) {

@@ -87,6 +87,10 @@ int WriteReplayFile(cReplayData& replay, const std::string& path, cStageData& st
 // record is read from empty, so nothing of an earlier replay survives in it. 1 when read.
 int ReadReplayFile(cReplayData& replay, const std::string& path, cStageData& stage, cStageData& playCopy,
                    cSaveData& progress);
+// Whether the file would be read, without changing anything.
+bool ReplayFileReadable(const std::string& path);
+// The box that tells of a replay file that cannot be read.
+void ReportUnreadableReplay(const std::string& path);
 // The data version of the replay file read last; the play scene's rules follow it in playback.
 uint32_t ReplayFileVersion();
 

@@ -9,7 +9,8 @@ void cScene::RunPhases() {
     if (g_bClosing) return;
     if (m_nPhase == -1) {
         RunClosingOnThrow([this] { Enter(); });
-        m_nPhase = 0;
+        // Enter may send the scene on at once (a replay that can no longer be read leaves).
+        if (m_nPhase == -1) m_nPhase = 0;
         if (g_bClosing) return;
     }
     if (m_nPhase >= 0 && m_nPhase < static_cast<int>(m_pPhaseFuncs.size())) m_pPhaseFuncs[m_nPhase]();

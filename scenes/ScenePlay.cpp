@@ -290,7 +290,7 @@ void cScenePlay::PhasePause() {
             m_bHoldButtons = 1;
             SaveReplayAtStageEnd();
             RestoreProgressForRetry(1);
-            SetupStage(1, 0);
+            if (!SetupStage(1, 0)) return;
             m_nPhase = PLAY_PHASE_READY;
             m_nPhaseStep = 0;
             return;
@@ -310,7 +310,7 @@ void cScenePlay::PhasePause() {
             PlaySe(SE_DECIDE);
             m_bHoldButtons = 1;
             StepReplayList(1, step);
-            SetupStage(1, 1);
+            if (!SetupStage(1, 1)) return;
             m_nPhase = PLAY_PHASE_READY;
             m_nPhaseStep = 0;
             return;
@@ -448,8 +448,7 @@ void cScenePlay::PhaseGameOver() {
 void cScenePlay::MissOrGameOver() {
     if (IsReplayPlayback()) {
         StepReplayList(0, 0);
-        SetupStage(1, 1);
-        m_nPhase = PLAY_PHASE_READY;
+        if (SetupStage(1, 1)) m_nPhase = PLAY_PHASE_READY;
         return;
     }
     SaveReplayAtStageEnd();

@@ -102,14 +102,16 @@ public:
     void MissOrGameOver();
     void StepReplayList(int bManual, int nStep);
 
-    // Stage setup and the per-sub-step reset.
-    void SetupStage(int bRestart, int bMusic);
+    // Stage setup and the per-sub-step reset. 0 when the replay to play can no longer be read:
+    // the box told so, and the scene leaves for where replays are chosen, nothing else changed.
+    int SetupStage(int bRestart, int bMusic);
     void ResetStageState();
     void ResetSubStep();
     void LoadBackgrounds();
     void BuildTileSheets();
     // Setup's pieces: the live stage from the play copy, the map, the layer and side lists.
     void RestoreLiveStage();
+    void LeaveForUnreadableReplay();
     bool BuildMapCells();
     void FillDrawLists();
     void SetupHero(cHero& hero, int templateIndex);

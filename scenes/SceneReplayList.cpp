@@ -248,7 +248,7 @@ void cSceneReplayList::PhaseSelect() {
             // nothing of the current replay, stage or progress has changed.
             if (!ReadReplayFile(g_CurReplay, entry->m_strPath, g_StageData, g_StageSettings, g_SaveData)) {
                 PlaySe(SE_MENU_REFUSED);
-                ErrorBox("%s の読み込みに失敗しました！", entry->m_strPath.c_str());
+                ReportUnreadableReplay(entry->m_strPath);
             } else {
                 PlaySe(SE_MENU_DECIDE);
                 g_StageData.m_strPath = entry->m_strPath;

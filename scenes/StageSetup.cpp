@@ -10,6 +10,7 @@
 #include "app/Input.h"
 #include "app/SceneManager.h"
 #include "base/FileUtil.h"
+#include "base/Helpers.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "base/Timing.h"
@@ -35,9 +36,6 @@ namespace {
 
 constexpr int PLAY_MODE_FREE_KIND = 2;
 constexpr int BLOCK = 32;
-// A placed character present from the start; the others are never spawned by setup.
-constexpr int8_t APPEAR_AT_START = 1;
-constexpr int32_t NO_HELD_ITEM = -1;
 // The sight mask covers twice the screen around the window.
 constexpr int SIGHT_MASK_WIDTH = 1280;
 constexpr int SIGHT_MASK_HEIGHT = 960;
@@ -89,9 +87,16 @@ void cScenePlay::ResetStageState() {
                      sd.m_nVariationValue);
 }
 
-void cScenePlay::SetupStage(int bRestart, int bMusic) {
+int cScenePlay::SetupStage(int bRestart, int bMusic) {
     cStageData& stage = g_StageData;
     cSaveData& sd = g_SaveData;
+    // The replay to play is read again below, after the play before is cleared away: a file that
+    // can no longer be read is found first, while that play still stands.
+    if (bRestart && IsReplayPlayback() && !ReplayFileReadable(stage.m_strPath)) {
+        m_bReplayReadPending = 0;
+        LeaveForUnreadableReplay();
+        return 0;
+    }
     m_bAutoSaveRequested = 0;
     m_nFrameCount = 0;
     // The last loop of the play before is no part of this one: a replay must not depend on it.
@@ -164,7 +169,7 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_ScrollY.SetAutoScroll(stage.m_nScrollModeY, stage.m_nAutoScrollY, stage.m_dSubSteps);
     m_ScrollY.SetLimits(stage.m_nTopLimit, stage.m_nBottomLimit, stage.m_bTopLimit, stage.m_bBottomLimit);
 
-    if (!BuildMapCells()) return;
+    if (!BuildMapCells()) return 1;
 
     m_Heroes.assign(1, g_HeroPrototype);
     const int heroIndex = stage.FindHero();
@@ -185,7 +190,7 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
         const cCharaTemplate& def = stage.m_vPlacedChara[i];
         // The hero's own placement is the hero, built above.
         if (i == heroIndex || def.m_cAttrI != APPEAR_AT_START) continue;
-        if (def.m_nHeldItem == NO_HELD_ITEM) {
+        if (def.m_nHeldItem == HELD_ITEM_NONE) {
             SpawnStageChara(m_Charas, def.m_sPosX, def.m_sPosY, m_nNextCharaId, def, nullptr);
             continue;
         }
@@ -236,6 +241,20 @@ void cScenePlay::SetupStage(int bRestart, int bMusic) {
     FireStageStartTriggers();
     ResetSubStep();
     DDSetVirtualBackBuffer(0);
+    return 1;
+}
+
+// As a replay that cannot be read is refused where it is chosen: told, and back to the choice.
+void cScenePlay::LeaveForUnreadableReplay() {
+    ReportUnreadableReplay(g_StageData.m_strPath);
+    if (g_SystemData.m_bFileDialogLists) {
+        g_MenuCursor.Current().m_nY = g_SceneManager.m_nPlayMode;
+        g_SceneManager.m_nNextScene = SCENE_TITLE;
+    } else {
+        g_SceneManager.m_nNextScene = SCENE_REPLAYLIST;
+    }
+    m_nPhaseStep = 0;
+    m_nPhase = PLAY_PHASE_LEAVE;
 }
 
 void cScenePlay::SetupHero(cHero& hero, int templateIndex) {

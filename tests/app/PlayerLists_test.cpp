@@ -111,21 +111,6 @@ void WriteIdleReplay(const std::string& projectPath, const std::string& realPath
     SetFileTime(realPath, when);
 }
 
-// The first lines of the error boxes shown, in order: standard error holds each box as UTF-8
-// lines, the last followed by the answer (" -> OK").
-std::vector<std::string> Boxes(const PlayerRun& run) {
-    std::vector<std::string> boxes;
-    const std::string mark = Utf8(u8"[エラー] "), answer = " -> ";
-    std::istringstream err(run.err);
-    for (std::string line; std::getline(err, line);) {
-        if (line.rfind(mark, 0) != 0) continue;
-        line.erase(0, mark.size());
-        if (const size_t at = line.rfind(answer); at != std::string::npos) line.erase(at);
-        boxes.push_back(line);
-    }
-    return boxes;
-}
-
 std::string StageRefusal(int stage) {
     char number[8];
     std::snprintf(number, sizeof number, "%02d", stage);
@@ -217,7 +202,7 @@ TEST(PlayerLists, ChallengeListAndStageFileList) {
     SCOPED_TRACE(run.sceneText);
     SCOPED_TRACE(run.soundText);
 
-    const std::vector<std::string> boxes = Boxes(run);
+    const std::vector<std::string> boxes = run.Boxes();
 
     // The list, with the ranking panel switched on and off and its genre stepped.
     EXPECT_EQ(run.At(120), kSelectList);
@@ -336,7 +321,7 @@ TEST(PlayerLists, OptionsAnEmptyReplayListAndOneOpenStage) {
     // and genre keys are silent.
     EXPECT_EQ(run.At(995), kSelectList);
     EXPECT_EQ(run.Effects(1005, 1050), (std::vector<int>{0, 3}));
-    const std::vector<std::string> boxes = Boxes(run);
+    const std::vector<std::string> boxes = run.Boxes();
     EXPECT_EQ(boxes, std::vector<std::string>{StageRefusal(1)}) << run.err;
     EXPECT_EQ(run.At(1110), kTitleMenu);
 
@@ -419,7 +404,7 @@ TEST(PlayerLists, ReplayListOrdersAndTheClearedOnlyPlaybackOrder) {
         refusal("C_CLEAR_"),                                                                 // back from A
         refusal("C_CLEAR_"), refusal("b_CLEAR_"), refusal("C_CLEAR_"),                       // cleared only
     };
-    EXPECT_EQ(Boxes(run), expected);
+    EXPECT_EQ(run.Boxes(), expected);
     EXPECT_EQ(run.At(90), kReplayList);
     for (int frame : {100, 395, 610})
         EXPECT_EQ(run.Effects(frame, frame), std::vector<int>{3}) << frame;

@@ -286,6 +286,70 @@ TEST_F(ReplayFileTest, TheVersionOfTheReplayGoesToThePlayAndNotThatOfARankingFil
     EXPECT_EQ(g_bClosing, 0);
 }
 
+// The playback of a replay starts over (a retry, or the repeat order) by reading its file again: a
+// file damaged since it was chosen is told, and the play leaves for where replays are chosen with
+// the play before as it stood.
+TEST_F(ReplayFileTest, AReplayThatCannotBeReadAgainIsToldAndThePlayLeavesForTheChoice) {
+    struct Case {
+        const char* what;
+        int fileDialogs;
+        int wantScene;
+    };
+    const Case kCases[] = {{"chosen from the list", 0, SCENE_REPLAYLIST}, {"chosen by the file dialog", 1, SCENE_TITLE}};
+    const std::string good = ReplayFile(DATA_VERSION, {DATA_VERSION, 8, 0, {0}, {0}, {}, {100}, {100}}, SaveFile(DATA_VERSION));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        g_SystemData.m_bFileDialogLists = c.fileDialogs;
+        ASSERT_EQ(Read(good), 1);
+        g_StageData.m_strPath = "user_data\\rcd7\\r.rcd7_1010";
+        g_SceneManager.m_nPlayMode = 4;
+        g_SceneManager.m_nNextScene = SCENE_PLAY;
+        ASSERT_EQ(play->SetupStage(0, 1), 1);
+        play->m_nPhase = PLAY_PHASE_PLAY;
+        m_folder.WriteFile("user_data/rcd7/r.rcd7_1010", good.substr(0, good.size() - 271));
+        EXPECT_EQ(play->SetupStage(1, 0), 0);
+        EXPECT_EQ(boxes, std::vector<std::string>{U8(u8"user_data\\rcd7\\r.rcd7_1010 の読み込みに失敗しました！")});
+        EXPECT_EQ(play->m_nPhase, PLAY_PHASE_LEAVE);
+        EXPECT_EQ(g_SceneManager.m_nNextScene, c.wantScene);
+        EXPECT_EQ(g_CurReplay.m_nSeed, 8);
+        EXPECT_EQ(g_StageData.m_strName, "記録面");
+        EXPECT_EQ(g_bClosing, 0);
+    }
+}
+
+// A replay that clears its stage moves on through the stage end: the play scene enters again, and
+// its setup finds the next file damaged.
+TEST_F(ReplayFileTest, AClearedReplayWhoseNextFileCannotBeReadLeavesForTheList) {
+    const std::string good = ReplayFile(DATA_VERSION, {DATA_VERSION, 8, 1, {0}, {0}, {}, {100}, {100}}, SaveFile(DATA_VERSION));
+    ASSERT_EQ(Read(good), 1);
+    m_folder.WriteFile("user_data/rcd7/s.rcd7_1010", good.substr(0, good.size() - 271));
+    g_vReplayList = {{"user_data\\rcd7\\r.rcd7_1010", "r.rcd7_1010"}, {"user_data\\rcd7\\s.rcd7_1010", "s.rcd7_1010"}};
+    g_ReplaySettings.m_nReplayIndex = 0;
+    g_StageData.m_strPath = "user_data\\rcd7\\r.rcd7_1010";
+    g_SceneManager.m_nPlayMode = 4;
+    g_SceneManager.m_nPlayKind = 3;
+    ASSERT_EQ(play->SetupStage(0, 1), 1);
+    g_StageData.m_bAutoEnd = 1;
+    g_StageData.m_bClearDisp = 0;
+    g_SceneManager.m_nScene = SCENE_PLAY;
+    play->m_nPhase = PLAY_PHASE_STAGE_END;
+    play->m_nPhaseStep = 0;
+    for (int i = 0; i < 10 && play->m_nPhase != PLAY_PHASE_LEAVE; ++i) play->Update();
+    ASSERT_EQ(play->m_nPhase, PLAY_PHASE_LEAVE);
+    ASSERT_EQ(g_SceneManager.m_nNextScene, SCENE_PLAY);
+    EXPECT_TRUE(boxes.empty()) << "the next file is read as the scene enters again";
+    // The hand-over at the end of the fade-out (no display fades here): the scene follows itself.
+    g_SceneManager.m_nReturnScene = SCENE_PLAY;
+    play->m_nPhase = -1;
+    play->Update();
+    EXPECT_EQ(play->m_nPhase, PLAY_PHASE_LEAVE) << "the entry sent the scene on, without a fade-in";
+    EXPECT_EQ(g_SceneManager.m_nNextScene, SCENE_REPLAYLIST);
+    EXPECT_EQ(g_bClosing, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{U8(u8"user_data\\rcd7\\s.rcd7_1010 の読み込みに失敗しました！")});
+    EXPECT_EQ(g_ReplaySettings.m_strReplayFile, "s.rcd7_1010") << "the list shows the file told of";
+}
+
 // ---- file names -------------------------------------------------------------------------------
 
 class ReplayNameTest : public PlayTest {

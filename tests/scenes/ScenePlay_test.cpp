@@ -20,6 +20,7 @@
 #include "records/CharaTemplate.h"
 #include "records/CmdRecord.h"
 #include "records/StageData.h"
+#include "scenes/Replay.h"
 #include "platform/MessageBox.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
@@ -325,6 +326,9 @@ TEST_F(PlayScene, MissLeadsByLivesModeAndPrompt) {
         {"free play ignores the prompt", 3, 2, 3, 0, 1, PLAY_PHASE_READY, 2},
         {"replay playback", 4, 3, 0, 0, 1, PLAY_PHASE_READY, 0},
     };
+    // The replay played back is read again from its file.
+    testsupport::ScratchFolder folder;
+    folder.MakeFolder("user_data/rcd7");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         g_SceneManager.m_nPlayMode = c.playMode;
@@ -334,10 +338,15 @@ TEST_F(PlayScene, MissLeadsByLivesModeAndPrompt) {
         g_SaveData.m_nLivesSnapshot = c.lives;
         g_bStartStage = c.startedWithStage;
         g_SystemData.m_bMissPrompt = c.missPrompt;
+        if (c.playMode == 4) {
+            g_StageData.m_strPath = "user_data\\rcd7\\r.rcd7_1010";
+            ASSERT_EQ(WriteReplayFile(g_CurReplay, g_StageData.m_strPath, g_StageData, g_StageSettings, g_SaveData), 1);
+        }
         play->m_nPhase = PLAY_PHASE_PLAY;
         play->MissOrGameOver();
         EXPECT_EQ(play->m_nPhase, c.wantPhase);
         EXPECT_EQ(g_SaveData.m_nLives, c.wantLives);
+        EXPECT_EQ(g_bClosing, 0);
     }
 }
 

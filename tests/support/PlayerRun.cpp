@@ -57,6 +57,19 @@ bool PlayerRun::Reached(SceneState s, long long from, long long to) const {
                        [&](const auto& e) { return e.first >= from && e.first <= to && e.second == s; });
 }
 
+std::vector<std::string> PlayerRun::Boxes() const {
+    std::vector<std::string> boxes;
+    const std::string mark = reinterpret_cast<const char*>(u8"[エラー] "), answer = " -> ";
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(mark, 0) != 0) continue;
+        line.erase(0, mark.size());
+        if (const size_t at = line.rfind(answer); at != std::string::npos) line.erase(at);
+        boxes.push_back(line);
+    }
+    return boxes;
+}
+
 std::vector<int> PlayerRun::Effects(long long from, long long to) const {
     std::vector<int> slots;
     for (auto it = sounds.lower_bound(from); it != sounds.end() && it->first <= to; ++it) {

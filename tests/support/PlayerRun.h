@@ -62,6 +62,8 @@ struct PlayerRun {
     std::vector<int> Effects(long long from, long long to) const;
     // The other sound trace lines in [from, to] that begin with prefix ("bgm", "se-volume").
     std::vector<std::string> Lines(const std::string& prefix, long long from, long long to) const;
+    // The first line of each error box on standard error (UTF-8), in order, without its mark and answer.
+    std::vector<std::string> Boxes() const;
 };
 
 struct PlayerRunOptions {

@@ -1,0 +1,174 @@
+// Damaged stage and replay files met through the whole player: each is refused with its box, and
+// the game goes on where the file was asked for, with every file it had left as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/Input.h"
+#include "records/StageData.h"
+#include "res/SampleProject.h"
+#include "support/PlayerRun.h"
+#include "support/ReplayBytes.h"
+#include "support/ScratchFolder.h"
+#include "support/TestProject.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+const SceneState kTitleMenu{0, 1}, kFilesList{4, 1}, kReplayList{5, 1}, kPlay{6, 2};
+
+// The first frame at or after `from` in which the scene state was s; -1 when never.
+long long FirstAt(const PlayerRun& run, SceneState s, long long from) {
+    for (const auto& [frame, state] : run.scenes) {
+        if (frame >= from && state == s) return frame;
+    }
+    return -1;
+}
+
+// The first placed character besides the hero: an enemy of the sample's first stage, present from
+// the start and carrying nothing.
+cCharaTemplate& Enemy(cStageData& stage) {
+    const int hero = stage.FindHero();
+    return stage.m_vPlacedChara[hero == 0 ? 1 : 0];
+}
+
+TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheListWithItsBox) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    KeepOnlyFirstSampleStages();
+    struct StageCase {
+        const char* file;
+        void (*change)(cStageData&);
+    };
+    // In the list's (byte) order, before the sample's stage1 and stage2. The a files are refused.
+    const StageCase kCases[] = {
+        {"a1", [](cStageData& s) { Enemy(s).m_nHeldItem = 1000; }},
+        {"a2", [](cStageData& s) { Enemy(s).m_nHeldItem = static_cast<int32_t>(s.m_vPlacedItem.size()); }},
+        {"a3", [](cStageData& s) { Enemy(s).m_nHeldItem = -2; }},
+        {"a4", [](cStageData& s) { s.m_vPlacedChara[s.FindHero()].m_cController = 1; }},
+        // Setup spawns only the characters present from the start: another's number is never read.
+        {"b1",
+         [](cStageData& s) {
+             Enemy(s).m_nHeldItem = 1000;
+             Enemy(s).m_cAttrI = 0;
+         }},
+    };
+    std::vector<std::string> bytes;
+    for (const StageCase& c : kCases) {
+        ASSERT_TRUE(WriteTestStage(std::string("data\\lvd7\\") + c.file + ".lvd7_1010", c.change));
+        bytes.push_back(game.ReadFile(std::string("data/lvd7/") + c.file + ".lvd7_1010"));
+    }
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
+    // From the title: down to free play, OK; the stage-file list opens at its top. OK on each a
+    // file, one down each time, then on b1.
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 3, 15).Press(80, KEY_OK);
+    keys.Press(200, KEY_OK);
+    for (int i = 1; i <= 4; ++i) keys.Press(200 + 30 * i - 15, VK_DOWN_KEY).Press(200 + 30 * i, KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    const PlayerRun run = RunPlayer(game, 500, keys, options);
+    SCOPED_TRACE(run.sceneText);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
+    std::vector<std::string> want;
+    for (const char* file : {"a1", "a2", "a3", "a4"})
+        want.push_back(Utf8(u8"ステージファイル data\\lvd7\\") + file + Utf8(u8".lvd7_1010 の読み込みに失敗しました！"));
+    EXPECT_EQ(run.Boxes(), want) << run.err;
+    // Each refusal keeps the list; b1 is played.
+    for (int frame : {200, 230, 260, 290}) EXPECT_EQ(run.At(frame + 10), kFilesList) << frame;
+    EXPECT_NE(FirstAt(run, kPlay, 320), -1) << "b1 was played";
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        EXPECT_EQ(game.ReadFile(std::string("data/lvd7/") + kCases[i].file + ".lvd7_1010"), bytes[i]) << kCases[i].file;
+}
+
+// A small stage: a floor along the bottom row, the hero on it and, present from the start, a
+// character that carries placed item `held` (there is one placed item).
+stagebytes::Stage SmallStage(int32_t held) {
+    stagebytes::Stage stage;
+    stage.members = stagebytes::StageDefaults();
+    stage.members[1] = 30;  // width
+    stage.members[4] = 20;  // height
+    for (int16_t x = 0; x < 30; ++x)
+        stage.placed.blocks.push_back(stagebytes::BlockEntry({{5, 1}}, stagebytes::Head{"", x, 19}));
+    stage.placed.charas = {
+        stagebytes::CharaEntry(DATA_VERSION, {{13, 1}, {26, 0}}, stagebytes::Head{"主人公", 2, 18}, HELD_ITEM_NONE),
+        stagebytes::CharaEntry(DATA_VERSION, {{13, 2}, {26, 1}, {49, 1}}, stagebytes::Head{"運び手", 8, 18}, held)};
+    stage.placed.items = {stagebytes::ItemEntry({{7, 1}}, stagebytes::Head{"宝", 12, 18})};
+    return stage;
+}
+
+// 120 frames: right held for the first 40.
+std::string SmallReplay(int32_t held) {
+    const RecordFields record{DATA_VERSION, 2027, 0, {INPUT_RIGHT, 0}, {0}, {}, {40, 80}, {120}};
+    SaveFile progress(DATA_VERSION);
+    progress.Set("m_nLivesStart", 3).Set("m_nLives", 3);
+    return ReplayFileBytes(DATA_VERSION, SmallStage(held), record, progress);
+}
+
+// Files in the order the list shows them by default (oldest first).
+void WriteReplays(const ScratchFolder& game, const std::vector<std::pair<std::string, std::string>>& files) {
+    auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& [name, bytes] : files) {
+        game.WriteFile("user_data/rcd7/" + name, bytes);
+        std::filesystem::last_write_time(game.Path() + "/user_data/rcd7/" + name, when);
+        when += std::chrono::minutes(1);
+    }
+}
+
+struct ListCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* unreadable;  // the file whose box is shown
+    bool playsFirst;         // the first file plays before the box
+};
+
+TEST(PlayerDamagedFiles, AReplayThatCannotBeReadIsToldAndTheListComesBack) {
+    const std::string good = SmallReplay(0);
+    const ListCase kCases[] = {
+        // The list moves on from b's end to d, which was cut short after the list was made.
+        {"the next file cut short", {{"b.rcd7_1010", good}, {"d.rcd7_1010", good.substr(0, good.size() - 271)}},
+         "d.rcd7_1010", true},
+        {"the next file's stage carries item 1000", {{"b.rcd7_1010", good}, {"d.rcd7_1010", SmallReplay(1000)}},
+         "d.rcd7_1010", true},
+        {"a chosen file whose stage carries item 1000", {{"d.rcd7_1010", SmallReplay(1000)}}, "d.rcd7_1010", false},
+    };
+    for (const ListCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder game;
+        ASSERT_EQ(res::WriteSampleGame(), "");
+        WriteReplays(game, c.files);
+        game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
+        // From the title: down to "replay", OK; OK on the list's first replay; later the list's
+        // cancel back to the title.
+        constexpr int kFrames = 1000;
+        KeyScript keys;
+        keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK).Press(800, KEY_CANCEL);
+        PlayerRunOptions options;
+        options.frameDumpEvery = 0;
+        const PlayerRun run = RunPlayer(game, kFrames, keys, options);
+        SCOPED_TRACE(run.sceneText);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
+        const std::string box = Utf8(u8"[エラー] ") + "user_data\\rcd7\\" + c.unreadable + Utf8(u8" の読み込みに失敗しました！");
+        EXPECT_NE(run.err.find(box), std::string::npos) << run.err;
+        const long long played = FirstAt(run, kPlay, 0);
+        if (c.playsFirst) {
+            ASSERT_NE(played, -1) << "the first replay played";
+            EXPECT_NE(FirstAt(run, kReplayList, played), -1) << "the list came back after it";
+        } else {
+            EXPECT_EQ(played, -1);
+        }
+        EXPECT_NE(FirstAt(run, kTitleMenu, 800), -1) << "the game went on: the list's cancel led to the title";
+        for (const auto& [name, bytes] : c.files) EXPECT_EQ(game.ReadFile("user_data/rcd7/" + name), bytes) << name;
+    }
+}
+
+}  // namespace
