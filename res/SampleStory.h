@@ -81,8 +81,8 @@ constexpr int SAMPLE_SCR_EFFECT_SHAKE = 1;
 constexpr int SAMPLE_PICTURE_SIGN = 1;
 
 // Appends the everyday entries to a palette: solid, deadly and floor-effect blocks; coin,
-// extra-life and goal items; a hero, a walking enemy, an enemy shooting at random angles and a
-// moving block to ride.
+// extra-life and goal items, and the goals that speak before they clear; a hero, a walking enemy,
+// an enemy shooting at random angles, a moving block to ride and the castle's lord.
 void AddStoryPalette(cPalette& palette);
 void MakeStoryStage(cStageData& stage);
 // Stage 1 or 2 of the series.
