@@ -1,8 +1,8 @@
 // The sample game's story played to its ends through the real player, headless, from keys a player
 // could press: a new game clears the meadow and the gate's two stages, whose goal says that the
 // tower beyond the gate has risen; the tower, next on the road, the town and the far east are
-// cleared, then the cave at the first try, whose exit says where it leads before its clear returns
-// to the title. Continued from the slot, the castle's lord greets the hero, is shot down hit by hit
+// cleared; a fall in the cave leads back to the map through the miss prompt, then the cave is
+// cleared, its exit saying where it leads before its clear returns to the title. Continued from the slot, the castle's lord greets the hero, is shot down hit by hit
 // and says its fall before the clear begins a new run, whose meadow greets it. The castle played
 // with the right arrow alone is never cleared. Checked by the scene and sound traces and by the slot
 // file each part leaves.
@@ -35,9 +35,11 @@ const SceneState kPlayEnter{6, -1}, kPlayFadeIn{6, 0}, kPlayReady{6, 1}, kPlayin
 enum : int { FLAG_MEADOW = 1, FLAG_GATE, FLAG_TOWER, FLAG_TOWN, FLAG_CASTLE, FLAG_CAVE, FLAG_EAST };
 // The sound a word that waits for OK opens with, and that of a shot that deals damage.
 constexpr int kWordOpens = 12, kShotHits = 7;
+// The value the cave, played as a variation, gives the tower's variable.
+constexpr int kCaveValue = 2;
 // Where the words open, found by playing: the gate's goal and the cave's exit in the first session,
 // the lord's greeting and fall in the second.
-constexpr long long kTowerWord = 3109, kCaveWord = 6456, kLordWord = 611, kLordFalls = 1055, kAloneWord = 266;
+constexpr long long kTowerWord = 3109, kCaveWord = 6876, kLordWord = 281, kLordFalls = 725, kAloneWord = 266;
 
 // Map steps, one key every 15 frames from the first frame.
 void Steps(KeyScript& keys, long long frame, const std::string& arrows) {
@@ -76,26 +78,29 @@ KeyScript FirstSession() {
     // The far east along the road, past the cleared tower; its ice, spring and hopper.
     Steps(keys, 4690, std::string("UU") + std::string(20, 'R') + "DDDDD" + kTakeUp);
     keys.Hold(5250, VK_RIGHT_KEY, 330).Press(5640, KEY_OK);
-    // The cave, its pit jumped at the first try, to the exit's word; OK to the title.
+    // The cave: a walk into its pit, and the miss prompt's "マップへ戻る".
     Steps(keys, 5670, std::string(5, 'U') + std::string(16, 'L') + "DD" + kTakeUp);
-    keys.Hold(6125, VK_RIGHT_KEY, 500).Hold(6231, KEY_OK, 20).Press(kCaveWord + 34, KEY_OK).Press(6590, KEY_OK);
+    keys.Hold(6170, VK_RIGHT_KEY, 150).Press(6360, VK_DOWN_KEY).Press(6375, KEY_OK);
+    // The cave again, its pit jumped, to the exit's word; OK to the title.
+    Steps(keys, 6420, std::string("D") + kTakeUp);
+    keys.Hold(6545, VK_RIGHT_KEY, 500).Hold(6651, KEY_OK, 20).Press(kCaveWord + 34, KEY_OK).Press(7010, KEY_OK);
     return keys;
 }
-constexpr int kFirstFrames = 6700;
+constexpr int kFirstFrames = 7120;
 
-// "continue", the slot; from the far east to the castle. Its lord's word closed, the hero turns to
+// "continue", the slot; from beside the cave to the castle. Its lord's word closed, the hero turns to
 // it and shoots; the word of its fall closed, OK to the new run, whose meadow is played again to
 // its clear, back to the map.
 KeyScript SecondSession() {
     KeyScript keys;
     keys.Press(20, VK_DOWN_KEY).Press(35, KEY_OK).Press(55, KEY_OK);
-    Steps(keys, 120, std::string(5, 'U') + std::string(18, 'L') + "DD" + kTakeUp);
+    Steps(keys, 120, std::string("LLD") + kTakeUp);
     keys.Press(kLordWord + 49, KEY_OK).Hold(kLordWord + 53, VK_RIGHT_KEY, 4).Repeat(kLordWord + 59, KEY_CANCEL, 40, 15);
-    keys.Press(kLordFalls + 45, KEY_OK).Press(1300, KEY_OK);
-    keys.Hold(1505, VK_RIGHT_KEY, 500).Hold(1638, KEY_OK, 20).Press(1835, KEY_OK).Press(2160, KEY_OK);
+    keys.Press(kLordFalls + 45, KEY_OK).Press(970, KEY_OK);
+    keys.Hold(1175, VK_RIGHT_KEY, 500).Hold(1308, KEY_OK, 20).Press(1505, KEY_OK).Press(1830, KEY_OK);
     return keys;
 }
-constexpr int kSecondFrames = 2300;
+constexpr int kSecondFrames = 1970;
 
 std::vector<SceneState> Sequence(const PlayerRun& run) {
     std::vector<SceneState> states;
@@ -134,7 +139,11 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
             AddClearedPlay(expected);
             AddMap(expected);
         }
-        AddPrompt(expected);  // the cave, to the title
+        // The cave left through the miss prompt, then cleared, to the title.
+        AddPrompt(expected);
+        expected.insert(expected.end(), {kPlayEnter, kPlayFadeIn, kPlayReady, kPlaying, kMissPrompt, kPlayLeave});
+        AddMap(expected);
+        AddPrompt(expected);
         AddClearedPlay(expected);
         expected.insert(expected.end(), {kTitleEnter, kTitleFadeIn, kTitleMenu});
         EXPECT_EQ(Sequence(first), expected);
@@ -147,15 +156,16 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
         EXPECT_EQ(first.At(word + 29), kPlaying);
         EXPECT_TRUE(first.Reached(kStageEnd, word + 30, word + 90));
     }
-    // The slot as the map last saved it, after the far east: every world but the castle and the
-    // cave, whose clear went to the title; the gate's clear left the tower open.
+    // The slot as the map last saved it, after the miss in the cave: every world but the castle and
+    // the cave, whose clear went to the title; the variable that the gate's clear set to open the
+    // tower holds the value the cave gives it while it is played.
     cSaveData slot;
     ASSERT_TRUE(ReadTestStorySlot(0, slot));
     for (int flag : {FLAG_MEADOW, FLAG_GATE, FLAG_TOWER, FLAG_TOWN, FLAG_EAST})
         EXPECT_EQ(slot.m_vStageCleared[flag], 1) << "flag " << flag;
     EXPECT_EQ(slot.m_vStageCleared[FLAG_CASTLE], 0);
     EXPECT_EQ(slot.m_vStageCleared[FLAG_CAVE], 0);
-    EXPECT_EQ(slot.m_vVariables[res::SAMPLE_TOWER_VAR], 1);
+    EXPECT_EQ(slot.m_vVariables[res::SAMPLE_TOWER_VAR], kCaveValue);
     EXPECT_EQ(slot.m_nRunCount, 0);
 
     const PlayerRun second = RunPlayer(game, kSecondFrames, SecondSession(), options);
@@ -188,7 +198,7 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
     EXPECT_EQ(slot.m_vStageCleared[FLAG_MEADOW], 1);
     for (int flag = FLAG_GATE; flag <= FLAG_EAST; ++flag) EXPECT_EQ(slot.m_vStageCleared[flag], 0) << "flag " << flag;
     EXPECT_EQ(std::make_pair(slot.m_nMapX, slot.m_nMapY), std::make_pair(res::SAMPLE_MAP_START_X, res::SAMPLE_MAP_START_Y));
-    EXPECT_EQ(slot.m_vVariables[res::SAMPLE_TOWER_VAR], 1);
+    EXPECT_EQ(slot.m_vVariables[res::SAMPLE_TOWER_VAR], kCaveValue);
     EXPECT_EQ(slot.m_vVariables[res::SAMPLE_NEW_RUN_VAR], 0);
     const std::string castle = res::SAMPLE_MAP_STAGE_NAMES[res::SAMPLE_MAP_CASTLE];
     const auto castleResult = std::find_if(slot.m_vResults.begin(), slot.m_vResults.end(), [&](const cStageResult& r) {
