@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "actors/MessageCmd.h"
 #include "res/SampleProject.h"
 #include "res/SampleStory.h"
 #include "scenes/ScenePlay.h"
@@ -34,7 +35,7 @@ const SceneState kPlayEnter{6, -1}, kPlayFadeIn{6, 0}, kPlayReady{6, 1}, kPlayin
 // Clear flags of the map's entries.
 enum : int { FLAG_MEADOW = 1, FLAG_GATE, FLAG_TOWER, FLAG_TOWN, FLAG_CASTLE, FLAG_CAVE, FLAG_EAST };
 // The sound a word that waits for OK opens with, and that of a shot that deals damage.
-constexpr int kWordOpens = 12, kShotHits = 7;
+constexpr int kWordOpens = SE_MESSAGE_OPEN, kShotHits = 7;
 // The value the cave, played as a variation, gives the tower's variable.
 constexpr int kCaveValue = 2;
 // Where the words open, found by playing: the gate's goal and the cave's exit in the first session,
