@@ -335,7 +335,8 @@ cItemData CaveGoal() {
 cItemData LordCrown() {
     return Item("魔王のかんむり", SAMPLE_ITEM_CROWN, 0,
                 {Message(ItemCommand(ITEM_MESSAGE), kLordFalls),
-                 SetVariable(ItemCommand(ITEM_STATUS_OP), SCOPE_COMMON, SAMPLE_NEW_RUN_VAR, 1), StageClear(CLEAR_WORLD)});
+                 SetVariable(ItemCommand(ITEM_STATUS_OP), SCOPE_COMMON, SAMPLE_NEW_RUN_VAR, 1),
+                 StageClear(CLEAR_WORLD)});
 }
 
 // Makes the hero stronger, with a sparkle, a blink, a white flash, a shake and a message.

@@ -57,8 +57,8 @@ constexpr int SAMPLE_CAVE_PIT_X = 9;  // columns 9 and 10 have no ground
 constexpr int SAMPLE_MAP_STAGE_WIDTH = 26;
 constexpr int SAMPLE_MAP_GOAL_X = SAMPLE_MAP_STAGE_WIDTH - 3;
 // The castle is one screen wide and has no goal: its lord, standing against the hall's end wall
-// (its cell is the left one under its feet), carries the clear, which it gives when it falls; it falls to as many hits of the
-// hero's shot as it has HP, and brings its score.
+// (its cell is the left one under its feet), carries the clear, which it gives when it falls. It
+// falls to as many hits of the hero's shot as it has HP, and brings its score.
 constexpr int SAMPLE_CASTLE_WIDTH = 20;
 constexpr int SAMPLE_LORD_X = SAMPLE_CASTLE_WIDTH - 3, SAMPLE_LORD_Y = 13;
 constexpr int SAMPLE_LORD_HP = 20;

@@ -2,10 +2,10 @@
 // could press: a new game clears the meadow and the gate's two stages, whose goal says that the
 // tower beyond the gate has risen; the tower, next on the road, the town and the far east are
 // cleared; a fall in the cave leads back to the map through the miss prompt, then the cave is
-// cleared, its exit saying where it leads before its clear returns to the title. Continued from the slot, the castle's lord greets the hero, is shot down hit by hit
-// and says its fall before the clear begins a new run, whose meadow greets it. The castle played
-// with the right arrow alone is never cleared. Checked by the scene and sound traces and by the slot
-// file each part leaves.
+// cleared, its exit saying where it leads before its clear returns to the title. Continued from
+// the slot, the castle's lord greets the hero, is shot down hit by hit and says its fall before the
+// clear begins a new run, whose meadow greets it. The castle played with the right arrow alone is
+// never cleared. Checked by the scene and sound traces and by the slot file each part leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
