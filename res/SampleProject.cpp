@@ -268,7 +268,7 @@ void MakeSampleWorldMap(cWorldMapData& map) {
 
     cWorldStage gate = SeriesMapEntry();
     cWorldStage tower = MapStage("風の塔", 3, SAMPLE_ICON_TOWER, SAMPLE_MAP_STAGE_NAMES[SAMPLE_MAP_TOWER]);
-    tower.m_nVariable = 1;
+    tower.m_nVariable = SAMPLE_TOWER_VAR;
     tower.m_nValue = 1;
     tower.m_nOperator = 2;  // at least
     tower.m_bReplayable = 1;

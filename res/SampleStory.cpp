@@ -26,7 +26,10 @@ namespace {
 using namespace res::kit;
 
 // Flow command kinds beyond the shared ones.
-constexpr uint8_t KIND_SHOT = 11, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP2 = 23;
+constexpr uint8_t KIND_SHOT = 11, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP = 22, KIND_STATUS_OP2 = 23,
+                  KIND_CHARA_EFFECT = 30;
+// Flow triggers beyond the shared ones.
+constexpr uint8_t TRIGGER_DAMAGED = 2;
 // Item command kinds.
 constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_MESSAGE = 4, ITEM_STATUS_OP = 7, ITEM_EFFECT = 14,
                   ITEM_CHARA_EFFECT = 15, ITEM_SCR_EFFECT = 16, ITEM_SCREEN_COLOUR = 18, ITEM_SOUND = 20;
@@ -45,17 +48,32 @@ constexpr int32_t SYSTEM_SCORE = 3, SYSTEM_LIVES = 4, STATUS_POWER = 11;
 // Message parameters.
 enum : int { MSG_POSITION = 0, MSG_MODE = 6, MSG_TIME = 7, MSG_STOP = 8, MSG_FRAMED = 14, MSG_CHOICES = 19,
              MSG_CHOICE_TO_A = 20 };
-constexpr int32_t MSG_ABOVE_HERO = 4, MSG_UNTIL_KEY = 0, MSG_FOR_A_TIME = 2;
+constexpr int32_t MSG_SCREEN_CENTRE = 0, MSG_ABOVE_HERO = 4, MSG_UNTIL_KEY = 0, MSG_FOR_A_TIME = 2;
 
 // Condition kinds and parts.
 constexpr uint8_t COND_STATUS = 4, RIGHT_RANDOM = 1, COMPARE_EQUAL = 0;
+constexpr int32_t SCOPE_COMMON = 0;
+
+// Shot formations, and the movement that turns a shot once toward the hero as it leaves.
+constexpr uint8_t SHOT_SPREAD = 2, SHOT_AIM_HERO = 1;
+
+// Stage variables of the castle: its lord has said its word.
+constexpr int16_t CASTLE_GREETED_VAR = 2;
+
+// What the story tells on its way.
+constexpr const char* kTowerOpens = "石の門を　ぬけた！\r\n門の　ひがしに　風の塔が　あらわれた。";
+constexpr const char* kCaveExit = "洞窟を　ぬけた！\r\nひみつの　出口は　タイトルへ　つづいていた。\r\nつづきは　「CONTINUE」から。";
+constexpr const char* kLordGreeting = "魔王「よくぞ　きた。\r\nわが　ほのおを　よけきれるか！」\r\n（ショットを　あてて　たおそう）";
+constexpr const char* kLordFalls = "魔王を　たおした！\r\n島に　へいわが　もどった。\r\n……そして　また　あたらしい　旅が　はじまる。";
+constexpr const char* kNewRunNote = "あたらしい　旅の　はじまり！\r\nステージは　また　はじめから。";
 
 // The palette's entries by number (entry 0 is the fixed default).
 enum StoryBlock : int16_t { BLOCK_GROUND = 1, BLOCK_ROCK, BLOCK_SPIKES, BLOCK_SPRING, BLOCK_ICE, BLOCK_CONVEYOR,
                             BLOCK_LEDGE };
 enum StoryChara : int16_t { CHARA_HERO = 1, CHARA_WALKER, CHARA_SHOOTER, CHARA_LIFT, CHARA_HOPPER, CHARA_FLOWER,
-                            CHARA_SUMMONER, CHARA_SERVANT };
-enum StoryItem : int16_t { ITEM_COIN = 1, ITEM_EXTRA_LIFE, ITEM_GOAL, ITEM_NEXT_GOAL, ITEM_POWER };
+                            CHARA_SUMMONER, CHARA_SERVANT, CHARA_LORD };
+enum StoryItem : int16_t { ITEM_COIN = 1, ITEM_EXTRA_LIFE, ITEM_GOAL, ITEM_NEXT_GOAL, ITEM_POWER, ITEM_GATE_GOAL,
+                           ITEM_CAVE_GOAL, ITEM_LORD_CROWN };
 
 // A shot of the graphic flying the way the shooter faces, turned by up to spread degrees either way
 // at random; one a tenth of a second while the command runs.
@@ -86,6 +104,50 @@ cCmdRecord StageClear(int32_t target) {
     return c;
 }
 
+// A status operation: variable var of the scope (common variables are kept with the progress,
+// stage ones live while the stage does) = value.
+cCmdRecord SetVariable(cCmdRecord c, int32_t scope, int16_t var, int32_t value) {
+    enum : int { LEFT_KIND = 0, LEFT_SCOPE = 1, LEFT_VAR = 2, CODE = 6, RIGHT_KIND = 7, CONST = 8 };
+    constexpr int32_t RIGHT_IS_CONSTANT = 0;
+    c.m_vParam[LEFT_KIND] = LEFT_VARIABLE;
+    c.m_vParam[LEFT_SCOPE] = scope;
+    c.m_vParam[LEFT_VAR] = var;
+    c.m_vParam[CODE] = VALUE_OP_SET;
+    c.m_vParam[RIGHT_KIND] = RIGHT_IS_CONSTANT;
+    c.m_vParam[CONST] = value;
+    return c;
+}
+
+cCond VariableIs(int32_t scope, int16_t var, int32_t value) {
+    cCond c;
+    c.m_nKind = COND_STATUS;
+    c.m_nLeftSource = LEFT_VARIABLE;
+    c.m_nLeftScope = static_cast<uint8_t>(scope);
+    c.m_nLeftVar = var;
+    c.m_nConst = value;
+    c.m_nCompare = COMPARE_EQUAL;
+    return c;
+}
+
+// A framed message at the screen's centre: until a key closes it, the game stopped meanwhile, or
+// for a time while the game goes on.
+cCmdRecord Message(cCmdRecord c, const char* text) {
+    c.m_strText = text;
+    c.m_vParam[MSG_POSITION] = MSG_SCREEN_CENTRE;
+    c.m_vParam[MSG_MODE] = MSG_UNTIL_KEY;
+    c.m_vParam[MSG_STOP] = 1;
+    c.m_vParam[MSG_FRAMED] = 1;
+    return c;
+}
+cCmdRecord Note(cCmdRecord c, const char* text, int32_t tenths) {
+    c.m_strText = text;
+    c.m_vParam[MSG_POSITION] = MSG_SCREEN_CENTRE;
+    c.m_vParam[MSG_MODE] = MSG_FOR_A_TIME;
+    c.m_vParam[MSG_TIME] = tenths;
+    c.m_vParam[MSG_FRAMED] = 1;
+    return c;
+}
+
 cItemData Item(const char* name, int16_t graphic, int16_t sound, std::initializer_list<cCmdRecord> commands) {
     cItemData i;
     i.m_strName = name;
@@ -109,6 +171,11 @@ cCharaTemplate Hero() {
     cCmdRecord shot = Shot(SAMPLE_SHOT_ENERGY, 60, 0, 1);
     shot.m_nSe = SAMPLE_SOUND_SHOT;
     hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON2, 0, shot));
+    // The first stage after the castle's lord fell says that a new run has begun, once.
+    cFlow greet = Flow(TRIGGER_ALWAYS, {Note(Command(KIND_MESSAGE, 0), kNewRunNote, 40),
+                                        SetVariable(Command(KIND_STATUS_OP, 0), SCOPE_COMMON, SAMPLE_NEW_RUN_VAR, 0)});
+    greet.m_vCond.assign(1, VariableIs(SCOPE_COMMON, SAMPLE_NEW_RUN_VAR, 1));
+    hero.m_vFlow.push_back(greet);
     return hero;
 }
 
@@ -205,6 +272,38 @@ cCharaTemplate Summoner() {
     return c;
 }
 
+// The castle's lord: big, twenty hits of the hero's shot to fell, blinking at each (the hit's own
+// sound is enough: a bang of its own beside every shot's sound would overdrive the mix). It
+// greets the hero once, then by turns throws a ball of fire at the hero, three the way it faces,
+// and hops.
+cCharaTemplate Lord() {
+    cCharaTemplate c = Chara("魔王", SampleCharaGraphic(SAMPLE_LOOK_KNIGHT, 4), OPERATOR_COMPUTER, SAMPLE_LORD_HP);
+    c.m_cSize = 2;
+    c.m_nPower = 2;
+    c.m_nScore = SAMPLE_LORD_SCORE;
+    cFlow greet = Flow(TRIGGER_ALWAYS, {SetVariable(Command(KIND_STATUS_OP, 0), SCOPE_STAGE, CASTLE_GREETED_VAR, 1),
+                                        Message(Command(KIND_MESSAGE, 0), kLordGreeting)});
+    greet.m_vCond.assign(1, VariableIs(SCOPE_STAGE, CASTLE_GREETED_VAR, 0));
+    c.m_vFlow.push_back(greet);
+    cCmdRecord one = Shot(SAMPLE_SHOT_FIREBALL, 30, 0, 1);
+    one.m_pShot->m_nMoveKind = SHOT_AIM_HERO;
+    one.m_pShot->m_nLifetime = 40;  // long enough to cross the hall
+    cCmdRecord three = one;
+    three.m_pShot->m_nFormation = SHOT_SPREAD;
+    three.m_pShot->m_nCount = 3;
+    three.m_pShot->m_nFormationParam[0] = 15;  // degrees apart, the way the lord faces
+    three.m_pShot->m_nMoveKind = 0;
+    cCmdRecord hop = Jump(0, 4);
+    cFlow fight = Flow(TRIGGER_ALWAYS, {Command(KIND_WAIT, 15), one, Command(KIND_WAIT, 15), three,
+                                        Command(KIND_WAIT, 10), hop, Command(KIND_WAIT, 5)});
+    fight.m_vCond.assign(1, VariableIs(SCOPE_STAGE, CASTLE_GREETED_VAR, 1));
+    c.m_vFlow.push_back(fight);
+    cCmdRecord blink = Command(KIND_CHARA_EFFECT, 0);
+    blink.m_vParam[0] = SAMPLE_CHARA_EFFECT_BLINK;
+    c.m_vFlow.push_back(Flow(TRIGGER_DAMAGED, {blink}));
+    return c;
+}
+
 cItemData Coin() {
     return Item("コイン", SAMPLE_ITEM_COIN, SAMPLE_SOUND_COIN,
                 {AddTo(ItemCommand(ITEM_STATUS_OP), TARGET_SYSTEM, SYSTEM_SCORE, SAMPLE_COIN_SCORE)});
@@ -217,6 +316,27 @@ cItemData ExtraLife() {
 
 cItemData Goal(const char* name, int32_t target) {
     return Item(name, SAMPLE_ITEM_GOAL, 0, {StageClear(target)});
+}
+
+// Clears the gate's world, saying that the tower beyond it now stands open, and opens it.
+cItemData GateGoal() {
+    return Item("門のゴール", SAMPLE_ITEM_GOAL, 0,
+                {Message(ItemCommand(ITEM_MESSAGE), kTowerOpens),
+                 SetVariable(ItemCommand(ITEM_STATUS_OP), SCOPE_COMMON, SAMPLE_TOWER_VAR, 1), StageClear(CLEAR_WORLD)});
+}
+
+// Clears the cave, saying first where its way out leads.
+cItemData CaveGoal() {
+    return Item("洞窟の出口", SAMPLE_ITEM_GOAL, 0, {Message(ItemCommand(ITEM_MESSAGE), kCaveExit), StageClear(CLEAR_WORLD)});
+}
+
+// What the castle's lord leaves when it falls, taken at once: the word of its fall and of the new
+// run, which the next stage greets, and the castle's clear.
+cItemData LordCrown() {
+    return Item("魔王のかんむり", SAMPLE_ITEM_CROWN, 0,
+                {Message(ItemCommand(ITEM_MESSAGE), kLordFalls),
+                 SetVariable(ItemCommand(ITEM_STATUS_OP), SCOPE_COMMON, SAMPLE_NEW_RUN_VAR, 1),
+                 StageClear(CLEAR_WORLD)});
 }
 
 // Makes the hero stronger, with a sparkle, a blink, a white flash, a shake and a message.
@@ -324,11 +444,15 @@ void AddStoryPalette(cPalette& p) {
     servant.m_strName = "しもべ";
     servant.m_sGraphic = SampleCharaGraphic(SAMPLE_LOOK_MUSHROOM, 4);
     p.m_vChara.push_back(servant);
+    p.m_vChara.push_back(Lord());
     p.m_vItem.push_back(Coin());
     p.m_vItem.push_back(ExtraLife());
     p.m_vItem.push_back(Goal("ゴール", CLEAR_WORLD));
     p.m_vItem.push_back(Goal("つぎへ", CLEAR_NEXT_STAGE));
     p.m_vItem.push_back(PowerFruit());
+    p.m_vItem.push_back(GateGoal());
+    p.m_vItem.push_back(CaveGoal());
+    p.m_vItem.push_back(LordCrown());
 }
 
 void MakeStoryStage(cStageData& stage) {
@@ -382,7 +506,7 @@ void MakeSeriesStage(cStageData& stage, int number) {
     PlaceChara(stage, CHARA_SHOOTER, 22, 9);
     PlaceChara(stage, CHARA_HOPPER, 40, kGround - 1);
     for (int x : {21, 22, 23}) PlaceItem(stage, ITEM_COIN, x, 7);
-    PlaceItem(stage, ITEM_GOAL, kWidth - 3, kGround - 1);
+    PlaceItem(stage, ITEM_GATE_GOAL, kWidth - 3, kGround - 1);
 }
 
 void MakeChallengeStage(cStageData& stage, int number) {
@@ -415,11 +539,11 @@ void MakeChallengeStage(cStageData& stage, int number) {
 
 void MakeMapStage(cStageData& stage, int which) {
     constexpr int kWidth = SAMPLE_MAP_STAGE_WIDTH, kHeight = 15, kGround = kHeight - 1;
-    auto begin = [&](const char* name, int32_t bgm) {
+    auto begin = [&](const char* name, int32_t bgm, int16_t goal = ITEM_GOAL) {
         BeginStage(stage, name, kWidth, kHeight, bgm);
         PlaceBlocks(stage, BLOCK_GROUND, kWidth - 1, kWidth - 1, kGround - 1);
         PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
-        PlaceItem(stage, ITEM_GOAL, SAMPLE_MAP_GOAL_X, kGround - 1);
+        PlaceItem(stage, goal, SAMPLE_MAP_GOAL_X, kGround - 1);
     };
     switch (which) {
     case SAMPLE_MAP_TOWER:
@@ -441,17 +565,23 @@ void MakeMapStage(cStageData& stage, int which) {
         for (int x : {5, 6, 7, 16, 17, 18}) PlaceItem(stage, ITEM_COIN, x, kGround - 1);
         for (int x : {10, 11, 12}) PlaceItem(stage, ITEM_COIN, x, 9);
         return;
-    case SAMPLE_MAP_CASTLE:
-        // The summoner on its ledge calls servants down onto the hall.
-        begin("魔王の城", SAMPLE_BGM_STAGE2);
-        PlaceBlocks(stage, BLOCK_GROUND, 0, kWidth - 1, kGround);
-        PlaceBlocks(stage, BLOCK_LEDGE, 13, 17, 9);
-        PlaceChara(stage, CHARA_SUMMONER, 16, 8);
-        PlaceItem(stage, ITEM_POWER, 6, kGround - 1);
+    case SAMPLE_MAP_CASTLE: {
+        // The lord's hall, one screen wide so that the lord is seen from the start, with a ledge to
+        // leap to; no goal lies about: the lord carries the castle's clear.
+        BeginStage(stage, "魔王の城", SAMPLE_CASTLE_WIDTH, kHeight, SAMPLE_BGM_STAGE2);
+        stage.m_vBg[0].m_nColour = art::Rgb(1, 0, 1);
+        PlaceBlocks(stage, BLOCK_GROUND, 0, SAMPLE_CASTLE_WIDTH - 1, kGround);
+        PlaceBlocks(stage, BLOCK_ROCK, SAMPLE_CASTLE_WIDTH - 1, SAMPLE_CASTLE_WIDTH - 1, kGround - 1);
+        PlaceBlocks(stage, BLOCK_LEDGE, 8, 11, 10);
+        PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
+        PlaceItem(stage, ITEM_LORD_CROWN, SAMPLE_LORD_X, SAMPLE_LORD_Y);
+        PlaceChara(stage, CHARA_LORD, SAMPLE_LORD_X, SAMPLE_LORD_Y);
+        stage.m_vPlacedChara.back().m_nHeldItem = static_cast<int32_t>(stage.m_vPlacedItem.size()) - 1;
         return;
+    }
     case SAMPLE_MAP_CAVE:
         // Under a ceiling, in the dark: a pit to jump, coins over it, a hopper beyond.
-        begin("裏の洞窟", SAMPLE_BGM_STAGE1);
+        begin("裏の洞窟", SAMPLE_BGM_STAGE1, ITEM_CAVE_GOAL);
         stage.m_vBg[0].m_nColour = art::Rgb(1, 1, 2);
         PlaceBlocks(stage, BLOCK_GROUND, 0, kWidth - 1, 5);
         PlaceBlocks(stage, BLOCK_GROUND, 0, SAMPLE_CAVE_PIT_X - 1, kGround);

@@ -56,6 +56,19 @@ constexpr const char* SAMPLE_MAP_STAGE_FILES[SAMPLE_MAP_STAGES] = {
 constexpr int SAMPLE_CAVE_PIT_X = 9;  // columns 9 and 10 have no ground
 constexpr int SAMPLE_MAP_STAGE_WIDTH = 26;
 constexpr int SAMPLE_MAP_GOAL_X = SAMPLE_MAP_STAGE_WIDTH - 3;
+// The castle is one screen wide and has no goal: its lord, standing against the hall's end wall
+// (its cell is the left one under its feet), carries the clear, which it gives when it falls. It
+// falls to as many hits of the hero's shot as it has HP, and brings its score.
+constexpr int SAMPLE_CASTLE_WIDTH = 20;
+constexpr int SAMPLE_LORD_X = SAMPLE_CASTLE_WIDTH - 3, SAMPLE_LORD_Y = 13;
+constexpr int SAMPLE_LORD_HP = 20;
+constexpr int SAMPLE_LORD_SCORE = 1000;
+
+// Common variables, kept with the progress. The gate's clear sets the first to 1, which opens the
+// tower on the map (the cave, played as a variation, gives it 2); the castle's clear sets the
+// second to 1, and the next stage played greets the new run and puts it back to 0.
+constexpr int SAMPLE_TOWER_VAR = 1;
+constexpr int SAMPLE_NEW_RUN_VAR = 2;
 
 // Challenge stages 1 and 2.
 constexpr const char* SAMPLE_CHALLENGE_FILES[2] = {"data\\lvd7\\c01-1.lvd7_1010", "data\\lvd7\\c02-1.lvd7_1010"};
@@ -68,8 +81,8 @@ constexpr int SAMPLE_SCR_EFFECT_SHAKE = 1;
 constexpr int SAMPLE_PICTURE_SIGN = 1;
 
 // Appends the everyday entries to a palette: solid, deadly and floor-effect blocks; coin,
-// extra-life and goal items; a hero, a walking enemy, an enemy shooting at random angles and a
-// moving block to ride.
+// extra-life and goal items, and the goals that speak before they clear; a hero, a walking enemy,
+// an enemy shooting at random angles, a moving block to ride and the castle's lord.
 void AddStoryPalette(cPalette& palette);
 void MakeStoryStage(cStageData& stage);
 // Stage 1 or 2 of the series.

@@ -1,16 +1,22 @@
 // The sample game's story played to its ends through the real player, headless, from keys a player
-// could press: a new game clears the meadow, the gate's two stages, the town and the far east; a
-// fall in the cave leads back to the map through the miss prompt, the tower that the cave opened is
-// cleared, then the cave itself, whose clear returns to the title. Continued from the slot, the
-// castle's clear begins a new run, whose map starts the meadow at once. Checked by the scene trace
-// and by the slot file each part leaves.
+// could press: a new game clears the meadow and the gate's two stages, whose goal says that the
+// tower beyond the gate has risen; the tower, next on the road, the town and the far east are
+// cleared; a fall in the cave leads back to the map through the miss prompt, then the cave is
+// cleared, its exit saying where it leads before its clear returns to the title. Continued from
+// the slot, the castle's lord greets the hero, is shot down hit by hit and says its fall before the
+// clear begins a new run, whose meadow greets it. The castle played with the right arrow alone is
+// never cleared. Checked by the scene and sound traces and by the slot file each part leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "actors/MessageCmd.h"
 #include "res/SampleProject.h"
+#include "res/SampleStory.h"
+#include "scenes/ScenePlay.h"
 #include "support/PlayerRun.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
@@ -28,8 +34,13 @@ const SceneState kPlayEnter{6, -1}, kPlayFadeIn{6, 0}, kPlayReady{6, 1}, kPlayin
 
 // Clear flags of the map's entries.
 enum : int { FLAG_MEADOW = 1, FLAG_GATE, FLAG_TOWER, FLAG_TOWN, FLAG_CASTLE, FLAG_CAVE, FLAG_EAST };
-// The variable that the cave gives its value while it is played; the tower shows from 1 on.
-constexpr int kCaveVariable = 1, kCaveValue = 2;
+// The sound a word that waits for OK opens with, and that of a shot that deals damage.
+constexpr int kWordOpens = SE_MESSAGE_OPEN, kShotHits = 7;
+// The value the cave, played as a variation, gives the tower's variable.
+constexpr int kCaveValue = 2;
+// Where the words open, found by playing: the gate's goal and the cave's exit in the first session,
+// the lord's greeting and fall in the second.
+constexpr long long kTowerWord = 3109, kCaveWord = 6876, kLordWord = 281, kLordFalls = 725, kAloneWord = 266;
 
 // Map steps, one key every 15 frames from the first frame.
 void Steps(KeyScript& keys, long long frame, const std::string& arrows) {
@@ -54,37 +65,43 @@ KeyScript FirstSession() {
     // Its first stage: past the walker, shot, to the edge; onto the lift, off it over the spikes.
     keys.Hold(1080, VK_RIGHT_KEY, 505).Hold(1563, KEY_OK, 20).Hold(1688, VK_RIGHT_KEY, 400).Hold(1712, KEY_OK, 45);
     keys.Repeat(1080, KEY_CANCEL, 35, 12);
-    // Its second stage, shooting all the way to the goal, and back to the map.
-    keys.Press(2130, KEY_OK).Hold(2240, VK_RIGHT_KEY, 900).Repeat(2240, KEY_CANCEL, 74, 12).Press(3210, KEY_OK);
+    // Its second stage, shooting all the way to the goal, whose word (the tower has risen) OK
+    // closes; back to the map.
+    keys.Press(2130, KEY_OK).Hold(2240, VK_RIGHT_KEY, 900).Repeat(2240, KEY_CANCEL, 74, 12);
+    keys.Press(kTowerWord + 30, KEY_OK).Press(3240, KEY_OK);
+    // The tower, next on the road, opens its prompt on arrival: over its steps to the goal.
+    Steps(keys, 3280, std::string("RR") + kTakeUp);
+    keys.Hold(3415, VK_RIGHT_KEY, 450).Press(3845, KEY_OK);
+    for (int i = 0; i < 8; ++i) keys.Hold(3415 + 25 * i, KEY_OK, 15);
     // The town, taken up on OK, walked through.
-    Steps(keys, 3250, std::string("LLLLDDZ") + kTakeUp);
-    keys.Hold(3500, VK_RIGHT_KEY, 450).Press(4000, KEY_OK);
-    // The far east along the road; its ice, spring and hopper.
-    Steps(keys, 4030, std::string("UU") + std::string(20, 'R') + "DDDDD" + kTakeUp);
-    keys.Hold(4590, VK_RIGHT_KEY, 330).Press(4980, KEY_OK);
+    Steps(keys, 3880, std::string("LLLLLLDDZ") + kTakeUp);
+    keys.Hold(4160, VK_RIGHT_KEY, 450).Press(4660, KEY_OK);
+    // The far east along the road, past the cleared tower; its ice, spring and hopper.
+    Steps(keys, 4690, std::string("UU") + std::string(20, 'R') + "DDDDD" + kTakeUp);
+    keys.Hold(5250, VK_RIGHT_KEY, 330).Press(5640, KEY_OK);
     // The cave: a walk into its pit, and the miss prompt's "マップへ戻る".
-    Steps(keys, 5010, std::string(5, 'U') + std::string(16, 'L') + "DD" + kTakeUp);
-    keys.Hold(5510, VK_RIGHT_KEY, 150).Press(5700, VK_DOWN_KEY).Press(5715, KEY_OK);
-    // The tower, now a stage: over its steps to the goal.
-    Steps(keys, 5760, std::string("URR") + kTakeUp);
-    keys.Hold(5910, VK_RIGHT_KEY, 450).Press(6340, KEY_OK);
-    for (int i = 0; i < 8; ++i) keys.Hold(5910 + 25 * i, KEY_OK, 15);
-    // The cave again, its pit jumped, to the goal; OK to the title.
-    Steps(keys, 6380, std::string("LLDD") + kTakeUp);
-    keys.Hold(6550, VK_RIGHT_KEY, 500).Hold(6656, KEY_OK, 20).Press(6960, KEY_OK);
+    Steps(keys, 5670, std::string(5, 'U') + std::string(16, 'L') + "DD" + kTakeUp);
+    keys.Hold(6170, VK_RIGHT_KEY, 150).Press(6360, VK_DOWN_KEY).Press(6375, KEY_OK);
+    // The cave again, its pit jumped, to the exit's word; OK to the title.
+    Steps(keys, 6420, std::string("D") + kTakeUp);
+    keys.Hold(6545, VK_RIGHT_KEY, 500).Hold(6651, KEY_OK, 20).Press(kCaveWord + 34, KEY_OK).Press(7010, KEY_OK);
     return keys;
 }
-constexpr int kFirstFrames = 7000;
+constexpr int kFirstFrames = 7120;
 
-// "continue", the slot; from the tower to the castle, shot through; OK.
+// "continue", the slot; from beside the cave to the castle. Its lord's word closed, the hero turns to
+// it and shoots; the word of its fall closed, OK to the new run, whose meadow is played again to
+// its clear, back to the map.
 KeyScript SecondSession() {
     KeyScript keys;
     keys.Press(20, VK_DOWN_KEY).Press(35, KEY_OK).Press(55, KEY_OK);
-    Steps(keys, 120, std::string("LLLLDD") + kTakeUp);
-    keys.Hold(320, VK_RIGHT_KEY, 450).Repeat(320, KEY_CANCEL, 37, 12).Press(800, KEY_OK);
+    Steps(keys, 120, std::string("LLD") + kTakeUp);
+    keys.Press(kLordWord + 49, KEY_OK).Hold(kLordWord + 53, VK_RIGHT_KEY, 4).Repeat(kLordWord + 59, KEY_CANCEL, 40, 15);
+    keys.Press(kLordFalls + 45, KEY_OK).Press(970, KEY_OK);
+    keys.Hold(1175, VK_RIGHT_KEY, 500).Hold(1308, KEY_OK, 20).Press(1505, KEY_OK).Press(1830, KEY_OK);
     return keys;
 }
-constexpr int kSecondFrames = 1000;
+constexpr int kSecondFrames = 1970;
 
 std::vector<SceneState> Sequence(const PlayerRun& run) {
     std::vector<SceneState> states;
@@ -118,32 +135,38 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
         AddClearedPlay(expected);
         AddClearedPlay(expected);
         AddMap(expected);
-        for (int i = 0; i < 2; ++i) {  // the town, the far east
+        for (int i = 0; i < 3; ++i) {  // the tower the gate opened, the town, the far east
             AddPrompt(expected);
             AddClearedPlay(expected);
             AddMap(expected);
         }
-        // The cave left through the miss prompt.
+        // The cave left through the miss prompt, then cleared, to the title.
         AddPrompt(expected);
         expected.insert(expected.end(), {kPlayEnter, kPlayFadeIn, kPlayReady, kPlaying, kMissPrompt, kPlayLeave});
         AddMap(expected);
-        AddPrompt(expected);  // the tower
-        AddClearedPlay(expected);
-        AddMap(expected);
-        AddPrompt(expected);  // the cave, to the title
+        AddPrompt(expected);
         AddClearedPlay(expected);
         expected.insert(expected.end(), {kTitleEnter, kTitleFadeIn, kTitleMenu});
         EXPECT_EQ(Sequence(first), expected);
     }
-    // The slot as the map last saved it, after the tower: every world but the castle and the cave,
-    // whose clear went to the title, and the variable the cave gave.
+    // The gate's goal and the cave's exit say what their clear does before it comes: each word
+    // opens with its sound and holds the play until OK.
+    for (long long word : {kTowerWord, kCaveWord}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(first.Effects(word, word), std::vector<int>{kWordOpens});
+        EXPECT_EQ(first.At(word + 29), kPlaying);
+        EXPECT_TRUE(first.Reached(kStageEnd, word + 30, word + 90));
+    }
+    // The slot as the map last saved it, after the miss in the cave: every world but the castle and
+    // the cave, whose clear went to the title; the variable that the gate's clear set to open the
+    // tower holds the value the cave gives it while it is played.
     cSaveData slot;
     ASSERT_TRUE(ReadTestStorySlot(0, slot));
     for (int flag : {FLAG_MEADOW, FLAG_GATE, FLAG_TOWER, FLAG_TOWN, FLAG_EAST})
         EXPECT_EQ(slot.m_vStageCleared[flag], 1) << "flag " << flag;
     EXPECT_EQ(slot.m_vStageCleared[FLAG_CASTLE], 0);
     EXPECT_EQ(slot.m_vStageCleared[FLAG_CAVE], 0);
-    EXPECT_EQ(slot.m_vVariables[kCaveVariable], kCaveValue);
+    EXPECT_EQ(slot.m_vVariables[res::SAMPLE_TOWER_VAR], kCaveValue);
     EXPECT_EQ(slot.m_nRunCount, 0);
 
     const PlayerRun second = RunPlayer(game, kSecondFrames, SecondSession(), options);
@@ -155,19 +178,48 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
         AddPrompt(expected);  // the castle
         AddClearedPlay(expected);
         // The new run's map starts the meadow at once.
-        expected.insert(expected.end(), {kMapEnter, kMapFadeIn, kMapLeave, kPlayEnter, kPlayFadeIn, kPlayReady,
-                                         kPlaying});
+        expected.insert(expected.end(), {kMapEnter, kMapFadeIn, kMapLeave});
+        AddClearedPlay(expected);
+        AddMap(expected);
         EXPECT_EQ(Sequence(second), expected);
     }
-    // Saved as the map came back: a new run, every world uncleared, the cursor on the start; the
-    // variables and the best results stay.
+    // The lord greets the hero, is hit until its HP is gone (the last hit fells it), falls (its
+    // word holding the play) and only then is the castle cleared.
+    EXPECT_EQ(second.Effects(kLordWord, kLordWord), std::vector<int>{kWordOpens});
+    const std::vector<int> fight = second.Effects(kLordWord + 1, kLordFalls - 1);
+    EXPECT_GE(std::count(fight.begin(), fight.end(), kShotHits), res::SAMPLE_LORD_HP - 1);
+    EXPECT_EQ(second.Effects(kLordFalls, kLordFalls), (std::vector<int>{SE_CHARA_DIES, kWordOpens}));
+    EXPECT_EQ(second.At(kLordFalls + 44), kPlaying);
+    EXPECT_TRUE(second.Reached(kStageEnd, kLordFalls + 45, kLordFalls + 140));
+    // Saved as the map came back from the new run's meadow: a new run in which only the meadow is
+    // cleared, the cursor on it; the tower's variable and the best results stay, the castle's with
+    // the lord's score; the meadow greeted the new run.
     ASSERT_TRUE(ReadTestStorySlot(0, slot));
     EXPECT_EQ(slot.m_nRunCount, 1);
-    for (int flag = FLAG_MEADOW; flag <= FLAG_EAST; ++flag) EXPECT_EQ(slot.m_vStageCleared[flag], 0) << "flag " << flag;
-    EXPECT_EQ(slot.m_vStageCleared[0], 1);
+    EXPECT_EQ(slot.m_vStageCleared[FLAG_MEADOW], 1);
+    for (int flag = FLAG_GATE; flag <= FLAG_EAST; ++flag) EXPECT_EQ(slot.m_vStageCleared[flag], 0) << "flag " << flag;
     EXPECT_EQ(std::make_pair(slot.m_nMapX, slot.m_nMapY), std::make_pair(res::SAMPLE_MAP_START_X, res::SAMPLE_MAP_START_Y));
-    EXPECT_EQ(slot.m_vVariables[kCaveVariable], kCaveValue);
-    EXPECT_GE(slot.m_nResultTotal, 100);
+    EXPECT_EQ(slot.m_vVariables[res::SAMPLE_TOWER_VAR], kCaveValue);
+    EXPECT_EQ(slot.m_vVariables[res::SAMPLE_NEW_RUN_VAR], 0);
+    const std::string castle = res::SAMPLE_MAP_STAGE_NAMES[res::SAMPLE_MAP_CASTLE];
+    const auto castleResult = std::find_if(slot.m_vResults.begin(), slot.m_vResults.end(), [&](const cStageResult& r) {
+        return castle.compare(0, r.m_strStageFile.size(), r.m_strStageFile) == 0;
+    });
+    ASSERT_NE(castleResult, slot.m_vResults.end());
+    EXPECT_GE(castleResult->m_nValue, res::SAMPLE_LORD_SCORE);
+
+    // The castle again, open in the new run by the best results: right held alone walks the hero
+    // into the lord and behind it, and nothing is cleared.
+    KeyScript alone;
+    alone.Press(20, VK_DOWN_KEY).Press(35, KEY_OK).Press(55, KEY_OK);
+    Steps(alone, 120, std::string("DD") + kTakeUp);
+    alone.Press(kAloneWord + 49, KEY_OK).Hold(kAloneWord + 59, VK_RIGHT_KEY, 1100);
+    const PlayerRun third = RunPlayer(game, kAloneWord + 1200, alone, options);
+    ASSERT_EQ(third.exitCode, 0) << third.err;
+    SCOPED_TRACE(third.sceneText);
+    EXPECT_EQ(third.At(kAloneWord), kPlaying);
+    EXPECT_EQ(third.Effects(kAloneWord, kAloneWord), std::vector<int>{kWordOpens});
+    EXPECT_FALSE(third.Reached(kStageEnd, 0, kAloneWord + 1200));
 }
 
 }  // namespace

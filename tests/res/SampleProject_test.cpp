@@ -163,10 +163,10 @@ TEST_F(SampleGameTest, StoryAndChallengeStagesAndWhatTheyUse) {
         EXPECT_EQ(stage->m_bReplaySave, 1) << "its plays may be saved as replays";
         EXPECT_NE(stage->m_nBgm, 0);
         EXPECT_EQ(stage->m_nBgmOption, 1) << "its music loops for as long as the stage lasts";
-        // Every stage ends at an item whose first command is the stage clear.
+        // Every stage ends at an item that clears it (after a word, for some).
         bool goal = false;
         for (const cItemData& item : stage->m_vPlacedItem)
-            goal = goal || (!item.m_vItemCmd.empty() && item.m_vItemCmd[0].FlowKind() == 17);
+            for (const cCmdRecord& command : item.m_vItemCmd) goal = goal || command.FlowKind() == 17;
         EXPECT_TRUE(goal);
     }
 
