@@ -1666,26 +1666,37 @@ bool Overlap(const ScreenWindow& a, const ScreenWindow& b) {
 // How many pixels of a picture of the game window show another window.
 using OtherWindowPixels = std::function<long(const std::vector<uint32_t>& rgb)>;
 
-// Drags another window over the game window and off it again, as a user does: no pixel of it may
-// stay on the game window.
-void DragOverTheGameAndOff(VirtualDisplay& display, const ScreenWindow& game, unsigned long other,
+// Drags another window over the game window and off it again, as a user does. Returns how many
+// pixels of the game window still show it once the screen settles (-1 when the drag failed).
+long DragOverTheGameAndOff(VirtualDisplay& display, const ScreenWindow& game, unsigned long other,
                            const OtherWindowPixels& pixelsOf) {
     auto showing = [&](bool shown) {
         return [&, shown](const std::vector<uint32_t>& rgb, int, int) { return (pixelsOf(rgb) > 0) == shown; };
     };
-    ASSERT_TRUE(display.Move(other, kOverX, kOverY));
-    ASSERT_TRUE(display.WaitForWindow(
-        [&](const ScreenWindow& w) { return w.id == other && Overlap(w, game); }, kScreenWaitSeconds));
-    ASSERT_TRUE(display.WaitForPicture(game.id, showing(true), kScreenWaitSeconds, true))
-        << "it was never seen over the game window";
-    ASSERT_TRUE(display.Move(other, kOffX, kOffY));
-    ASSERT_TRUE(display.WaitForWindow(
-        [&](const ScreenWindow& w) { return w.id == other && !Overlap(w, game); }, kScreenWaitSeconds));
-    const bool gone = display.WaitForPicture(game.id, showing(false), kScreenWaitSeconds, true);
+    auto over = [&](bool is) {
+        return [&, is](const ScreenWindow& w) { return w.id == other && Overlap(w, game) == is; };
+    };
+    if (!display.Move(other, kOverX, kOverY) || !display.WaitForWindow(over(true), kScreenWaitSeconds) ||
+        !display.WaitForPicture(game.id, showing(true), kScreenWaitSeconds, true)) {
+        ADD_FAILURE() << "it was never seen over the game window";
+        return -1;
+    }
+    if (!display.Move(other, kOffX, kOffY) || !display.WaitForWindow(over(false), kScreenWaitSeconds)) {
+        ADD_FAILURE() << "it did not leave the game window";
+        return -1;
+    }
+    display.WaitForPicture(game.id, showing(false), kScreenWaitSeconds, true);
     std::vector<uint32_t> shown;
     int width = 0, height = 0;
-    ASSERT_TRUE(display.CaptureScreen(game.id, shown, width, height));
-    EXPECT_TRUE(gone) << pixelsOf(shown) << " pixels of the game window still show the other window";
+    if (!display.CaptureScreen(game.id, shown, width, height)) return -1;
+    return pixelsOf(shown);
+}
+
+// Frames the game window has shown so far: each is written to the frame folder as it is shown.
+size_t ShownFrames(const TempFolder& game) {
+    std::error_code error;
+    auto frames = std::filesystem::directory_iterator(game / "frames", error);
+    return error ? 0 : static_cast<size_t>(std::distance(frames, std::filesystem::directory_iterator()));
 }
 
 // A window of another program dragged over the game window while the game is inactive, and off it
@@ -1695,13 +1706,24 @@ TEST(Player, OnScreenAWindowDraggedOverTheInactiveGameLeavesNothingOfItself) {
     VirtualDisplay display(kTallScreen);
     SKIP_WITHOUT_WINDOW_MANAGER(display);
     constexpr uint32_t kOtherColour = 0x2E8B57;
+    // The game's picture has none of the other window's colour: each pixel of it is the other window's.
+    const OtherWindowPixels pixelsOf = [&](const std::vector<uint32_t>& rgb) {
+        return static_cast<long>(std::count(rgb.begin(), rgb.end(), kOtherColour));
+    };
     for (const char* ini : kBothDrawings) {
         SCOPED_TRACE(ini);
         TempFolder game;
         MakeGameFolder(game, ini);
         ASSERT_NO_FATAL_FAILURE(PlaceGameWindowInTheCorner(game));
         ChildProcess player;
-        const ScreenWindow window = StartManaged(display, game, player);
+        ASSERT_NO_FATAL_FAILURE(
+            StartOnScreen(display, game, {kStageOne}, player, {{"PLAYER_FRAME_DUMP", game / "frames"}}));
+        const WindowMatch own = GameWindowOf(player);
+        ScreenWindow window;
+        ASSERT_TRUE(display.WaitForWindow(
+            [&](const ScreenWindow& w) { return own(w) && w.managed && ShownFrames(game) > 0; }, kScreenWaitSeconds,
+            &window))
+            << ReadTextFile(game / "err.txt");
         ASSERT_EQ(window.width, 640);
         ASSERT_EQ(window.height, 480);
         // The game has the keyboard; the other window takes it, and the game is inactive.
@@ -1709,15 +1731,23 @@ TEST(Player, OnScreenAWindowDraggedOverTheInactiveGameLeavesNothingOfItself) {
         const unsigned long other = display.OpenWindow(kOffX, kOffY, 300, 200, kOtherColour);
         ASSERT_NE(other, 0u);
         ASSERT_TRUE(display.Activate(other, kScreenWaitSeconds));
-        // The game's picture has none of the other window's colour: each pixel of it is the other window's.
-        const OtherWindowPixels pixelsOf = [&](const std::vector<uint32_t>& rgb) {
-            return static_cast<long>(std::count(rgb.begin(), rgb.end(), kOtherColour));
-        };
         std::vector<uint32_t> before;
         int width = 0, height = 0;
         ASSERT_TRUE(display.CaptureScreen(window.id, before, width, height));
         ASSERT_EQ(pixelsOf(before), 0);
-        DragOverTheGameAndOff(display, window, other, pixelsOf);
+        // The game stops a moment after it loses the keyboard, and a frame it shows meanwhile draws
+        // the window anew: a drag counts once no frame was shown during it.
+        size_t frames = ShownFrames(game);
+        bool stoodStill = false;
+        long left = 0;
+        for (int drag = 0; drag < 10 && !stoodStill && left == 0; ++drag) {
+            left = DragOverTheGameAndOff(display, window, other, pixelsOf);
+            const size_t now = ShownFrames(game);
+            stoodStill = now == frames;
+            frames = now;
+        }
+        EXPECT_EQ(left, 0) << "pixels of the game window still show the other window";
+        EXPECT_TRUE(stoodStill || left != 0) << "the game never stood still";
         display.CloseWindow(other);
         CloseManaged(display, player, window, game);
     }
@@ -1770,12 +1800,15 @@ TEST(Player, OnScreenABoxDraggedOverTheGameLeavesNothingOfItself) {
             EXPECT_GT(std::count(before.begin(), before.end(), kBrowserFace), 420 * 300 / 8) << "no browser under the box";
         }
         // The game stands still: every pixel that changes is the box's.
-        DragOverTheGameAndOff(display, window, box.id, [&](const std::vector<uint32_t>& rgb) {
-            if (rgb.size() != before.size()) return static_cast<long>(rgb.size() + before.size());
-            long n = 0;
-            for (size_t i = 0; i < rgb.size(); ++i) n += rgb[i] != before[i];
-            return n;
-        });
+        EXPECT_EQ(DragOverTheGameAndOff(display, window, box.id,
+                                        [&](const std::vector<uint32_t>& rgb) {
+                                            if (rgb.size() != before.size()) return static_cast<long>(std::max(rgb.size(), before.size()));
+                                            long n = 0;
+                                            for (size_t i = 0; i < rgb.size(); ++i) n += rgb[i] != before[i];
+                                            return n;
+                                        }),
+                  0)
+            << "pixels of the game window still show the box";
         // A termination signal answers the box and closes the game.
         ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
         bool killed = false;
