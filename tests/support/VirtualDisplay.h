@@ -54,12 +54,12 @@ public:
     bool WaitForNoWindow(const std::function<bool(const ScreenWindow&)>& match, int timeoutSeconds);
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     bool AskToClose(unsigned long window);
-    // What the screen shows of the window, as 0xRRGGBB pixels a row after another (parts another
-    // window covers show that window). False when it cannot be read.
+    // What the server reads of the window, as 0xRRGGBB pixels a row after another. Where another
+    // window covers it the server may give the window's own picture: it does for the player's window,
+    // whose visual is not the screen's. False when it cannot be read.
     bool Capture(unsigned long window, std::vector<uint32_t>& rgb, int& width, int& height);
     // What the screen shows where the window's inside is, as a user sees it: the parts another window
-    // covers show that window, whatever the window itself holds (a window of another visual than the
-    // screen's keeps its own picture for Capture).
+    // covers show that window, whatever the window itself holds.
     bool CaptureScreen(unsigned long window, std::vector<uint32_t>& rgb, int& width, int& height);
     // As a user's drag of the window by its title bar: the window manager moves its frame to (x, y).
     bool Move(unsigned long window, int x, int y);
