@@ -1783,7 +1783,9 @@ TEST(Player, OnScreenABoxDraggedOverTheGameLeavesNothingOfItself) {
             WriteTextFile(game / "dialogs.txt", "dialog\nkey Ctrl+a\ntext old\nkey Return\n");
             env.push_back({"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"});
             args = {"data\\lvd7\\meadow.lvd7_1010"};
-            question = [](const ScreenWindow& w) { return w.dialog && w.name == Utf8(u8"リプレイファイルの保存"); };
+            question = [](const ScreenWindow& w) {
+                return w.dialog && w.name == Utf8(u8"リプレイファイルの保存");
+            };
         } else {
             WriteTextFile(game / "input.txt", kEscapeInTheFirstStage);
         }
@@ -1797,17 +1799,17 @@ TEST(Player, OnScreenABoxDraggedOverTheGameLeavesNothingOfItself) {
         int width = 0, height = 0;
         ASSERT_TRUE(display.CaptureScreen(window.id, before, width, height));
         if (c.overBrowser) {
-            EXPECT_GT(std::count(before.begin(), before.end(), kBrowserFace), 420 * 300 / 8) << "no browser under the box";
+            EXPECT_GT(std::count(before.begin(), before.end(), kBrowserFace), 420 * 300 / 8)
+                << "no browser under the box";
         }
         // The game stands still: every pixel that changes is the box's.
-        EXPECT_EQ(DragOverTheGameAndOff(display, window, box.id,
-                                        [&](const std::vector<uint32_t>& rgb) {
-                                            if (rgb.size() != before.size()) return static_cast<long>(std::max(rgb.size(), before.size()));
-                                            long n = 0;
-                                            for (size_t i = 0; i < rgb.size(); ++i) n += rgb[i] != before[i];
-                                            return n;
-                                        }),
-                  0)
+        const OtherWindowPixels changed = [&](const std::vector<uint32_t>& rgb) {
+            if (rgb.size() != before.size()) return static_cast<long>(std::max(rgb.size(), before.size()));
+            long n = 0;
+            for (size_t i = 0; i < rgb.size(); ++i) n += rgb[i] != before[i];
+            return n;
+        };
+        EXPECT_EQ(DragOverTheGameAndOff(display, window, box.id, changed), 0)
             << "pixels of the game window still show the box";
         // A termination signal answers the box and closes the game.
         ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
