@@ -236,7 +236,11 @@ LRESULT cAppWindow::WndProc(HWND hWnd, uint32_t message, WPARAM wParam, LPARAM l
         // A zoom that keeps the corner in place moves nothing, but the rectangle has a new size.
         TakeClientRectangle();
         return 0;
-    case WM_PAINT: return 0;
+    case WM_PAINT:
+        // The last frame, in both drawings: the game may draw none for long (inactive, or held by a
+        // box or dialog), and an uncovered window would show another window's picture meanwhile.
+        if (g_bStarted && (lpDTCon || (lpDDCon && PrimarySD.lpDDS))) platform::PaintMainWindow();
+        return 0;
     case WM_CLOSE: return OnClose(wParam);
     case WM_ACTIVATEAPP:
         if (!g_bAppActive && wParam != 0 && lpDTCon && !g_nDDWindowMode)

@@ -265,7 +265,7 @@ int ShowMessageBox(const std::string& textSjis, const std::string& captionSjis, 
         LRESULT r = CallOnWindowThread([&] {
             // A box asked for over a full screen brings the pointer with it.
             PresenterApplyPointer();
-            if (!ShowDialogFrameAgain()) PresenterShowLastFrameAgain();
+            PaintMainWindow();
             return static_cast<LRESULT>(Answer(textSjis, captionSjis, type));
         });
         if (r != 0) return static_cast<int>(r);

@@ -19,8 +19,10 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/Clock.h"
+#include "platform/DialogUi.h"
 #include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
 #include "platform/Presenter.h"
@@ -38,6 +40,8 @@ Uint32 g_wakeEvent = 0;
 std::atomic<bool> g_wakePending{false};
 // The first show of a window reports it active, whatever the driver tells about focus later.
 bool g_activationReported = false;
+// A part of the window was uncovered since the last pump: one paint covers all of them.
+bool g_exposed = false;
 volatile sig_atomic_t g_termSignal = 0;
 int g_lockFd = -1;
 
@@ -118,6 +122,7 @@ void Translate(const SDL_Event& e) {
             break;
         }
         case SDL_WINDOWEVENT_MINIMIZED: PostWindowMessage(WM_SIZE, SIZE_MINIMIZED, 0); break;
+        case SDL_WINDOWEVENT_EXPOSED: g_exposed = true; break;
         default: break;
         }
         return;
@@ -407,6 +412,7 @@ void PumpWindowEvents() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
     }
+    if (std::exchange(g_exposed, false)) PostWindowMessage(WM_PAINT, 0, 0);
     DeliverEscape();
 }
 
@@ -420,7 +426,13 @@ bool PumpWindowStateEvents() {
             closed = true;
         Translate(e);
     }
+    // Nothing else draws the window while the box is up.
+    if (std::exchange(g_exposed, false)) SendWindowMessage(WM_PAINT, 0, 0);
     return closed;
+}
+
+void PaintMainWindow() {
+    if (!ShowDialogFrameAgain()) PresenterShowLastFrameAgain();
 }
 
 void WaitWindowEvents(uint32_t timeoutMs) {

@@ -86,7 +86,7 @@ bool IsMainWindowMaximized();
 bool GetMouseInWindow(int& x, int& y, bool& left, bool& right);
 
 // Window thread, every pass of its loops: turns the pending SDL events (and a termination signal)
-// into posted window messages.
+// into posted window messages; the window uncovered posts one WM_PAINT.
 void PumpWindowEvents();
 // Window thread: waits up to timeoutMs for an event or a post/send to the window queue, then pumps.
 void WaitWindowEvents(uint32_t timeoutMs);
@@ -130,8 +130,13 @@ void InstallCloseSignal();
 bool TermSignalPending();
 
 // Window thread, while a box holds it: takes the window's own events (close, focus, size) as the
-// pump does and leaves input and termination signals to the pump. True when the main window was
-// asked to close.
+// pump does and leaves input and termination signals to the pump; a part of the window uncovered
+// meanwhile is painted at once (WM_PAINT). True when the main window was asked to close.
 bool PumpWindowStateEvents();
+
+// Window thread: shows the window's picture again as it was last drawn, the dialog that is up over
+// the last frame, else the last frame. The desktop may keep no copy of a covered window: what was
+// uncovered shows another window's picture until it is drawn again.
+void PaintMainWindow();
 
 }  // namespace platform

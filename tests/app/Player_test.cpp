@@ -1750,6 +1750,190 @@ TEST(Player, OnScreenTheReplayBrowserTakesRealClicksAndKeys) {
     }
 }
 
+// ---- a window uncovered on a desktop without a compositor: the game draws it again -------------
+
+// Tall enough that a box, which comes up a third down the screen, stays clear of a game window in the
+// top-left corner; narrow enough that a Direct3D window's largest zoom is 1, as a DirectDraw one's is.
+constexpr testsupport::ScreenOptions kTallScreen{1024, 1800, true};
+// Where another window is dragged to over the game window, and off it again.
+constexpr int kOverX = 60, kOverY = 60, kOffX = 700, kOffY = 1300;
+const char* const kBothDrawings[] = {"Direct3D=1\nWindowMode=1\nExit\n", "Direct3D=0\nWindowMode=1\nExit\n"};
+
+// The game window opens in the screen's top-left corner at the game's own size, as a close there left it.
+void PlaceGameWindowInTheCorner(const TempFolder& game) {
+    nDataVersion = DATA_VERSION;
+    cWindowSettings place;
+    place.m_nWidth = 640;
+    place.m_nHeight = 480;
+    std::filesystem::create_directories(game / "user_data");
+    ASSERT_EQ(place.SaveToFile(game / "user_data/Window.dat"), 1);
+}
+
+// Whether two windows' frames share a pixel of the screen.
+bool Overlap(const ScreenWindow& a, const ScreenWindow& b) {
+    auto left = [](const ScreenWindow& w) { return w.x - w.frameLeft; };
+    auto top = [](const ScreenWindow& w) { return w.y - w.frameTop; };
+    auto right = [](const ScreenWindow& w) { return w.x + w.width + w.frameRight; };
+    auto bottom = [](const ScreenWindow& w) { return w.y + w.height + w.frameBottom; };
+    return left(a) < right(b) && left(b) < right(a) && top(a) < bottom(b) && top(b) < bottom(a);
+}
+
+// How many pixels of a picture of the game window show another window.
+using OtherWindowPixels = std::function<long(const std::vector<uint32_t>& rgb)>;
+
+// Drags another window over the game window and off it again, as a user does. Returns how many
+// pixels of the game window still show it once the screen settles (-1 when the drag failed).
+long DragOverTheGameAndOff(VirtualDisplay& display, const ScreenWindow& game, unsigned long other,
+                           const OtherWindowPixels& pixelsOf) {
+    auto showing = [&](bool shown) {
+        return [&, shown](const std::vector<uint32_t>& rgb, int, int) { return (pixelsOf(rgb) > 0) == shown; };
+    };
+    auto over = [&](bool is) {
+        return [&, is](const ScreenWindow& w) { return w.id == other && Overlap(w, game) == is; };
+    };
+    if (!display.Move(other, kOverX, kOverY) || !display.WaitForWindow(over(true), kScreenWaitSeconds) ||
+        !display.WaitForPicture(game.id, showing(true), kScreenWaitSeconds, true)) {
+        ADD_FAILURE() << "it was never seen over the game window";
+        return -1;
+    }
+    if (!display.Move(other, kOffX, kOffY) || !display.WaitForWindow(over(false), kScreenWaitSeconds)) {
+        ADD_FAILURE() << "it did not leave the game window";
+        return -1;
+    }
+    display.WaitForPicture(game.id, showing(false), kScreenWaitSeconds, true);
+    std::vector<uint32_t> shown;
+    int width = 0, height = 0;
+    if (!display.CaptureScreen(game.id, shown, width, height)) return -1;
+    return pixelsOf(shown);
+}
+
+// Frames the game window has shown so far: each is written to the frame folder as it is shown.
+size_t ShownFrames(const TempFolder& game) {
+    std::error_code error;
+    auto frames = std::filesystem::directory_iterator(game / "frames", error);
+    return error ? 0 : static_cast<size_t>(std::distance(frames, std::filesystem::directory_iterator()));
+}
+
+// A window of another program dragged over the game window while the game is inactive, and off it
+// again, leaves nothing of itself on the game: the game, which draws no frames then, shows its last
+// one again where it was uncovered.
+TEST(Player, OnScreenAWindowDraggedOverTheInactiveGameLeavesNothingOfItself) {
+    VirtualDisplay display(kTallScreen);
+    SKIP_WITHOUT_WINDOW_MANAGER(display);
+    constexpr uint32_t kOtherColour = 0x2E8B57;
+    // The game's picture has none of the other window's colour: each pixel of it is the other window's.
+    const OtherWindowPixels pixelsOf = [&](const std::vector<uint32_t>& rgb) {
+        return static_cast<long>(std::count(rgb.begin(), rgb.end(), kOtherColour));
+    };
+    for (const char* ini : kBothDrawings) {
+        SCOPED_TRACE(ini);
+        TempFolder game;
+        MakeGameFolder(game, ini);
+        ASSERT_NO_FATAL_FAILURE(PlaceGameWindowInTheCorner(game));
+        ChildProcess player;
+        ASSERT_NO_FATAL_FAILURE(
+            StartOnScreen(display, game, {kStageOne}, player, {{"PLAYER_FRAME_DUMP", game / "frames"}}));
+        const WindowMatch own = GameWindowOf(player);
+        ScreenWindow window;
+        ASSERT_TRUE(display.WaitForWindow(
+            [&](const ScreenWindow& w) { return own(w) && w.managed && ShownFrames(game) > 0; }, kScreenWaitSeconds,
+            &window))
+            << ReadTextFile(game / "err.txt");
+        ASSERT_EQ(window.width, 640);
+        ASSERT_EQ(window.height, 480);
+        // The game has the keyboard; the other window takes it, and the game is inactive.
+        ASSERT_TRUE(display.Activate(window.id, kScreenWaitSeconds));
+        const unsigned long other = display.OpenWindow(kOffX, kOffY, 300, 200, kOtherColour);
+        ASSERT_NE(other, 0u);
+        ASSERT_TRUE(display.Activate(other, kScreenWaitSeconds));
+        std::vector<uint32_t> before;
+        int width = 0, height = 0;
+        ASSERT_TRUE(display.CaptureScreen(window.id, before, width, height));
+        ASSERT_EQ(pixelsOf(before), 0);
+        // The game stops a moment after it loses the keyboard, and a frame it shows meanwhile draws
+        // the window anew: a drag counts once no frame was shown during it.
+        size_t frames = ShownFrames(game);
+        bool stoodStill = false;
+        long left = 0;
+        for (int drag = 0; drag < 10 && !stoodStill && left == 0; ++drag) {
+            left = DragOverTheGameAndOff(display, window, other, pixelsOf);
+            const size_t now = ShownFrames(game);
+            stoodStill = now == frames;
+            frames = now;
+        }
+        EXPECT_EQ(left, 0) << "pixels of the game window still show the other window";
+        EXPECT_TRUE(stoodStill || left != 0) << "the game never stood still";
+        display.CloseWindow(other);
+        CloseManaged(display, player, window, game);
+    }
+}
+
+// A box dragged over the game window while it is asked, and off it again, leaves nothing of itself on
+// the game, which stands still under it: neither on the frame nor on a dialog the box was asked from.
+TEST(Player, OnScreenABoxDraggedOverTheGameLeavesNothingOfItself) {
+    VirtualDisplay display(kTallScreen);
+    SKIP_WITHOUT_WINDOW_MANAGER(display);
+    struct Case {
+        const char* name;
+        const char* ini;
+        bool overBrowser;  // the replay's overwrite question over the file browser, else the quit question
+    };
+    const Case kCases[] = {
+        {"the quit question, Direct3D", kBothDrawings[0], false},
+        {"the quit question, DirectDraw", kBothDrawings[1], false},
+        {"the overwrite question over the browser", kBothDrawings[0], true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        MakeGameFolder(game, c.ini);
+        ASSERT_NO_FATAL_FAILURE(PlaceGameWindowInTheCorner(game));
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env{{"PLAYER_INPUT_SCRIPT", game / "input.txt"}};
+        WindowMatch question = IsQuitQuestion;
+        if (c.overBrowser) {
+            ASSERT_NO_FATAL_FAILURE(UseFileDialogsForReplays(game));
+            WriteTextFile(game / "user_data/rcd7/old.rcd7_1010", "old");
+            WriteTextFile(game / "input.txt", "300 down 112\n301 up 112\n");
+            WriteTextFile(game / "dialogs.txt", "dialog\nkey Ctrl+a\ntext old\nkey Return\n");
+            env.push_back({"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"});
+            args = {"data\\lvd7\\meadow.lvd7_1010"};
+            question = [](const ScreenWindow& w) {
+                return w.dialog && w.name == Utf8(u8"リプレイファイルの保存");
+            };
+        } else {
+            WriteTextFile(game / "input.txt", kEscapeInTheFirstStage);
+        }
+        ChildProcess player;
+        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, args, player, env));
+        ScreenWindow box, window;
+        ASSERT_TRUE(display.WaitForWindow(question, kScreenWaitSeconds, &box)) << ReadTextFile(game / "err.txt");
+        ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window));
+        ASSERT_FALSE(Overlap(box, window)) << "the box came up over the game window";
+        std::vector<uint32_t> before;
+        int width = 0, height = 0;
+        ASSERT_TRUE(display.CaptureScreen(window.id, before, width, height));
+        if (c.overBrowser) {
+            EXPECT_GT(std::count(before.begin(), before.end(), kBrowserFace), 420 * 300 / 8)
+                << "no browser under the box";
+        }
+        // The game stands still: every pixel that changes is the box's.
+        const OtherWindowPixels changed = [&](const std::vector<uint32_t>& rgb) {
+            if (rgb.size() != before.size()) return static_cast<long>(std::max(rgb.size(), before.size()));
+            long n = 0;
+            for (size_t i = 0; i < rgb.size(); ++i) n += rgb[i] != before[i];
+            return n;
+        };
+        EXPECT_EQ(DragOverTheGameAndOff(display, window, box.id, changed), 0)
+            << "pixels of the game window still show the box";
+        // A termination signal answers the box and closes the game.
+        ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
+        bool killed = false;
+        EXPECT_EQ(WaitOrKill(player, killed), 0) << ReadTextFile(game / "err.txt");
+        EXPECT_FALSE(killed);
+    }
+}
+
 // The files named in the environment are those of the folder the player was started in, as with
 // any program; the game folder only holds the game.
 TEST(Player, RelativeFileNamesInTheEnvironmentAreTakenFromTheStartFolder) {

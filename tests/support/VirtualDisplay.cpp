@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -381,6 +382,71 @@ bool VirtualDisplay::Maximize(unsigned long window) {
                              SubstructureRedirectMask | SubstructureNotifyMask);
 }
 
+unsigned long VirtualDisplay::OpenWindow(int x, int y, int width, int height, uint32_t rgb) {
+    if (!m_display) return 0;
+    Display* d = m_display;
+    // The screen is 24 bits deep (true colour): a pixel value is its colour.
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                                         static_cast<unsigned>(height), 0, 0, rgb);
+    // Placed where asked, as a program that remembers its place is: not where the manager likes.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = width;
+    hints.height = height;
+    XSetWMNormalHints(d, w, &hints);
+    XStoreName(d, w, "test window");
+    XMapWindow(d, w);
+    XFlush(d);
+    const bool shown = WaitUntil(
+        [&] {
+            XWindowAttributes attributes{};
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            const bool framed = XQueryTree(d, w, &root, &parent, &children, &count) && parent != root;
+            if (children) XFree(children);
+            return framed && XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable;
+        },
+        kServerStartSeconds);
+    if (shown) return w;
+    CloseWindow(w);
+    return 0;
+}
+
+void VirtualDisplay::CloseWindow(unsigned long window) {
+    if (!m_display || !window) return;
+    XDestroyWindow(m_display, window);
+    XFlush(m_display);
+}
+
+bool VirtualDisplay::Activate(unsigned long window, int timeoutSeconds) {
+    if (!m_display) return false;
+    const long fromPager = 2;  // a user's choice, which the manager does not second-guess
+    if (!SendClientMessage(m_display, DefaultRootWindow(m_display), window, "_NET_ACTIVE_WINDOW",
+                           {fromPager, CurrentTime, 0, 0}, SubstructureRedirectMask | SubstructureNotifyMask))
+        return false;
+    return WaitUntil(
+        [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(m_display, &focus, &revert);
+            return focus == window;
+        },
+        timeoutSeconds);
+}
+
+namespace {
+
+void TakePixels(XImage* image, int width, int height, std::vector<uint32_t>& rgb) {
+    rgb.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rgb[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+}
+
+}  // namespace
+
 bool VirtualDisplay::Capture(unsigned long window, std::vector<uint32_t>& rgb, int& width, int& height) {
     XWindowAttributes attributes{};
     if (!m_display || !XGetWindowAttributes(m_display, window, &attributes)) return false;
@@ -389,22 +455,44 @@ bool VirtualDisplay::Capture(unsigned long window, std::vector<uint32_t>& rgb, i
     if (!image) return false;
     width = attributes.width;
     height = attributes.height;
-    rgb.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            rgb[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+    TakePixels(image, width, height, rgb);
+    XDestroyImage(image);
+    return true;
+}
+
+bool VirtualDisplay::CaptureScreen(unsigned long window, std::vector<uint32_t>& rgb, int& width, int& height) {
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    Window child = 0;
+    const Window root = m_display ? DefaultRootWindow(m_display) : 0;
+    if (!m_display || !XGetWindowAttributes(m_display, window, &attributes) ||
+        !XTranslateCoordinates(m_display, window, root, 0, 0, &x, &y, &child))
+        return false;
+    // The root's picture is the screen's: the part of the window off the screen is left out.
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + attributes.width, DisplayWidth(m_display, DefaultScreen(m_display)));
+    const int bottom = std::min(y + attributes.height, DisplayHeight(m_display, DefaultScreen(m_display)));
+    if (right <= left || bottom <= top) return false;
+    XImage* image = XGetImage(m_display, root, left, top, static_cast<unsigned>(right - left),
+                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (!image) return false;
+    width = right - left;
+    height = bottom - top;
+    TakePixels(image, width, height, rgb);
     XDestroyImage(image);
     return true;
 }
 
 bool VirtualDisplay::WaitForPicture(
     unsigned long window, const std::function<bool(const std::vector<uint32_t>&, int, int)>& match,
-    int timeoutSeconds) {
+    int timeoutSeconds, bool asShown) {
     return WaitUntil(
         [&] {
             std::vector<uint32_t> rgb;
             int width = 0, height = 0;
-            return Capture(window, rgb, width, height) && match(rgb, width, height);
+            const bool captured =
+                asShown ? CaptureScreen(window, rgb, width, height) : Capture(window, rgb, width, height);
+            return captured && match(rgb, width, height);
         },
         timeoutSeconds);
 }

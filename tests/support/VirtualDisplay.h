@@ -54,18 +54,31 @@ public:
     bool WaitForNoWindow(const std::function<bool(const ScreenWindow&)>& match, int timeoutSeconds);
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     bool AskToClose(unsigned long window);
-    // What the screen shows of the window, as 0xRRGGBB pixels a row after another (parts another
-    // window covers show that window). False when it cannot be read.
+    // What the server reads of the window, as 0xRRGGBB pixels a row after another. Where another
+    // window covers it the server may give the window's own picture: it does for the player's window,
+    // whose visual is not the screen's. False when it cannot be read.
     bool Capture(unsigned long window, std::vector<uint32_t>& rgb, int& width, int& height);
+    // What the screen shows where the window's inside is, as a user sees it: the parts another window
+    // covers show that window, whatever the window itself holds.
+    bool CaptureScreen(unsigned long window, std::vector<uint32_t>& rgb, int& width, int& height);
     // As a user's drag of the window by its title bar: the window manager moves its frame to (x, y).
     bool Move(unsigned long window, int x, int y);
     // As the window manager's maximise button.
     bool Maximize(unsigned long window);
-    // Waits until what the screen shows of the window matches (pixels as Capture gives them); false
-    // after timeoutSeconds.
+    // A plain window of the test's own, so of another client than the program watched: its inside is
+    // width x height pixels of one colour (0xRRGGBB), which the server draws itself wherever it is
+    // uncovered. The window manager frames it with (x, y) as its corner; returns once it is shown
+    // there, 0 when it is not.
+    unsigned long OpenWindow(int x, int y, int width, int height, uint32_t rgb);
+    void CloseWindow(unsigned long window);
+    // As a user's click on the window: the window manager gives it the keyboard focus (taking it from
+    // the window that had it). False when it does not have the focus after timeoutSeconds.
+    bool Activate(unsigned long window, int timeoutSeconds);
+    // Waits until what the screen shows of the window matches (pixels as Capture gives them, or as
+    // CaptureScreen does when asShown); false after timeoutSeconds.
     bool WaitForPicture(unsigned long window,
                         const std::function<bool(const std::vector<uint32_t>& rgb, int width, int height)>& match,
-                        int timeoutSeconds);
+                        int timeoutSeconds, bool asShown = false);
 
     // A user's hand on the server's own mouse and keyboard (XTEST): the player gets real device
     // events. False where the server has no XTEST; HasHand() says so before.
