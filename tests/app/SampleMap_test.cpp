@@ -100,6 +100,9 @@ TEST(SampleMap, ClosedEntriesDoNotLookDoneAndTheRoadTurnsSouthUnbroken) {
     const MapFrame fresh = ShowMap([](cSaveData&) {});
     const MapFrame meadowDone = ShowMap([](cSaveData& s) { s.m_vStageCleared[kFlagMeadow] = 1; });
     if (fresh.picture.nWidth != 640 || meadowDone.picture.nWidth != 640) return;
+    // For a person to look at.
+    fresh.picture.WritePng("sample_map_closed");
+    meadowDone.picture.WritePng("sample_map_meadow_done");
 
     // The done mark: what the meadow's cell shows in its lower right once cleared and nowhere before.
     std::set<uint32_t> mark;

@@ -52,8 +52,8 @@ KeyScript FirstSession() {
     // The gate opens its prompt on arrival.
     keys.Press(930, VK_RIGHT_KEY).Press(945, VK_RIGHT_KEY).Press(965, VK_UP_KEY).Press(980, KEY_OK);
     // Its first stage: past the walker, shot, up against the lift waiting at the spikes and onto it,
-    // off it on the far side.
-    keys.Hold(1080, VK_RIGHT_KEY, 585).Hold(1645, KEY_OK, 15).Hold(1780, VK_RIGHT_KEY, 340);
+    // a jump off it to the far side on the way.
+    keys.Hold(1080, VK_RIGHT_KEY, 585).Hold(1645, KEY_OK, 15).Hold(1700, VK_RIGHT_KEY, 410).Hold(1705, KEY_OK, 20);
     keys.Repeat(1080, KEY_CANCEL, 35, 12);
     // Its second stage, shooting all the way to the goal, and back to the map.
     keys.Press(2130, KEY_OK).Hold(2240, VK_RIGHT_KEY, 900).Repeat(2240, KEY_CANCEL, 74, 12).Press(3210, KEY_OK);
