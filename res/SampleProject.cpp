@@ -197,7 +197,8 @@ namespace {
 
 // Terrain kinds of the sample map.
 enum SampleTerrain : int32_t {
-    TERRAIN_GRASS, TERRAIN_MOUNTAIN, TERRAIN_WATER, TERRAIN_ROAD, TERRAIN_ROAD_DOWN, TERRAIN_FOREST, TERRAIN_SEA
+    TERRAIN_GRASS, TERRAIN_MOUNTAIN, TERRAIN_WATER, TERRAIN_ROAD, TERRAIN_ROAD_DOWN, TERRAIN_FOREST, TERRAIN_SEA,
+    TERRAIN_ROAD_BEND
 };
 
 cWorldTerrain Terrain(const char* name, int32_t chip, int32_t impassable) {
@@ -246,7 +247,7 @@ void MakeSampleWorldMap(cWorldMapData& map) {
     map.m_vTerrain = {Terrain("草原", SAMPLE_CHIP_GRASS, 0), Terrain("山", SAMPLE_CHIP_MOUNTAIN, 1),
                       Terrain("湖", SAMPLE_CHIP_WATER, 1),   Terrain("道", SAMPLE_CHIP_ROAD_H, 0),
                       Terrain("道", SAMPLE_CHIP_ROAD_V, 0),  Terrain("森", SAMPLE_CHIP_FOREST, 0),
-                      Terrain("海", SAMPLE_CHIP_WATER, 1)};
+                      Terrain("海", SAMPLE_CHIP_WATER, 1),   Terrain("道", SAMPLE_CHIP_ROAD_WEST_SOUTH, 0)};
     // The sea, and the island in it ringed by mountains; (ix, iy) are cells of the island.
     for (int32_t y = 0; y < map.m_nHeight; ++y)
         for (int32_t x = 0; x < map.m_nWidth; ++x) map.Cell(x, y) = TERRAIN_SEA;
@@ -258,6 +259,7 @@ void MakeSampleWorldMap(cWorldMapData& map) {
         }
     }
     for (int32_t x = SAMPLE_MAP_ROAD_X; x <= SAMPLE_WORLD_FAR_X; ++x) map.Cell(x, SAMPLE_MAP_START_Y) = TERRAIN_ROAD;
+    map.Cell(SAMPLE_WORLD_FAR_X, SAMPLE_MAP_START_Y) = TERRAIN_ROAD_BEND;
     for (int32_t y = SAMPLE_MAP_START_Y + 1; y <= SAMPLE_WORLD_FAR_Y; ++y) map.Cell(SAMPLE_WORLD_FAR_X, y) = TERRAIN_ROAD_DOWN;
     map.Cell(SAMPLE_MAP_PEAK_X, SAMPLE_MAP_PEAK_Y) = TERRAIN_MOUNTAIN;
     map.Cell(SAMPLE_MAP_PEAK_X + 1, SAMPLE_MAP_PEAK_Y) = TERRAIN_MOUNTAIN;
@@ -288,7 +290,7 @@ void MakeSampleWorldMap(cWorldMapData& map) {
     far.m_bReplayable = 1;
     map.m_vNode = {World("はじまりの草原", SAMPLE_WORLD_FIRST_X, SAMPLE_WORLD_FIRST_Y, {first}),
                    World("石の門", SAMPLE_WORLD_GATE_X, SAMPLE_WORLD_GATE_Y, {gate, MapEntry(2, SAMPLE_ICON_GATE)}),
-                   World("風の塔", SAMPLE_WORLD_TOWER_X, SAMPLE_WORLD_TOWER_Y, {tower, MapEntry(1, SAMPLE_ICON_STAR)}),
+                   World("風の塔", SAMPLE_WORLD_TOWER_X, SAMPLE_WORLD_TOWER_Y, {tower, MapEntry(1, SAMPLE_ICON_SEALED_TOWER)}),
                    World("いつでも広場", SAMPLE_WORLD_TOWN_X, SAMPLE_WORLD_TOWN_Y, {town}),
                    World("魔王の城", SAMPLE_WORLD_BOSS_X, SAMPLE_WORLD_BOSS_Y, {boss, MapEntry(2, SAMPLE_ICON_GATE)}),
                    World("裏の洞窟", SAMPLE_WORLD_CAVE_X, SAMPLE_WORLD_CAVE_Y, {cave}),

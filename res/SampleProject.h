@@ -50,7 +50,8 @@ constexpr int SAMPLE_MAP_ROAD_X = SAMPLE_WORLD_FIRST_X - 2;
 constexpr int SAMPLE_MAP_PEAK_X = SAMPLE_MAP_ROAD_X, SAMPLE_MAP_PEAK_Y = SAMPLE_WORLD_FIRST_Y - 1;
 // A wall until flag 1 is set, then a stage (flag 2) that cannot be played again once cleared.
 constexpr int SAMPLE_WORLD_GATE_X = SAMPLE_WORLD_FIRST_X + 2, SAMPLE_WORLD_GATE_Y = SAMPLE_WORLD_FIRST_Y;
-// A stage (flag 3) while game variable 1 is at least 1, else a road: the gate's clear opens it.
+// A stage (flag 3) while game variable 1 is at least 1 (the gate's clear sets it), else a sealed tower
+// the road passes.
 constexpr int SAMPLE_WORLD_TOWER_X = SAMPLE_WORLD_FIRST_X + 4, SAMPLE_WORLD_TOWER_Y = SAMPLE_WORLD_FIRST_Y;
 // A stage (flag 4) that can always be played; its prompt opens on OK only.
 constexpr int SAMPLE_WORLD_TOWN_X = SAMPLE_WORLD_FIRST_X - 2, SAMPLE_WORLD_TOWN_Y = SAMPLE_WORLD_FIRST_Y + 2;

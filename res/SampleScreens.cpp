@@ -104,6 +104,11 @@ void DrawChip(BmpImage& img, int x, int y, int kind) {
         if (h) Fill(c, 0, 11, CELL, 10, sand);
         if (v) Fill(c, 11, 0, 10, CELL, sand);
     };
+    // A road from the cell's left edge turning down to its bottom edge.
+    auto bend = [&] {
+        Fill(c, 0, 11, 21, 10, sand);
+        Fill(c, 11, 11, 10, CELL - 11, sand);
+    };
     switch (kind) {
     case SAMPLE_CHIP_MOUNTAIN:
         tufts(dark);
@@ -212,6 +217,10 @@ void DrawChip(BmpImage& img, int x, int y, int kind) {
     case SAMPLE_CHIP_VOID:
         Fill(c, 0, 0, CELL, CELL, BLACK);
         break;
+    case SAMPLE_CHIP_ROAD_WEST_SOUTH:
+        tufts(dark);
+        bend();
+        break;
     }
     Copy(img, x, y, c, 0, 0, CELL, CELL);
 }
@@ -252,10 +261,19 @@ void DrawMapIcon(BmpImage& img, int x, int y, int kind, bool cleared) {
         Star(c, 16, 17, 14, 6, cleared ? Rgb(3, 4, 5) : GOLD);
         break;
     case SAMPLE_ICON_GATE:
+        // A stone gate barred shut.
         Fill(c, 2, 6, 28, 24, Grey(10));
-        Fill(c, 8, 12, 16, 18, cleared ? Rgb(0, 1, 0) : Rgb(3, 2, 0));
-        if (!cleared)
-            for (int i = 0; i < 3; ++i) Fill(c, 10 + i * 5, 12, 2, 18, Grey(5));
+        Fill(c, 8, 12, 16, 18, Rgb(3, 2, 0));
+        for (int i = 0; i < 3; ++i) Fill(c, 10 + i * 5, 12, 2, 18, Grey(5));
+        Fill(c, 8, 19, 16, 2, Grey(5));
+        break;
+    case SAMPLE_ICON_SEALED_TOWER:
+        // The tower in grey, without its flag, its door boarded across.
+        Fill(c, 10, 8, 12, 22, Grey(8));
+        Triangle(c, 8, 9, 24, 9, 16, 0, Grey(6));
+        Fill(c, 13, 20, 6, 10, Rgb(2, 1, 0));
+        Line(c, 12, 21, 19, 28, Rgb(4, 3, 1));
+        Line(c, 12, 28, 19, 21, Rgb(4, 3, 1));
         break;
     case SAMPLE_ICON_BOSS:
         Disc(c, 16, 14, 11, cleared ? Grey(14) : WHITE);
@@ -265,7 +283,7 @@ void DrawMapIcon(BmpImage& img, int x, int y, int kind, bool cleared) {
         break;
     }
     OutlineShape(c, 0, 0, CELL, CELL, BLACK);
-    if (cleared) {
+    if (cleared && kind != SAMPLE_ICON_GATE && kind != SAMPLE_ICON_SEALED_TOWER) {
         // A check mark: the stage is done.
         Line(c, 20, 25, 24, 29, Rgb(0, 5, 0));
         Line(c, 24, 29, 31, 19, Rgb(0, 5, 0));
@@ -448,7 +466,7 @@ BmpImage DebugSheet() {
 }
 
 BmpImage MapChipSheet() {
-    BmpImage img = Blank(5 * CELL, 5 * CELL, KEY);
+    BmpImage img = Blank(5 * CELL, (SAMPLE_CHIP_KINDS + 4) / 5 * CELL, KEY);
     for (int n = 0; n < SAMPLE_CHIP_KINDS; ++n) DrawChip(img, n % 5 * CELL, n / 5 * CELL, n);
     return img;
 }

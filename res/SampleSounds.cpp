@@ -14,6 +14,10 @@ namespace {
 
 constexpr int SOUND_RATE = 22050;
 constexpr double kPi = 3.14159265358979323846;
+// Levels as fractions of full scale. The mixer adds every sound that plays: the music peaks at
+// about a third, which leaves room for three effects at once at the full effect volume (more at the
+// default one).
+constexpr double kEffectPeak = 0.2, kMusicPeak = 0.32;
 
 // ---- Sound effects: a few tones and noises mixed into a short buffer. -----------------------
 
@@ -166,7 +170,7 @@ SampleFile EncodeSound(const SoundEffect& s) {
     WaveSound wave;
     wave.sampleRate = SOUND_RATE;
     wave.channels = 1;
-    wave.samples = ToPcm16(buffer, 0.7);
+    wave.samples = ToPcm16(buffer, kEffectPeak);
     return SampleFile{s.file, EncodeWave(wave)};
 }
 
@@ -197,8 +201,8 @@ struct Song {
     int bars;
     std::vector<Part> parts;
     std::string drums;  // one bar of eighths: k kick, s snare, h hat, K kick + hat, S snare + hat, c crash
-    // The channel volume of every part: the song's level, measured to stay well below full scale
-    // at the full music volume through either MIDI player (their synth's gain is high).
+    // The channel volume of every part: the song's level, measured to peak near kMusicPeak at the
+    // full music volume through either MIDI player (their synth's gain is high).
     int channelVolume = 100;
 };
 
@@ -300,7 +304,7 @@ std::vector<float> RenderSong(const Song& song, int rate) {
     buffer.resize(total);
     double top = 1e-9;
     for (float s : buffer) top = std::max(top, static_cast<double>(std::fabs(s)));
-    for (float& s : buffer) s = static_cast<float>(s * 0.8 / top);
+    for (float& s : buffer) s = static_cast<float>(s * kMusicPeak / top);
     return buffer;
 }
 
@@ -343,12 +347,12 @@ std::vector<Song> MidiSongs() {
            " Bb3:1 D4:1 F4:1 D4:1 C4:1 E4:1 G4:1 E4:1 | F4+A4+C5:8"},
           {"Bass", 2, 32, 96, 64, W::Triangle, 0.4,
            "F2:4 C3:4 | D2:4 A2:4 | Bb1:4 F2:4 | C2:4 G2:4 | F2:4 C3:4 | D2:4 A2:4 | Bb1:2 F2:2 C2:2 G2:2 | F2:8"}},
-         "K.h.S.h.", 90},
+         "K.h.S.h.", 63},
         {"Menu", "bgm\\Menu.mid", 96, 3, 90, 4,
          {{"Music Box", 0, 10, 100, 80, W::Sine, 0.3, "F#5:2 A5:2 D6:2 A5:2 | G5:2 B5:2 E6:2 B5:2 | A5:2 C#6:2 E6:2 G6:2 | F#6:4 D6:4"},
           {"Vibraphone", 1, 11, 64, 48, W::Sine, 0.2, "D4+F#4+A4:8 | G4+B4+D5:8 | A4+C#5+E5:8 | D4+F#4+A4:8"},
           {"Bass", 2, 33, 90, 64, W::Triangle, 0.4, "D3:4 A2:4 | G2:4 D3:4 | A2:4 E3:4 | D3:8"}},
-         "", 100},
+         "", 70},
         {"Stage 1", "bgm\\Stage1.mid", 150, 4, 160, 8,
          {{"Lead", 0, 80, 100, 72, W::Square, 0.2,
            "G5:1 G5:1 B5:1 D6:1 r:1 B5:1 D6:2 | E6:1 D6:1 B5:1 G5:1 E5:2 G5:2 | C6:1 C6:1 E6:1 C6:1 G5:2 E5:2 |"
@@ -359,7 +363,7 @@ std::vector<Song> MidiSongs() {
            " D4+F#4+A4:2 r:2 D4+F#4+A4:2 r:2 | G4+B4+D5:2 r:2 G4+B4+D5:2 r:2 | E4+G4+B4:2 r:2 E4+G4+B4:2 r:2 |"
            " C4+E4+G4:2 r:2 D4+F#4+A4:2 r:2 | G4+B4+D5:4 r:4"},
           {"Bass", 2, 38, 100, 64, W::Triangle, 0.4, PulseBass({"G", "G", "E", "E", "C", "C", "D", "D", "G", "G", "E", "E", "C", "C", "D", "D"})}},
-         "KhShKhSh", 86},
+         "KhShKhSh", 60},
         {"Stage 2", "bgm\\Stage2.mid", 140, 6, 132, 8,
          {{"Lead", 0, 81, 100, 72, W::Saw, 0.2,
            "A5:2 C6:1 E6:1 D6:2 C6:2 | C6:1 A5:1 F5:2 A5:2 C6:2 | B5:1 G5:1 D5:2 G5:2 B5:2 | G#5:2 B5:2 E6:3 r:1 |"
@@ -368,7 +372,7 @@ std::vector<Song> MidiSongs() {
            "A3+C4+E4:8 | F3+A3+C4:8 | G3+B3+D4:8 | E3+G#3+B3:8 | A3+C4+E4:8 | F3+A3+C4:8 | D3+F3+A3:4 E3+G#3+B3:4 |"
            " A3+C4+E4:8"},
           {"Bass", 2, 34, 100, 64, W::Triangle, 0.4, PulseBass({"A", "A", "F", "F", "G", "G", "E", "E", "A", "A", "F", "F", "D", "E", "A", "A"})}},
-         "KhhSKhSh", 65},
+         "KhhSKhSh", 45},
     };
 }
 

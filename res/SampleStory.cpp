@@ -34,6 +34,11 @@ constexpr uint8_t TRIGGER_DAMAGED = 2;
 constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_MESSAGE = 4, ITEM_STATUS_OP = 7, ITEM_EFFECT = 14,
                   ITEM_CHARA_EFFECT = 15, ITEM_SCR_EFFECT = 16, ITEM_SCREEN_COLOUR = 18, ITEM_SOUND = 20;
 
+// The gate's lift: tenths of a second beside the near edge, on the way (at a dot a frame: three
+// blocks) and beside the far edge.
+constexpr int16_t SAMPLE_GATE_LIFT_NEAR_TENTHS = 40, SAMPLE_GATE_LIFT_TRAVEL_TENTHS = 16,
+                  SAMPLE_GATE_LIFT_FAR_TENTHS = 15, SAMPLE_GATE_LIFT_SPEED = 10;
+
 // Stage-clear targets.
 constexpr int32_t CLEAR_NEXT_STAGE = 0, CLEAR_WORLD = 3;
 
@@ -477,9 +482,9 @@ void MakeSeriesStage(cStageData& stage, int number) {
         BeginStage(stage, "石の門　そと", kWidth, kHeight, SAMPLE_BGM_STAGE1);
         stage.m_bTimeLimit = 1;
         stage.m_nTimeLimit = 120;
-        PlaceBlocks(stage, BLOCK_GROUND, 0, 29, kGround);
-        PlaceBlocks(stage, BLOCK_SPIKES, 30, 37, kGround);
-        PlaceBlocks(stage, BLOCK_GROUND, 38, kWidth - 1, kGround);
+        PlaceBlocks(stage, BLOCK_GROUND, 0, SAMPLE_GATE_SPIKES_X - 1, kGround);
+        PlaceBlocks(stage, BLOCK_SPIKES, SAMPLE_GATE_SPIKES_X, SAMPLE_GATE_FAR_X - 1, kGround);
+        PlaceBlocks(stage, BLOCK_GROUND, SAMPLE_GATE_FAR_X, kWidth - 1, kGround);
         PlaceBlocks(stage, BLOCK_SPRING, 8, 8, kGround);
         PlaceBlocks(stage, BLOCK_LEDGE, 10, 14, 8);
         PlaceBlocks(stage, BLOCK_ICE, 16, 21, kGround);
@@ -488,10 +493,23 @@ void MakeSeriesStage(cStageData& stage, int number) {
         PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
         PlaceChara(stage, CHARA_WALKER, 14, kGround - 1);
         PlaceChara(stage, CHARA_SHOOTER, 12, 7);
-        PlaceChara(stage, CHARA_LIFT, 30, 11);
+        // The lift: two blocks wide and tall, beside the near edge for a while, then across to the
+        // far one and back; while it waits there it walls off the spikes. Beyond the conveyor a
+        // stretch of ground leaves room to stop and wait for it.
+        cCharaTemplate& lift = stage.m_Palette.m_vChara[CHARA_LIFT];
+        lift.m_cSize = 2;
+        // On the hero's side: the hero's shots pass it instead of pushing it off its way.
+        lift.m_cSide = 0;
+        lift.m_vFlow.assign(1, Flow(TRIGGER_ALWAYS, {
+            Command(KIND_WAIT, SAMPLE_GATE_LIFT_NEAR_TENTHS),
+            Walk(KIND_STRAIGHT, DIRECTION_RIGHT, SAMPLE_GATE_LIFT_SPEED, SAMPLE_GATE_LIFT_TRAVEL_TENTHS),
+            Command(KIND_WAIT, SAMPLE_GATE_LIFT_FAR_TENTHS),
+            Walk(KIND_STRAIGHT, DIRECTION_LEFT, SAMPLE_GATE_LIFT_SPEED, SAMPLE_GATE_LIFT_TRAVEL_TENTHS)}));
+        PlaceChara(stage, CHARA_LIFT, SAMPLE_GATE_SPIKES_X, kGround - 1);
         PlaceChara(stage, CHARA_WALKER, 45, kGround - 1);
         for (int x : {11, 12, 13}) PlaceItem(stage, ITEM_COIN, x, 6);
-        PlaceItem(stage, ITEM_EXTRA_LIFE, 34, 8);
+        // Where the hero steps off the lift.
+        PlaceItem(stage, ITEM_EXTRA_LIFE, SAMPLE_GATE_FAR_X, kGround - 3);
         PlaceItem(stage, ITEM_NEXT_GOAL, kWidth - 3, kGround - 1);
         return;
     }

@@ -41,6 +41,9 @@ constexpr int SAMPLE_ANSWER_VAR = 1;
 // goal leads to the second, whose goal clears the world.
 constexpr const char* SAMPLE_SERIES_NAME = "data\\lvd7\\gate-1.lvd7";
 constexpr const char* SAMPLE_SERIES_FILES[2] = {"data\\lvd7\\gate-1.lvd7_1010", "data\\lvd7\\gate-2.lvd7_1010"};
+// The series' first stage: ground up to the spikes, which a lift crosses, and ground from the far
+// column on.
+constexpr int SAMPLE_GATE_SPIKES_X = 34, SAMPLE_GATE_FAR_X = 38;
 // The stages of the map's other worlds, each walked and jumped through to a goal that clears the
 // world; what follows the clear is the map entry's (the castle's begins a new run, the cave's
 // returns to the title). The map names them without the version suffix.

@@ -62,8 +62,9 @@ KeyScript FirstSession() {
     keys.Hold(245, VK_RIGHT_KEY, 500).Hold(378, KEY_OK, 20).Press(575, KEY_OK).Press(900, KEY_OK);
     // The gate opens its prompt on arrival.
     keys.Press(930, VK_RIGHT_KEY).Press(945, VK_RIGHT_KEY).Press(965, VK_UP_KEY).Press(980, KEY_OK);
-    // Its first stage: past the walker, shot, to the edge; onto the lift, off it over the spikes.
-    keys.Hold(1080, VK_RIGHT_KEY, 505).Hold(1563, KEY_OK, 20).Hold(1688, VK_RIGHT_KEY, 400).Hold(1712, KEY_OK, 45);
+    // Its first stage: past the walker, shot, up against the lift waiting at the spikes and onto it,
+    // a jump off it to the far side on the way.
+    keys.Hold(1080, VK_RIGHT_KEY, 585).Hold(1645, KEY_OK, 15).Hold(1700, VK_RIGHT_KEY, 410).Hold(1705, KEY_OK, 20);
     keys.Repeat(1080, KEY_CANCEL, 35, 12);
     // Its second stage, shooting all the way to the goal, whose word (the tower has risen) OK
     // closes; back to the map.

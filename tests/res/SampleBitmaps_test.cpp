@@ -101,7 +101,7 @@ TEST(SampleBitmaps, ScreensAndSystemSheetsHaveTheirSizesAndCells) {
         {"bmp\\WorldBack.bmp", 640, 480},   {"bmp\\StatusWindow.bmp", 640, 20},
         {"bmp\\GameMode.bmp", 192, 7 * 32},  // a row per title menu entry
         {"bmp\\Word.bmp", 320, 192},        {"bmp\\Accessory.bmp", 128, 224},
-        {"bmp\\WorldMapChip.bmp", 160, 160}, {"bmp\\WorldEvent.bmp", 64, 8 * 32},
+        {"bmp\\WorldMapChip.bmp", 160, 6 * 32}, {"bmp\\WorldEvent.bmp", 64, res::SAMPLE_ICON_KINDS * 32},
         {"bmp\\Symbol.bmp", 26 * 16, 16},
     };
     for (const Size& s : kSizes) {
@@ -145,7 +145,7 @@ TEST(SampleBitmaps, ScreensAndSystemSheetsHaveTheirSizesAndCells) {
         for (int y = 208; y < 218; y += 2) cells.push_back({"bmp\\Accessory.bmp", x, y, 50, 2, "character gauge"});
     }
     for (int i = 0; i < 7; ++i) cells.push_back({"bmp\\GameMode.bmp", 0, 32 * i, 192, 32, "title menu label"});
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < res::SAMPLE_ICON_KINDS; ++i)
         for (int x : {0, 32}) cells.push_back({"bmp\\WorldEvent.bmp", x, 32 * i, 32, 32, "map icon"});
     for (int i = 0; i < 26; ++i) cells.push_back({"bmp\\Symbol.bmp", 16 * i, 0, 16, 16, "symbol"});
     for (const Cell& c : cells) {

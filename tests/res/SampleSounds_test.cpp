@@ -66,7 +66,7 @@ TEST(SampleSounds, EverySoundIsAShortAudibleDistinctPcmWave) {
         EXPECT_LE(w.samples.size(), SOUND_RATE * 3u / 2u);
         int peak = 0;
         for (int16_t s : w.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-        EXPECT_GT(peak, 8000);
+        EXPECT_GT(peak, 6000);
         // Fades in and out: no click at either end.
         EXPECT_LT(std::abs(w.samples.front()), 2000);
         EXPECT_LT(std::abs(w.samples.back()), 2000);

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "sound/Bgm.h"
+#include "sound/SoundEffects.h"
 
 namespace testsupport {
 namespace {
@@ -58,6 +60,30 @@ AudioLevel LevelOf(const std::vector<int16_t>& samples) {
     }
     if (!samples.empty()) level.rms = std::sqrt(sum / static_cast<double>(samples.size()));
     return level;
+}
+
+std::vector<int16_t> MusicOnDisk(const std::string& musicFile, const std::string& rawFile, int volume, double seconds) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", rawFile.c_str(), 1);
+    // A millisecond a buffer instead of the buffer's own time. (Without any wait the driver's
+    // thread starves the player's calls of the device lock.)
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    std::vector<int16_t> heard;
+    if (DS_Init(nullptr, 22050, 8, 1) == 1) {
+        BgmOggEntry ogg[BGM_SLOTS];
+        BgmMidiEntry midi[BGM_SLOTS];
+        if (g_Bgm.Init(BGM_CHANNELS, ogg, midi, BGM_SLOTS, 0) == 1) {
+            g_Bgm.Register(BGM_STAGE_SLOT, musicFile, volume);
+            if (g_Bgm.Play(0, BGM_STAGE_SLOT, 1, 0, 1) == 1)
+                heard = DiskAudioFromFirstSound(rawFile, static_cast<size_t>(seconds * DS_MIXER_RATE));
+        }
+        g_Bgm.Release();
+        DS_Release();
+        SoundTable.clear();
+    }
+    unsetenv("SDL_DISKAUDIODELAY");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return heard;
 }
 
 }  // namespace testsupport

@@ -20,4 +20,9 @@ struct AudioLevel {
 };
 AudioLevel LevelOf(const std::vector<int16_t>& samples);
 
+// The music file played once more than `seconds` long on the player's mixer at the registered volume
+// (0-100), as SDL's disk driver writes it into rawFile, many times faster than it plays: the
+// samples from the first sound on, interleaved; empty when no music came.
+std::vector<int16_t> MusicOnDisk(const std::string& musicFile, const std::string& rawFile, int volume, double seconds);
+
 }  // namespace testsupport
