@@ -209,8 +209,6 @@ public:
     }
     ~Responder() {
         if (m_grace > 0 && m_grace <= kHeadlessGraceFrames) SayUnansweredTook("Escape (Cancel)");
-        // A press that ended the dialog is never let go: its Ctrl or Shift must not stay held.
-        if (m_modHeld) SDL_SetModState(KMOD_NONE);
     }
     bool Active() const { return m_active; }
 
@@ -224,15 +222,6 @@ public:
         if (!m_pending.empty()) {
             SDL_Event e = m_pending.front();
             m_pending.pop_front();
-            // A pushed key leaves SDL's modifier state alone, and the toolkit reads Ctrl and Shift
-            // from there: they are held as a hand holds them, from the press to the release.
-            if (e.type == SDL_KEYDOWN && e.key.keysym.mod != KMOD_NONE) {
-                SDL_SetModState(static_cast<SDL_Keymod>(e.key.keysym.mod));
-                m_modHeld = true;
-            } else if (e.type == SDL_KEYUP && m_modHeld) {
-                SDL_SetModState(KMOD_NONE);
-                m_modHeld = false;
-            }
             SDL_PushEvent(&e);
             m_wait = 1;
             return;
@@ -402,7 +391,6 @@ private:
     std::deque<SDL_Event> m_pending;
     int m_wait = 2;  // the first frames lay the controls out
     int m_grace = 0;
-    bool m_modHeld = false;  // a script's key press holds Ctrl or Shift in SDL's state
     bool m_scrolled = false;  // the row of the step being run was scrolled to once
     std::string m_caption;  // of a dialog nobody answers
 };
