@@ -611,6 +611,7 @@ struct FrameTake {
     bool button = false;    // a mouse button went down or up
 };
 
+// Ctrl, Shift and Alt, either side.
 Uint16 ShownMods(Uint16 mods) {
     Uint16 shown = 0;
     if (mods & KMOD_CTRL) shown |= KMOD_CTRL;
@@ -619,12 +620,16 @@ Uint16 ShownMods(Uint16 mods) {
     return shown;
 }
 
+// Keys the toolkit reads only as modifiers.
 bool IsModifierKey(SDL_Scancode code) {
     return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_MODE ||
            code == SDL_SCANCODE_CAPSLOCK;
 }
 
 bool IsAnswerKey(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE; }
+
+// A key down followed by its character (SDL queues them together).
+bool HasCharacter(const SDL_Event* next) { return next && next->type == SDL_TEXTINPUT; }
 
 // The keys the dialog acts on itself as they are read (HandleEvent and HandleControlKey).
 bool IsDialogKey(const Session& s, const SDL_KeyboardEvent& key) {
@@ -653,13 +658,14 @@ bool FrameTakes(const Session& s, const FrameTake& f, const SDL_Event& e, const 
         if (IsAnswerKey(e.key.keysym.sym) || s.composing) return true;  // nothing acts on it
         const SDL_Scancode code = e.key.keysym.scancode;
         // The modifiers the toolkit is shown with this key, and keeps for the frame's keys and text.
-        const Uint16 mods = ShownMods(e.type == SDL_KEYDOWN ? e.key.keysym.mod : static_cast<Uint16>(SDL_GetModState()));
+        const Uint16 mods =
+            ShownMods(e.type == SDL_KEYDOWN ? e.key.keysym.mod : static_cast<Uint16>(SDL_GetModState()));
         if (f.keyPress && mods != f.pressMods) return false;
         if (f.chars && (mods & KMOD_CTRL) && !(mods & KMOD_ALT)) return false;  // Ctrl would drop the text
         if (e.type == SDL_KEYUP)  // a press let go in its own frame would not be seen
             return std::find(f.pressed.begin(), f.pressed.end(), code) == f.pressed.end();
         // A key's character goes with it; the toolkit would take it before the keys already taken.
-        if (next && next->type == SDL_TEXTINPUT) return !f.keyPress;
+        if (HasCharacter(next)) return !f.keyPress;
         return true;
     }
     case SDL_TEXTINPUT: return !f.keyPress;
@@ -679,7 +685,7 @@ bool NoteTaken(const Session& s, FrameTake& f, const SDL_Event& e, const SDL_Eve
         if (IsDialogKey(s, e.key)) return true;  // its answer or focus move is drawn before more is read
         if (IsAnswerKey(e.key.keysym.sym) || s.composing) return false;
         const SDL_Scancode code = e.key.keysym.scancode;
-        if (e.type == SDL_KEYDOWN && !e.key.repeat && !IsModifierKey(code) && !(next && next->type == SDL_TEXTINPUT)) {
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && !IsModifierKey(code) && !HasCharacter(next)) {
             f.drawn = f.keyPress = true;
             f.pressMods = ShownMods(e.key.keysym.mod);
             f.pressed.push_back(code);
