@@ -607,6 +607,7 @@ const char kUsage[] =
     "  PLAYER_UNPACED=1               frames without waiting for their time\n"
     "  PLAYER_SOUND_TRACE=FILE        what the game asked to play\n"
     "  PLAYER_SCENE_TRACE=FILE        scene kinds and phases as they change\n"
+    "  PLAYER_DIALOG_TRACE=FILE       one line per dialog frame drawn\n"
     "  PLAYER_BUILTIN_MIDI=1          MIDI music through the built-in sequencer\n"
     "  SDL_AUDIODRIVER=dummy          no sound card\n"
     "A relative FILE or DIR above is taken from the folder the player was started in.\n"
@@ -616,7 +617,8 @@ const char kUsage[] =
 
 // The variables above that name a file or folder.
 const std::vector<const char*> kPathVariables{"PLAYER_FRAME_DUMP", "PLAYER_INPUT_SCRIPT", "PLAYER_DIALOG_SCRIPT",
-                                              "PLAYER_STATE_HASH", "PLAYER_SOUND_TRACE",  "PLAYER_SCENE_TRACE"};
+                                              "PLAYER_STATE_HASH", "PLAYER_SOUND_TRACE",  "PLAYER_SCENE_TRACE",
+                                              "PLAYER_DIALOG_TRACE"};
 
 }  // namespace
 

@@ -209,8 +209,6 @@ public:
     }
     ~Responder() {
         if (m_grace > 0 && m_grace <= kHeadlessGraceFrames) SayUnansweredTook("Escape (Cancel)");
-        // A press that ended the dialog is never let go: its Ctrl or Shift must not stay held.
-        if (m_modHeld) SDL_SetModState(KMOD_NONE);
     }
     bool Active() const { return m_active; }
 
@@ -224,15 +222,6 @@ public:
         if (!m_pending.empty()) {
             SDL_Event e = m_pending.front();
             m_pending.pop_front();
-            // A pushed key leaves SDL's modifier state alone, and the toolkit reads Ctrl and Shift
-            // from there: they are held as a hand holds them, from the press to the release.
-            if (e.type == SDL_KEYDOWN && e.key.keysym.mod != KMOD_NONE) {
-                SDL_SetModState(static_cast<SDL_Keymod>(e.key.keysym.mod));
-                m_modHeld = true;
-            } else if (e.type == SDL_KEYUP && m_modHeld) {
-                SDL_SetModState(KMOD_NONE);
-                m_modHeld = false;
-            }
             SDL_PushEvent(&e);
             m_wait = 1;
             return;
@@ -402,7 +391,6 @@ private:
     std::deque<SDL_Event> m_pending;
     int m_wait = 2;  // the first frames lay the controls out
     int m_grace = 0;
-    bool m_modHeld = false;  // a script's key press holds Ctrl or Shift in SDL's state
     bool m_scrolled = false;  // the row of the step being run was scrolled to once
     std::string m_caption;  // of a dialog nobody answers
 };
@@ -611,22 +599,123 @@ void HandleEvent(Session& s, SDL_Event& e) {
     }
 }
 
+// What a frame has taken so far. The toolkit sees where keys, buttons and the pointer stand, and
+// Ctrl, Shift and Alt, once a frame, and takes a frame's characters before its keys; the dialog's
+// own keys act as they are read, before the frame is drawn.
+struct FrameTake {
+    bool drawn = false;     // a key, character or button that acts when the frame is drawn
+    bool chars = false;     // characters for the edit box
+    bool keyPress = false;  // a key the toolkit acts on itself, not through a character
+    Uint16 pressMods = 0;   // Ctrl, Shift and Alt at that key's press
+    std::vector<SDL_Scancode> pressed;  // those keys
+    bool button = false;    // a mouse button went down or up
+};
+
+// Ctrl, Shift and Alt, either side.
+Uint16 ShownMods(Uint16 mods) {
+    Uint16 shown = 0;
+    if (mods & KMOD_CTRL) shown |= KMOD_CTRL;
+    if (mods & KMOD_SHIFT) shown |= KMOD_SHIFT;
+    if (mods & KMOD_ALT) shown |= KMOD_ALT;
+    return shown;
+}
+
+// Keys the toolkit reads only as modifiers.
+bool IsModifierKey(SDL_Scancode code) {
+    return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_MODE ||
+           code == SDL_SCANCODE_CAPSLOCK;
+}
+
+bool IsAnswerKey(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE; }
+
+// A key down followed by its character (SDL queues them together).
+bool HasCharacter(const SDL_Event* next) { return next && next->type == SDL_TEXTINPUT; }
+
+// The keys the dialog acts on itself as they are read (HandleEvent and HandleControlKey).
+bool IsDialogKey(const Session& s, const SDL_KeyboardEvent& key) {
+    if (key.type != SDL_KEYDOWN || s.composing) return false;
+    if (IsAnswerKey(key.keysym.sym)) return !key.repeat;
+    const DlgItem* focus = s.client->View().Find(s.focusId);
+    const bool edit = focus && focus->kind == DlgItemKind::Edit;
+    switch (key.keysym.sym) {
+    case SDLK_TAB: return true;
+    case SDLK_UP:
+    case SDLK_DOWN:
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+    case SDLK_SPACE: return !edit;
+    default: return false;
+    }
+}
+
+// Whether the frame takes the event after what it took, or ends before it: only where the toolkit
+// would otherwise lose something or take it out of order. next is the event after it, if any.
+bool FrameTakes(const Session& s, const FrameTake& f, const SDL_Event& e, const SDL_Event* next) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (IsDialogKey(s, e.key)) return !f.drawn;  // Return acts after the text before it
+        if (IsAnswerKey(e.key.keysym.sym) || s.composing) return true;  // nothing acts on it
+        const SDL_Scancode code = e.key.keysym.scancode;
+        // The modifiers the toolkit is shown with this key, and keeps for the frame's keys and text.
+        const Uint16 mods =
+            ShownMods(e.type == SDL_KEYDOWN ? e.key.keysym.mod : static_cast<Uint16>(SDL_GetModState()));
+        if (f.keyPress && mods != f.pressMods) return false;
+        if (f.chars && (mods & KMOD_CTRL) && !(mods & KMOD_ALT)) return false;  // Ctrl would drop the text
+        if (e.type == SDL_KEYUP)  // a press let go in its own frame would not be seen
+            return std::find(f.pressed.begin(), f.pressed.end(), code) == f.pressed.end();
+        // A key's character goes with it; the toolkit would take it before the keys already taken.
+        if (HasCharacter(next)) return !f.keyPress;
+        return true;
+    }
+    case SDL_TEXTINPUT: return !f.keyPress;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return !f.button;  // a button is seen where it went down or up
+    default: return true;
+    }
+}
+
+// Notes what the frame took; true when the frame ends after it.
+bool NoteTaken(const Session& s, FrameTake& f, const SDL_Event& e, const SDL_Event* next) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (IsDialogKey(s, e.key)) return true;  // its answer or focus move is drawn before more is read
+        if (IsAnswerKey(e.key.keysym.sym) || s.composing) return false;
+        const SDL_Scancode code = e.key.keysym.scancode;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && !IsModifierKey(code) && !HasCharacter(next)) {
+            f.drawn = f.keyPress = true;
+            f.pressMods = ShownMods(e.key.keysym.mod);
+            f.pressed.push_back(code);
+        }
+        return false;
+    }
+    case SDL_TEXTINPUT: f.drawn = f.chars = true; return false;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: f.drawn = f.button = true; return false;
+    case SDL_MOUSEWHEEL: f.drawn = true; return false;
+    default: return false;
+    }
+}
+
 // Takes only the dialog's events from SDL's queue; window and wake events stay for the main pump.
 void ReadEvents(Session& s) {
     SDL_PumpEvents();
-    SDL_Event e;
-    // A frame takes the pointer's moves up to one key, character or button and no further: the
-    // toolkit sees only where keys, buttons and the pointer stand at each frame, and Return acts
-    // before the frame, so a press let go, a click followed by a move away, or a text followed by
-    // Return between two frames would be lost.
-    bool pressTaken = false;
-    while (!pressTaken && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0) {
-        pressTaken = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
-                     e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    FrameTake taken;
+    SDL_Event e[2];
+    int peeked = 0;
+    while ((peeked = SDL_PeepEvents(e, 2, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL)) > 0) {
+        const SDL_Event* next = peeked > 1 ? &e[1] : nullptr;
+        if (!FrameTakes(s, taken, e[0], next)) break;
+        const bool last = NoteTaken(s, taken, e[0], next);
+        SDL_PeepEvents(e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL);
         // A key let go while the dialog is up is let go for the game too: else the key that opened
         // the dialog stays down and opens it again. Presses stay the dialog's.
-        if (e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONUP) KeyboardHandleEvent(e);
-        HandleEvent(s, e);
+        if (e[0].type == SDL_KEYUP || e[0].type == SDL_MOUSEBUTTONUP) KeyboardHandleEvent(e[0]);
+        HandleEvent(s, e[0]);
+        if (last) break;
     }
     SDL_Event window[16];
     int n = SDL_PeepEvents(window, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
@@ -914,6 +1003,19 @@ void DumpLastFrame() {
     SDL_FreeSurface(surface);
 }
 
+// PLAYER_DIALOG_TRACE=FILE: a line a dialog frame, as drawn.
+void TraceFrame(Session& s) {
+    static FILE* trace = [] {
+        const char* path = std::getenv("PLAYER_DIALOG_TRACE");
+        return path && *path ? std::fopen(path, "a") : nullptr;
+    }();
+    if (!trace) return;
+    const DlgItem* box = s.activeEdit ? s.client->View().Find(s.activeEdit) : nullptr;
+    std::fprintf(trace, "%d %d edit %d %s\n", g_dialogCount, s.frames, s.activeEdit,
+                 box ? SjisToUtf8(box->textSjis).c_str() : "");
+    std::fflush(trace);
+}
+
 bool StartImGui(Session& s, std::string& fontFile) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -1037,6 +1139,7 @@ bool RunDialog(DialogClient& client) {
         ImGui::NewFrame();
         DrawDialog(s);
         ImGui::Render();
+        TraceFrame(s);
 
         if (s.ownRenderer) {
             SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);

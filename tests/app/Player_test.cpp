@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <memory>
@@ -1673,6 +1674,120 @@ bool ClickOnGameScreen(VirtualDisplay& display, const ScreenWindow& window, Scre
     return display.Click(window.id, at.x, at.y);
 }
 
+// A dialog frame as the player's dialog trace tells it: the edit box with the keyboard and its text.
+struct DialogFrame {
+    int dialog = 0, frame = -1, edit = 0;
+    std::string text;
+};
+
+// The dialog trace read as the player writes it.
+class DialogTrace {
+public:
+    explicit DialogTrace(std::string path) : m_path(std::move(path)) {}
+
+    // The frames written so far.
+    const std::vector<DialogFrame>& Frames() {
+        std::ifstream file(m_path, std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(m_read));
+        std::string line;
+        // A line is taken once whole; one the player is still writing waits for the next look.
+        while (std::getline(file, line) && !file.eof()) {
+            m_read += line.size() + 1;
+            DialogFrame f;
+            std::istringstream in(line);
+            std::string word;
+            in >> f.dialog >> f.frame >> word >> f.edit;
+            if (in.get() == ' ') std::getline(in, f.text);
+            m_frames.push_back(f);
+        }
+        return m_frames;
+    }
+    DialogFrame Last() { return Frames().empty() ? DialogFrame{} : m_frames.back(); }
+    // Waits until a frame written matches and gives the first that does; false after timeoutSeconds.
+    // It looks every millisecond: a hand that acts at a frame acts at once.
+    bool WaitFor(const std::function<bool(const DialogFrame&)>& match, DialogFrame* found = nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kScreenWaitSeconds);
+        size_t looked = 0;
+        for (;;) {
+            const std::vector<DialogFrame>& frames = Frames();
+            for (; looked < frames.size(); ++looked) {
+                if (!match(frames[looked])) continue;
+                if (found) *found = frames[looked];
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Waits until the dialog of `from` has drawn `count` frames after it; false when it did not.
+    bool WaitForFramesAfter(const DialogFrame& from, int count, DialogFrame* found = nullptr) {
+        return WaitFor([&](const DialogFrame& f) { return f.dialog == from.dialog && f.frame >= from.frame + count; },
+                       found);
+    }
+    // The texts of the edit box in the frames of `from`'s dialog that came `count` or more after it.
+    std::vector<std::string> TextsFrom(const DialogFrame& from, int count) {
+        std::vector<std::string> texts;
+        for (const DialogFrame& f : Frames())
+            if (f.dialog == from.dialog && f.frame >= from.frame + count) texts.push_back(f.text);
+        return texts;
+    }
+
+private:
+    std::string m_path;
+    size_t m_read = 0;
+    std::vector<DialogFrame> m_frames;
+};
+
+// The replay browser of a play on the test's screen, brought up by the play's F1, its dialog frames
+// traced.
+struct BrowserOnScreen {
+    TempFolder game;
+    ChildProcess player;
+    ScreenWindow window;
+    DialogTrace trace{game / "dialogs-trace.txt"};
+};
+
+void StartBrowserOnScreen(VirtualDisplay& display, BrowserOnScreen& run) {
+    TempFolder& game = run.game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    ASSERT_NO_FATAL_FAILURE(UseFileDialogsForReplays(game));
+    WriteTextFile(game / "user_data/rcd7/old.rcd7_1010", "old");
+    WriteTextFile(game / "keys.txt", "300 down 112\n301 up 112\n");
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {"data\\lvd7\\meadow.lvd7_1010"}, run.player,
+                                          {{"PLAYER_INPUT_SCRIPT", game / "keys.txt"},
+                                           {"PLAYER_DIALOG_TRACE", game / "dialogs-trace.txt"}}));
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(run.player), kScreenWaitSeconds, &run.window))
+        << ReadTextFile(game / "err.txt");
+}
+
+// Waits until the browser is up, its light grey face shown, with the proposed name selected (blue)
+// in the name box, which has the keyboard.
+void WaitForBrowserReady(VirtualDisplay& display, BrowserOnScreen& run) {
+    ASSERT_TRUE(display.WaitForPicture(
+        run.window.id,
+        [](const std::vector<uint32_t>& rgb, int width, int height) {
+            if (width != 640 || height != 480) return false;
+            int selected = 0;
+            for (int y = kNameBoxTop; y < kNameBoxTop + kNameBoxHeight; ++y)
+                for (int x = kNameBoxLeft; x < kNameBoxLeft + kNameBoxWidth; ++x) {
+                    const uint32_t p = rgb[static_cast<size_t>(y) * width + x];
+                    selected += static_cast<int>(p & 0xFF) > static_cast<int>(p >> 16) + 40;
+                }
+            return std::count(rgb.begin(), rgb.end(), kBrowserFace) > 420 * 300 / 8 && selected > 100;
+        },
+        kScreenWaitSeconds))
+        << "no browser with its name selected: " << ReadTextFile(run.game / "err.txt");
+}
+
+// A termination signal closes the browser as its close button does, saving nothing, and ends the game.
+void EndBrowserRun(BrowserOnScreen& run) {
+    ASSERT_EQ(kill(run.player.Pid(), SIGTERM), 0);
+    bool killed = false;
+    const int code = WaitOrKill(run.player, killed);
+    EXPECT_FALSE(killed);
+    EXPECT_EQ(code, 0) << ReadTextFile(run.game / "err.txt");
+}
+
 // The play's F1 brings up the replay's save dialog in the game window; a hand then clicks and types
 // in it through the X server as a user does, and the name the dialog takes shows in its question
 // whether to replace old.rcd7_1010. Ctrl+A after a click into the name box selects its whole text,
@@ -1682,50 +1797,34 @@ TEST(Player, OnScreenTheReplayBrowserTakesRealClicksAndKeys) {
     SKIP_WITHOUT_HAND(display);
     struct Case {
         const char* name;
-        std::function<bool(VirtualDisplay&, const ScreenWindow&)> hand;
+        std::function<bool(VirtualDisplay&, const ScreenWindow&, DialogTrace&)> hand;
     };
     const Case kCases[] = {
         {"typed text replaced after Ctrl+A",
-         [](VirtualDisplay& d, const ScreenWindow& w) {
+         [](VirtualDisplay& d, const ScreenWindow& w, DialogTrace&) {
              // One click: a second one on the same spot would be a double click, which selects all.
              return ClickOnGameScreen(d, w, kNameBox) && d.Type("zq") && d.PressKey(XK_a, true) && d.Type("old") &&
                     d.PressKey(XK_Return);
          }},
         {"a listed file clicked once, then Save",
-         [](VirtualDisplay& d, const ScreenWindow& w) {
+         [](VirtualDisplay& d, const ScreenWindow& w, DialogTrace&) {
              return ClickOnGameScreen(d, w, kFirstFileRow) && ClickOnGameScreen(d, w, kSaveButton);
+         }},
+        // A slow hand's click: the name box, which had the keyboard, must not take the press back.
+        {"a listed file held down for frames, then Save",
+         [](VirtualDisplay& d, const ScreenWindow& w, DialogTrace& trace) {
+             if (!d.PressButton(w.id, kFirstFileRow.x, kFirstFileRow.y)) return false;
+             const bool held = trace.WaitForFramesAfter(trace.Last(), 10);
+             return d.ReleaseButton() && held && ClickOnGameScreen(d, w, kSaveButton);
          }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        TempFolder game;
-        MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
-        ASSERT_NO_FATAL_FAILURE(UseFileDialogsForReplays(game));
-        WriteTextFile(game / "user_data/rcd7/old.rcd7_1010", "old");
-        WriteTextFile(game / "keys.txt", "300 down 112\n301 up 112\n");
-        ChildProcess player;
-        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {"data\\lvd7\\meadow.lvd7_1010"}, player,
-                                              {{"PLAYER_INPUT_SCRIPT", game / "keys.txt"}}));
-        ScreenWindow window;
-        ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
-            << ReadTextFile(game / "err.txt");
-        // The hand moves once the browser is up, its light grey face shown, with the proposed name
-        // selected (blue) in the name box, which has the keyboard.
-        ASSERT_TRUE(display.WaitForPicture(
-            window.id,
-            [](const std::vector<uint32_t>& rgb, int width, int height) {
-                if (width != 640 || height != 480) return false;
-                int selected = 0;
-                for (int y = kNameBoxTop; y < kNameBoxTop + kNameBoxHeight; ++y)
-                    for (int x = kNameBoxLeft; x < kNameBoxLeft + kNameBoxWidth; ++x) {
-                        const uint32_t p = rgb[static_cast<size_t>(y) * width + x];
-                        selected += static_cast<int>(p & 0xFF) > static_cast<int>(p >> 16) + 40;
-                    }
-                return std::count(rgb.begin(), rgb.end(), kBrowserFace) > 420 * 300 / 8 && selected > 100;
-            },
-            kScreenWaitSeconds))
-            << "no browser with its name selected: " << ReadTextFile(game / "err.txt");
-        ASSERT_TRUE(c.hand(display, window));
+        BrowserOnScreen run;
+        const TempFolder& game = run.game;
+        ASSERT_NO_FATAL_FAILURE(StartBrowserOnScreen(display, run));
+        ASSERT_NO_FATAL_FAILURE(WaitForBrowserReady(display, run));
+        ASSERT_TRUE(c.hand(display, run.window, run.trace));
         // The name taken is old.rcd7_1010's, which is asked about; any other is saved at once.
         const WindowMatch question = [](const ScreenWindow& w) {
             return w.dialog && w.name == Utf8(u8"リプレイファイルの保存");
@@ -1738,11 +1837,7 @@ TEST(Player, OnScreenTheReplayBrowserTakesRealClicksAndKeys) {
             ASSERT_TRUE(display.AskToClose(box.id));
             ASSERT_TRUE(display.WaitForNoWindow(question, kScreenWaitSeconds));
         }
-        ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
-        bool killed = false;
-        const int code = WaitOrKill(player, killed);
-        EXPECT_FALSE(killed);
-        EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+        ASSERT_NO_FATAL_FAILURE(EndBrowserRun(run));
         const std::string err = ReadTextFile(game / "err.txt");
         EXPECT_NE(err.find(Utf8(u8"old.rcd7_1010 は既に存在します。")), std::string::npos) << err;
         EXPECT_EQ(ReplayFiles(game), std::vector<std::string>{"old.rcd7_1010"});
@@ -1934,6 +2029,103 @@ TEST(Player, OnScreenABoxDraggedOverTheGameLeavesNothingOfItself) {
     }
 }
 
+// The browser's name box keeps up with a hand at the keyboard, counted in the dialog's frames so that
+// no machine is too slow for it: a burst of keys and characters shows a few frames after its last key
+// came; a held key, which the server repeats faster than frames are drawn, stops changing the box a
+// frame or two after it is let go; and characters typed as soon as the box has the keyboard are
+// not lost.
+TEST(Player, OnScreenTheReplayBrowserKeepsUpWithTheKeyboard) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_HAND(display);
+    // A key that came after frame F is read by frame F + 2 at the latest (the frame being drawn when
+    // it came ends first).
+    constexpr int kKeysRead = 2;
+    const std::string kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    // Lets 40 frames pass after the hand's last key, then gives the box's texts from `count` frames
+    // after that key on. (A held Backspace deletes a character every 50 ms: the frames that take no
+    // key last 16 ms.)
+    auto textsAfter = [](DialogTrace& trace, const DialogFrame& lastKey, int count) {
+        EXPECT_TRUE(trace.WaitForFramesAfter(lastKey, count + 40)) << "the dialog drew no more frames";
+        return trace.TextsFrom(lastKey, count);
+    };
+    // The first of the texts that is not the expected one; none when they all are.
+    auto firstOther = [](const std::vector<std::string>& texts, const std::string& expected) {
+        auto other = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) { return t != expected; });
+        return other == texts.end() ? std::string("none") : "\"" + *other + "\"";
+    };
+    // Holds a key until the box's text matches, lets it go, and expects no change from the frame
+    // that reads the release on.
+    auto holdUntil = [&](VirtualDisplay& d, DialogTrace& trace, unsigned long key,
+                         const std::function<bool(const std::string&)>& enough) {
+        const DialogFrame before = trace.Last();
+        ASSERT_TRUE(d.HoldKey(key));
+        const bool repeated = trace.WaitFor([&](const DialogFrame& f) {
+            return f.dialog == before.dialog && f.frame > before.frame && enough(f.text);
+        });
+        ASSERT_TRUE(d.ReleaseKey(key));
+        ASSERT_TRUE(repeated) << "the held key did not repeat";
+        const DialogFrame released = trace.Last();
+        const std::vector<std::string> texts = textsAfter(trace, released, kKeysRead + 1);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(firstOther(texts, texts.back()), "none") << "the box changed after the release";
+    };
+    struct Case {
+        const char* name;
+        std::function<void(VirtualDisplay&, BrowserOnScreen&)> hand;
+    };
+    const Case kCases[] = {
+        {"a burst of keys and characters",
+         [&](VirtualDisplay& d, BrowserOnScreen& run) {
+             ASSERT_NO_FATAL_FAILURE(WaitForBrowserReady(d, run));
+             ASSERT_TRUE(d.Type("zq") && d.PressKey(XK_a, true) && d.Type(kLetters) && d.PressKey(XK_BackSpace) &&
+                         d.Type("xy"));
+             const DialogFrame lastKey = run.trace.Last();
+             // Ctrl+A, the letters with the Backspace after them, and the last two letters: frames
+             // of their own only where the dialog must show one before the next.
+             const std::vector<std::string> texts = textsAfter(run.trace, lastKey, kKeysRead + 4);
+             ASSERT_FALSE(texts.empty());
+             const std::string typed = kLetters.substr(0, kLetters.size() - 1) + "xy";
+             EXPECT_EQ(firstOther(texts, typed), "none");
+         }},
+        {"a held letter let go",
+         [&](VirtualDisplay& d, BrowserOnScreen& run) {
+             ASSERT_NO_FATAL_FAILURE(WaitForBrowserReady(d, run));
+             ASSERT_NO_FATAL_FAILURE(holdUntil(d, run.trace, XK_x, [](const std::string& text) {
+                 return text.size() >= 20 && text.find_first_not_of('x') == std::string::npos;
+             }));
+         }},
+        {"a held Backspace let go",
+         [&](VirtualDisplay& d, BrowserOnScreen& run) {
+             ASSERT_NO_FATAL_FAILURE(WaitForBrowserReady(d, run));
+             ASSERT_TRUE(d.Type(kLetters));
+             ASSERT_TRUE(run.trace.WaitFor([&](const DialogFrame& f) { return f.text == kLetters; }))
+                 << "the letters were not taken";
+             ASSERT_NO_FATAL_FAILURE(holdUntil(d, run.trace, XK_BackSpace, [&](const std::string& text) {
+                 return text.size() <= kLetters.size() - 6;
+             }));
+         }},
+        {"letters typed at the first frame the box has the keyboard",
+         [&](VirtualDisplay& d, BrowserOnScreen& run) {
+             ASSERT_TRUE(run.trace.WaitFor([](const DialogFrame& f) { return f.edit != 0; }))
+                 << "the name box never had the keyboard";
+             ASSERT_TRUE(d.Type("abc"));
+             const std::vector<std::string> texts = textsAfter(run.trace, run.trace.Last(), kKeysRead + 1);
+             ASSERT_FALSE(texts.empty());
+             EXPECT_EQ(texts.back(), "abc");
+         }},
+    };
+    // The server repeats a held key every 2 ms after 100 ms, faster than any frame is drawn.
+    ASSERT_TRUE(display.SetKeyRepeat(100, 2));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        BrowserOnScreen run;
+        ASSERT_NO_FATAL_FAILURE(StartBrowserOnScreen(display, run));
+        c.hand(display, run);
+        ASSERT_NO_FATAL_FAILURE(EndBrowserRun(run));
+        EXPECT_EQ(ReplayFiles(run.game), std::vector<std::string>{"old.rcd7_1010"});
+    }
+}
+
 // The files named in the environment are those of the folder the player was started in, as with
 // any program; the game folder only holds the game.
 TEST(Player, RelativeFileNamesInTheEnvironmentAreTakenFromTheStartFolder) {
@@ -1950,6 +2142,7 @@ TEST(Player, RelativeFileNamesInTheEnvironmentAreTakenFromTheStartFolder) {
                              {"PLAYER_INPUT_SCRIPT", "keys.txt"},
                              {"PLAYER_DIALOG_SCRIPT", "./dialogs.txt"},
                              {"PLAYER_SCENE_TRACE", "scenes.txt"},
+                             {"PLAYER_DIALOG_TRACE", "dialogs-trace.txt"},
                              {"PLAYER_SOUND_TRACE", "sounds.txt"},
                              {"PLAYER_STATE_HASH", "hashes.txt"},
                              {"PLAYER_FRAME_DUMP", "frames"},
@@ -1960,7 +2153,7 @@ TEST(Player, RelativeFileNamesInTheEnvironmentAreTakenFromTheStartFolder) {
     EXPECT_EQ(err.find("cannot"), std::string::npos) << err;
     // The keys pressed F1 and the dialog script saved the play.
     EXPECT_EQ(ReplayFiles(game).size(), 1u) << err;
-    for (const char* name : {"scenes.txt", "sounds.txt", "hashes.txt"}) {
+    for (const char* name : {"scenes.txt", "dialogs-trace.txt", "sounds.txt", "hashes.txt"}) {
         EXPECT_NE(ReadTextFile(start / name), "") << name;
         EXPECT_FALSE(std::filesystem::exists(game / name)) << name;
     }

@@ -497,7 +497,9 @@ bool VirtualDisplay::WaitForPicture(
         timeoutSeconds);
 }
 
-bool VirtualDisplay::Click(unsigned long window, int x, int y) {
+bool VirtualDisplay::Click(unsigned long window, int x, int y) { return PressButton(window, x, y) && ReleaseButton(); }
+
+bool VirtualDisplay::PressButton(unsigned long window, int x, int y) {
     if (!m_hasHand) return false;
     int screenX = 0, screenY = 0;
     Window child = 0;
@@ -505,6 +507,12 @@ bool VirtualDisplay::Click(unsigned long window, int x, int y) {
         return false;
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), screenX, screenY, CurrentTime);
     XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+    XSync(m_display, False);
+    return true;
+}
+
+bool VirtualDisplay::ReleaseButton() {
+    if (!m_hasHand) return false;
     XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
     XSync(m_display, False);
     return true;
@@ -522,6 +530,26 @@ bool VirtualDisplay::PressKey(unsigned long keysym, bool withCtrl) {
     if (withCtrl) sent = SendKey(XK_Control_L, false) && sent;
     if (m_display) XSync(m_display, False);
     return sent;
+}
+
+bool VirtualDisplay::HoldKey(unsigned long keysym) {
+    const bool sent = SendKey(keysym, true);
+    if (m_display) XSync(m_display, False);
+    return sent;
+}
+
+bool VirtualDisplay::ReleaseKey(unsigned long keysym) {
+    const bool sent = SendKey(keysym, false);
+    if (m_display) XSync(m_display, False);
+    return sent;
+}
+
+bool VirtualDisplay::SetKeyRepeat(int delayMs, int intervalMs) {
+    if (!m_display) return false;
+    const bool set = XkbSetAutoRepeatRate(m_display, XkbUseCoreKbd, static_cast<unsigned>(delayMs),
+                                          static_cast<unsigned>(intervalMs)) != 0;
+    XSync(m_display, False);
+    return set;
 }
 
 bool VirtualDisplay::Type(const std::string& text) {

@@ -85,8 +85,16 @@ public:
     bool HasHand() const { return m_hasHand; }
     // Moves the pointer to (x, y) inside the window and clicks the left button there.
     bool Click(unsigned long window, int x, int y);
+    // The same click in two halves: the button held down at (x, y), and let go where it is.
+    bool PressButton(unsigned long window, int x, int y);
+    bool ReleaseButton();
     // Presses and lets go a key by its keysym (XK_Return, XK_a, ...), with Ctrl held around it.
     bool PressKey(unsigned long keysym, bool withCtrl = false);
+    // A key held down, and let go.
+    bool HoldKey(unsigned long keysym);
+    bool ReleaseKey(unsigned long keysym);
+    // How the server repeats a held key: the first repeat after delayMs, the next ones every intervalMs.
+    bool SetKeyRepeat(int delayMs, int intervalMs);
     // Types the text a key after another (Shift held where the keyboard needs it for a character).
     // The server stamps the keys with one time, so a character typed twice in a row reads as a key
     // held down: SDL takes a release and press at the same instant for the key's own repeat.
