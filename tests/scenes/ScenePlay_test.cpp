@@ -340,6 +340,8 @@ TEST_F(PlayScene, MissLeadsByLivesModeAndPrompt) {
         g_SystemData.m_bMissPrompt = c.missPrompt;
         if (c.playMode == 4) {
             g_StageData.m_strPath = "user_data\\rcd7\\r.rcd7_1010";
+            // Files are written at the program's data version, which start-up sets.
+            nDataVersion = DATA_VERSION;
             ASSERT_EQ(WriteReplayFile(g_CurReplay, g_StageData.m_strPath, g_StageData, g_StageSettings, g_SaveData), 1);
         }
         play->m_nPhase = PLAY_PHASE_PLAY;
