@@ -370,6 +370,15 @@ cItemData PowerFruit() {
                  note});
 }
 
+// A character effect of the kind lasting tenths tenths of a second, with the kind's first two values.
+void CharaEffect(cDbCharaEffect& e, const char* name, int32_t kind, int32_t tenths, int32_t first, int32_t second) {
+    e.m_strName = name;
+    e.m_nKind = kind;
+    e.m_nParam[0] = tenths;
+    e.m_nParam[1] = first;
+    e.m_nParam[2] = second;
+}
+
 // An empty stage of the size with the story palette, numbered as the enums above.
 void BeginStage(cStageData& stage, const char* name, int width, int height, int32_t bgm) {
     kit::BeginStage(stage, name, width, height);
@@ -618,19 +627,11 @@ void AddStoryDatabase(cDatabase& db) {
     sparkle.m_vFrame.clear();
     for (int cell = 0; cell < 4; ++cell) sparkle.m_vFrame.push_back(cIntPairRecord(cell, 1));
     db.m_vCharaEffect.assign(3, cDbCharaEffect());
-    cDbCharaEffect& blink = db.m_vCharaEffect[SAMPLE_CHARA_EFFECT_BLINK];
-    blink.m_strName = "点滅";
-    blink.m_nKind = 6;
-    blink.m_nParam[0] = 10;
-    blink.m_nParam[1] = 2;
+    // A second of blinking, shown and hidden by turns every other frame.
+    CharaEffect(db.m_vCharaEffect[SAMPLE_CHARA_EFFECT_BLINK], "点滅", 6, 10, 2, 0);
     // The picture's four quarters drift apart, from touching to half a block apart, for a second
     // and a half.
-    cDbCharaEffect& shatter = db.m_vCharaEffect[SAMPLE_CHARA_EFFECT_SHATTER];
-    shatter.m_strName = "くだける";
-    shatter.m_nKind = 1;
-    shatter.m_nParam[0] = 15;
-    shatter.m_nParam[1] = 0;
-    shatter.m_nParam[2] = 16;
+    CharaEffect(db.m_vCharaEffect[SAMPLE_CHARA_EFFECT_SHATTER], "くだける", 1, 15, 0, 16);
     db.m_vScrEffect.assign(2, cDbScrEffect());
     cDbScrEffect& shake = db.m_vScrEffect[SAMPLE_SCR_EFFECT_SHAKE];
     shake.m_strName = "ゆれ";
