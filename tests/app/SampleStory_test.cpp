@@ -47,12 +47,6 @@ constexpr int kCaveValue = 2;
 // Where the words open, found by playing: the gate's goal and the cave's exit in the first session,
 // the lord's greeting and fall in the second.
 constexpr long long kTowerWord = 3109, kCaveWord = 6876, kLordWord = 281, kLordFalls = 725, kAloneWord = 266;
-// The fallen lord's crown, reached by the hero, says the fall.
-constexpr long long kCrownWord = 958;
-// The lord's shattering lasts a second and a half; its plume and shield are of its purple.
-constexpr long long kShatterFrames = 90;
-const uint32_t kLordPurple = 0xFF000000u | res::SamplePalette()[res::art::Rgb(3, 1, 4)];
-constexpr int kDumpEvery = 25;
 
 // Map steps, one key every 15 frames from the first frame.
 void Steps(KeyScript& keys, long long frame, const std::string& arrows) {
@@ -100,6 +94,13 @@ KeyScript FirstSession() {
     return keys;
 }
 constexpr int kFirstFrames = 7120;
+
+// The castle's lord falls at kLordFalls and shatters for a second and a half; the crown it leaves,
+// reached by the hero, says the fall. Its plume and shield are of its purple. Frames of the second
+// session are dumped every kDumpEvery.
+constexpr long long kCrownWord = 958, kShatterFrames = 90;
+const uint32_t kLordPurple = 0xFF000000u | res::SamplePalette()[res::art::Rgb(3, 1, 4)];
+constexpr int kDumpEvery = 25;
 
 // "continue", the slot; from beside the cave to the castle. Its lord's word closed, the hero turns to
 // it and shoots; the lord fallen, the hero walks to its crown; the word of its fall closed, OK to the
