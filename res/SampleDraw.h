@@ -12,9 +12,9 @@ class cStageData;
 
 namespace res {
 
-// The stage's character effects follow the game's first one: kinds 1-16 from here, then the two
-// death effects.
-constexpr int SAMPLE_DRAW_EFFECT_FIRST = 2;
+// The stage's character effects follow the story's: kinds 1-16 from here, then the two death
+// effects.
+constexpr int SAMPLE_DRAW_EFFECT_FIRST = 3;
 constexpr int SAMPLE_DEATH_EFFECT = SAMPLE_DRAW_EFFECT_FIRST + 16;
 constexpr int SAMPLE_HERO_DEATH_EFFECT = SAMPLE_DEATH_EFFECT + 1;
 // Placed characters of the drawing stage, in the order they are placed after the hero: the effect

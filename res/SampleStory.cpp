@@ -29,7 +29,7 @@ using namespace res::kit;
 constexpr uint8_t KIND_SHOT = 11, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP = 22, KIND_STATUS_OP2 = 23,
                   KIND_CHARA_EFFECT = 30;
 // Flow triggers beyond the shared ones.
-constexpr uint8_t TRIGGER_DAMAGED = 2;
+constexpr uint8_t TRIGGER_DAMAGED = 2, TRIGGER_DEATH = 5;
 // Item command kinds.
 constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_MESSAGE = 4, ITEM_STATUS_OP = 7, ITEM_EFFECT = 14,
                   ITEM_CHARA_EFFECT = 15, ITEM_SCR_EFFECT = 16, ITEM_SCREEN_COLOUR = 18, ITEM_SOUND = 20;
@@ -62,8 +62,8 @@ constexpr int32_t SCOPE_COMMON = 0;
 // Shot formations, and the movement that turns a shot once toward the hero as it leaves.
 constexpr uint8_t SHOT_SPREAD = 2, SHOT_AIM_HERO = 1;
 
-// Stage variables of the castle: its lord has said its word.
-constexpr int16_t CASTLE_GREETED_VAR = 2;
+// Stage variables of the castle: its lord has said its word; its lord has fallen.
+constexpr int16_t CASTLE_GREETED_VAR = 2, CASTLE_LORD_FELL_VAR = 3;
 
 // What the story tells on its way.
 constexpr const char* kTowerOpens = "石の門を　ぬけた！\r\n門の　ひがしに　風の塔が　あらわれた。";
@@ -280,7 +280,7 @@ cCharaTemplate Summoner() {
 // The castle's lord: big, twenty hits of the hero's shot to fell, blinking at each (the hit's own
 // sound is enough: a bang of its own beside every shot's sound would overdrive the mix). It
 // greets the hero once, then by turns throws a ball of fire at the hero, three the way it faces,
-// and hops.
+// and hops. Felled, it shatters and is gone, and the crown it wore lies where it stood.
 cCharaTemplate Lord() {
     cCharaTemplate c = Chara("魔王", SampleCharaGraphic(SAMPLE_LOOK_KNIGHT, 4), OPERATOR_COMPUTER, SAMPLE_LORD_HP);
     c.m_cSize = 2;
@@ -306,6 +306,9 @@ cCharaTemplate Lord() {
     cCmdRecord blink = Command(KIND_CHARA_EFFECT, 0);
     blink.m_vParam[0] = SAMPLE_CHARA_EFFECT_BLINK;
     c.m_vFlow.push_back(Flow(TRIGGER_DAMAGED, {blink}));
+    c.m_vFlow.push_back(
+        Flow(TRIGGER_DEATH, {SetVariable(Command(KIND_STATUS_OP, 0), SCOPE_STAGE, CASTLE_LORD_FELL_VAR, 1)}));
+    c.m_sDeathCharaEffect = SAMPLE_CHARA_EFFECT_SHATTER;
     return c;
 }
 
@@ -335,13 +338,15 @@ cItemData CaveGoal() {
     return Item("洞窟の出口", SAMPLE_ITEM_GOAL, 0, {Message(ItemCommand(ITEM_MESSAGE), kCaveExit), StageClear(CLEAR_WORLD)});
 }
 
-// What the castle's lord leaves when it falls, taken at once: the word of its fall and of the new
-// run, which the next stage greets, and the castle's clear.
+// What the castle's lord leaves when it falls, there only once it has: the word of its fall and of
+// the new run, which the next stage greets, and the castle's clear.
 cItemData LordCrown() {
-    return Item("魔王のかんむり", SAMPLE_ITEM_CROWN, 0,
-                {Message(ItemCommand(ITEM_MESSAGE), kLordFalls),
-                 SetVariable(ItemCommand(ITEM_STATUS_OP), SCOPE_COMMON, SAMPLE_NEW_RUN_VAR, 1),
-                 StageClear(CLEAR_WORLD)});
+    cItemData crown = Item("魔王のかんむり", SAMPLE_ITEM_CROWN, 0,
+                           {Message(ItemCommand(ITEM_MESSAGE), kLordFalls),
+                            SetVariable(ItemCommand(ITEM_STATUS_OP), SCOPE_COMMON, SAMPLE_NEW_RUN_VAR, 1),
+                            StageClear(CLEAR_WORLD)});
+    crown.m_vCond.assign(1, VariableIs(SCOPE_STAGE, CASTLE_LORD_FELL_VAR, 1));
+    return crown;
 }
 
 // Makes the hero stronger, with a sparkle, a blink, a white flash, a shake and a message.
@@ -368,6 +373,15 @@ cItemData PowerFruit() {
     return Item("ちからの実", SAMPLE_ITEM_APPLE, 0,
                 {AddTo(ItemCommand(ITEM_STATUS_OP), TARGET_SELF, STATUS_POWER, 1), effect, blink, flash, shake, sound,
                  note});
+}
+
+// A character effect of the kind lasting tenths tenths of a second, with the kind's first two values.
+void CharaEffect(cDbCharaEffect& e, const char* name, int32_t kind, int32_t tenths, int32_t first, int32_t second) {
+    e.m_strName = name;
+    e.m_nKind = kind;
+    e.m_nParam[0] = tenths;
+    e.m_nParam[1] = first;
+    e.m_nParam[2] = second;
 }
 
 // An empty stage of the size with the story palette, numbered as the enums above.
@@ -585,7 +599,8 @@ void MakeMapStage(cStageData& stage, int which) {
         return;
     case SAMPLE_MAP_CASTLE: {
         // The lord's hall, one screen wide so that the lord is seen from the start, with a ledge to
-        // leap to; no goal lies about: the lord carries the castle's clear.
+        // leap to; no goal lies about: the crown that clears the castle shows at the lord's feet
+        // once it has fallen.
         BeginStage(stage, "魔王の城", SAMPLE_CASTLE_WIDTH, kHeight, SAMPLE_BGM_STAGE2);
         stage.m_vBg[0].m_nColour = art::Rgb(1, 0, 1);
         PlaceBlocks(stage, BLOCK_GROUND, 0, SAMPLE_CASTLE_WIDTH - 1, kGround);
@@ -594,7 +609,6 @@ void MakeMapStage(cStageData& stage, int which) {
         PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
         PlaceItem(stage, ITEM_LORD_CROWN, SAMPLE_LORD_X, SAMPLE_LORD_Y);
         PlaceChara(stage, CHARA_LORD, SAMPLE_LORD_X, SAMPLE_LORD_Y);
-        stage.m_vPlacedChara.back().m_nHeldItem = static_cast<int32_t>(stage.m_vPlacedItem.size()) - 1;
         return;
     }
     case SAMPLE_MAP_CAVE:
@@ -630,12 +644,12 @@ void AddStoryDatabase(cDatabase& db) {
     // In place of the one frame that a new entry holds.
     sparkle.m_vFrame.clear();
     for (int cell = 0; cell < 4; ++cell) sparkle.m_vFrame.push_back(cIntPairRecord(cell, 1));
-    db.m_vCharaEffect.assign(2, cDbCharaEffect());
-    cDbCharaEffect& blink = db.m_vCharaEffect[SAMPLE_CHARA_EFFECT_BLINK];
-    blink.m_strName = "点滅";
-    blink.m_nKind = 6;
-    blink.m_nParam[0] = 10;
-    blink.m_nParam[1] = 2;
+    db.m_vCharaEffect.assign(3, cDbCharaEffect());
+    // A second of blinking, shown and hidden by turns every other frame.
+    CharaEffect(db.m_vCharaEffect[SAMPLE_CHARA_EFFECT_BLINK], "点滅", 6, 10, 2, 0);
+    // The picture's four quarters drift apart, from touching to half a block apart, for a second
+    // and a half.
+    CharaEffect(db.m_vCharaEffect[SAMPLE_CHARA_EFFECT_SHATTER], "くだける", 1, 15, 0, 16);
     db.m_vScrEffect.assign(2, cDbScrEffect());
     cDbScrEffect& shake = db.m_vScrEffect[SAMPLE_SCR_EFFECT_SHAKE];
     shake.m_strName = "ゆれ";

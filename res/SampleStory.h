@@ -59,9 +59,9 @@ constexpr const char* SAMPLE_MAP_STAGE_FILES[SAMPLE_MAP_STAGES] = {
 constexpr int SAMPLE_CAVE_PIT_X = 9;  // columns 9 and 10 have no ground
 constexpr int SAMPLE_MAP_STAGE_WIDTH = 26;
 constexpr int SAMPLE_MAP_GOAL_X = SAMPLE_MAP_STAGE_WIDTH - 3;
-// The castle is one screen wide and has no goal: its lord, standing against the hall's end wall
-// (its cell is the left one under its feet), carries the clear, which it gives when it falls. It
-// falls to as many hits of the hero's shot as it has HP, and brings its score.
+// The castle is one screen wide and has no goal: its lord stands against the hall's end wall (its
+// cell is the left one under its feet); it falls to as many hits of the hero's shot as it has HP,
+// brings its score, and shatters; then its crown lies in its cell, and taking it clears the castle.
 constexpr int SAMPLE_CASTLE_WIDTH = 20;
 constexpr int SAMPLE_LORD_X = SAMPLE_CASTLE_WIDTH - 3, SAMPLE_LORD_Y = 13;
 constexpr int SAMPLE_LORD_HP = 20;
@@ -80,6 +80,7 @@ constexpr int SAMPLE_CHALLENGE_STAGES = 2;
 // Database entries (entry 0 of each list is none).
 constexpr int SAMPLE_EFFECT_SPARKLE = 1;
 constexpr int SAMPLE_CHARA_EFFECT_BLINK = 1;
+constexpr int SAMPLE_CHARA_EFFECT_SHATTER = 2;
 constexpr int SAMPLE_SCR_EFFECT_SHAKE = 1;
 constexpr int SAMPLE_PICTURE_SIGN = 1;
 

@@ -3,20 +3,26 @@
 // tower beyond the gate has risen; the tower, next on the road, the town and the far east are
 // cleared; a fall in the cave leads back to the map through the miss prompt, then the cave is
 // cleared, its exit saying where it leads before its clear returns to the title. Continued from
-// the slot, the castle's lord greets the hero, is shot down hit by hit and says its fall before the
-// clear begins a new run, whose meadow greets it. The castle played with the right arrow alone is
-// never cleared. Checked by the scene and sound traces and by the slot file each part leaves.
+// the slot, the castle's lord greets the hero, is shot down hit by hit and shatters; the crown it
+// leaves, taken, says its fall before the clear begins a new run, whose meadow greets it. The castle
+// played with the right arrow alone is never cleared. Checked by the scene and sound traces, by the
+// slot file each part leaves and by frames of the castle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "actors/MessageCmd.h"
+#include "res/PixelArt.h"
+#include "res/SampleBitmaps.h"
 #include "res/SampleProject.h"
 #include "res/SampleStory.h"
 #include "scenes/ScenePlay.h"
+#include "support/GoldenImage.h"
 #include "support/PlayerRun.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
@@ -90,19 +96,42 @@ KeyScript FirstSession() {
 }
 constexpr int kFirstFrames = 7120;
 
+// The castle's lord falls at kLordFalls and shatters for a second and a half; the crown it leaves,
+// reached by the hero, says the fall. Its plume and shield are of its purple. Frames of the second
+// session are dumped every kDumpEvery.
+constexpr long long kCrownWord = 958, kShatterFrames = 90;
+const uint32_t kLordPurple = 0xFF000000u | res::SamplePalette()[res::art::Rgb(3, 1, 4)];
+constexpr int kDumpEvery = 25;
+
 // "continue", the slot; from beside the cave to the castle. Its lord's word closed, the hero turns to
-// it and shoots; the word of its fall closed, OK to the new run, whose meadow is played again to
-// its clear, back to the map.
+// it and shoots; the lord fallen, the hero walks to its crown; the word of its fall closed, OK to the
+// new run, whose meadow is played again to its clear, back to the map.
 KeyScript SecondSession() {
     KeyScript keys;
     keys.Press(20, VK_DOWN_KEY).Press(35, KEY_OK).Press(55, KEY_OK);
     Steps(keys, 120, std::string("LLD") + kTakeUp);
     keys.Press(kLordWord + 49, KEY_OK).Hold(kLordWord + 53, VK_RIGHT_KEY, 4).Repeat(kLordWord + 59, KEY_CANCEL, 40, 15);
-    keys.Press(kLordFalls + 45, KEY_OK).Press(970, KEY_OK);
-    keys.Hold(1175, VK_RIGHT_KEY, 500).Hold(1308, KEY_OK, 20).Press(1505, KEY_OK).Press(1830, KEY_OK);
+    keys.Hold(kLordFalls + 10, VK_RIGHT_KEY, 240).Press(kCrownWord + 45, KEY_OK).Press(kCrownWord + 245, KEY_OK);
+    keys.Hold(kCrownWord + 450, VK_RIGHT_KEY, 500).Hold(kCrownWord + 583, KEY_OK, 20);
+    keys.Press(kCrownWord + 780, KEY_OK).Press(kCrownWord + 1105, KEY_OK);
     return keys;
 }
-constexpr int kSecondFrames = 1970;
+constexpr int kSecondFrames = kCrownWord + 1245;
+
+// The dumped frame of the run shown within [from, from + kDumpEvery).
+Picture DumpedFrame(const ScratchFolder& game, long long from) {
+    const long long shown = (from + kDumpEvery - 2) / kDumpEvery * kDumpEvery + 1;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frames/frame_%06lld.png", shown);
+    return ReadPng(game.Path() + name);
+}
+
+// Whether the picture shows a word at the screen's centre, over the hall's own colour, and how much
+// of the lord's purple it shows.
+bool ShowsWord(const Picture& p) {
+    return p.nWidth == 640 && p.At(320, 240) != (0xFF000000u | res::SamplePalette()[res::art::Rgb(1, 0, 1)]);
+}
+long LordPurple(const Picture& p) { return std::count(p.argb.begin(), p.argb.end(), kLordPurple); }
 
 std::vector<SceneState> Sequence(const PlayerRun& run) {
     std::vector<SceneState> states;
@@ -170,7 +199,9 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
     EXPECT_EQ(slot.m_vVariables[res::SAMPLE_TOWER_VAR], kCaveValue);
     EXPECT_EQ(slot.m_nRunCount, 0);
 
-    const PlayerRun second = RunPlayer(game, kSecondFrames, SecondSession(), options);
+    PlayerRunOptions dumped = options;
+    dumped.frameDumpEvery = kDumpEvery;
+    const PlayerRun second = RunPlayer(game, kSecondFrames, SecondSession(), dumped);
     ASSERT_EQ(second.exitCode, 0) << second.err;
     {
         SCOPED_TRACE(second.sceneText);
@@ -184,14 +215,28 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
         AddMap(expected);
         EXPECT_EQ(Sequence(second), expected);
     }
-    // The lord greets the hero, is hit until its HP is gone (the last hit fells it), falls (its
-    // word holding the play) and only then is the castle cleared.
+    // The lord greets the hero and is hit until its HP is gone (the last hit fells it); it shatters
+    // while the hero walks to the crown it leaves, which says its fall (the word holding the play),
+    // and only then is the castle cleared.
     EXPECT_EQ(second.Effects(kLordWord, kLordWord), std::vector<int>{kWordOpens});
     const std::vector<int> fight = second.Effects(kLordWord + 1, kLordFalls - 1);
     EXPECT_GE(std::count(fight.begin(), fight.end(), kShotHits), res::SAMPLE_LORD_HP - 1);
-    EXPECT_EQ(second.Effects(kLordFalls, kLordFalls), (std::vector<int>{SE_CHARA_DIES, kWordOpens}));
-    EXPECT_EQ(second.At(kLordFalls + 44), kPlaying);
-    EXPECT_TRUE(second.Reached(kStageEnd, kLordFalls + 45, kLordFalls + 140));
+    EXPECT_EQ(second.Effects(kLordFalls, kLordFalls), std::vector<int>{SE_CHARA_DIES});
+    const auto fallWord = std::find_if(second.sounds.upper_bound(kLordWord), second.sounds.end(), [](const auto& line) {
+        return line.second == "se " + std::to_string(kWordOpens);
+    });
+    ASSERT_NE(fallWord, second.sounds.end());
+    EXPECT_GE(fallWord->first, kLordFalls + kShatterFrames);
+    EXPECT_EQ(fallWord->first, kCrownWord);
+    EXPECT_EQ(second.At(kCrownWord + 44), kPlaying);
+    EXPECT_TRUE(second.Reached(kStageEnd, kCrownWord + 45, kCrownWord + 140));
+    // The lord in its purple under its greeting; under the word of its fall, none of it.
+    const Picture greeting = DumpedFrame(game, kLordWord + 20), fall = DumpedFrame(game, fallWord->first + 20);
+    EXPECT_TRUE(ShowsWord(greeting));
+    EXPECT_GT(LordPurple(greeting), 0);
+    EXPECT_TRUE(ShowsWord(fall));
+    EXPECT_EQ(LordPurple(fall), 0);
+    fall.WritePng("sample_story_lord_fallen");
     // Saved as the map came back from the new run's meadow: a new run in which only the meadow is
     // cleared, the cursor on it; the tower's variable and the best results stay, the castle's with
     // the lord's score; the meadow greeted the new run.
