@@ -29,15 +29,14 @@ using namespace res::kit;
 constexpr uint8_t KIND_SHOT = 11, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_STATUS_OP = 22, KIND_STATUS_OP2 = 23,
                   KIND_CHARA_EFFECT = 30;
 // Flow triggers beyond the shared ones.
-constexpr uint8_t TRIGGER_DAMAGED = 2, TRIGGER_DEATH = 5;
+constexpr uint8_t TRIGGER_DAMAGED = 2, TRIGGER_DEATH = 5, TRIGGER_RIDDEN_BY_HERO = 18;
 // Item command kinds.
 constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_MESSAGE = 4, ITEM_STATUS_OP = 7, ITEM_EFFECT = 14,
                   ITEM_CHARA_EFFECT = 15, ITEM_SCR_EFFECT = 16, ITEM_SCREEN_COLOUR = 18, ITEM_SOUND = 20;
 
-// The gate's lift: tenths of a second beside the near edge, on the way (at a dot a frame: three
-// blocks) and beside the far edge.
-constexpr int16_t SAMPLE_GATE_LIFT_NEAR_TENTHS = 40, SAMPLE_GATE_LIFT_TRAVEL_TENTHS = 16,
-                  SAMPLE_GATE_LIFT_FAR_TENTHS = 15, SAMPLE_GATE_LIFT_SPEED = 10;
+// The gate's lift: tenths of a second on the way (three blocks, at 3.2 dots a frame: faster than the
+// hero walks on it, so right held does not walk him off it over the spikes) and beside the far edge.
+constexpr int16_t SAMPLE_GATE_LIFT_TRAVEL_TENTHS = 5, SAMPLE_GATE_LIFT_FAR_TENTHS = 15, SAMPLE_GATE_LIFT_SPEED = 32;
 
 // Stage-clear targets.
 constexpr int32_t CLEAR_NEXT_STAGE = 0, CLEAR_WORLD = 3;
@@ -507,15 +506,14 @@ void MakeSeriesStage(cStageData& stage, int number) {
         PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
         PlaceChara(stage, CHARA_WALKER, 14, kGround - 1);
         PlaceChara(stage, CHARA_SHOOTER, 12, 7);
-        // The lift: two blocks wide and tall, beside the near edge for a while, then across to the
-        // far one and back; while it waits there it walls off the spikes. Beyond the conveyor a
-        // stretch of ground leaves room to stop and wait for it.
+        // The lift: two blocks wide and tall, it waits beside the near edge, walling off the spikes,
+        // until the hero stands on it, then carries him to the far one and comes back for another
+        // try. Beyond the conveyor a stretch of ground leaves room to stop before it.
         cCharaTemplate& lift = stage.m_Palette.m_vChara[CHARA_LIFT];
         lift.m_cSize = 2;
         // On the hero's side: the hero's shots pass it instead of pushing it off its way.
         lift.m_cSide = 0;
-        lift.m_vFlow.assign(1, Flow(TRIGGER_ALWAYS, {
-            Command(KIND_WAIT, SAMPLE_GATE_LIFT_NEAR_TENTHS),
+        lift.m_vFlow.assign(1, Flow(TRIGGER_RIDDEN_BY_HERO, {
             Walk(KIND_STRAIGHT, DIRECTION_RIGHT, SAMPLE_GATE_LIFT_SPEED, SAMPLE_GATE_LIFT_TRAVEL_TENTHS),
             Command(KIND_WAIT, SAMPLE_GATE_LIFT_FAR_TENTHS),
             Walk(KIND_STRAIGHT, DIRECTION_LEFT, SAMPLE_GATE_LIFT_SPEED, SAMPLE_GATE_LIFT_TRAVEL_TENTHS)}));

@@ -1,7 +1,7 @@
 // The series' first stage, the only road east, played as a first-time player plays it: continued on
 // the gate after the meadow, right held with the shot pressed now and then, let go somewhere before
-// the spikes, a jump when the lift comes near (early or late, short or long, right held on or not),
-// right let go on the lift, right held again when it comes to the far side. Every such play must
+// the spikes or never, a jump onto the lift (early or late, short or long, right held on or not, at
+// once or after a long wait beside it), right held again on the far side. Every such play must
 // reach the series' second stage on its first try.
 #include <gtest/gtest.h>
 
@@ -25,29 +25,32 @@ const SceneState kPlayEnter{6, -1}, kPlaying{6, 2}, kMissPrompt{6, 5};
 // Right held from leaving the lift to the goal, shooting.
 constexpr int kToTheGoal = 600;
 
-// Frames from the gate's first play frame; each choice a player could make differently. The lift
-// begins its round when it comes into view; it waits beside the near edge until about frame 580,
-// crosses, waits beside the far edge from about 690 to 770 and is back near from about 860 to 1100.
+// Frames from the gate's first play frame; each choice a player could make differently. Right held
+// from the start brings the hero up against the lift at about frame 520; the lift waits there until
+// he stands on it, crosses in half a second and waits beside the far edge for a second and a half.
 struct Sloppy {
     const char* name;
-    int letGo;      // right let go on the way, before the spikes
+    int letGo;      // right let go on the way, before the spikes (the approach itself: never)
     int approach;   // right held again, toward the lift
     int jumpAfter;  // frames from then to the jump onto the lift
     int jumpHeld;   // how long the jump button stays down
-    int rightHeld;  // how long right stays down from the approach on
-    int walkOff;    // right held again, off the lift and on to the goal
+    int rightHeld;  // how long right stays down from the approach on (0: on until the walk off)
+    int walkOff;    // frames from the jump to right held again, off the lift and on to the goal
 };
 void PrintTo(const Sloppy& s, std::ostream* os) { *os << s.name; }
 
 const Sloppy kPlayers[] = {
-    {"StraightOnIntoTheWaitingLift", 550, 550, 10, 20, 35, 720},
-    {"LateJumpAgainstTheLift", 560, 560, 5, 15, 25, 700},
-    {"StopsAtTheConveyorsEndWaitsARound", 520, 880, 20, 15, 45, 1220},
-    {"StopsMidwayLongHop", 535, 950, 10, 20, 40, 1250},
-    {"CarriedBackByTheConveyorWalksUpAgain", 500, 900, 90, 18, 110, 1240},
-    {"StopsAtTheEdgeShortHop", 545, 1000, 5, 12, 30, 1270},
+    {"StraightOnIntoTheWaitingLift", 550, 550, 10, 20, 35, 100},
+    {"LateJumpAgainstTheLift", 560, 560, 5, 15, 25, 90},
+    {"StopsAtTheConveyorsEndWalksOnLater", 520, 880, 20, 15, 45, 120},
+    {"StopsMidwayLongHop", 535, 950, 10, 20, 40, 110},
+    {"CarriedBackByTheConveyorWalksUpAgain", 500, 900, 90, 18, 110, 100},
+    {"StopsAtTheEdgeShortHop", 545, 1000, 5, 12, 30, 100},
+    {"RightHeldAllTheWayJumpAsItComes", 510, 510, 20, 20, 0, 100},
+    {"RightHeldAllTheWayLateJump", 550, 550, 100, 15, 0, 100},
+    {"RightHeldAllTheWayLongJumpMuchLater", 550, 550, 300, 40, 0, 100},
+    {"StandsAtTheLiftTenSecondsThenJumpsOn", 560, 1200, 0, 20, 0, 100},
 };
-
 // The sample in the current folder, with a slot continued on the gate after the meadow's clear: the
 // gate starts at once.
 void WriteGameOnTheGate() {
@@ -93,16 +96,18 @@ TEST_P(SampleGateTest, AFirstTimePlayerReachesTheSecondStage) {
     if (HasFailure()) return;
     KeyScript keys = Continue();
     auto at = [&](int frame) { return s_start + frame; };
+    const int jump = p.approach + p.jumpAfter, walkOff = jump + p.walkOff;
+    // Holds that meet leave right down throughout.
     keys.Hold(at(0), VK_RIGHT_KEY, p.letGo).Repeat(at(0), KEY_CANCEL, p.letGo / 15, 15);
-    keys.Hold(at(p.approach), VK_RIGHT_KEY, p.rightHeld);
-    keys.Hold(at(p.approach + p.jumpAfter), KEY_OK, p.jumpHeld);
-    keys.Hold(at(p.walkOff), VK_RIGHT_KEY, kToTheGoal).Repeat(at(p.walkOff), KEY_CANCEL, kToTheGoal / 15, 15);
+    keys.Hold(at(p.approach), VK_RIGHT_KEY, p.rightHeld > 0 ? p.rightHeld : walkOff - p.approach);
+    keys.Hold(at(jump), KEY_OK, p.jumpHeld);
+    keys.Hold(at(walkOff), VK_RIGHT_KEY, kToTheGoal).Repeat(at(walkOff), KEY_CANCEL, kToTheGoal / 15, 15);
     // OK now and then on the clear, until the next stage shows.
-    keys.Repeat(at(p.walkOff + kToTheGoal), KEY_OK, 10, 20);
+    keys.Repeat(at(walkOff + kToTheGoal), KEY_OK, 10, 20);
     PlayerRunOptions options;
     options.frameDumpEvery = 0;
     options.env.push_back({"PLAYER_SEED", "12345"});
-    const int frames = static_cast<int>(at(p.walkOff + kToTheGoal + 300));
+    const int frames = static_cast<int>(at(walkOff + kToTheGoal + 300));
     const PlayerRun run = RunPlayer(game, frames, keys, options);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
