@@ -1101,7 +1101,11 @@ bool RunDialog(DialogClient& client) {
         s.ownRenderer = true;
         SDL_RenderSetLogicalSize(s.renderer, kScreenWidth, kScreenHeight);
     }
-    if (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window);
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) {
+        // The dialog is all the desktop sees of the window: the window goes by the dialog's caption.
+        if (client.View().hasCaption) SetMainWindowTitle(client.View().captionSjis);
+        SDL_ShowWindow(window);
+    }
     g_session = &s;
     ++g_dialogCount;
     std::string font;

@@ -1201,26 +1201,33 @@ TEST(Player, OnScreenABoxEndsWithAKilledPlayer) {
 }
 
 // The window's title is the game's title from its System.dat, in both names a desktop reads: tools
-// and window managers that know only WM_NAME show it as the game wrote it, not as mojibake.
+// and window managers that know only WM_NAME show it as the game wrote it, not as mojibake. The
+// start-up drawing-mode dialog, all the desktop sees of the window while it is up, gives the window
+// its caption, which is that title too: no window manager shows a window without a name.
 TEST(Player, OnScreenTheWindowIsNamedByTheGamesTitle) {
     VirtualDisplay display;
     SKIP_WITHOUT_SCREEN(display);
-    TempFolder game;
-    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     const std::string title = platform::SjisToUtf8(res::SAMPLE_GAME_TITLE);
     ASSERT_EQ(title, Utf8(u8"サンプルゲーム"));
-    ChildProcess player;
-    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
-    // The title is given before the window is first shown.
-    ScreenWindow window;
-    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
-        << ReadTextFile(game / "err.txt");
-    EXPECT_EQ(window.wmName, title);
-    EXPECT_EQ(window.netWmName, title);
-    ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
-    bool killed = false;
-    EXPECT_EQ(WaitOrKill(player, killed), 0) << ReadTextFile(game / "err.txt");
-    EXPECT_FALSE(killed);
+    for (const char* ini : {"Direct3D=1\nWindowMode=1\nExit\n", "Direct3D=2\nWindowMode=1\nExit\n"}) {
+        SCOPED_TRACE(ini);
+        TempFolder game;
+        MakeGameFolder(game, ini);
+        ChildProcess player;
+        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
+        // The title is given before the window is first shown, for the game or for the dialog.
+        ScreenWindow window;
+        ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
+            << ReadTextFile(game / "err.txt");
+        EXPECT_EQ(window.wmName, title);
+        EXPECT_EQ(window.netWmName, title);
+        ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
+        bool killed = false;
+        EXPECT_EQ(WaitOrKill(player, killed), 0) << ReadTextFile(game / "err.txt");
+        EXPECT_FALSE(killed);
+        // A dialog no one answers was still up: the signal cancelled it, and nothing was chosen.
+        EXPECT_FALSE(std::filesystem::exists(game / "user_data/Boot.dat"));
+    }
 }
 
 // A termination signal or Ctrl-C while the start-up drawing-mode dialog is up cancels it, as its
