@@ -1007,7 +1007,9 @@ void DumpLastFrame() {
 void TraceFrame(Session& s) {
     static FILE* trace = [] {
         const char* path = std::getenv("PLAYER_DIALOG_TRACE");
-        return path && *path ? std::fopen(path, "a") : nullptr;
+        FILE* file = path && *path ? OpenRealFileForAppend(path) : nullptr;
+        if (path && *path && !file) std::fprintf(stderr, "dialog trace: cannot write %s\n", path);
+        return file;
     }();
     if (!trace) return;
     const DlgItem* box = s.activeEdit ? s.client->View().Find(s.activeEdit) : nullptr;

@@ -2228,4 +2228,61 @@ TEST(Player, RelativeFileNamesInTheEnvironmentAreTakenFromTheStartFolder) {
     EXPECT_FALSE(std::filesystem::exists(game / "frames"));
 }
 
+// A trace named in the environment is written only where a file or nothing is, as every file the
+// player writes: a symbolic link in its place, whether it names a file, a named pipe or nothing, is
+// not written through and stays as it was; the trace is told unwritten and the game plays on.
+TEST(Player, LinksInPlaceOfTheTraceFilesAreNeverFollowed) {
+    enum class Target { kFile, kPipe, kNothing };
+    struct Trace {
+        const char* variable;
+        const char* told;  // on standard error, before ": cannot write FILE"
+    };
+    const Trace kTraces[] = {{"PLAYER_SCENE_TRACE", "scene trace"},
+                             {"PLAYER_SOUND_TRACE", "sound trace"},
+                             {"PLAYER_DIALOG_TRACE", "dialog trace"},
+                             {"PLAYER_STATE_HASH", "state hash"}};
+    TempFolder sample;
+    MakeGameFolder(sample, kReplaysEverywhere);
+    const std::string precious(540, 'p');
+    for (Target target : {Target::kFile, Target::kPipe, Target::kNothing}) {
+        SCOPED_TRACE(target == Target::kFile   ? "links to files"
+                     : target == Target::kPipe ? "links to named pipes"
+                                               : "links to nothing");
+        TempFolder game, outside;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        WriteTextFile(game / "keys.txt", kF1TwoFrames);
+        WriteTextFile(game / "dialogs.txt", "dialog\nkey Return\n");
+        std::vector<std::pair<std::string, std::string>> env{
+            {"SDL_AUDIODRIVER", "dummy"}, {"PLAYER_UNPACED", "1"}, {"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"}};
+        std::vector<std::unique_ptr<testsupport::ListenedPipe>> pipes;
+        for (const Trace& trace : kTraces) {
+            const std::string aim = outside / trace.variable;
+            if (target == Target::kFile) WriteTextFile(aim, precious);
+            if (target == Target::kPipe) {
+                pipes.push_back(std::make_unique<testsupport::ListenedPipe>(aim));
+                ASSERT_TRUE(pipes.back()->Made());
+            }
+            std::filesystem::create_symlink(aim, game / trace.variable);
+            env.push_back({trace.variable, game / trace.variable});
+        }
+        PlayerRun run = RunPlayer(game, {kStageOne}, kF1Frames, game / "keys.txt", "", env);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        // The game went on: F1 and the dialog script saved the play.
+        EXPECT_EQ(ReplayFiles(game).size(), 1u) << run.err;
+        for (size_t i = 0; i < std::size(kTraces); ++i) {
+            const Trace& trace = kTraces[i];
+            SCOPED_TRACE(trace.variable);
+            const std::string aim = outside / trace.variable;
+            const std::string told = std::string(trace.told) + ": cannot write " + (game / trace.variable) + "\n";
+            EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
+            switch (target) {
+            case Target::kFile: EXPECT_TRUE(ReadTextFile(aim) == precious) << "written through the link"; break;
+            case Target::kPipe: EXPECT_EQ(pipes[i]->Bytes(), 0) << "written into the pipe"; break;
+            case Target::kNothing: EXPECT_FALSE(std::filesystem::exists(aim)) << "the link's target was made"; break;
+            }
+            EXPECT_TRUE(std::filesystem::is_symlink(game / trace.variable)) << "the link went";
+        }
+    }
+}
+
 }  // namespace
