@@ -160,7 +160,9 @@ LRESULT cAppWindow::OnClose(WPARAM wParam) {
             return 0;
         }
     }
-    if (g_SystemIni.m_nWindowMode != 0 && g_bStarted && !g_bClosing && !platform::IsMainWindowMinimized()) {
+    // A window no one sees was placed by nobody: the place of the last one on a desktop stays.
+    if (g_SystemIni.m_nWindowMode != 0 && g_bStarted && !g_bClosing && !platform::IsMainWindowMinimized() &&
+        platform::IsMainWindowOnDisplay()) {
         GetWindowPos(g_WindowSettings.m_nLeft, g_WindowSettings.m_nTop);
         cIntRect client;
         GetClientArea(client);

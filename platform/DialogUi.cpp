@@ -1007,7 +1007,9 @@ void DumpLastFrame() {
 void TraceFrame(Session& s) {
     static FILE* trace = [] {
         const char* path = std::getenv("PLAYER_DIALOG_TRACE");
-        return path && *path ? std::fopen(path, "a") : nullptr;
+        FILE* file = path && *path ? OpenRealFileForAppend(path) : nullptr;
+        if (path && *path && !file) std::fprintf(stderr, "dialog trace: cannot write %s\n", path);
+        return file;
     }();
     if (!trace) return;
     const DlgItem* box = s.activeEdit ? s.client->View().Find(s.activeEdit) : nullptr;
@@ -1101,7 +1103,11 @@ bool RunDialog(DialogClient& client) {
         s.ownRenderer = true;
         SDL_RenderSetLogicalSize(s.renderer, kScreenWidth, kScreenHeight);
     }
-    if (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window);
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) {
+        // The dialog is all the desktop sees of the window: the window goes by the dialog's caption.
+        if (client.View().hasCaption) SetMainWindowTitle(client.View().captionSjis);
+        SDL_ShowWindow(window);
+    }
     g_session = &s;
     ++g_dialogCount;
     std::string font;

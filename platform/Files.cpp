@@ -319,7 +319,11 @@ SDL_RWops* OpenRealFileStream(const std::string& realPath) {
     return rw;
 }
 
-FILE* OpenRealFileForWrite(const std::string& realPath, bool create) {
+namespace {
+
+// The writer behind OpenRealFileForWrite and OpenRealFileForAppend: make creates a missing file,
+// empty empties the file once it is known to be one, and without empty every write goes to the end.
+FILE* OpenRealFileForWriting(const std::string& realPath, bool make, bool empty) {
     struct stat st;
     if (realPath.empty()) return nullptr;
     // A symbolic link is no file of ours: writing through it would change whatever it names.
@@ -329,25 +333,34 @@ FILE* OpenRealFileForWrite(const std::string& realPath, bool create) {
             errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             return nullptr;
         }
-    } else if (errno != ENOENT || !create) {
+    } else if (errno != ENOENT || !make) {
         return nullptr;
     }
     // Should a pipe or a link take the file's place in between, the open still neither waits nor
     // follows it, and nothing is emptied before the file is known to be one.
-    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : O_APPEND);
+    const int flags =
+        O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (make ? O_CREAT : 0) | (empty ? 0 : O_APPEND);
     const int fd = open(realPath.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
     const int now = fcntl(fd, F_GETFL);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || now < 0 || fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0 ||
-        (create && ftruncate(fd, 0) != 0)) {
+        (empty && ftruncate(fd, 0) != 0)) {
         close(fd);
         errno = EINVAL;
         return nullptr;
     }
-    FILE* f = fdopen(fd, create ? "wb" : "ab");
+    FILE* f = fdopen(fd, empty ? "wb" : "ab");
     if (!f) close(fd);
     return f;
 }
+
+}  // namespace
+
+FILE* OpenRealFileForWrite(const std::string& realPath, bool create) {
+    return OpenRealFileForWriting(realPath, create, create);
+}
+
+FILE* OpenRealFileForAppend(const std::string& realPath) { return OpenRealFileForWriting(realPath, true, false); }
 
 std::string ResolveProjectPath(std::string_view sjisPath) {
     size_t end = sjisPath.find('\0');

@@ -33,6 +33,8 @@ SDL_RWops* OpenRealFileStream(const std::string& realPath);
 // there: a named pipe, device, folder or symbolic link in the file's place is refused without
 // waiting. create: the file is made or emptied; otherwise it must exist and every write goes to its end.
 FILE* OpenRealFileForWrite(const std::string& realPath, bool create);
+// The same refusals; the file is made when missing and every write goes to its end.
+FILE* OpenRealFileForAppend(const std::string& realPath);
 
 bool ProjectPathExists(std::string_view sjisPath);   // file or folder
 bool IsProjectFolder(std::string_view sjisPath);     // an existing folder

@@ -396,6 +396,12 @@ bool IsMainWindowMinimized() { return g_window && (SDL_GetWindowFlags(g_window) 
 
 bool IsMainWindowMaximized() { return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED); }
 
+bool IsMainWindowOnDisplay() {
+    if (!g_window) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
 bool GetMouseInWindow(int& x, int& y, bool& left, bool& right) {
     x = y = 0;
     left = right = false;

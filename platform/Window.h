@@ -82,6 +82,9 @@ void GetMainWindowCorner(int& x, int& y);
 void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight);
 bool IsMainWindowMinimized();
 bool IsMainWindowMaximized();
+// Whether the window is on a display someone sees; a driver that draws nowhere (dummy, offscreen)
+// gives the window a place and size no one chose.
+bool IsMainWindowOnDisplay();
 // Cursor in client coordinates and the two buttons; false when the window has no mouse focus.
 bool GetMouseInWindow(int& x, int& y, bool& left, bool& right);
 

@@ -10,6 +10,7 @@
 #include "app/Input.h"
 #include "base/Random.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Keyboard.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
@@ -507,7 +508,7 @@ void WriteStateHashLine(const cScenePlay& play) {
     ReadSeams();
     if (g_strHashPath.empty()) return;
     if (!g_pHashFile) {
-        g_pHashFile = std::fopen(g_strHashPath.c_str(), "w");
+        g_pHashFile = platform::OpenRealFileForWrite(g_strHashPath, true);
         if (!g_pHashFile) {
             std::fprintf(stderr, "state hash: cannot write %s\n", g_strHashPath.c_str());
             g_strHashPath.clear();

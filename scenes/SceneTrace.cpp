@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/Files.h"
 #include "platform/Keyboard.h"
 
 namespace {
@@ -15,7 +16,8 @@ int g_nLastPhase = -2;
 
 void OpenTrace(const char* path) {
     if (g_traceFile) std::fclose(g_traceFile);
-    g_traceFile = path && *path ? std::fopen(path, "a") : nullptr;
+    g_traceFile = path && *path ? platform::OpenRealFileForAppend(path) : nullptr;
+    if (path && *path && !g_traceFile) std::fprintf(stderr, "scene trace: cannot write %s\n", path);
     g_traceChecked = true;
     g_nLastKind = g_nLastPhase = -2;
 }

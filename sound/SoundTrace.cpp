@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/Files.h"
 #include "platform/Keyboard.h"
 
 namespace {
@@ -14,7 +15,8 @@ FILE* g_traceFile = nullptr;
 
 void OpenTrace(const char* path) {
     if (g_traceFile) std::fclose(g_traceFile);
-    g_traceFile = path && *path ? std::fopen(path, "a") : nullptr;
+    g_traceFile = path && *path ? platform::OpenRealFileForAppend(path) : nullptr;
+    if (path && *path && !g_traceFile) std::fprintf(stderr, "sound trace: cannot write %s\n", path);
     g_traceChecked = true;
 }
 

@@ -162,93 +162,33 @@ TEST(Player, EscapeClosesTheGame) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
-TEST(Player, WindowPlacementIsKeptInWindowDat) {
+// A run without a window (the dummy video driver) has no place of its own to keep: the place the
+// last run in a window left in Window.dat stays as it was, byte for byte, in both drawings.
+TEST(Player, AHeadlessRunLeavesTheWindowsPlaceAlone) {
     nDataVersion = DATA_VERSION;
-    TempFolder game;
-    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
-    const std::string windowDat = game / "user_data/Window.dat";
-    struct Case {
-        const char* name;
-        bool file;
-        int left, top, width, height;
-        int savedLeft, savedTop;  // -1: centred on the desktop
-    };
-    const Case kCases[] = {
-        {"no file: largest zoom, centred", false, 0, 0, 0, 0, -1, -1},
-        {"a whole multiple is used", true, 50, 60, 640, 480, 50, 60},
-        {"another size is not used", true, 50, 60, 1000, 700, -1, -1},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(windowDat);
-        if (c.file) {
-            std::filesystem::create_directories(game / "user_data");
-            cWindowSettings stored;
-            stored.m_nLeft = c.left;
-            stored.m_nTop = c.top;
-            stored.m_nWidth = c.width;
-            stored.m_nHeight = c.height;
-            ASSERT_EQ(stored.SaveToFile(windowDat), 1);
-        }
-        PlayerRun run = RunPlayer(game, {});
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        cWindowSettings saved;
-        ASSERT_EQ(saved.LoadFromFile(windowDat), 1);
-        platform::Rect desktop = platform::DesktopRect();
-        EXPECT_EQ(saved.m_nWidth, 640);
-        EXPECT_EQ(saved.m_nHeight, 480);
-        EXPECT_EQ(saved.m_nLeft, c.savedLeft >= 0 ? c.savedLeft : (desktop.right - 640) / 2);
-        EXPECT_EQ(saved.m_nTop, c.savedTop >= 0 ? c.savedTop : (desktop.bottom - 480) / 2);
-        EXPECT_EQ(saved.m_bMaximized, 0);
-    }
-}
-
-// The largest resident memory of any child process waited for so far, in bytes.
-uint64_t LargestChildResident() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-}
-
-TEST(Player, HugeStoredWindowSizesAreBroughtIntoTheZoomRange) {
-    nDataVersion = DATA_VERSION;
-    TempFolder game;
-    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
-    PlayerRun usual = RunPlayer(game, {});
-    ASSERT_EQ(usual.exitCode, 0) << usual.err;
-    const uint64_t usualResident = LargestChildResident();
-
-    const platform::Rect work = platform::WorkArea();
-    const int zoom = MaxZoomFor(work.right, work.bottom);
-    struct Case {
-        int windowMode, width, height;
-        int savedWidth, savedHeight;
-    };
-    const Case kCases[] = {
-        // Mode 1: the clamped size is no whole multiple, so the largest zoom that fits is taken.
-        {1, 100000, 100000, zoom * 640, zoom * 480},
-        {1, 64000, 48000, zoom * 640, zoom * 480},
-        {2, 100000, 100000, std::min(work.right - work.left, 5760), std::min(work.bottom - work.top, 4320)},
-        {2, 64000, 48000, std::min(work.right - work.left, 5760), std::min(work.bottom - work.top, 4320)},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " in window mode " +
-                     std::to_string(c.windowMode));
-        WriteTextFile(game / "System.ini", "Direct3D=1\nWindowMode=" + std::to_string(c.windowMode) + "\nExit\n");
+    TempFolder sample;
+    MakeGameFolder(sample, "");
+    for (const char* ini : {"Direct3D=1\nWindowMode=1\nExit\n", "Direct3D=0\nWindowMode=1\nExit\n"}) {
+        SCOPED_TRACE(ini);
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        WriteTextFile(game / "System.ini", ini);
+        const std::string windowDat = game / "user_data/Window.dat";
+        std::filesystem::create_directories(game / "user_data");
         cWindowSettings stored;
-        stored.m_nLeft = 10;
-        stored.m_nTop = 10;
-        stored.m_nWidth = c.width;
-        stored.m_nHeight = c.height;
-        ASSERT_EQ(stored.SaveToFile(game / "user_data/Window.dat"), 1);
+        stored.m_nLeft = 300;
+        stored.m_nTop = 200;
+        stored.m_nWidth = 1280;
+        stored.m_nHeight = 960;
+        stored.m_bMaximized = 1;
+        ASSERT_EQ(stored.SaveToFile(windowDat), 1);
+        const std::string before = ReadTextFile(windowDat);
         PlayerRun run = RunPlayer(game, {});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        cWindowSettings saved;
-        ASSERT_EQ(saved.LoadFromFile(game / "user_data/Window.dat"), 1);
-        EXPECT_EQ(saved.m_nWidth, c.savedWidth);
-        EXPECT_EQ(saved.m_nHeight, c.savedHeight);
+        EXPECT_EQ(ReadTextFile(windowDat), before);
+        // The run closed as usual: the other settings a close keeps were saved.
+        EXPECT_TRUE(std::filesystem::is_regular_file(game / "user_data/Replay.dat"));
     }
-    EXPECT_LT(LargestChildResident(), usualResident + (64ull << 20));
 }
 
 TEST(Player, ErrorsAreShownAndAFailedStartEndsWithAFailureStatus) {
@@ -947,29 +887,6 @@ TEST(Player, LinksInPlaceOfTheFilesItWritesAreNeverFollowed) {
     }
 }
 
-// The settings saved as the player closes: one that cannot be written is told on standard error
-// and in the report log, and the player still ends normally.
-TEST(Player, SettingsThatCannotBeSavedAtTheEndAreTold) {
-    TempFolder game;
-    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
-    // Folders in the files' places stop the super-user's writes too.
-    const char* const kFiles[] = {"Window.dat", "Replay.dat", "Free.dat"};
-    for (const char* file : kFiles) {
-        std::filesystem::remove(game / (std::string("user_data/") + file));
-        std::filesystem::create_directories(game / (std::string("user_data/") + file));
-    }
-    PlayerRun run = RunPlayer(game, {});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    const std::string report = ReadTextFile(game / "Report_Game.txt");
-    for (const char* file : kFiles) {
-        SCOPED_TRACE(file);
-        const std::string text = std::string("user_data\\") + file + " の保存に失敗しました！";
-        EXPECT_NE(report.find("\r\n" + text + "\r\n"), std::string::npos) << report;
-        const std::string told = "player: user_data\\" + std::string(file) + Utf8(u8" の保存に失敗しました！\n");
-        EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
-    }
-}
-
 TEST(Player, TestPlayReportsStartAndEndOnStandardOutput) {
     TempFolder game;
     MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
@@ -1284,26 +1201,33 @@ TEST(Player, OnScreenABoxEndsWithAKilledPlayer) {
 }
 
 // The window's title is the game's title from its System.dat, in both names a desktop reads: tools
-// and window managers that know only WM_NAME show it as the game wrote it, not as mojibake.
+// and window managers that know only WM_NAME show it as the game wrote it, not as mojibake. The
+// start-up drawing-mode dialog, all the desktop sees of the window while it is up, gives the window
+// its caption, which is that title too: no window manager shows a window without a name.
 TEST(Player, OnScreenTheWindowIsNamedByTheGamesTitle) {
     VirtualDisplay display;
     SKIP_WITHOUT_SCREEN(display);
-    TempFolder game;
-    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     const std::string title = platform::SjisToUtf8(res::SAMPLE_GAME_TITLE);
     ASSERT_EQ(title, Utf8(u8"サンプルゲーム"));
-    ChildProcess player;
-    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
-    // The title is given before the window is first shown.
-    ScreenWindow window;
-    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
-        << ReadTextFile(game / "err.txt");
-    EXPECT_EQ(window.wmName, title);
-    EXPECT_EQ(window.netWmName, title);
-    ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
-    bool killed = false;
-    EXPECT_EQ(WaitOrKill(player, killed), 0) << ReadTextFile(game / "err.txt");
-    EXPECT_FALSE(killed);
+    for (const char* ini : {"Direct3D=1\nWindowMode=1\nExit\n", "Direct3D=2\nWindowMode=1\nExit\n"}) {
+        SCOPED_TRACE(ini);
+        TempFolder game;
+        MakeGameFolder(game, ini);
+        ChildProcess player;
+        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
+        // The title is given before the window is first shown, for the game or for the dialog.
+        ScreenWindow window;
+        ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
+            << ReadTextFile(game / "err.txt");
+        EXPECT_EQ(window.wmName, title);
+        EXPECT_EQ(window.netWmName, title);
+        ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
+        bool killed = false;
+        EXPECT_EQ(WaitOrKill(player, killed), 0) << ReadTextFile(game / "err.txt");
+        EXPECT_FALSE(killed);
+        // A dialog no one answers was still up: the signal cancelled it, and nothing was chosen.
+        EXPECT_FALSE(std::filesystem::exists(game / "user_data/Boot.dat"));
+    }
 }
 
 // A termination signal or Ctrl-C while the start-up drawing-mode dialog is up cancels it, as its
@@ -1319,6 +1243,148 @@ TEST(Player, OnScreenSignalsCancelTheDrawingModeDialog) {
         // The window is first shown for the dialog: the display starts after it.
         SignalWhileHeld(display, game, signal, GameWindowOf, 0);
         EXPECT_FALSE(std::filesystem::exists(game / "user_data/Boot.dat"));
+    }
+}
+
+// The player on the test's X server until it has shown the given frames, as RunPlayer runs it
+// without a window; a hung player is killed.
+PlayerRun RunOnScreen(const VirtualDisplay& display, const TempFolder& game, const char* frames = "30") {
+    PlayerRun run;
+    ChildProcess player;
+    StartOnScreen(display, game, {}, player, {{"PLAYER_EXIT_AFTER_FRAMES", frames}});
+    if (testing::Test::HasFatalFailure()) return run;
+    bool killed = false;
+    run.exitCode = WaitOrKill(player, killed, &run.out);
+    EXPECT_FALSE(killed) << "the player hung";
+    run.err = ReadTextFile(game / "err.txt");
+    return run;
+}
+
+// A close in a window keeps its place in Window.dat; a start takes it back when its size is a whole
+// zoom, and opens at the largest zoom centred on the desktop when the size is another or there is
+// no file.
+TEST(Player, OnScreenWindowPlacementIsKeptInWindowDat) {
+    nDataVersion = DATA_VERSION;
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    const testsupport::ScreenOptions screen;
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    const std::string windowDat = game / "user_data/Window.dat";
+    struct Case {
+        const char* name;
+        bool file;
+        int left, top, width, height;
+        int savedLeft, savedTop;  // -1: centred on the desktop
+    };
+    const Case kCases[] = {
+        {"no file: largest zoom, centred", false, 0, 0, 0, 0, -1, -1},
+        {"a whole multiple is used", true, 50, 60, 640, 480, 50, 60},
+        {"another size is not used", true, 50, 60, 1000, 700, -1, -1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(windowDat);
+        if (c.file) {
+            std::filesystem::create_directories(game / "user_data");
+            cWindowSettings stored;
+            stored.m_nLeft = c.left;
+            stored.m_nTop = c.top;
+            stored.m_nWidth = c.width;
+            stored.m_nHeight = c.height;
+            ASSERT_EQ(stored.SaveToFile(windowDat), 1);
+        }
+        PlayerRun run = RunOnScreen(display, game);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        cWindowSettings saved;
+        ASSERT_EQ(saved.LoadFromFile(windowDat), 1);
+        EXPECT_EQ(saved.m_nWidth, 640);
+        EXPECT_EQ(saved.m_nHeight, 480);
+        EXPECT_EQ(saved.m_nLeft, c.savedLeft >= 0 ? c.savedLeft : (screen.width - 640) / 2);
+        EXPECT_EQ(saved.m_nTop, c.savedTop >= 0 ? c.savedTop : (screen.height - 480) / 2);
+        EXPECT_EQ(saved.m_bMaximized, 0);
+    }
+}
+
+// The largest resident memory of any child process waited for so far, in bytes.
+uint64_t LargestChildResident() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST(Player, OnScreenHugeStoredWindowSizesAreBroughtIntoTheZoomRange) {
+    nDataVersion = DATA_VERSION;
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    const testsupport::ScreenOptions screen;
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    PlayerRun usual = RunOnScreen(display, game);
+    ASSERT_EQ(usual.exitCode, 0) << usual.err;
+    const uint64_t usualResident = LargestChildResident();
+
+    const int zoom = MaxZoomFor(screen.width, screen.height);
+    struct Case {
+        int windowMode, width, height;
+        int savedWidth, savedHeight;
+    };
+    const Case kCases[] = {
+        // Mode 1: the clamped size is no whole multiple, so the largest zoom that fits is taken.
+        {1, 100000, 100000, zoom * 640, zoom * 480},
+        {1, 64000, 48000, zoom * 640, zoom * 480},
+        {2, 100000, 100000, std::min(screen.width, 5760), std::min(screen.height, 4320)},
+        {2, 64000, 48000, std::min(screen.width, 5760), std::min(screen.height, 4320)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " in window mode " +
+                     std::to_string(c.windowMode));
+        WriteTextFile(game / "System.ini", "Direct3D=1\nWindowMode=" + std::to_string(c.windowMode) + "\nExit\n");
+        cWindowSettings stored;
+        stored.m_nLeft = 10;
+        stored.m_nTop = 10;
+        stored.m_nWidth = c.width;
+        stored.m_nHeight = c.height;
+        ASSERT_EQ(stored.SaveToFile(game / "user_data/Window.dat"), 1);
+        PlayerRun run = RunOnScreen(display, game);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        cWindowSettings saved;
+        ASSERT_EQ(saved.LoadFromFile(game / "user_data/Window.dat"), 1);
+        EXPECT_EQ(saved.m_nWidth, c.savedWidth);
+        EXPECT_EQ(saved.m_nHeight, c.savedHeight);
+    }
+    EXPECT_LT(LargestChildResident(), usualResident + (64ull << 20));
+}
+
+// The settings saved as the player closes: one that cannot be written is told on standard error
+// and in the report log, and the player still ends normally. A run without a window keeps no
+// window place, so it has none to tell.
+TEST(Player, SettingsThatCannotBeSavedAtTheEndAreTold) {
+    TempFolder sample;
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
+    const char* const kFiles[] = {"Window.dat", "Replay.dat", "Free.dat"};
+    VirtualDisplay display;
+    for (bool onScreen : {false, true}) {
+        SCOPED_TRACE(onScreen ? "in a window" : "without a window");
+        if (onScreen) SKIP_WITHOUT_SCREEN(display);
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        // Folders in the files' places stop the super-user's writes too.
+        for (const char* file : kFiles) {
+            std::filesystem::remove(game / (std::string("user_data/") + file));
+            std::filesystem::create_directories(game / (std::string("user_data/") + file));
+        }
+        PlayerRun run = onScreen ? RunOnScreen(display, game) : RunPlayer(game, {});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string report = ReadTextFile(game / "Report_Game.txt");
+        for (const char* file : kFiles) {
+            SCOPED_TRACE(file);
+            const bool kept = onScreen || std::string(file) != "Window.dat";
+            const std::string text = std::string("user_data\\") + file + " の保存に失敗しました！";
+            EXPECT_EQ(report.find("\r\n" + text + "\r\n") != std::string::npos, kept) << report;
+            const std::string told = "player: user_data\\" + std::string(file) + Utf8(u8" の保存に失敗しました！\n");
+            EXPECT_EQ(run.err.find(told) != std::string::npos, kept) << run.err;
+        }
     }
 }
 
@@ -2160,6 +2226,63 @@ TEST(Player, RelativeFileNamesInTheEnvironmentAreTakenFromTheStartFolder) {
     ASSERT_TRUE(std::filesystem::is_directory(start / "frames"));
     EXPECT_FALSE(FolderNames(start / "frames").empty());
     EXPECT_FALSE(std::filesystem::exists(game / "frames"));
+}
+
+// A trace named in the environment is written only where a file or nothing is, as every file the
+// player writes: a symbolic link in its place, whether it names a file, a named pipe or nothing, is
+// not written through and stays as it was; the trace is told unwritten and the game plays on.
+TEST(Player, LinksInPlaceOfTheTraceFilesAreNeverFollowed) {
+    enum class Target { kFile, kPipe, kNothing };
+    struct Trace {
+        const char* variable;
+        const char* told;  // on standard error, before ": cannot write FILE"
+    };
+    const Trace kTraces[] = {{"PLAYER_SCENE_TRACE", "scene trace"},
+                             {"PLAYER_SOUND_TRACE", "sound trace"},
+                             {"PLAYER_DIALOG_TRACE", "dialog trace"},
+                             {"PLAYER_STATE_HASH", "state hash"}};
+    TempFolder sample;
+    MakeGameFolder(sample, kReplaysEverywhere);
+    const std::string precious(540, 'p');
+    for (Target target : {Target::kFile, Target::kPipe, Target::kNothing}) {
+        SCOPED_TRACE(target == Target::kFile   ? "links to files"
+                     : target == Target::kPipe ? "links to named pipes"
+                                               : "links to nothing");
+        TempFolder game, outside;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        WriteTextFile(game / "keys.txt", kF1TwoFrames);
+        WriteTextFile(game / "dialogs.txt", "dialog\nkey Return\n");
+        std::vector<std::pair<std::string, std::string>> env{
+            {"SDL_AUDIODRIVER", "dummy"}, {"PLAYER_UNPACED", "1"}, {"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"}};
+        std::vector<std::unique_ptr<testsupport::ListenedPipe>> pipes;
+        for (const Trace& trace : kTraces) {
+            const std::string aim = outside / trace.variable;
+            if (target == Target::kFile) WriteTextFile(aim, precious);
+            if (target == Target::kPipe) {
+                pipes.push_back(std::make_unique<testsupport::ListenedPipe>(aim));
+                ASSERT_TRUE(pipes.back()->Made());
+            }
+            std::filesystem::create_symlink(aim, game / trace.variable);
+            env.push_back({trace.variable, game / trace.variable});
+        }
+        PlayerRun run = RunPlayer(game, {kStageOne}, kF1Frames, game / "keys.txt", "", env);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        // The game went on: F1 and the dialog script saved the play.
+        EXPECT_EQ(ReplayFiles(game).size(), 1u) << run.err;
+        for (size_t i = 0; i < std::size(kTraces); ++i) {
+            const Trace& trace = kTraces[i];
+            SCOPED_TRACE(trace.variable);
+            const std::string aim = outside / trace.variable;
+            const std::string told = std::string(trace.told) + ": cannot write " + (game / trace.variable) + "\n";
+            EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
+            switch (target) {
+            case Target::kFile: EXPECT_TRUE(ReadTextFile(aim) == precious) << "written through the link"; break;
+            case Target::kPipe: EXPECT_EQ(pipes[i]->Bytes(), 0) << "written into the pipe"; break;
+            case Target::kNothing: EXPECT_FALSE(std::filesystem::exists(aim)) << "the link's target was made"; break;
+            }
+            EXPECT_TRUE(std::filesystem::is_symlink(game / trace.variable)) << "the link went";
+        }
+    }
 }
 
 }  // namespace

@@ -278,6 +278,40 @@ TEST(ProjectFiles, APipeInAFilesPlaceIsRefusedWithoutBeingOpened) {
     std::fclose(key);
 }
 
+// A file opened to be added to: a missing one is made, a file is added to and never emptied; a
+// link (to a file or to nothing), a folder or a named pipe in its place is refused, and nothing is
+// written where it leads.
+TEST(ProjectFiles, AddingToAFileRefusesAnythingButAFile) {
+    ScratchFolder folder;
+    folder.WriteFile("old.txt", "old\n");
+    folder.WriteFile("outside/precious.txt", "p");
+    folder.MakeFolder("folder.txt");
+    std::filesystem::create_symlink(folder.Path() + "/outside/precious.txt", folder.Path() + "/to-file.txt");
+    std::filesystem::create_symlink(folder.Path() + "/outside/none.txt", folder.Path() + "/to-nothing.txt");
+    testsupport::ListenedPipe pipe(folder.Path() + "/pipe.txt");
+    ASSERT_TRUE(pipe.Made());
+    struct Case {
+        const char* name;
+        const char* after;  // null: refused
+    };
+    const Case kCases[] = {
+        {"new.txt", "line\n"},   {"old.txt", "old\nline\n"}, {"to-file.txt", nullptr},
+        {"to-nothing.txt", nullptr}, {"folder.txt", nullptr},     {"pipe.txt", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FILE* f = platform::OpenRealFileForAppend(folder.Path() + "/" + c.name);
+        EXPECT_EQ(f != nullptr, c.after != nullptr);
+        if (!f) continue;
+        std::fputs("line\n", f);
+        std::fclose(f);
+        EXPECT_EQ(folder.ReadFile(c.name), c.after);
+    }
+    EXPECT_EQ(folder.ReadFile("outside/precious.txt"), "p");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/outside/none.txt"));
+    EXPECT_EQ(pipe.Bytes(), 0);
+}
+
 TEST(FolderTree, DeletesWithoutFollowingLinks) {
     ScratchFolder game;
     game.WriteFile("keep/Precious.dat", "p");
