@@ -6,13 +6,20 @@
 #include "app/SceneManager.h"
 
 void cScene::RunPhases() {
-    if (g_bClosing) return;
-    if (m_nPhase == -1) {
-        RunClosingOnThrow([this] { Enter(); });
-        // Enter may send the scene on at once (a replay that can no longer be read leaves).
-        if (m_nPhase == -1) m_nPhase = 0;
-        if (g_bClosing) return;
-    }
+    if (g_bClosing || !EnterIfNew()) return;
+    RunPhase();
+}
+
+bool cScene::EnterIfNew() {
+    if (m_nPhase != -1) return true;
+    RunClosingOnThrow([this] { Enter(); });
+    // Whatever phase Enter's work chose, the scene starts at its fade-in; a scene that must leave
+    // at once says so by a mark of its own.
+    m_nPhase = 0;
+    return !g_bClosing;
+}
+
+void cScene::RunPhase() {
     if (m_nPhase >= 0 && m_nPhase < static_cast<int>(m_pPhaseFuncs.size())) m_pPhaseFuncs[m_nPhase]();
 }
 

@@ -46,8 +46,12 @@ public:
 
 protected:
     // The shape every scene's Update shares: nothing while closing; Enter once (a thrown text
-    // closes the game); then the current phase's function.
+    // closes the game), then phase 0; then the current phase's function.
     void RunPhases();
+    // Its two halves, for a scene whose Update looks in between: Enter and phase 0 when the scene
+    // is new (false when the game is closing afterwards), and the current phase's function.
+    bool EnterIfNew();
+    void RunPhase();
 
     friend void SceneStep(cScene& scene, unsigned latchMask);
 };

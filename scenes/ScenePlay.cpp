@@ -113,7 +113,13 @@ cScenePlay::~cScenePlay() {
 
 int cScenePlay::Update() {
     if (g_bClosing) return 0;
-    RunPhases();
+    if (EnterIfNew()) {
+        if (m_bLeaveOnEntry) {
+            m_bLeaveOnEntry = 0;
+            m_nPhase = PLAY_PHASE_LEAVE;
+        }
+        RunPhase();
+    }
     WriteStateHashLine(*this);
     return 0;
 }
@@ -149,7 +155,10 @@ void cScenePlay::Enter() {
     } else if (!ReloadSlots(PLAY_PER_STAGE_SLOTS, PLAY_PER_STAGE_SLOT_COUNT)) {
         return;
     }
-    SetupStage(fromItself ? 1 : 0, 1);
+    if (!SetupStage(fromItself ? 1 : 0, 1)) {
+        m_bLeaveOnEntry = 1;
+        return;
+    }
     ResetCursorList();
     m_nPhaseStep = 0;
 }

@@ -334,6 +334,8 @@ public:
     int m_nReplayDataVersion = PLAY_DATA_VERSION_DEFAULT;
     // The replay list chose a file that the next setup reads (the stage path names it).
     int m_bReplayReadPending = 0;
+    // Enter found the replay to play unreadable: the scene leaves instead of fading in.
+    int m_bLeaveOnEntry = 0;
     // This stage play's replay was saved automatically.
     int m_bReplaySaved = 0;
     // The hero's death display ended in this frame's draw: the miss follows the whole draw.

@@ -295,7 +295,9 @@ void cScenePlay::FireStageStartTriggers() {
         if (c.m_bKillRequest) {
             it = RemoveStageChara(it);
         } else if (c.m_nHp <= 0) {
-            DefeatChara(&c);
+            // A defeat that ends the stage before it is played ends it at the first play frame, as
+            // a clear requested here does: the clear's sound and tally come once, with its banner.
+            if (KillChara(&c) == STEP_STAGE_END) m_nStageEndRequest = 1;
             it = RemoveStageChara(it);
         } else {
             ++it;

@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/Input.h"
+#include "app/SceneManager.h"
 #include "records/StageData.h"
 #include "res/SampleProject.h"
+#include "scenes/Scene.h"
+#include "support/ChildProcess.h"
+#include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 #include "support/ReplayBytes.h"
 #include "support/ScratchFolder.h"
@@ -22,7 +27,7 @@ namespace {
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-const SceneState kTitleMenu{0, 1}, kFilesList{4, 1}, kReplayList{5, 1}, kPlay{6, 2};
+const SceneState kTitleMenu{0, 1}, kFilesList{4, 1}, kReplayList{5, 1}, kPlay{6, 2}, kPaused{6, 3};
 
 // The first frame at or after `from` in which the scene state was s; -1 when never.
 long long FirstAt(const PlayerRun& run, SceneState s, long long from) {
@@ -169,6 +174,122 @@ TEST(PlayerDamagedFiles, AReplayThatCannotBeReadIsToldAndTheListComesBack) {
         EXPECT_NE(FirstAt(run, kTitleMenu, 800), -1) << "the game went on: the list's cancel led to the title";
         for (const auto& [name, bytes] : c.files) EXPECT_EQ(game.ReadFile("user_data/rcd7/" + name), bytes) << name;
     }
+}
+
+// The play scene's phases in each of its visits, from its fade-in on: a visit ends where another
+// scene begins.
+std::vector<std::vector<int>> PlayVisits(const PlayerRun& run) {
+    std::vector<std::vector<int>> visits;
+    bool in = false;
+    for (const auto& [frame, state] : run.scenes) {
+        if (state.kind != 6) {
+            in = false;
+            continue;
+        }
+        if (!in) visits.emplace_back();
+        in = true;
+        if (state.phase >= 0) visits.back().push_back(state.phase);
+    }
+    return visits;
+}
+
+// Every block of the ground kills the hero: a play ends in a miss at once.
+void DeadlyGround(cStageData& stage) {
+    for (cBlockData& block : stage.m_Palette.m_vBlock) block.m_cHitKind = 2;
+    for (cBlockData& block : stage.m_vPlacedBlock) block.m_cHitKind = 2;
+}
+
+// A replay of ten seconds of standing still (longer than the hero's death takes) on the sample stage
+// changed by change, written on the way into the current folder.
+std::string StillReplay(const std::function<void(cStageData&)>& change) {
+    if (!WriteTestStage("replayed.lvd7_1010", change)) return "";
+    const RecordFields record{DATA_VERSION, 2027, 0, {0}, {0}, {}, {600}, {600}};
+    SaveFile progress(DATA_VERSION);
+    progress.Set("m_nLivesStart", 3).Set("m_nLives", 3);
+    return ReplayFileBytes(ReadTextFile("replayed.lvd7_1010"), record, progress);
+}
+
+// As a file is cut short: too short to read.
+std::string Cut(const std::string& bytes) { return bytes.substr(0, bytes.size() - 271); }
+
+// Playback moving on to a replay that was damaged after the list was made: after a miss, after a
+// clear, and through the pause menu's next and previous. Each time the box tells of it and the
+// play leaves for the list at once: no frame of play and no READY after the box.
+TEST(PlayerDamagedFiles, PlaybackMovingOnToAReplayThatCannotBeReadLeavesForTheListAtOnce) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    const std::string miss = StillReplay(DeadlyGround), clear = StillReplay(EndStageAtItsStart);
+    // In the list's order: the miss between two cut files, the clear last (the list wraps after it).
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"d1.rcd7_1010", Cut(miss)}, {"miss.rcd7_1010", miss}, {"d2.rcd7_1010", Cut(miss)}, {"clear.rcd7_1010", clear}};
+    WriteReplays(game, files);
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
+    KeyScript keys;
+    // From the title: down to "replay", OK; the list opens on d1.
+    keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK);
+    // The miss played to its end: on to d2.
+    keys.Press(110, VK_DOWN_KEY).Press(125, KEY_OK);
+    // The miss again, paused at its first play frame (Space held over its start), then "next": d2.
+    keys.Press(360, VK_UP_KEY).Press(375, KEY_OK).Hold(380, VK_SPACE_KEY, 200).Repeat(590, VK_DOWN_KEY, 2, 10);
+    keys.Press(620, KEY_OK);
+    // And "previous": d1.
+    keys.Press(680, VK_UP_KEY).Press(695, KEY_OK).Hold(700, VK_SPACE_KEY, 200).Repeat(910, VK_DOWN_KEY, 3, 10);
+    keys.Press(950, KEY_OK);
+    // The clear, up from d1 round the list's end; OK after its banner: on to d1, round the end.
+    keys.Press(1010, VK_UP_KEY).Press(1025, KEY_OK).Press(1250, KEY_OK);
+    keys.Press(1350, KEY_CANCEL);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    const PlayerRun run = RunPlayer(game, 1400, keys, options);
+    SCOPED_TRACE(run.sceneText);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
+    std::vector<std::string> want;
+    for (const char* file : {"d2", "d2", "d1", "d1"})
+        want.push_back(std::string("user_data\\rcd7\\") + file + Utf8(u8".rcd7_1010 の読み込みに失敗しました！"));
+    EXPECT_EQ(run.Boxes(), want) << run.err;
+    // The miss leaves from its play, next and previous from the pause; the clear's end enters the
+    // play anew for d1, and that entry leaves at once.
+    const std::vector<std::vector<int>> kVisits = {{0, 1, 2, 7}, {0, 1, 2, 3, 7}, {0, 1, 2, 3, 7}, {0, 1, 2, 4, 7, 7}};
+    EXPECT_EQ(PlayVisits(run), kVisits);
+    EXPECT_NE(FirstAt(run, kTitleMenu, 1350), -1) << "the game went on: the list's cancel led to the title";
+    for (const auto& [name, bytes] : files) EXPECT_EQ(game.ReadFile("user_data/rcd7/" + name), bytes) << name;
+}
+
+// A replay damaged while its play stands paused (changed behind the game's back): the pause menu's
+// retry tells of it and leaves for the list, as moving on to it does. The game runs in this
+// process, so the file is cut at the first frame of the pause.
+TEST(PlayerDamagedFiles, RetryOfAReplayDamagedWhilePausedLeavesForTheList) {
+    PlayHarness harness;
+    std::string miss;
+    ASSERT_TRUE(harness.StartAtTitle([&] {
+        miss = StillReplay(DeadlyGround);
+        WriteTextFile("user_data/rcd7/miss.rcd7_1010", miss);
+    }));
+    // From the title: down to "replay", OK; OK on the list's one replay; Space held over the play's
+    // start; then "retry", the row below "continue".
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK).Hold(115, VK_SPACE_KEY, 200);
+    keys.Press(330, VK_DOWN_KEY).Press(345, KEY_OK);
+    std::vector<SceneState> states;
+    testing::internal::CaptureStderr();
+    harness.Run(400, keys.Text(), [&] {
+        const cScene* scene = g_SceneManager.Scene(g_SceneManager.m_nScene);
+        const SceneState now{g_SceneManager.m_nScene, scene ? scene->m_nPhase : -1};
+        if (!states.empty() && states.back() == now) return;
+        if (now == kPaused && std::find(states.begin(), states.end(), kPaused) == states.end())
+            harness.Folder().WriteFile("user_data/rcd7/miss.rcd7_1010", Cut(miss));
+        states.push_back(now);
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(Utf8(u8"[エラー] user_data\\rcd7\\miss.rcd7_1010 の読み込みに失敗しました！")), std::string::npos) << err;
+    const auto paused = std::find(states.begin(), states.end(), kPaused);
+    ASSERT_NE(paused, states.end()) << "the play was not paused";
+    const std::vector<SceneState> after(paused + 1, states.end());
+    const std::vector<SceneState> want = {{6, 7}, {5, -1}};
+    ASSERT_GE(after.size(), want.size());
+    EXPECT_EQ(std::vector<SceneState>(after.begin(), after.begin() + 2), want) << "no READY, no play after the retry";
+    EXPECT_EQ(after.back(), kReplayList);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
 #include "res/SampleProject.h"
+#include "scenes/ModalRequest.h"
+#include "scenes/ScenePlay.h"
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
 #include "support/ScratchFolder.h"
@@ -409,6 +411,67 @@ TEST(PlayerScenes, FixedSlotModeWithASaveInAReadOnlyStoryFolder) {
     EXPECT_EQ(ReadTextFile(game.Path() + "/user_data/story/Story01.dat"), slot0);
     EXPECT_EQ(run.At(440), kMapCursor);
     EXPECT_EQ(run.At(600), kTitleMenu);
+}
+
+// A stage that its own start ends: a character whose stage-start flow takes all its HP, and whose
+// death clears the stage. It fades in, shows READY and ends at its first play frame, with the
+// clear's sound and tally once, in both drawing modes; the menus before and after it start at their
+// fade-in.
+TEST(PlayerScenes, AStageItsStartEndsFadesInShowsReadyAndEndsAtItsFirstPlayFrame) {
+    const char* kDisplays[] = {"Direct3D=1\r\nWindowMode=1\r\nExit\r\n",
+                               "Direct3D=0\r\nWindowMode=0\r\nBpp=8\r\nExit\r\n"};
+    for (const char* ini : kDisplays) {
+        SCOPED_TRACE(ini);
+        ScratchFolder game;
+        ASSERT_EQ(res::WriteSampleGame(), "");
+        KeepOnlyFirstSampleStages();
+        WriteTextFile("System.ini", ini);
+        // Three lives, and one more for every 100 points: the defeat's score passes one threshold.
+        ASSERT_TRUE(ChangeTestSystemData([](cSystemData& sd) {
+            sd.m_bExtraLife = 1;
+            sd.m_nExtraLifeScore = 100;
+            for (int32_t& infinite : sd.m_vInfiniteLives) infinite = 0;
+            for (int32_t& lives : sd.m_vStartLives) lives = 3;
+        }));
+        // First in the stage-file list.
+        ASSERT_TRUE(WriteTestStage("data\\lvd7\\a.lvd7_1010", [](cStageData& s) {
+            EndStageAtItsStart(s);
+            s.m_vPlacedChara.back().m_nScore = 100;
+        }));
+        // From the title: down to free play, OK; OK on the list's first stage; OK once the clear
+        // banner has stood, back to the title.
+        KeyScript keys;
+        keys.Repeat(20, VK_DOWN_KEY, 3, 15).Press(80, KEY_OK).Press(200, KEY_OK).Press(500, KEY_OK);
+        PlayerRunOptions options;
+        options.frameDumpEvery = 0;
+        const PlayerRun run = RunPlayer(game, 600, keys, options);
+        SCOPED_TRACE(run.sceneText);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_FALSE(run.scenes.empty());
+        EXPECT_EQ(run.scenes.front().second, (SceneState{0, 0})) << "the title starts at its fade-in";
+        std::vector<int> play;
+        long long ready = -1, ended = -1;
+        for (const auto& [frame, state] : run.scenes) {
+            if (state.kind != 6 || state.phase < 0) continue;
+            play.push_back(state.phase);
+            if (state.phase == 2 && ready < 0) ready = frame;
+            if (state.phase == 4 && ended < 0) ended = frame;
+        }
+        ASSERT_GE(play.size(), 4u);
+        EXPECT_EQ(std::vector<int>(play.begin(), play.begin() + 4), (std::vector<int>{0, 1, 2, 4}));
+        EXPECT_GT(ended, ready) << "the stage ends at its first play frame";
+        // The clear's sound and its tally once, in the first play frame: one extra life.
+        auto framesOf = [&run](int se) {
+            std::vector<long long> frames;
+            for (const auto& [frame, line] : run.sounds)
+                if (line == "se " + std::to_string(se)) frames.push_back(frame);
+            return frames;
+        };
+        EXPECT_EQ(framesOf(SE_STAGE_CLEAR), std::vector<long long>{ready + 1}) << run.soundText;
+        EXPECT_EQ(framesOf(SE_EXTRA_LIFE).size(), 1u) << run.soundText;
+        EXPECT_TRUE(run.Reached(SceneState{4, 0}, 80, 200)) << "the list starts at its fade-in";
+        EXPECT_TRUE(run.Reached(SceneState{0, 0}, 500, 600)) << "back to the title, from its fade-in";
+    }
 }
 
 }  // namespace

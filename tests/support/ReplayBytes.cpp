@@ -25,8 +25,15 @@ std::string RecordFields::Bytes() const {
 
 std::string ReplayFileBytes(uint32_t version, const stagebytes::Stage& stage, const RecordFields& record,
                             const SaveFile& progress) {
+    return ReplayFileBytes(stagebytes::StageFile(version, stage), record, progress);
+}
+
+std::string ReplayFileBytes(const std::string& stageFile, const RecordFields& record, const SaveFile& progress) {
+    uint32_t version = 0;  // the file's first word, little-endian
+    for (size_t i = 0; i < 4 && i < stageFile.size(); ++i)
+        version |= uint32_t{static_cast<uint8_t>(stageFile[i])} << (8 * i);
     // The stage body keeps its end marker (from 173), as the replay writer puts it before the record.
-    std::string bytes = stagebytes::StageFile(version, stage) + record.Bytes();
+    std::string bytes = stageFile + record.Bytes();
     // The progress without its own version word: the file's one stands for it.
     if (version >= REPLAY_PROGRESS_VERSION) bytes += progress.Bytes().substr(4);
     return bytes;

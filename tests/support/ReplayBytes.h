@@ -24,3 +24,5 @@ struct RecordFields {
 // A whole replay file of the version: the stage, the record and the progress the version holds.
 std::string ReplayFileBytes(uint32_t version, const stagebytes::Stage& stage, const RecordFields& record,
                             const SaveFile& progress);
+// The same around the bytes of a stage file (its version word first).
+std::string ReplayFileBytes(const std::string& stageFile, const RecordFields& record, const SaveFile& progress);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "actors/FlowRun.h"
 #include "records/CharaTemplate.h"
 #include "records/CmdRecord.h"
 #include "records/Database.h"
@@ -10,6 +11,7 @@
 #include "records/LabelTables.h"
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
+#include "res/SampleKit.h"
 #include "res/SampleProject.h"
 #include "sysdata/Paths.h"
 #include "sysdata/SaveData.h"
@@ -59,6 +61,25 @@ void GiveHeroButton4Command(cStageData& stage, uint8_t kind, std::initializer_li
     flow.m_vKeyCond.assign(1, key);
     flow.m_vCmd.assign(1, cmd);
     stage.m_vPlacedChara[0].m_vFlow.push_back(flow);
+}
+
+void EndStageAtItsStart(cStageData& stage) {
+    constexpr uint8_t KIND_STAGE_CLEAR = 17, KIND_CODE = 37;
+    stage.m_bStartDisp1 = 0;
+    stage.m_bStartDisp2 = 1;
+    stage.m_bClearDisp = 1;
+    stage.m_bAutoEnd = 0;
+    // A stage-start flow runs only its commands marked to run at once.
+    cCmdRecord fall = res::kit::Command(KIND_CODE, 0);
+    fall.m_strText = "my.hp = 0";
+    fall.m_bSimultaneous = 1;
+    cCmdRecord clear = res::kit::Command(KIND_STAGE_CLEAR, 0);
+    clear.m_bSimultaneous = 1;
+    cCharaTemplate chara = res::kit::Chara("fall", 16, OPERATOR_COMPUTER, 1);
+    chara.m_vFlow.push_back(res::kit::Flow(TRIGGER_STAGE_START, {fall}));
+    chara.m_vFlow.push_back(res::kit::Flow(TRIGGER_DEATH, {clear}));
+    const cCharaTemplate& hero = stage.m_vPlacedChara[stage.FindHero()];
+    res::kit::PlaceChara(stage, chara, hero.m_sPosX + 3, hero.m_sPosY);
 }
 
 bool ChangeTestSystemData(const std::function<void(cSystemData&)>& change) {

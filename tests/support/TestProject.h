@@ -25,6 +25,11 @@ bool WriteTestStage(const std::string& path, const std::function<void(cStageData
 // first values as given and the rest 0, when the fourth button (V) is pressed.
 void GiveHeroButton4Command(cStageData& stage, uint8_t kind, std::initializer_list<int32_t> params);
 
+// Adds a character, present from the start, whose stage-start flow takes all its HP and whose death
+// clears the stage: the stage ends as it starts. The stage shows READY (not its number) and its clear
+// banner, and waits for OK after it.
+void EndStageAtItsStart(cStageData& stage);
+
 // Removes every stage file of the game's data\lvd7\ but the first two sample stages, for tests that
 // count or walk the stage folder's files (the sample keeps gaining stages).
 void KeepOnlyFirstSampleStages();
