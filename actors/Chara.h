@@ -17,6 +17,7 @@
 #include "actors/HitBox.h"
 #include "base/Checked.h"
 #include "records/CharaTemplate.h"
+#include "records/PlayLimits.h"
 
 class cChara;
 struct DDSURFACEDATA;
@@ -33,9 +34,6 @@ using CharaRef = std::pair<cChara*, int32_t>;
 using ShotRef = std::pair<cShot*, int32_t>;
 
 constexpr int REF_OWNER = 4;
-constexpr int CHARA_TARGET_SLOTS = 4;
-constexpr int CHARA_VARS = 9;          // entry 0 is never addressed
-constexpr int CHARA_FLOW_GROUPS = 27;
 // Loop expansion stops at this many commands in one list: no hand-made flow comes near it.
 constexpr int FLOW_COMMANDS_MAX = 65536;
 

@@ -6,8 +6,7 @@
 #include "actors/Chara.h"
 #include "actors/PlacedObject.h"
 
-// The activation groups of the stage characters: one flag each, cleared every sub-step.
-constexpr int STAGE_ACTIVATION_GROUPS = 60;
+// The activation groups: one flag each, cleared every sub-step.
 using ActivationFlags = std::array<uint8_t, STAGE_ACTIVATION_GROUPS>;
 
 struct DDSURFACEDATA;

@@ -334,6 +334,12 @@ int8_t ByteArith(int8_t* value, int8_t operand, int32_t op, int8_t min, int8_t m
     return ValueOp(value, operand, op, min, max);
 }
 
+bool ArrangeNamesNoRow(const ArrangeParams& a) {
+    if (a.size() < 5 || !HasAccessors(a[0]) || a[3] < 0 || a[3] > 3) return false;
+    if (static_cast<size_t>(a[0]) >= cCmdParamTable.size() || cCmdParamTable[a[0]].empty()) return false;
+    return a[1] < 0 || static_cast<size_t>(a[1]) >= cCmdParamTable[a[0]].size();
+}
+
 void ApplyArrange(cCmdRecord& c, const ArrangeParams& a, const cArrangeEnv& env) {
     if (a.size() < 5) return;
     const int kind = c.FlowKind();

@@ -41,6 +41,9 @@ struct cArrangeEnv {
 // Applies one arrange to one command; an arrange that does not fit the command, has no operand or
 // would name something that does not exist leaves the command unchanged.
 void ApplyArrange(cCmdRecord& cmd, const ArrangeParams& arrange, const cArrangeEnv& env);
+// Whether an arrange of a kind that has accessors, with an operand source that can give a value,
+// names a row beyond its kind's parameter table: applied, it would index the table out of range.
+bool ArrangeNamesNoRow(const ArrangeParams& arrange);
 // Nothing without a running flow's list.
 void ApplyFlowArranges(cCmdRecord& cmd, const cArrangeEnv& env, const ArrangeList* flowArranges);
 void ApplyCharaArranges(cCmdRecord& cmd, const cArrangeEnv& env, const ArrangeList& charaArranges);

@@ -384,8 +384,8 @@ int cStageData::Load(FILE* fp) {
     if (v >= STAGE_TRAILER_TEST_VERSION && !trailerRead) return 0;
     if (v < DATA_VERSION) Migrate(v);
     Fixup();
-    // Setup would index its lists by these numbers: a file that holds one naming nothing is damaged.
-    return SetupReferencesHold() ? 1 : 0;
+    // The play would index its lists by these numbers: a file that holds one naming nothing is damaged.
+    return StoredNumbersHold() ? 1 : 0;
 }
 
 void cStageData::Migrate(uint32_t v) {
@@ -481,18 +481,6 @@ int cStageData::WriteToReplay(FILE* fp, cStageData& settings) {
 }
 
 int WriteStageToReplay(FILE* fp, cStageData& stage, cStageData& settings) { return stage.WriteToReplay(fp, settings); }
-
-bool cStageData::SetupReferencesHold() const {
-    const int hero = FindHero();
-    if (hero >= 0 && EntryOutside(m_vPlacedChara[hero].m_cController, PLAYER_CONTROLLERS)) return false;
-    for (int i = 0; i < static_cast<int>(m_vPlacedChara.size()); ++i) {
-        const cCharaTemplate& chara = m_vPlacedChara[i];
-        // Only the characters that setup spawns carry their item into play.
-        if (i == hero || chara.m_cAttrI != APPEAR_AT_START || chara.m_nHeldItem == HELD_ITEM_NONE) continue;
-        if (EntryOutside(chara.m_nHeldItem, m_vPlacedItem.size())) return false;
-    }
-    return true;
-}
 
 int cStageData::FindHero() const {
     for (size_t i = 0; i < m_vPlacedChara.size(); ++i) {

@@ -92,8 +92,8 @@ public:
     void SetHitLevel(int level);
     int FindHero() const;
     bool HasHero() const { return FindHero() != -1; }
-    // Whether every number that stage setup takes as an index names something that exists.
-    bool SetupReferencesHold() const;
+    // Whether every stored number that the play takes as an index names an entry of its list.
+    bool StoredNumbersHold();
     // The replay's stage body: settings, rankings, areas, backgrounds and names from settings;
     // palette and placements from this record.
     int WriteToReplay(FILE* fp, cStageData& settings);

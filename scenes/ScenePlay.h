@@ -45,9 +45,7 @@ constexpr int STEP_HERO_DEATH = 2;
 // The frame ends without a stage end or a death.
 constexpr int STEP_FRAME_ENDS = 3;
 
-constexpr int PLAY_SIDES = 8;
 constexpr int PLAY_LAYERS = 8;
-constexpr int PLAY_STAGE_VARS = 1000;
 constexpr int PLAY_ACTIVATION_GROUPS = STAGE_ACTIVATION_GROUPS;
 constexpr int PLAY_RANK_LISTS = 5;
 constexpr int PLAY_PAUSE_ENTRIES = 7;

@@ -12,14 +12,13 @@
 #include "records/CharaTemplate.h"
 #include "records/DataRecord.h"
 #include "records/IntPairRecord.h"
+#include "records/PlayLimits.h"
 
 // Lives (start and stock) that are never counted down.
 constexpr int32_t LIVES_UNLIMITED = 999999;
 constexpr int STORY_SLOT_COUNT = 99;
 // Entries of the stage-cleared list, indexed by world-map stage number.
 constexpr int STAGE_CLEARED_COUNT = 1000;
-// Game variables 0-1000.
-constexpr int GAME_VARIABLE_COUNT = 1001;
 
 // The best result of one stage (or stage variation); looked up by m_strName.
 class cStageResult : public cDataRecord {

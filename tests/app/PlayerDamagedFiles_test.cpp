@@ -15,6 +15,7 @@
 #include "res/SampleProject.h"
 #include "scenes/Scene.h"
 #include "support/ChildProcess.h"
+#include "support/FlowBytes.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 #include "support/ReplayBytes.h"
@@ -44,20 +45,83 @@ cCharaTemplate& Enemy(cStageData& stage) {
     return stage.m_vPlacedChara[hero == 0 ? 1 : 0];
 }
 
+cCharaTemplate& Hero(cStageData& stage) { return stage.m_vPlacedChara[stage.FindHero()]; }
+
+cCond VariableCond(uint8_t kind, int16_t number) {
+    cCond cond;
+    cond.m_nKind = kind;
+    cond.m_nLeftVar = number;
+    return cond;
+}
+
+constexpr uint8_t KIND_CHARGE_MOVE = 5, KIND_SHOT = 11, KIND_SWORD = 12, KIND_SET_TARGET = 21,
+                  KIND_STATUS_OP = 22, KIND_VANISH = 24, KIND_ARRANGE = 38;
+constexpr uint8_t COND_STAGE_VAR = 2, COND_CHARA_VAR = 3;
+
 TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheListWithItsBox) {
     ScratchFolder game;
     ASSERT_EQ(res::WriteSampleGame(), "");
     KeepOnlyFirstSampleStages();
     struct StageCase {
         const char* file;
-        void (*change)(cStageData&);
+        std::function<void(cStageData&)> change;
     };
-    // In the list's (byte) order, before the sample's stage1 and stage2. The a files are refused.
+    // In the list's (byte) order, before the sample's stage1 and stage2. The a files are refused;
+    // each would close the game at its number's first use, in the first frames of play.
     const StageCase kCases[] = {
-        {"a1", [](cStageData& s) { Enemy(s).m_nHeldItem = 1000; }},
-        {"a2", [](cStageData& s) { Enemy(s).m_nHeldItem = static_cast<int32_t>(s.m_vPlacedItem.size()); }},
-        {"a3", [](cStageData& s) { Enemy(s).m_nHeldItem = -2; }},
-        {"a4", [](cStageData& s) { s.m_vPlacedChara[s.FindHero()].m_cController = 1; }},
+        {"a01", [](cStageData& s) { Enemy(s).m_nHeldItem = 1000; }},
+        {"a02", [](cStageData& s) { Enemy(s).m_nHeldItem = static_cast<int32_t>(s.m_vPlacedItem.size()); }},
+        {"a03", [](cStageData& s) { Enemy(s).m_nHeldItem = -2; }},
+        {"a04", [](cStageData& s) { Hero(s).m_cController = 1; }},
+        // The side of a character whose shot takes its side.
+        {"a05",
+         [](cStageData& s) {
+             Hero(s).m_cSide = 127;
+             AddAlwaysFlow(Hero(s), {TestShotCommand(KIND_SHOT, [](cEdShot& d) { d.m_bOwnerSide = 1; })});
+         }},
+        {"a06", [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(1)}).m_nGroup = 127; }},
+        {"a07", [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestShotCommand(KIND_SHOT, [](cEdShot& d) { d.m_nAimSlot = 4; })}); }},
+        {"a08", [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestShotCommand(KIND_SHOT, [](cEdShot& d) { d.m_nTargetSlot = 4; })}); }},
+        {"a09",
+         [](cStageData& s) {
+             AddAlwaysFlow(Hero(s), {TestShotCommand(KIND_SHOT, [](cEdShot& d) {
+                            d.m_nSide = 8;
+                            d.m_bOwnerSide = 0;
+                        })});
+         }},
+        // A flow's command of the item family: its values are those of another command.
+        {"a10",
+         [](cStageData& s) {
+             cCmdRecord operation = TestCommand(KIND_STATUS_OP);
+             operation.m_nFamily = 0x7F;
+             AddAlwaysFlow(Hero(s), {operation});
+         }},
+        {"a11",
+         [](cStageData& s) {
+             cCmdRecord sword = TestShotCommand(KIND_SWORD, [](cEdShot& d) { d.m_nMoveKind = 200; });
+             sword.m_nFamily = 1;
+             AddAlwaysFlow(Hero(s), {sword});
+         }},
+        {"a12",
+         [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(1)}).m_vCond.assign(1, VariableCond(COND_CHARA_VAR, 127)); }},
+        // The status operation on stage variable 5000 (left: a variable of scope 1).
+        {"a13", [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(KIND_STATUS_OP, {1, 1, 5000})}); }},
+        {"a14", [](cStageData& s) { Enemy(s).m_vCond.assign(1, VariableCond(COND_STAGE_VAR, 5000)); }},
+        {"a15", [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestMoveCommand(KIND_CHARGE_MOVE, 4)}); }},
+        {"a16", [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(KIND_SET_TARGET, {4})}); }},
+        // The nearest character of side 8.
+        {"a17", [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(KIND_SET_TARGET, {0, 2, 8})}); }},
+        {"a18", [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(KIND_VANISH, {0, 8})}); }},
+        {"a19",
+         [](cStageData& s) {
+             Enemy(s).m_cAppearGroupOn = 1;
+             Enemy(s).m_sAppearGroup = 60;
+         }},
+        // Row 999 of the shot's parameters, by flow variable A, for the shot that follows.
+        {"a20",
+         [](cStageData& s) {
+             AddAlwaysFlow(Hero(s), {TestCommand(KIND_ARRANGE, {KIND_SHOT, 999, 0, 3, 1}), TestShotCommand(KIND_SHOT, [](cEdShot&) {})});
+         }},
         // Setup spawns only the characters present from the start: another's number is never read.
         {"b1",
          [](cStageData& s) {
@@ -65,6 +129,7 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
              Enemy(s).m_cAttrI = 0;
          }},
     };
+    constexpr int kRefused = static_cast<int>(std::size(kCases)) - 1;
     std::vector<std::string> bytes;
     for (const StageCase& c : kCases) {
         ASSERT_TRUE(WriteTestStage(std::string("data\\lvd7\\") + c.file + ".lvd7_1010", c.change));
@@ -76,27 +141,27 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
     KeyScript keys;
     keys.Repeat(20, VK_DOWN_KEY, 3, 15).Press(80, KEY_OK);
     keys.Press(200, KEY_OK);
-    for (int i = 1; i <= 4; ++i) keys.Press(200 + 30 * i - 15, VK_DOWN_KEY).Press(200 + 30 * i, KEY_OK);
+    for (int i = 1; i < static_cast<int>(std::size(kCases)); ++i) keys.Press(200 + 30 * i - 15, VK_DOWN_KEY).Press(200 + 30 * i, KEY_OK);
     PlayerRunOptions options;
     options.frameDumpEvery = 0;
-    const PlayerRun run = RunPlayer(game, 500, keys, options);
+    const PlayerRun run = RunPlayer(game, 200 + 30 * kRefused + 120, keys, options);
     SCOPED_TRACE(run.sceneText);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
     std::vector<std::string> want;
-    for (const char* file : {"a1", "a2", "a3", "a4"})
-        want.push_back(Utf8(u8"ステージファイル data\\lvd7\\") + file + Utf8(u8".lvd7_1010 の読み込みに失敗しました！"));
+    for (int i = 0; i < kRefused; ++i)
+        want.push_back(Utf8(u8"ステージファイル data\\lvd7\\") + kCases[i].file + Utf8(u8".lvd7_1010 の読み込みに失敗しました！"));
     EXPECT_EQ(run.Boxes(), want) << run.err;
     // Each refusal keeps the list; b1 is played.
-    for (int frame : {200, 230, 260, 290}) EXPECT_EQ(run.At(frame + 10), kFilesList) << frame;
-    EXPECT_NE(FirstAt(run, kPlay, 320), -1) << "b1 was played";
+    for (int i = 0; i < kRefused; ++i) EXPECT_EQ(run.At(200 + 30 * i + 10), kFilesList) << kCases[i].file;
+    EXPECT_NE(FirstAt(run, kPlay, 200 + 30 * kRefused), -1) << "b1 was played";
     for (size_t i = 0; i < std::size(kCases); ++i)
         EXPECT_EQ(game.ReadFile(std::string("data/lvd7/") + kCases[i].file + ".lvd7_1010"), bytes[i]) << kCases[i].file;
 }
 
 // A small stage: a floor along the bottom row, the hero on it and, present from the start, a
-// character that carries placed item `held` (there is one placed item).
-stagebytes::Stage SmallStage(int32_t held) {
+// character that carries placed item `held` (there is one placed item) and runs the flows.
+stagebytes::Stage SmallStage(int32_t held, const std::vector<RecordBytes>& flows = {}) {
     stagebytes::Stage stage;
     stage.members = stagebytes::StageDefaults();
     stage.members[1] = 30;  // width
@@ -105,17 +170,25 @@ stagebytes::Stage SmallStage(int32_t held) {
         stage.placed.blocks.push_back(stagebytes::BlockEntry({{5, 1}}, stagebytes::Head{"", x, 19}));
     stage.placed.charas = {
         stagebytes::CharaEntry(DATA_VERSION, {{13, 1}, {26, 0}}, stagebytes::Head{"主人公", 2, 18}, HELD_ITEM_NONE),
-        stagebytes::CharaEntry(DATA_VERSION, {{13, 2}, {26, 1}, {49, 1}}, stagebytes::Head{"運び手", 8, 18}, held)};
+        stagebytes::CharaEntry(DATA_VERSION, {{13, 2}, {26, 1}, {49, 1}}, stagebytes::Head{"運び手", 8, 18}, held,
+                               flows)};
     stage.placed.items = {stagebytes::ItemEntry({{7, 1}}, stagebytes::Head{"宝", 12, 18})};
     return stage;
 }
 
+// A flow, always on, with no command.
+RecordBytes FlowOfGroup(uint8_t group) {
+    flowbytes::Flow flow;
+    flow.group = group;
+    return flowbytes::FlowBody(DATA_VERSION, flow);
+}
+
 // 120 frames: right held for the first 40.
-std::string SmallReplay(int32_t held) {
+std::string SmallReplay(int32_t held, const std::vector<RecordBytes>& flows = {}) {
     const RecordFields record{DATA_VERSION, 2027, 0, {INPUT_RIGHT, 0}, {0}, {}, {40, 80}, {120}};
     SaveFile progress(DATA_VERSION);
     progress.Set("m_nLivesStart", 3).Set("m_nLives", 3);
-    return ReplayFileBytes(DATA_VERSION, SmallStage(held), record, progress);
+    return ReplayFileBytes(DATA_VERSION, SmallStage(held, flows), record, progress);
 }
 
 // Files in the order the list shows them by default (oldest first).
@@ -144,6 +217,10 @@ TEST(PlayerDamagedFiles, AReplayThatCannotBeReadIsToldAndTheListComesBack) {
         {"the next file's stage carries item 1000", {{"b.rcd7_1010", good}, {"d.rcd7_1010", SmallReplay(1000)}},
          "d.rcd7_1010", true},
         {"a chosen file whose stage carries item 1000", {{"d.rcd7_1010", SmallReplay(1000)}}, "d.rcd7_1010", false},
+        // The carrier's flow, always on, of group 127.
+        {"a chosen file whose stage runs a flow of group 127",
+         {{"d.rcd7_1010", SmallReplay(HELD_ITEM_NONE, {FlowOfGroup(127)})}},
+         "d.rcd7_1010", false},
     };
     for (const ListCase& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "base/Log.h"
@@ -9,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
+#include "records/CmdParamTable.h"
 #include "records/Database.h"
 #include "records/StageLoad.h"
 #include "res/SampleProject.h"
@@ -18,6 +21,10 @@
 
 namespace {
 
+using testsupport::AddAlwaysFlow;
+using testsupport::TestCommand;
+using testsupport::TestMoveCommand;
+using testsupport::TestShotCommand;
 using testsupport::WriteTestStage;
 
 class StageLoadTest : public ::testing::Test {
@@ -154,6 +161,207 @@ TEST_F(StageLoadTest, AStageWithoutAPlayableHeroClosesWithTheHeroMessage) {
     ASSERT_EQ(m_vBoxes.size(), 1u);
     EXPECT_EQ(m_vBoxes[0], "ステージファイル missing.lvd7_1010 の読み込みに失敗しました！");
     EXPECT_EQ(g_bClosing, 0);
+}
+
+// The numbers the play takes as indexes of its lists, each at the last value that names an entry
+// and the first that names none, and where the play does not read it.
+TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
+    constexpr uint8_t STRAIGHT_MOVE = 2, CHARGE_MOVE = 5, JUMP = 10, SHOT = 11, SWORD = 12, SUMMON_CHARA = 14,
+                      FLOW_OP = 16, SET_TARGET = 21, STATUS_OP = 22, VANISH = 24, ARRANGE = 38;
+    auto family = [](cCmdRecord c, uint8_t f) {
+        c.m_nFamily = f;
+        return c;
+    };
+    // A condition by its members: kind, left source, scope, number, object, item, and the same on
+    // the right.
+    struct CondOf {
+        uint8_t kind = 0, leftSource = 0, leftScope = 0;
+        int16_t leftVar = 0;
+        uint8_t leftObj = 0, leftItem = 0, rightSource = 0, rightScope = 0;
+        int16_t rightVar = 0;
+        uint8_t rightObj = 0, rightItem = 0;
+    };
+    auto cond = [](CondOf o) {
+        cCond c;
+        c.m_nKind = o.kind;
+        c.m_nLeftSource = o.leftSource;
+        c.m_nLeftScope = o.leftScope;
+        c.m_nLeftVar = o.leftVar;
+        c.m_nLeftObj = o.leftObj;
+        c.m_nLeftItem = o.leftItem;
+        c.m_nRightSource = o.rightSource;
+        c.m_nRightScope = o.rightScope;
+        c.m_nRightVar = o.rightVar;
+        c.m_nRightObj = o.rightObj;
+        c.m_nRightItem = o.rightItem;
+        return c;
+    };
+    // The hero's first flow runs the commands; an enemy present from the start is placed
+    // character 1, the enemy of the stage palette entry 2.
+    auto heroFlow = [](cStageData& s, const std::vector<cCmdRecord>& cmds) -> cFlow& {
+        return AddAlwaysFlow(s.m_vPlacedChara[0], cmds);
+    };
+    auto itemCommand = [](uint8_t kind, std::initializer_list<int32_t> params) { return TestCommand(kind, params, true); };
+    auto itemCmd = [](cStageData& s, cCmdRecord c) { s.m_vPlacedItem[0].m_vItemCmd.push_back(c); };
+    auto statusOp = [&](std::initializer_list<int32_t> params) { return TestCommand(STATUS_OP, params); };
+    struct Case {
+        const char* what;
+        std::function<void(cStageData&)> change;
+        int loads;
+    };
+    const Case kCases[] = {
+        {"side 7", [](cStageData& s) { s.m_vPlacedChara[1].m_cSide = 7; }, 1},
+        {"side 8", [](cStageData& s) { s.m_vPlacedChara[1].m_cSide = 8; }, 0},
+        {"side -1 of the hero", [](cStageData& s) { s.m_vPlacedChara[0].m_cSide = -1; }, 0},
+        {"side 8 of a summonable character", [](cStageData& s) { s.m_Palette.m_vChara[2].m_cSide = 8; }, 0},
+        {"side 8 of a character never spawned",
+         [](cStageData& s) {
+             s.m_vPlacedChara[1].m_cSide = 8;
+             s.m_vPlacedChara[1].m_cAttrI = 0;
+         }, 1},
+        {"appear group 59", [](cStageData& s) { s.m_vPlacedChara[1].m_cAppearGroupOn = 1; s.m_vPlacedChara[1].m_sAppearGroup = 59; }, 1},
+        {"appear group 60", [](cStageData& s) { s.m_vPlacedChara[1].m_cAppearGroupOn = 1; s.m_vPlacedChara[1].m_sAppearGroup = 60; }, 0},
+        {"appear group 60 switched off", [](cStageData& s) { s.m_vPlacedChara[1].m_sAppearGroup = 60; }, 1},
+        {"flow group 26", [&](cStageData& s) { heroFlow(s, {}).m_nGroup = 26; }, 1},
+        {"flow group 27", [&](cStageData& s) { heroFlow(s, {}).m_nGroup = 27; }, 0},
+        {"flow target slot 3 taking the other party",
+         [&](cStageData& s) {
+             cFlow& f = heroFlow(s, {TestCommand(1, {})});
+             f.m_bOtherAsTarget = 1;
+             f.m_nTargetSlot = 3;
+         }, 1},
+        {"flow target slot 4 taking the other party",
+         [&](cStageData& s) {
+             cFlow& f = heroFlow(s, {TestCommand(1, {})});
+             f.m_bOtherAsTarget = 1;
+             f.m_nTargetSlot = 4;
+         }, 0},
+        {"flow target slot 4 unused", [&](cStageData& s) { heroFlow(s, {TestCommand(1, {})}).m_nTargetSlot = 4; }, 1},
+        {"common variable 1000 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 1, .leftVar = 1000})); }, 1},
+        {"common variable 1001 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 1, .leftVar = 1001})); }, 0},
+        {"stage variable -1 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 2, .leftVar = -1})); }, 0},
+        {"character variable 8 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 3, .leftVar = 8})); }, 1},
+        {"character variable 9 in an appear condition",
+         [&](cStageData& s) { s.m_vPlacedChara[1].m_vCond.assign(1, cond({.kind = 3, .leftVar = 9})); }, 0},
+        {"stage variable 1000 in a block's condition",
+         [&](cStageData& s) { s.m_Palette.m_vBlock[1].m_vCond.assign(1, cond({.kind = 2, .leftVar = 1000})); }, 0},
+        {"stage variable 1000 in an item's condition",
+         [&](cStageData& s) { s.m_vPlacedItem[0].m_vCond.assign(1, cond({.kind = 2, .leftVar = 1000})); }, 0},
+        {"a flag condition compares its number", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 5, .leftVar = 5000})); }, 1},
+        {"status condition: stage variable 1000 on the left",
+         [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .leftSource = 1, .leftScope = 1, .leftVar = 1000})); }, 0},
+        {"status condition: character variable 9 of target 2 on the right",
+         [&](cStageData& s) {
+             heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .rightSource = 2, .rightVar = 9, .rightObj = 2}));
+         }, 0},
+        {"status condition: a system value takes no variable",
+         [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .leftVar = 9, .leftObj = 5})); }, 1},
+        {"status condition: HP takes no variable",
+         [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .leftVar = 9, .leftItem = 1})); }, 1},
+        {"a flow operation's condition, tested",
+         [&](cStageData& s) {
+             cCmdRecord op = TestCommand(FLOW_OP, {});
+             NewCondList(op.m_pCondList);
+             op.m_pCondList->m_cOpt = 1;
+             op.m_pCondList->m_vCond.assign(1, cond({.kind = 3, .leftVar = 9}));
+             heroFlow(s, {op});
+         }, 0},
+        {"status operation on common variable 1000", [&](cStageData& s) { heroFlow(s, {statusOp({1, 0, 1000})}); }, 1},
+        {"status operation on stage variable 1000", [&](cStageData& s) { heroFlow(s, {statusOp({1, 1, 1000})}); }, 0},
+        {"status operation on character variable 9 of the actor", [&](cStageData& s) { heroFlow(s, {statusOp({0, 0, 9, 0, 0})}); }, 0},
+        {"status operation on the system takes no variable", [&](cStageData& s) { heroFlow(s, {statusOp({0, 0, 9, 5, 0})}); }, 1},
+        {"status operation from stage variable 1000",
+         [&](cStageData& s) { heroFlow(s, {statusOp({2, 0, 0, 0, 0, 1, 0, 3, 0, 0, 0, 1, 1000})}); }, 0},
+        {"status operation from character variable 9 of target 1",
+         [&](cStageData& s) { heroFlow(s, {statusOp({2, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 9, 1, 0})}); }, 0},
+        {"target slot 3 set", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {3})}); }, 1},
+        {"target slot 4 set", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {4})}); }, 0},
+        {"the nearest of side 8", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 8})}); }, 0},
+        {"the nearest of every side, side 8 unused", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 8, 1})}); }, 1},
+        {"the hero, side 8 unused", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 0, 8})}); }, 1},
+        {"the nearest with character variable 9 filtered",
+         [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9})}); }, 0},
+        {"the nearest with the variable filter off",
+         [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9})}); }, 1},
+        {"vanish characters of side 8", [&](cStageData& s) { heroFlow(s, {TestCommand(VANISH, {0, 8})}); }, 0},
+        {"vanish shots of side 8", [&](cStageData& s) { heroFlow(s, {TestCommand(VANISH, {1, 8})}); }, 1},
+        {"charge move at target slot 4", [&](cStageData& s) { heroFlow(s, {TestMoveCommand(CHARGE_MOVE, 4)}); }, 0},
+        {"straight move, target slot 4 unused", [&](cStageData& s) { heroFlow(s, {TestMoveCommand(STRAIGHT_MOVE, 4)}); }, 1},
+        {"shot aim slot 3 and target slot 3",
+         [&](cStageData& s) { heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) { d.m_nAimSlot = d.m_nTargetSlot = 3; })}); }, 1},
+        {"shot aim slot 4", [&](cStageData& s) { heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) { d.m_nAimSlot = 4; })}); }, 0},
+        {"shot target slot 4", [&](cStageData& s) { heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) { d.m_nTargetSlot = 4; })}); }, 0},
+        {"shot side 8",
+         [&](cStageData& s) {
+             heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) {
+                          d.m_nSide = 8;
+                          d.m_bOwnerSide = 0;
+                      })});
+         }, 0},
+        {"shot side 8 unused, the shooter's taken",
+         [&](cStageData& s) {
+             heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) {
+                          d.m_nSide = 8;
+                          d.m_bOwnerSide = 1;
+                      })});
+         }, 1},
+        {"summon aiming with slot 4",
+         [&](cStageData& s) { heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) { d.m_nAimSlot = 4; })}); }, 0},
+        {"summon placed by the hero, aim slot 4 unused",
+         [&](cStageData& s) {
+             heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) {
+                          d.m_nAimSlot = 4;
+                          d.m_nReference = 1;
+                      })});
+         }, 1},
+        {"summon given side 8",
+         [&](cStageData& s) {
+             heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) {
+                          d.m_nSide = 8;
+                          d.m_nSummonSide = 2;
+                      })});
+         }, 0},
+        {"summon keeping its own side, side 8 unused",
+         [&](cStageData& s) { heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) { d.m_nSide = 8; })}); }, 1},
+        {"arrange of row 999 of the shot's parameters",
+         [&](cStageData& s) { heroFlow(s, {TestCommand(ARRANGE, {SHOT, 999, 0, 3, 1})}); }, 0},
+        {"arrange of row 999 with no operand", [&](cStageData& s) { heroFlow(s, {TestCommand(ARRANGE, {SHOT, 999, 0, 9, 1})}); }, 1},
+        {"a flow's move of the item family", [&](cStageData& s) { heroFlow(s, {family(TestCommand(STRAIGHT_MOVE, {}), 1)}); }, 1},
+        // The jump reads its values only where the list has them.
+        {"a flow's jump of the item family", [&](cStageData& s) { heroFlow(s, {family(TestCommand(JUMP, {}), 1)}); }, 1},
+        {"a flow's status operation of the item family",
+         [&](cStageData& s) { heroFlow(s, {family(TestCommand(STATUS_OP, {}), 1)}); }, 0},
+        {"a flow's sword of the item family with sword type 0",
+         [&](cStageData& s) { heroFlow(s, {family(TestShotCommand(SWORD, [](cEdShot&) {}), 1)}); }, 1},
+        {"a flow's sword of the item family with sword type 1",
+         [&](cStageData& s) { heroFlow(s, {family(TestShotCommand(SWORD, [](cEdShot& d) { d.m_nMoveKind = 1; }), 1)}); }, 0},
+        {"an item's change of flows of the flow family", [&](cStageData& s) { itemCmd(s, TestCommand(1, {})); }, 0},
+        {"an item's change of flows", [&](cStageData& s) { itemCmd(s, itemCommand(1, {})); }, 1},
+        {"an item's change to a flow of group 27",
+         [&](cStageData& s) {
+             cCmdRecord change = itemCommand(1, {});
+             cFlow f = DefaultTemplateFlow();
+             f.m_nGroup = 27;
+             change.m_vFlow.assign(1, f);
+             itemCmd(s, change);
+         }, 0},
+        {"an item's vanish of side 8", [&](cStageData& s) { itemCmd(s, itemCommand(VANISH - 15, {0, 8})); }, 0},
+        {"an item's command of the flow family beyond the item kinds runs nothing",
+         [&](cStageData& s) { itemCmd(s, TestCommand(39, {})); }, 1},
+        {"the hero's controller 0, a carrier's item -1", [](cStageData& s) { s.m_vPlacedChara[1].m_nHeldItem = -1; }, 1},
+    };
+    g_Database.m_vSwordType.resize(1);
+    BuildCmdParamTable();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_vBoxes.clear();
+        ASSERT_TRUE(WriteTestStage("n.lvd7_1010", c.change));
+        EXPECT_EQ(LoadStageFile("n.lvd7_1010", 0, &g_StageSettings, &g_HeroTemplate), c.loads);
+        const std::vector<std::string> box{"ステージファイル n.lvd7_1010 の読み込みに失敗しました！"};
+        EXPECT_EQ(m_vBoxes, c.loads ? std::vector<std::string>{} : box);
+        EXPECT_EQ(g_bClosing, 0);
+    }
+    g_Database.m_vSwordType.clear();
 }
 
 TEST_F(StageLoadTest, SettingsCopyHoldsNoPaletteAndTheHeroIsCopied) {

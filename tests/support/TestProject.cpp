@@ -45,14 +45,42 @@ bool WriteTestStage(const std::string& path, const std::function<void(cStageData
     return stage->SaveToFile(path) != 0;
 }
 
-void GiveHeroButton4Command(cStageData& stage, uint8_t kind, std::initializer_list<int32_t> params) {
-    constexpr int KEY_BUTTON4 = 14;
+cCmdRecord TestCommand(uint8_t kind, std::initializer_list<int32_t> params, bool item) {
     cCmdRecord cmd;
     cmd.Init();
+    cmd.m_nFamily = item ? 1 : 0;
     cmd.m_nKind = kind;
-    cmd.m_vParam.assign(static_cast<size_t>(CmdKindTable[kind].count), 0);
+    cmd.m_vParam.assign(static_cast<size_t>(item ? ItemCmdKindTable[kind].count : CmdKindTable[kind].count), 0);
     int i = 0;
     for (int32_t value : params) cmd.m_vParam[i++] = value;
+    return cmd;
+}
+
+cCmdRecord TestShotCommand(uint8_t kind, const std::function<void(cEdShot&)>& set) {
+    cCmdRecord cmd = TestCommand(kind);
+    NewEdShot(cmd.m_pShot);
+    cmd.m_pShot->m_nCount = 1;
+    set(*cmd.m_pShot);
+    return cmd;
+}
+
+cCmdRecord TestMoveCommand(uint8_t kind, uint8_t targetSlot) {
+    cCmdRecord cmd = TestCommand(kind);
+    NewEdMove(cmd.m_pMove);
+    cmd.m_pMove->m_nTargetSlot = targetSlot;
+    return cmd;
+}
+
+cFlow& AddAlwaysFlow(cCharaTemplate& chara, const std::vector<cCmdRecord>& commands) {
+    cFlow flow = DefaultTemplateFlow();
+    flow.m_vCmd.assign(commands.begin(), commands.end());
+    chara.m_vFlow.push_back(flow);
+    return chara.m_vFlow.back();
+}
+
+void GiveHeroButton4Command(cStageData& stage, uint8_t kind, std::initializer_list<int32_t> params) {
+    constexpr int KEY_BUTTON4 = 14;
+    cCmdRecord cmd = TestCommand(kind, params);
     cFlow flow = DefaultTemplateFlow();
     cKeyCond key;
     key.Init();

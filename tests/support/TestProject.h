@@ -5,10 +5,15 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "base/Checked.h"
 
+class cCharaTemplate;
+class cCmdRecord;
 class cDbEffect;
+class cEdShot;
+class cFlow;
 class cSaveData;
 class cStageData;
 class cSystemData;
@@ -20,6 +25,16 @@ namespace testsupport {
 bool WriteTestProject();
 // The sample stage, changed by change, saved at path; false when the write failed.
 bool WriteTestStage(const std::string& path, const std::function<void(cStageData&)>& change = {});
+
+// A command of the kind, its first values as given and the rest 0, as many as its table gives:
+// the flow table's, or with item set the item table's, the command then of the item family.
+cCmdRecord TestCommand(uint8_t kind, std::initializer_list<int32_t> params = {}, bool item = false);
+// A command with a shot part that fires one element, changed by set.
+cCmdRecord TestShotCommand(uint8_t kind, const std::function<void(cEdShot&)>& set);
+// A command with a movement part at the target slot.
+cCmdRecord TestMoveCommand(uint8_t kind, uint8_t targetSlot);
+// Adds a flow that runs the commands from the first frame on (always, with no key) and returns it.
+cFlow& AddAlwaysFlow(cCharaTemplate& chara, const std::vector<cCmdRecord>& commands);
 
 // Gives the hero (the stage's first placed character) a flow that runs one command of the kind, its
 // first values as given and the rest 0, when the fourth button (V) is pressed.

@@ -1,0 +1,248 @@
+// The numbers of a stage that the running stage takes as indexes into its lists. A stage holding
+// one that names no entry is damaged: it is refused at load with its box, instead of closing the
+// game at the number's first use.
+//
+// Only what the play reaches is checked: the hero and the characters present from the start, the
+// stage palette (summons, items got or dropped), the placed blocks and items; each number only
+// where the run-time code reads it (a command's kind as the list that holds it runs it, a field
+// only under the switches that make it read).
+#include "base/Checked.h"
+#include "records/Arrange.h"
+#include "records/Database.h"
+#include "records/LabelTables.h"
+#include "records/PlayLimits.h"
+#include "records/StageData.h"
+
+namespace {
+
+// Condition kinds, and the operands of a status condition.
+constexpr uint8_t COND_COMMON_VAR = 1, COND_STAGE_VAR = 2, COND_CHARA_VAR = 3, COND_STATUS = 4;
+constexpr int LEFT_STATUS = 0, LEFT_VARIABLE = 1;
+constexpr int RIGHT_STATUS = 2, RIGHT_VARIABLE = 3;
+// The status that reads a character variable, and the object that is the system, not a character.
+constexpr int STATUS_CHARA_VAR = 0;
+constexpr int OBJECT_SYSTEM = 5;
+
+// Flow-command kinds whose numbers are checked here; the others are in CmdRecord.h.
+constexpr int KIND_CHARGE_MOVE = 5, KIND_HOMING_MOVE = 6, KIND_TURN = 9, KIND_JUMP = 10, KIND_SET_TARGET = 21,
+              KIND_STATUS_OP = 22, KIND_VANISH = 24, KIND_LOOP = 39;
+constexpr int ITEM_KIND_ARRANGE = 23, ITEM_KIND_LOOP = 24;
+
+// Status operation.
+enum { SO_LEFT_KIND = 0, SO_LEFT_SCOPE, SO_LEFT_VAR, SO_LEFT_TARGET, SO_LEFT_STATUS, SO_RIGHT_KIND = 7,
+       SO_RIGHT_SCOPE = 11, SO_RIGHT_VAR, SO_RIGHT_TARGET, SO_RIGHT_STATUS };
+constexpr int SO_KIND_STATUS = 0, SO_KIND_VARIABLE = 1;
+constexpr int SO_RIGHT_IS_STATUS = 2, SO_RIGHT_IS_VARIABLE = 3;
+// Target setting.
+enum { ST_SLOT = 0, ST_WHAT, ST_SIDE, ST_ALL_SIDES, ST_VAR_FILTER = 11, ST_VAR_NO };
+constexpr int FIND_NEAREST = 2, FIND_BY_ID = 3, FIND_CHILD_FILTERED = 6;
+// Vanish: what, side.
+constexpr int VANISH_CHARAS = 0;
+// Get item: the palette of its item, 0 common or 1 stage.
+constexpr int GET_ITEM_COMMON = 0, GET_ITEM_STAGE = 1;
+constexpr int GRAPHIC_CHARA_BITMAP = 4;
+// Shot parts.
+constexpr uint8_t SUMMON_SIDE_NUMBER = 2;
+constexpr uint8_t REFERENCE_TARGET = 0;
+
+bool Outside(int32_t number, size_t size) { return EntryOutside(number, size); }
+
+int32_t Param(const cCmdRecord& c, int i) { return static_cast<size_t>(i) < c.m_vParam.size() ? c.m_vParam[i] : 0; }
+
+// A common variable (scope 0) or a stage variable (any other scope), as the play reads them.
+bool VariableOutside(int scope, int32_t number) {
+    return Outside(number, scope == 0 ? GAME_VARIABLE_COUNT : PLAY_STAGE_VARS);
+}
+
+// A status read of a character: only its variable status takes a number.
+bool StatusVariableOutside(int object, int status, int32_t number) {
+    return object != OBJECT_SYSTEM && status == STATUS_CHARA_VAR && Outside(number, CHARA_VARS);
+}
+
+bool CondHolds(const cCond& c) {
+    switch (c.m_nKind) {
+    case COND_COMMON_VAR: return !Outside(c.m_nLeftVar, GAME_VARIABLE_COUNT);
+    case COND_STAGE_VAR: return !Outside(c.m_nLeftVar, PLAY_STAGE_VARS);
+    case COND_CHARA_VAR: return !Outside(c.m_nLeftVar, CHARA_VARS);
+    case COND_STATUS:
+        if (c.m_nRightSource == RIGHT_STATUS && StatusVariableOutside(c.m_nRightObj, c.m_nRightItem, c.m_nRightVar))
+            return false;
+        if (c.m_nRightSource == RIGHT_VARIABLE && VariableOutside(c.m_nRightScope, c.m_nRightVar)) return false;
+        if (c.m_nLeftSource == LEFT_VARIABLE && VariableOutside(c.m_nLeftScope, c.m_nLeftVar)) return false;
+        return !(c.m_nLeftSource == LEFT_STATUS && StatusVariableOutside(c.m_nLeftObj, c.m_nLeftItem, c.m_nLeftVar));
+    default: return true;
+    }
+}
+
+bool CondsHold(const CheckedVector<cCond>& conds) {
+    for (const cCond& c : conds) {
+        if (!CondHolds(c)) return false;
+    }
+    return true;
+}
+
+bool FlowHolds(const cFlow& f);
+
+// The parameters the executor of a flow kind reads: its table's count, but for the turn and the
+// jump, which read a value only where the list has them.
+size_t ParamsRead(int flowKind) {
+    if (flowKind == KIND_TURN || flowKind == KIND_JUMP) return 0;
+    return static_cast<size_t>(CmdKindTable[flowKind].count);
+}
+
+// Checks a command as the flow engine or the item runner runs it: flowKind is the executor's kind,
+// whatever the command's family says.
+bool CmdHolds(const cCmdRecord& c, int flowKind) {
+    if (c.m_vParam.size() < ParamsRead(flowKind)) return false;
+    const cDatabase& db = g_Database;
+    const cEdShot* shot = c.m_pShot.get();
+    switch (flowKind) {
+    case KIND_CHARGE_MOVE:
+    case KIND_HOMING_MOVE: return !c.m_pMove || !Outside(c.m_pMove->m_nTargetSlot, CHARA_TARGET_SLOTS);
+    case CMD_SHOT:
+    case CMD_SWORD:
+        if (!shot) return true;
+        if (flowKind == CMD_SWORD && Outside(shot->m_nMoveKind, db.m_vSwordType.size())) return false;
+        // A shot's formation aims with its aim slot, whatever it aims at.
+        if (flowKind == CMD_SHOT && Outside(shot->m_nAimSlot, CHARA_TARGET_SLOTS)) return false;
+        if (!shot->m_bOwnerSide && Outside(shot->m_nSide, PLAY_SIDES)) return false;
+        return !Outside(shot->m_nTargetSlot, CHARA_TARGET_SLOTS);
+    case CMD_SUMMON_BLOCK:
+    case CMD_SUMMON_CHARA:
+    case CMD_SUMMON_ITEM:
+        if (!shot) return true;
+        if ((shot->m_bAim || shot->m_nReference == REFERENCE_TARGET) && Outside(shot->m_nAimSlot, CHARA_TARGET_SLOTS))
+            return false;
+        return !(flowKind == CMD_SUMMON_CHARA && shot->m_nSummonSide == SUMMON_SIDE_NUMBER &&
+                 Outside(shot->m_nSide, PLAY_SIDES));
+    case CMD_FLOW_OP: return !c.m_pCondList || !c.m_pCondList->m_cOpt || CondsHold(c.m_pCondList->m_vCond);
+    case KIND_SET_TARGET: {
+        if (Outside(Param(c, ST_SLOT), CHARA_TARGET_SLOTS)) return false;
+        const int what = Param(c, ST_WHAT);
+        const bool oneSide = Param(c, ST_ALL_SIDES) == 0 && (what == FIND_NEAREST || what == FIND_BY_ID);
+        if (oneSide && Outside(Param(c, ST_SIDE), PLAY_SIDES)) return false;
+        const bool filtered = what == FIND_NEAREST || what == FIND_BY_ID || what == FIND_CHILD_FILTERED;
+        return !(filtered && Param(c, ST_VAR_FILTER) && Outside(Param(c, ST_VAR_NO), CHARA_VARS));
+    }
+    case KIND_STATUS_OP:
+        if (Param(c, SO_RIGHT_KIND) == SO_RIGHT_IS_STATUS &&
+            StatusVariableOutside(Param(c, SO_RIGHT_TARGET), Param(c, SO_RIGHT_STATUS), Param(c, SO_RIGHT_VAR)))
+            return false;
+        if (Param(c, SO_RIGHT_KIND) == SO_RIGHT_IS_VARIABLE &&
+            VariableOutside(Param(c, SO_RIGHT_SCOPE), Param(c, SO_RIGHT_VAR)))
+            return false;
+        if (Param(c, SO_LEFT_KIND) == SO_KIND_VARIABLE &&
+            VariableOutside(Param(c, SO_LEFT_SCOPE), Param(c, SO_LEFT_VAR)))
+            return false;
+        // The operated character is the actor or a target slot; the operation refuses the others.
+        return !(Param(c, SO_LEFT_KIND) == SO_KIND_STATUS &&
+                 !Outside(Param(c, SO_LEFT_TARGET), CHARA_TARGET_SLOTS + 1) &&
+                 StatusVariableOutside(Param(c, SO_LEFT_TARGET), Param(c, SO_LEFT_STATUS), Param(c, SO_LEFT_VAR)));
+    case KIND_VANISH: return !(Param(c, 0) == VANISH_CHARAS && Outside(Param(c, 1), PLAY_SIDES));
+    case CMD_GET_ITEM: {
+        const int source = Param(c, 0);
+        if (source != GET_ITEM_COMMON && source != GET_ITEM_STAGE) return true;
+        const cPalette& palette = source == GET_ITEM_COMMON ? CommonPaletteInUse() : StagePaletteInUse();
+        return !Outside(Param(c, 1), palette.m_vItem.size());
+    }
+    case CMD_GRAPHIC: return Param(c, 0) != GRAPHIC_CHARA_BITMAP || !Outside(Param(c, 1), db.m_vBmpCharaExc.size());
+    case CMD_ANIME_SET: return !Outside(Param(c, 0), db.m_vAnimeSet.size());
+    // A run of an animation with its stop switch only stops it.
+    case CMD_ANIME: return Param(c, 1) != 0 || !Outside(Param(c, 0), db.m_vAnime.size());
+    case CMD_EFFECT: return !Outside(Param(c, 0), db.m_vEffect.size());
+    case CMD_CHARA_EFFECT: return !Outside(Param(c, 0), db.m_vCharaEffect.size());
+    case CMD_SCR_EFFECT: return !Outside(Param(c, 0), db.m_vScrEffect.size());
+    case CMD_PICTURE: return !Outside(Param(c, 0), db.m_vPicture.size());
+    case CMD_ARRANGE: return !ArrangeNamesNoRow(c.m_vParam);
+    default: return true;
+    }
+}
+
+// A command of a flow runs by the flow table; a loop (of either family) is expanded away first.
+bool FlowCmdHolds(const cCmdRecord& c) {
+    const bool loop = c.IsItemCommand() ? c.m_nKind == ITEM_KIND_LOOP : c.m_nKind == KIND_LOOP;
+    if (loop) return c.m_vParam.size() >= ParamsRead(KIND_LOOP);
+    return c.m_nKind >= CMD_KIND_COUNT || CmdHolds(c, c.m_nKind);
+}
+
+// A command of an item runs by the item table, most kinds through a flow kind's executor.
+bool ItemCmdHolds(const cCmdRecord& c) {
+    if (c.m_nKind == ITEM_CMD_CHANGE_FLOW) {
+        if (c.m_vParam.size() < static_cast<size_t>(ItemCmdKindTable[ITEM_CMD_CHANGE_FLOW].count)) return false;
+        for (const cFlow& f : c.m_vFlow) {
+            if (!FlowHolds(f)) return false;
+        }
+        return true;
+    }
+    if (c.m_nKind <= ITEM_CMD_CHANGE_FLOW || c.m_nKind > ITEM_KIND_ARRANGE) return true;
+    return CmdHolds(c, c.m_nKind + ITEM_KIND_TO_FLOW_KIND);
+}
+
+bool FlowHolds(const cFlow& f) {
+    // Any flow can be started (by its trigger or by a flow operation), and its group is marked
+    // when it stops.
+    if (Outside(f.m_nGroup, CHARA_FLOW_GROUPS)) return false;
+    if (f.m_bOtherAsTarget && Outside(f.m_nTargetSlot, CHARA_TARGET_SLOTS)) return false;
+    if (!CondsHold(f.m_vCond)) return false;
+    for (const cCmdRecord& c : f.m_vCmd) {
+        if (!FlowCmdHolds(c)) return false;
+    }
+    return true;
+}
+
+// A character as it plays: the hero or a stage character (placed, summoned).
+bool CharaHolds(const cCharaTemplate& t, bool hero) {
+    if (Outside(t.m_cSide, PLAY_SIDES)) return false;
+    if (!hero && t.m_cAppearGroupOn && Outside(t.m_sAppearGroup, STAGE_ACTIVATION_GROUPS)) return false;
+    if (!CondsHold(t.m_vCond)) return false;
+    for (const cFlow& f : t.m_vFlow) {
+        if (!FlowHolds(f)) return false;
+    }
+    return true;
+}
+
+bool ItemHolds(const cItemData& item) {
+    if (!CondsHold(item.m_vCond)) return false;
+    for (const cCmdRecord& c : item.m_vItemCmd) {
+        if (!ItemCmdHolds(c)) return false;
+    }
+    return true;
+}
+
+template <typename T>
+bool AllCondsHold(const CheckedVector<T>& entries) {
+    for (const T& e : entries) {
+        if (!CondsHold(e.m_vCond)) return false;
+    }
+    return true;
+}
+
+template <typename T>
+bool AllItemsHold(const CheckedVector<T>& items) {
+    for (const T& e : items) {
+        if (!ItemHolds(e)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool cStageData::StoredNumbersHold() {
+    // The commands that get an item name the stage palette of this record.
+    PaletteScope scope(nullptr, &m_Palette);
+    const int hero = FindHero();
+    if (hero >= 0 && Outside(m_vPlacedChara[hero].m_cController, PLAYER_CONTROLLERS)) return false;
+    for (int i = 0; i < static_cast<int>(m_vPlacedChara.size()); ++i) {
+        const cCharaTemplate& chara = m_vPlacedChara[i];
+        // Setup spawns the hero and the characters present from the start, and no other.
+        if (i != hero && chara.m_cAttrI != APPEAR_AT_START) continue;
+        if (!CharaHolds(chara, i == hero)) return false;
+        if (i == hero || chara.m_nHeldItem == HELD_ITEM_NONE) continue;
+        if (Outside(chara.m_nHeldItem, m_vPlacedItem.size())) return false;
+    }
+    for (const cCharaTemplate& chara : m_Palette.m_vChara) {
+        if (!CharaHolds(chara, false)) return false;
+    }
+    return AllItemsHold(m_vPlacedItem) && AllItemsHold(m_Palette.m_vItem) && AllCondsHold(m_vPlacedBlock) &&
+           AllCondsHold(m_Palette.m_vBlock);
+}
