@@ -438,6 +438,8 @@ void cStageData::Fixup() {
     // A level of 0 or below would divide by zero, a frame rate of 0 in the pacing.
     SetHitLevel(std::clamp(m_nHitLevel, HIT_LEVEL_MIN, HIT_LEVEL_MAX));
     m_nFrameRate = std::max(m_nFrameRate, 1);
+    // A list cut short leaves the rankings past its end off, as files older than them have them.
+    if (m_vRanking.size() < STAGE_RANKINGS) m_vRanking.resize(STAGE_RANKINGS, 0);
     if (EntryOutside(m_nBgm, g_Database.m_vBgm.size())) m_nBgm = 0;
     m_Palette.Fixup();
     for (cBlockData& e : m_vPlacedBlock) {

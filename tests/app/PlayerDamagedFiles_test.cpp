@@ -370,3 +370,30 @@ TEST(PlayerDamagedFiles, RetryOfAReplayDamagedWhilePausedLeavesForTheList) {
 }
 
 }  // namespace
+
+// A stage whose list of ranking switches is cut short (three of five): the missing ones are off, as
+// in files older than those rankings, and its clear plays out to the title.
+TEST(PlayerDamagedFiles, AStageWithTooFewRankingSwitchesPlaysItsClearToTheEnd) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    KeepOnlyFirstSampleStages();
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
+    // First in the stage-file list; it ends at its first play frame.
+    ASSERT_TRUE(WriteTestStage("data\\lvd7\\a.lvd7_1010", [](cStageData& s) {
+        EndStageAtItsStart(s);
+        s.m_vRanking.assign(3, 1);
+    }));
+    // From the title: down to free play, OK; OK on the list's first stage; OK once the clear's
+    // ranking has stood, back to the title.
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 3, 15).Press(80, KEY_OK).Press(200, KEY_OK).Press(500, KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    const PlayerRun run = RunPlayer(game, 600, keys, options);
+    SCOPED_TRACE(run.sceneText);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
+    EXPECT_TRUE(run.Boxes().empty()) << run.err;
+    EXPECT_NE(FirstAt(run, SceneState{6, 4}, 200), -1) << "the stage was cleared";
+    EXPECT_NE(FirstAt(run, SceneState{0, 1}, 500), -1) << "back to the title";
+}

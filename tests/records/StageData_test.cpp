@@ -72,7 +72,8 @@ TEST_F(StageDataTest, CurrentStageFileLoadsWithRowsGroupedOrSplit) {
         EXPECT_EQ(stage.m_nHeroBoxB[1], 22);
         EXPECT_EQ(stage.m_nAttackBox[7], 16);
         EXPECT_EQ(stage.m_dGravity, 0.4);
-        EXPECT_EQ(stage.m_vRanking, (CheckedVector<int32_t>{1, 0, 1}));
+        // Three switches stored: the two rankings past them are off.
+        EXPECT_EQ(stage.m_vRanking, (CheckedVector<int32_t>{1, 0, 1, 0, 0}));
         // Entry 0 from the file is replaced by the default entry; the list is filled up to 2.
         ASSERT_EQ(stage.m_Palette.m_vBlock.size(), 2u);
         EXPECT_EQ(stage.m_Palette.m_vBlock[0].m_sGraphic, 0);
