@@ -622,7 +622,7 @@ void ReadEvents(Session& s) {
     const DlgItem* focus = s.client->View().Find(s.focusId);
     const size_t take = DialogFrameLength(inputs, {focus && focus->kind == DlgItemKind::Edit, s.composing});
     s.typing = false;
-    for (auto& [id, edit] : s.edits) edit.typed.clear();
+    for (auto& box : s.edits) box.second.typed.clear();
     SDL_Event e;
     for (size_t i = 0; i < take && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0; ++i) {
         // A key let go while the dialog is up is let go for the game too: else the key that opened
@@ -756,9 +756,7 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
         data->InsertChars(0, shown.c_str());
         // A refused change leaves the caret where it was.
         data->CursorPos = shown == oldUtf8 ? std::min(keep, data->BufTextLen)
-                                           : static_cast<int>(SjisToUtf8(item->textSjis.substr(
-                                                                 0, std::min<size_t>(item->selEnd, item->textSjis.size())))
-                                                                 .size());
+                                           : static_cast<int>(Utf8Offset(item->textSjis, item->selEnd));
         data->SelectionStart = data->SelectionEnd = data->CursorPos;
     }
     edit.cursor = data->CursorPos;
