@@ -2175,7 +2175,8 @@ std::string KeysToTheNameBox() {
 
 // The ranking name box takes keys that waited behind a busy frame as it takes them one at a time:
 // each typed character is a change of its own, which the full box refuses alone (the fourth of
-// "abcd" over the selected "aaa"), and a key pressed twice acts twice.
+// "abcd" over the selected "aaa"), and a key pressed twice acts twice. Each case after the first
+// selects the whole name again with Ctrl+A.
 TEST(Player, OnScreenTheNameBoxTakesKeysThatWaitedOneAtATime) {
     VirtualDisplay display;
     SKIP_WITHOUT_HAND(display);
@@ -2187,37 +2188,42 @@ TEST(Player, OnScreenTheNameBoxTakesKeysThatWaitedOneAtATime) {
     const Case kCases[] = {
         {"a burst longer than the room left", [](VirtualDisplay& d) { return d.Type("abcd"); }, "abc"},
         {"the same burst and Backspace",
-         [](VirtualDisplay& d) { return d.Type("abcd") && d.PressKeysApart({XK_BackSpace}); }, "ab"},
+         [](VirtualDisplay& d) { return d.PressKey(XK_a, true) && d.Type("abcd") && d.PressKeysApart({XK_BackSpace}); },
+         "ab"},
         {"Backspace, two letters, two Backspaces and a letter",
-         [](VirtualDisplay& d) { return d.PressKeysApart({XK_BackSpace, XK_a, XK_b, XK_BackSpace, XK_BackSpace, XK_x}); },
+         [](VirtualDisplay& d) {
+             return d.PressKey(XK_a, true) &&
+                    d.PressKeysApart({XK_BackSpace, XK_a, XK_b, XK_BackSpace, XK_BackSpace, XK_x});
+         },
          "x"},
     };
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    WriteTextFile(game / "keys.txt", KeysToTheNameBox());
+    ChildProcess player;
+    DialogTrace trace(game / "dialogs-trace.txt");
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player,
+                                          {{"PLAYER_INPUT_SCRIPT", game / "keys.txt"},
+                                           {"PLAYER_DIALOG_TRACE", game / "dialogs-trace.txt"}}));
+    // The box has the keyboard with its whole name selected from its first frame on.
+    ASSERT_TRUE(trace.WaitFor([](const DialogFrame& f) { return f.edit == kNameEditId && f.text == "aaa"; }))
+        << "no name box: " << ReadTextFile(game / "err.txt");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        TempFolder game;
-        MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
-        WriteTextFile(game / "keys.txt", KeysToTheNameBox());
-        ChildProcess player;
-        DialogTrace trace(game / "dialogs-trace.txt");
-        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player,
-                                              {{"PLAYER_INPUT_SCRIPT", game / "keys.txt"},
-                                               {"PLAYER_DIALOG_TRACE", game / "dialogs-trace.txt"}}));
-        // The box has the keyboard with its whole name selected from its first frame on.
-        ASSERT_TRUE(trace.WaitFor([](const DialogFrame& f) { return f.edit == kNameEditId && f.text == "aaa"; }))
-            << "no name box: " << ReadTextFile(game / "err.txt");
         const DialogFrame stopped = ActWhileStopped(player, trace, [&] { return c.hand(display); });
         EXPECT_EQ(SettledText(trace, stopped), c.text);
-        ASSERT_NO_FATAL_FAILURE(EndDialogRun(player, game));
     }
+    ASSERT_NO_FATAL_FAILURE(EndDialogRun(player, game));
 }
 
-// So does the replay browser's name box: a key pressed twice, Shift held or not, acts twice.
+// So does the replay browser's name box: a key pressed twice, Shift held or not, acts twice. Each
+// case types its text over the whole name (Ctrl+A) first, at the browser's pace.
 TEST(Player, OnScreenTheReplayBrowserTakesKeysThatWaitedOneAtATime) {
     VirtualDisplay display;
     SKIP_WITHOUT_HAND(display);
     struct Case {
         const char* name;
-        const char* typedBefore;  // typed at the browser's pace first, over the proposed name
+        const char* typedBefore;
         std::function<bool(VirtualDisplay&)> hand;
         const char* text;
     };
@@ -2229,27 +2235,30 @@ TEST(Player, OnScreenTheReplayBrowserTakesKeysThatWaitedOneAtATime) {
         {"two Shift+Lefts and a letter", "abcdef",
          [](VirtualDisplay& d) { return d.PressKeysApart({XK_Left, XK_Left}, true) && d.PressKeysApart({XK_z}); },
          "abcdz"},
-        {"letters, two Backspaces, two Lefts and a letter", "",
+        {"the whole name, letters, two Backspaces, two Lefts and a letter", "",
          [](VirtualDisplay& d) {
-             return d.Type("abcdef") && d.PressKeysApart({XK_BackSpace, XK_BackSpace, XK_Left, XK_Left, XK_z});
+             return d.PressKey(XK_a, true) && d.Type("abcdef") &&
+                    d.PressKeysApart({XK_BackSpace, XK_BackSpace, XK_Left, XK_Left, XK_z});
          },
          "abzcd"},
     };
+    BrowserOnScreen run;
+    ASSERT_NO_FATAL_FAILURE(StartBrowserOnScreen(display, run));
+    ASSERT_NO_FATAL_FAILURE(WaitForBrowserReady(display, run));
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        BrowserOnScreen run;
-        ASSERT_NO_FATAL_FAILURE(StartBrowserOnScreen(display, run));
-        ASSERT_NO_FATAL_FAILURE(WaitForBrowserReady(display, run));
         if (*c.typedBefore) {
-            ASSERT_TRUE(display.Type(c.typedBefore));
-            ASSERT_TRUE(run.trace.WaitFor([&](const DialogFrame& f) { return f.text == c.typedBefore; }))
+            const DialogFrame before = run.trace.Last();
+            ASSERT_TRUE(display.PressKey(XK_a, true) && display.Type(c.typedBefore));
+            ASSERT_TRUE(run.trace.WaitFor(
+                [&](const DialogFrame& f) { return f.frame > before.frame && f.text == c.typedBefore; }))
                 << "the letters were not taken";
         }
         const DialogFrame stopped = ActWhileStopped(run.player, run.trace, [&] { return c.hand(display); });
         EXPECT_EQ(SettledText(run.trace, stopped), c.text);
-        ASSERT_NO_FATAL_FAILURE(EndBrowserRun(run));
-        EXPECT_EQ(ReplayFiles(run.game), std::vector<std::string>{"old.rcd7_1010"});
     }
+    ASSERT_NO_FATAL_FAILURE(EndBrowserRun(run));
+    EXPECT_EQ(ReplayFiles(run.game), std::vector<std::string>{"old.rcd7_1010"});
 }
 
 // The files named in the environment are those of the folder the player was started in, as with
