@@ -24,6 +24,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/DialogFrames.h"
 #include "platform/Files.h"
 #include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
@@ -61,6 +62,7 @@ struct EditState {
     int cursor = 0;
     bool selectAll = false;  // the keyboard brought the focus here: the whole text is selected
     bool setByProgram = false;  // the item's text was replaced by the program since the box showed it
+    std::vector<ImWchar> typed;  // the characters typed this frame, as the box took them
 };
 
 struct Row {
@@ -99,6 +101,7 @@ struct Session {
     int lastActiveEdit = 0;
     int focusId = 0;              // the control the keys go to
     int editFocusAskedAt = -100;  // the frame the edit box with the focus last asked for the keyboard
+    bool typing = false;          // the frame took typed characters
 };
 
 Session* g_session = nullptr;
@@ -255,6 +258,7 @@ private:
         std::fprintf(stderr, "player: [%s] no window shows this dialog and no dialog script answers it: %s\n",
                      m_caption.c_str(), answer);
     }
+    // A step's Ctrl or Shift is let go with its key: the text after it is typed without them.
     void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
         for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
             SDL_Event e{};
@@ -263,7 +267,7 @@ private:
             e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
             e.key.keysym.sym = key;
             e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-            e.key.keysym.mod = mod;
+            e.key.keysym.mod = type == SDL_KEYDOWN ? mod : Uint16{KMOD_NONE};
             m_pending.push_back(e);
         }
     }
@@ -558,6 +562,7 @@ void HandleEvent(Session& s, SDL_Event& e) {
     case SDL_TEXTINPUT:
         s.composing = false;
         s.composeUtf8.clear();
+        s.typing = true;
         ImGui_ImplSDL2_ProcessEvent(&e);
         return;
     case SDL_KEYDOWN:
@@ -574,10 +579,10 @@ void HandleEvent(Session& s, SDL_Event& e) {
         if (s.composing) return;
         if (e.type == SDL_KEYDOWN && HandleControlKey(s, e.key)) return;
         // The toolkit reads Ctrl, Shift and Alt from SDL's state, which is already that after every
-        // key SDL read from the device, also those still queued: a key going down is shown them as
-        // they were at its press, as a shortcut is the keys held then.
+        // key SDL read from the device, also those still queued: a key is shown them as they were
+        // when it went down or up, as a shortcut is the keys held then.
         const SDL_Keymod now = SDL_GetModState();
-        if (e.type == SDL_KEYDOWN) SDL_SetModState(static_cast<SDL_Keymod>(e.key.keysym.mod));
+        SDL_SetModState(static_cast<SDL_Keymod>(e.key.keysym.mod));
         ImGui_ImplSDL2_ProcessEvent(&e);
         SDL_SetModState(now);
         return;
@@ -599,123 +604,31 @@ void HandleEvent(Session& s, SDL_Event& e) {
     }
 }
 
-// What a frame has taken so far. The toolkit sees where keys, buttons and the pointer stand, and
-// Ctrl, Shift and Alt, once a frame, and takes a frame's characters before its keys; the dialog's
-// own keys act as they are read, before the frame is drawn.
-struct FrameTake {
-    bool drawn = false;     // a key, character or button that acts when the frame is drawn
-    bool chars = false;     // characters for the edit box
-    bool keyPress = false;  // a key the toolkit acts on itself, not through a character
-    Uint16 pressMods = 0;   // Ctrl, Shift and Alt at that key's press
-    std::vector<SDL_Scancode> pressed;  // those keys
-    bool button = false;    // a mouse button went down or up
-};
-
-// Ctrl, Shift and Alt, either side.
-Uint16 ShownMods(Uint16 mods) {
-    Uint16 shown = 0;
-    if (mods & KMOD_CTRL) shown |= KMOD_CTRL;
-    if (mods & KMOD_SHIFT) shown |= KMOD_SHIFT;
-    if (mods & KMOD_ALT) shown |= KMOD_ALT;
-    return shown;
-}
-
-// Keys the toolkit reads only as modifiers.
-bool IsModifierKey(SDL_Scancode code) {
-    return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_MODE ||
-           code == SDL_SCANCODE_CAPSLOCK;
-}
-
-bool IsAnswerKey(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE; }
-
-// A key down followed by its character (SDL queues them together).
-bool HasCharacter(const SDL_Event* next) { return next && next->type == SDL_TEXTINPUT; }
-
-// The keys the dialog acts on itself as they are read (HandleEvent and HandleControlKey).
-bool IsDialogKey(const Session& s, const SDL_KeyboardEvent& key) {
-    if (key.type != SDL_KEYDOWN || s.composing) return false;
-    if (IsAnswerKey(key.keysym.sym)) return !key.repeat;
-    const DlgItem* focus = s.client->View().Find(s.focusId);
-    const bool edit = focus && focus->kind == DlgItemKind::Edit;
-    switch (key.keysym.sym) {
-    case SDLK_TAB: return true;
-    case SDLK_UP:
-    case SDLK_DOWN:
-    case SDLK_LEFT:
-    case SDLK_RIGHT:
-    case SDLK_SPACE: return !edit;
-    default: return false;
-    }
-}
-
-// Whether the frame takes the event after what it took, or ends before it: only where the toolkit
-// would otherwise lose something or take it out of order. next is the event after it, if any.
-bool FrameTakes(const Session& s, const FrameTake& f, const SDL_Event& e, const SDL_Event* next) {
-    switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (IsDialogKey(s, e.key)) return !f.drawn;  // Return acts after the text before it
-        if (IsAnswerKey(e.key.keysym.sym) || s.composing) return true;  // nothing acts on it
-        const SDL_Scancode code = e.key.keysym.scancode;
-        // The modifiers the toolkit is shown with this key, and keeps for the frame's keys and text.
-        const Uint16 mods =
-            ShownMods(e.type == SDL_KEYDOWN ? e.key.keysym.mod : static_cast<Uint16>(SDL_GetModState()));
-        if (f.keyPress && mods != f.pressMods) return false;
-        if (f.chars && (mods & KMOD_CTRL) && !(mods & KMOD_ALT)) return false;  // Ctrl would drop the text
-        if (e.type == SDL_KEYUP)  // a press let go in its own frame would not be seen
-            return std::find(f.pressed.begin(), f.pressed.end(), code) == f.pressed.end();
-        // A key's character goes with it; the toolkit would take it before the keys already taken.
-        if (HasCharacter(next)) return !f.keyPress;
-        return true;
-    }
-    case SDL_TEXTINPUT: return !f.keyPress;
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEWHEEL:
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return !f.button;  // a button is seen where it went down or up
-    default: return true;
-    }
-}
-
-// Notes what the frame took; true when the frame ends after it.
-bool NoteTaken(const Session& s, FrameTake& f, const SDL_Event& e, const SDL_Event* next) {
-    switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (IsDialogKey(s, e.key)) return true;  // its answer or focus move is drawn before more is read
-        if (IsAnswerKey(e.key.keysym.sym) || s.composing) return false;
-        const SDL_Scancode code = e.key.keysym.scancode;
-        if (e.type == SDL_KEYDOWN && !e.key.repeat && !IsModifierKey(code) && !HasCharacter(next)) {
-            f.drawn = f.keyPress = true;
-            f.pressMods = ShownMods(e.key.keysym.mod);
-            f.pressed.push_back(code);
-        }
-        return false;
-    }
-    case SDL_TEXTINPUT: f.drawn = f.chars = true; return false;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: f.drawn = f.button = true; return false;
-    case SDL_MOUSEWHEEL: f.drawn = true; return false;
-    default: return false;
-    }
-}
-
-// Takes only the dialog's events from SDL's queue; window and wake events stay for the main pump.
+// Takes only the dialog's events from SDL's queue, as many as the frame can take (DialogFrames.h);
+// window and wake events stay for the main pump.
 void ReadEvents(Session& s) {
     SDL_PumpEvents();
-    FrameTake taken;
-    SDL_Event e[2];
-    int peeked = 0;
-    while ((peeked = SDL_PeepEvents(e, 2, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL)) > 0) {
-        const SDL_Event* next = peeked > 1 ? &e[1] : nullptr;
-        if (!FrameTakes(s, taken, e[0], next)) break;
-        const bool last = NoteTaken(s, taken, e[0], next);
-        SDL_PeepEvents(e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    // A frame looks no further: the rest waits for the next.
+    constexpr int kMostLookedAt = 1024;
+    std::vector<SDL_Event> queued;
+    if (const int count = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL); count > 0) {
+        queued.resize(static_cast<size_t>(std::min(count, kMostLookedAt)));
+        const int peeked =
+            SDL_PeepEvents(queued.data(), static_cast<int>(queued.size()), SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL);
+        queued.resize(static_cast<size_t>(std::max(peeked, 0)));
+    }
+    std::vector<DlgInput> inputs;
+    for (const SDL_Event& e : queued) inputs.push_back(DlgInputOf(e));
+    const DlgItem* focus = s.client->View().Find(s.focusId);
+    const size_t take = DialogFrameLength(inputs, {focus && focus->kind == DlgItemKind::Edit, s.composing});
+    s.typing = false;
+    for (auto& box : s.edits) box.second.typed.clear();
+    SDL_Event e;
+    for (size_t i = 0; i < take && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0; ++i) {
         // A key let go while the dialog is up is let go for the game too: else the key that opened
         // the dialog stays down and opens it again. Presses stay the dialog's.
-        if (e[0].type == SDL_KEYUP || e[0].type == SDL_MOUSEBUTTONUP) KeyboardHandleEvent(e[0]);
-        HandleEvent(s, e[0]);
-        if (last) break;
+        if (e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONUP) KeyboardHandleEvent(e);
+        HandleEvent(s, e);
     }
     SDL_Event window[16];
     int n = SDL_PeepEvents(window, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
@@ -729,10 +642,74 @@ void ReadEvents(Session& s) {
 
 // ---- drawing ----------------------------------------------------------------------------------
 
+// A byte offset into a Shift-JIS text as the offset into its UTF-8 form.
+size_t Utf8Offset(const std::string& sjis, int at) {
+    return SjisToUtf8(sjis.substr(0, static_cast<size_t>(std::clamp(at, 0, static_cast<int>(sjis.size()))))).size();
+}
+
+// The characters typed between two frames go into the box one at a time, each a change that the
+// dialog checks, as each typed key is: a full box refuses those past its room, not the whole burst.
+// The toolkit has put them all at once in place of the selection of the text the box had; false
+// when its text is not that, and the change is then taken whole.
+bool TakeTypedOneByOne(Session& s, DlgItem& item, ImGuiInputTextCallbackData* data, const std::vector<ImWchar>& typed) {
+    std::vector<std::string> chars;
+    std::string all;
+    for (ImWchar c : typed) {
+        char utf8[5];
+        all += chars.emplace_back(ImTextCharToUtf8(utf8, c));
+    }
+    const std::string before = SjisToUtf8(item.textSjis);
+    const std::string after(data->Buf, static_cast<size_t>(data->BufTextLen));
+    const size_t caret = static_cast<size_t>(data->CursorPos);
+    if (chars.empty() || caret < all.size() || caret > after.size()) return false;
+    const size_t from = caret - all.size(), tail = after.size() - caret;
+    if (tail > before.size() || before.size() - tail < from) return false;
+    const size_t to = before.size() - tail;
+    if (after.compare(0, from, before, 0, from) != 0 || after.compare(from, all.size(), all) != 0 ||
+        after.compare(caret, tail, before, to, tail) != 0)
+        return false;
+    std::string text = before;
+    size_t selFrom = from, selTo = to;
+    for (const std::string& c : chars) {
+        const std::string typedInto = text.substr(0, selFrom) + c + text.substr(selTo);
+        std::string sjis, head;
+        // Characters that Shift-JIS cannot hold are refused: the game could not store them.
+        if (!Utf8ToSjis(typedInto, sjis)) continue;
+        Utf8ToSjis(typedInto.substr(0, selFrom + c.size()), head);
+        item.textSjis = sjis;
+        item.selStart = item.selEnd = static_cast<int>(head.size());
+        s.client->OnEditChange(item.id);
+        const std::string now = SjisToUtf8(item.textSjis);
+        if (now == text && now != typedInto) continue;  // refused: the caret stays where it was
+        text = now;
+        selFrom = Utf8Offset(item.textSjis, item.selStart);
+        selTo = Utf8Offset(item.textSjis, item.selEnd);
+    }
+    std::string head;
+    Utf8ToSjis(text.substr(0, selFrom), head);
+    item.selStart = static_cast<int>(head.size());
+    Utf8ToSjis(text.substr(0, selTo), head);
+    item.selEnd = static_cast<int>(head.size());
+    if (text != after) {
+        data->DeleteChars(0, data->BufTextLen);
+        data->InsertChars(0, text.c_str());
+    }
+    data->SelectionStart = static_cast<int>(selFrom);
+    data->SelectionEnd = data->CursorPos = static_cast<int>(selTo);
+    return true;
+}
+
 int EditCallback(ImGuiInputTextCallbackData* data) {
     Session& s = *g_session;
     int id = static_cast<int>(reinterpret_cast<intptr_t>(data->UserData));
     EditState& edit = s.edits[id];
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
+        // A pasted text is one change, as on the desktop: only typed characters are noted.
+        if (s.typing) edit.typed.push_back(data->EventChar);
+        return 0;
+    }
+    std::vector<ImWchar> typed;
+    typed.swap(edit.typed);
     if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways) {
         // While the box has the keyboard it edits a copy of its own, which would keep the old text.
         if (edit.setByProgram) {
@@ -755,6 +732,11 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
     }
     DlgItem* item = s.client->View().Find(id);
     if (!item) return 0;
+    if (TakeTypedOneByOne(s, *item, data, typed)) {
+        edit.shownSjis = item->textSjis;
+        edit.cursor = data->CursorPos;
+        return 0;
+    }
     std::string sjis;
     std::string oldUtf8 = SjisToUtf8(item->textSjis);
     // Characters that Shift-JIS cannot hold are refused: the game could not store them.
@@ -774,9 +756,7 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
         data->InsertChars(0, shown.c_str());
         // A refused change leaves the caret where it was.
         data->CursorPos = shown == oldUtf8 ? std::min(keep, data->BufTextLen)
-                                           : static_cast<int>(SjisToUtf8(item->textSjis.substr(
-                                                                 0, std::min<size_t>(item->selEnd, item->textSjis.size())))
-                                                                 .size());
+                                           : static_cast<int>(Utf8Offset(item->textSjis, item->selEnd));
         data->SelectionStart = data->SelectionEnd = data->CursorPos;
     }
     edit.cursor = data->CursorPos;
@@ -876,7 +856,8 @@ void DrawItems(Session& s, float top) {
                 ImGui::SetKeyboardFocusHere();
                 s.editFocusAskedAt = s.frames;
             }
-            ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways;
+            ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways |
+                                        ImGuiInputTextFlags_CallbackCharFilter;
             if (item.selectAllOnFocus) flags |= ImGuiInputTextFlags_AutoSelectAll;
             ImGui::SetNextItemWidth(size.x);
             ImGui::InputText("##edit", edit.buf, sizeof edit.buf, flags, EditCallback,

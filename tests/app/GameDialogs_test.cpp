@@ -37,7 +37,9 @@ TEST_F(NameEntry, JapaneseTextWithCompositionAndTheThreeCharacterLimit) {
 }
 
 // A fourth character typed before or between the three of a full name is refused as one typed
-// after them: the name stays as it was, whatever the widths of its characters.
+// after them: the name stays as it was, whatever the widths of its characters. Characters that come
+// together (a script's text, a burst read in one dialog frame) go in one at a time, as typed keys do:
+// those past the room are refused, not those before them.
 TEST_F(NameEntry, AFourthCharacterAtTheStartOrInTheMiddleIsRefused) {
     struct Case {
         const char8_t* typed;  // dialog script steps before OK
@@ -49,6 +51,10 @@ TEST_F(NameEntry, AFourthCharacterAtTheStartOrInTheMiddleIsRefused) {
         {u8"text あいう\nkey Home\ntext x\n", u8"あいう"},
         {u8"text aいう\nkey Home\ntext え\n", u8"aいう"},
         {u8"text aいう\nkey Left\nkey Left\ntext え\n", u8"aいう"},
+        {u8"text abcd\n", u8"abc"},
+        {u8"text 山田太郎\n", u8"山田太"},
+        {u8"text ab\nkey Home\ntext cd\n", u8"cab"},
+        {u8"text aいう\nkey Home\ntext えお\n", u8"aいう"},
     };
     g_SceneManager.m_nPlayMode = 5;
     for (const Case& c : kCases) {

@@ -1845,14 +1845,17 @@ void WaitForBrowserReady(VirtualDisplay& display, BrowserOnScreen& run) {
         << "no browser with its name selected: " << ReadTextFile(run.game / "err.txt");
 }
 
-// A termination signal closes the browser as its close button does, saving nothing, and ends the game.
-void EndBrowserRun(BrowserOnScreen& run) {
-    ASSERT_EQ(kill(run.player.Pid(), SIGTERM), 0);
+// A termination signal closes the dialog that is up as its close button does, and ends the game.
+void EndDialogRun(ChildProcess& player, const TempFolder& game) {
+    ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
     bool killed = false;
-    const int code = WaitOrKill(run.player, killed);
+    const int code = WaitOrKill(player, killed);
     EXPECT_FALSE(killed);
-    EXPECT_EQ(code, 0) << ReadTextFile(run.game / "err.txt");
+    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
 }
+
+// The browser, so closed, saves nothing.
+void EndBrowserRun(BrowserOnScreen& run) { EndDialogRun(run.player, run.game); }
 
 // The play's F1 brings up the replay's save dialog in the game window; a hand then clicks and types
 // in it through the X server as a user does, and the name the dialog takes shows in its question
@@ -2190,6 +2193,138 @@ TEST(Player, OnScreenTheReplayBrowserKeepsUpWithTheKeyboard) {
         ASSERT_NO_FATAL_FAILURE(EndBrowserRun(run));
         EXPECT_EQ(ReplayFiles(run.game), std::vector<std::string>{"old.rcd7_1010"});
     }
+}
+
+// ---- keys that wait behind a busy dialog frame ------------------------------------------------
+
+// Stops the player while the hand acts, as a frame that takes long: every key the hand sends waits
+// in the queue, and the player reads them all at once when it goes on. Gives the last dialog frame
+// drawn before the stop.
+DialogFrame ActWhileStopped(const ChildProcess& player, DialogTrace& trace, const std::function<bool()>& hand) {
+    EXPECT_EQ(kill(player.Pid(), SIGSTOP), 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(player.Pid(), &status, WUNTRACED), player.Pid());
+    EXPECT_TRUE(WIFSTOPPED(status)) << "the player did not stop";
+    const DialogFrame stopped = trace.Last();
+    EXPECT_TRUE(hand()) << "the hand could not press the keys";
+    EXPECT_EQ(kill(player.Pid(), SIGCONT), 0);
+    return stopped;
+}
+
+// The text the dialog's edit box shows once what came after `from` is taken: its last frame of the
+// 40 after `from` (a key is read by the second frame after it came, and a frame lasts a moment).
+std::string SettledText(DialogTrace& trace, const DialogFrame& from) {
+    DialogFrame settled;
+    EXPECT_TRUE(trace.WaitForFramesAfter(from, 40, &settled)) << "the dialog drew no more frames";
+    return settled.text;
+}
+
+// The ranking name box, OPTIONS' ランキング登録名 in the sample game: its title menu takes keys from
+// frame 9; OPTIONS is its sixth entry, ランキング登録名 the sixth row of the options.
+constexpr int kNameEditId = 1003;
+std::string KeysToTheNameBox() {
+    std::string keys;
+    int frame = 60;
+    auto press = [&](int vk) {
+        keys += std::to_string(frame) + " down " + std::to_string(vk) + "\n" + std::to_string(frame + 1) + " up " +
+                std::to_string(vk) + "\n";
+        frame += 10;
+    };
+    constexpr int kDown = 40, kOk = 90;
+    for (int i = 0; i < 5; ++i) press(kDown);
+    press(kOk);
+    frame += 30;
+    for (int i = 0; i < 5; ++i) press(kDown);
+    press(kOk);
+    return keys;
+}
+
+// The ranking name box takes keys that waited behind a busy frame as it takes them one at a time:
+// each typed character is a change of its own, which the full box refuses alone (the fourth of
+// "abcd" over the selected "aaa"), and a key pressed twice acts twice. Each case after the first
+// selects the whole name again with Ctrl+A.
+TEST(Player, OnScreenTheNameBoxTakesKeysThatWaitedOneAtATime) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_HAND(display);
+    struct Case {
+        const char* name;
+        std::function<bool(VirtualDisplay&)> hand;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {"a burst longer than the room left", [](VirtualDisplay& d) { return d.Type("abcd"); }, "abc"},
+        {"the same burst and Backspace",
+         [](VirtualDisplay& d) { return d.PressKey(XK_a, true) && d.Type("abcd") && d.PressKeysApart({XK_BackSpace}); },
+         "ab"},
+        {"Backspace, two letters, two Backspaces and a letter",
+         [](VirtualDisplay& d) {
+             return d.PressKey(XK_a, true) &&
+                    d.PressKeysApart({XK_BackSpace, XK_a, XK_b, XK_BackSpace, XK_BackSpace, XK_x});
+         },
+         "x"},
+    };
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    WriteTextFile(game / "keys.txt", KeysToTheNameBox());
+    ChildProcess player;
+    DialogTrace trace(game / "dialogs-trace.txt");
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player,
+                                          {{"PLAYER_INPUT_SCRIPT", game / "keys.txt"},
+                                           {"PLAYER_DIALOG_TRACE", game / "dialogs-trace.txt"}}));
+    // The box has the keyboard with its whole name selected from its first frame on.
+    ASSERT_TRUE(trace.WaitFor([](const DialogFrame& f) { return f.edit == kNameEditId && f.text == "aaa"; }))
+        << "no name box: " << ReadTextFile(game / "err.txt");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const DialogFrame stopped = ActWhileStopped(player, trace, [&] { return c.hand(display); });
+        EXPECT_EQ(SettledText(trace, stopped), c.text);
+    }
+    ASSERT_NO_FATAL_FAILURE(EndDialogRun(player, game));
+}
+
+// So does the replay browser's name box: a key pressed twice, Shift held or not, acts twice. Each
+// case types its text over the whole name (Ctrl+A) first, at the browser's pace.
+TEST(Player, OnScreenTheReplayBrowserTakesKeysThatWaitedOneAtATime) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_HAND(display);
+    struct Case {
+        const char* name;
+        const char* typedBefore;
+        std::function<bool(VirtualDisplay&)> hand;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {"two Backspaces", "abcdef", [](VirtualDisplay& d) { return d.PressKeysApart({XK_BackSpace, XK_BackSpace}); },
+         "abcd"},
+        {"two Lefts and a letter", "abcdef",
+         [](VirtualDisplay& d) { return d.PressKeysApart({XK_Left, XK_Left, XK_z}); }, "abcdzef"},
+        {"two Shift+Lefts and a letter", "abcdef",
+         [](VirtualDisplay& d) { return d.PressKeysApart({XK_Left, XK_Left}, true) && d.PressKeysApart({XK_z}); },
+         "abcdz"},
+        {"the whole name, letters, two Backspaces, two Lefts and a letter", "",
+         [](VirtualDisplay& d) {
+             return d.PressKey(XK_a, true) && d.Type("abcdef") &&
+                    d.PressKeysApart({XK_BackSpace, XK_BackSpace, XK_Left, XK_Left, XK_z});
+         },
+         "abzcd"},
+    };
+    BrowserOnScreen run;
+    ASSERT_NO_FATAL_FAILURE(StartBrowserOnScreen(display, run));
+    ASSERT_NO_FATAL_FAILURE(WaitForBrowserReady(display, run));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (*c.typedBefore) {
+            const DialogFrame before = run.trace.Last();
+            ASSERT_TRUE(display.PressKey(XK_a, true) && display.Type(c.typedBefore));
+            ASSERT_TRUE(run.trace.WaitFor(
+                [&](const DialogFrame& f) { return f.frame > before.frame && f.text == c.typedBefore; }))
+                << "the letters were not taken";
+        }
+        const DialogFrame stopped = ActWhileStopped(run.player, run.trace, [&] { return c.hand(display); });
+        EXPECT_EQ(SettledText(run.trace, stopped), c.text);
+    }
+    ASSERT_NO_FATAL_FAILURE(EndBrowserRun(run));
+    EXPECT_EQ(ReplayFiles(run.game), std::vector<std::string>{"old.rcd7_1010"});
 }
 
 // The files named in the environment are those of the folder the player was started in, as with

@@ -532,6 +532,21 @@ bool VirtualDisplay::PressKey(unsigned long keysym, bool withCtrl) {
     return sent;
 }
 
+bool VirtualDisplay::PressKeysApart(const std::vector<unsigned long>& keysyms, bool withShift) {
+    constexpr auto kApart = std::chrono::milliseconds(5);
+    if (!m_hasHand) return false;
+    bool sent = !withShift || SendKey(XK_Shift_L, true);
+    for (unsigned long keysym : keysyms) {
+        if (!sent) break;
+        XSync(m_display, False);
+        std::this_thread::sleep_for(kApart);
+        sent = SendKey(keysym, true) && SendKey(keysym, false);
+    }
+    if (withShift) sent = SendKey(XK_Shift_L, false) && sent;
+    if (m_display) XSync(m_display, False);
+    return sent;
+}
+
 bool VirtualDisplay::HoldKey(unsigned long keysym) {
     const bool sent = SendKey(keysym, true);
     if (m_display) XSync(m_display, False);

@@ -99,6 +99,10 @@ public:
     // The server stamps the keys with one time, so a character typed twice in a row reads as a key
     // held down: SDL takes a release and press at the same instant for the key's own repeat.
     bool Type(const std::string& text);
+    // Presses and lets go each key in turn a few milliseconds apart, as a hand does, so that the
+    // server stamps each key with a time of its own: SDL takes a release and a press of one key
+    // within 2 ms for the key's own repeat. Shift is held around them all when asked.
+    bool PressKeysApart(const std::vector<unsigned long>& keysyms, bool withShift = false);
     // The process ids of the server and the window manager that were started.
     std::vector<int> Pids() const;
 

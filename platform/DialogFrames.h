@@ -1,0 +1,42 @@
+// Where the keys, characters and clicks that wait between two dialog frames are split into frames.
+// The toolkit sees once a frame where keys, buttons and the pointer stand, with one set of Ctrl,
+// Shift and Alt, and takes a frame's characters before its keys; the dialog acts on its own keys
+// (Return, Escape, Tab, the arrows and Space outside an edit box) as they are read. A frame takes
+// as much of the queue as it can without the toolkit losing a key or taking one out of order: a
+// burst typed while the dialog was busy shows within a few frames, and each key acts as it would
+// have one at a time. The split depends on the queued input alone (and on where the frame starts),
+// so it is a plain function.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+union SDL_Event;
+
+namespace platform {
+
+enum class DlgInputKind { KeyDown, KeyUp, Text, Composition, PointerMove, ButtonDown, ButtonUp, Wheel, Other };
+
+// One queued input, as much of it as decides the split.
+struct DlgInput {
+    DlgInputKind kind = DlgInputKind::Other;
+    int scancode = 0;        // keys: the key on the keyboard (the toolkit tracks keys by it)
+    int keycode = 0;         // keys: what the key means (Return, Tab, a letter ...)
+    uint16_t mods = 0;       // keys: the modifiers held with it
+    bool repeat = false;     // keys: the keyboard repeating a held key
+    bool composing = false;  // compositions: one in progress (false: it was dropped)
+};
+
+DlgInput DlgInputOf(const SDL_Event& e);
+
+// Where the frame starts: whether an edit box has the focus (it takes the arrows and Space), and
+// whether an input method's composition is in progress (it takes the keys).
+struct DlgFrameStart {
+    bool editFocused = false;
+    bool composing = false;
+};
+
+// How many inputs from the front of the queue the next frame takes: at least one when any waits.
+size_t DialogFrameLength(const std::vector<DlgInput>& queued, DlgFrameStart start);
+
+}  // namespace platform
