@@ -133,6 +133,18 @@ bool ShowsWord(const Picture& p) {
 }
 long LordPurple(const Picture& p) { return std::count(p.argb.begin(), p.argb.end(), kLordPurple); }
 
+// The pixels of the meadow's sky, within the left part of the box the new run's note (two lines at
+// the screen's centre) stands in, left of the READY banner; -1 for a frame that was not dumped.
+long SkyUnderTheNote(const Picture& p) {
+    if (p.nWidth != 640) return -1;
+    const uint32_t sky = 0xFF000000u | res::SamplePalette()[res::art::Rgb(2, 4, 5)];
+    long n = 0;
+    for (int y = 230; y < 250; ++y)
+        for (int x = 210; x < 270; ++x) n += p.At(x, y) == sky;
+    return n;
+}
+constexpr long kNoteArea = 20 * 60;
+
 std::vector<SceneState> Sequence(const PlayerRun& run) {
     std::vector<SceneState> states;
     for (const auto& [frame, s] : run.scenes) states.push_back(s);
@@ -237,6 +249,23 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
     EXPECT_TRUE(ShowsWord(fall));
     EXPECT_EQ(LordPurple(fall), 0);
     fall.WritePng("sample_story_lord_fallen");
+    // The new run's meadow: its note over the sky from the first frames of play for its four
+    // seconds, not while READY shows nor once they are over.
+    long long newRunReady = -1, newRunPlays = -1;
+    for (const auto& [frame, s] : second.scenes) {
+        if (frame <= kCrownWord) continue;
+        if (s == kPlayReady) newRunReady = frame;
+        if (s == kPlaying && newRunPlays < 0) newRunPlays = frame;
+    }
+    ASSERT_GT(newRunReady, 0);
+    ASSERT_GT(newRunPlays, newRunReady + kDumpEvery);
+    constexpr long long kNoteFrames = 240;
+    EXPECT_EQ(SkyUnderTheNote(DumpedFrame(game, newRunReady)), kNoteArea);
+    const Picture note = DumpedFrame(game, newRunPlays);
+    EXPECT_EQ(SkyUnderTheNote(note), 0) << "at " << newRunPlays;
+    EXPECT_EQ(SkyUnderTheNote(DumpedFrame(game, newRunPlays + kNoteFrames - kDumpEvery)), 0);
+    EXPECT_EQ(SkyUnderTheNote(DumpedFrame(game, newRunPlays + kNoteFrames + 10)), kNoteArea);
+    note.WritePng("sample_story_new_run_note");
     // Saved as the map came back from the new run's meadow: a new run in which only the meadow is
     // cleared, the cursor on it; the tower's variable and the best results stay, the castle's with
     // the lord's score; the meadow greeted the new run.
