@@ -20,6 +20,7 @@
 #include "res/PixelArt.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleProject.h"
+#include "res/SampleSounds.h"
 #include "res/SampleStory.h"
 #include "scenes/ScenePlay.h"
 #include "support/GoldenImage.h"
@@ -118,9 +119,9 @@ KeyScript SecondSession() {
 }
 constexpr int kSecondFrames = kCrownWord + 1245;
 
-// The dumped frame of the run shown within [from, from + kDumpEvery).
-Picture DumpedFrame(const ScratchFolder& game, long long from) {
-    const long long shown = (from + kDumpEvery - 2) / kDumpEvery * kDumpEvery + 1;
+// The dumped frame of the run shown within [from, from + every).
+Picture DumpedFrame(const ScratchFolder& game, long long from, int every = kDumpEvery) {
+    const long long shown = (from + every - 2) / every * every + 1;
     char name[32];
     std::snprintf(name, sizeof name, "/frames/frame_%06lld.png", shown);
     return ReadPng(game.Path() + name);
@@ -157,6 +158,48 @@ void AddClearedPlay(std::vector<SceneState>& s) {
     s.insert(s.end(), {kPlayEnter, kPlayFadeIn, kPlayReady, kPlaying, kStageEnd, kPlayLeave});
 }
 void AddMap(std::vector<SceneState>& s) { s.insert(s.end(), {kMapEnter, kMapFadeIn, kMapCursor}); }
+
+// A slot whose map cursor stands on the castle, open by the best results: continued, the map starts
+// it at once.
+bool WriteCastleSlot() {
+    return WriteTestStorySlot(0, [](cSaveData& s) {
+        for (int flag : {FLAG_MEADOW, FLAG_GATE, FLAG_TOWER, FLAG_TOWN, FLAG_EAST}) s.m_vStageCleared[flag] = 1;
+        cStageResult meadow;
+        meadow.m_strStageFile = "data\\lvd7\\meadow.";  // a result names its stage without extension
+        meadow.m_nValue = 100;
+        s.m_vResults.assign(1, meadow);
+        s.m_nMapX = res::SAMPLE_WORLD_BOSS_X;
+        s.m_nMapY = res::SAMPLE_WORLD_BOSS_Y;
+    });
+}
+constexpr long long kCastleWord = 176;  // the lord's greeting, found by playing
+// The hero's shot (database sound k sounds in slot k + 17) and the frames within which it reaches the
+// lord; frames dumped meanwhile.
+constexpr int kHeroShot = 17 + res::SAMPLE_SOUND_SHOT;
+constexpr long long kBeforeTheLordThrows = 75;
+constexpr int kShotDumpEvery = 5;
+
+// The pixels of the hero's shot (its cyan ring) at the hero's height, left of the hero's start cell
+// and right of it.
+struct RingPixels {
+    long left = 0, right = 0;
+};
+RingPixels ShotRing(const Picture& p) {
+    RingPixels n;
+    if (p.nWidth != 640) return n;
+    const uint32_t ring = 0xFF000000u | res::SamplePalette()[res::art::Rgb(0, 4, 5)];
+    constexpr int kHeroLeft = 2 * 32, kHeroRight = 3 * 32;
+    for (int y = 400; y < 448; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (p.At(x, y) != ring) continue;
+            if (x < kHeroLeft) ++n.left;
+            if (x >= kHeroRight) ++n.right;
+        }
+    }
+    return n;
+}
+// "continue", the slot.
+void ContinueToTheCastle(KeyScript& keys) { keys.Press(20, VK_DOWN_KEY).Press(35, KEY_OK).Press(55, KEY_OK); }
 
 TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANewRun) {
     ScratchFolder game;
@@ -295,6 +338,34 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
     EXPECT_EQ(third.At(kAloneWord), kPlaying);
     EXPECT_EQ(third.Effects(kAloneWord, kAloneWord), std::vector<int>{kWordOpens});
     EXPECT_FALSE(third.Reached(kStageEnd, 0, kAloneWord + 1200));
+}
+
+// The hero enters the castle facing its lord, which its greeting asks to shoot: a shot fired before
+// any arrow is pressed flies toward the lord (its cyan ring right of the hero's cell, none left of it)
+// and hits it before the lord, which waits a second and a half, has thrown anything.
+TEST(SampleStory, TheHeroEntersTheCastleFacingItsLordSoItsFirstShotHitsIt) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_TRUE(WriteCastleSlot());
+    KeyScript keys;
+    ContinueToTheCastle(keys);
+    keys.Press(kCastleWord + 49, KEY_OK).Press(kCastleWord + 60, KEY_CANCEL);
+    PlayerRunOptions options;
+    options.frameDumpEvery = kShotDumpEvery;
+    options.env.push_back({"PLAYER_SEED", "12345"});
+    const PlayerRun run = RunPlayer(game, kCastleWord + 200, keys, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.soundText);
+    ASSERT_EQ(run.Effects(kCastleWord, kCastleWord), std::vector<int>{kWordOpens});
+    const auto shot = std::find_if(run.sounds.upper_bound(kCastleWord), run.sounds.end(), [](const auto& line) {
+        return line.second == "se " + std::to_string(kHeroShot);
+    });
+    ASSERT_NE(shot, run.sounds.end());
+    const RingPixels ring = ShotRing(DumpedFrame(game, shot->first + 2, kShotDumpEvery));
+    EXPECT_GT(ring.right, 0);
+    EXPECT_EQ(ring.left, 0);
+    const std::vector<int> after = run.Effects(shot->first + 1, shot->first + kBeforeTheLordThrows);
+    EXPECT_GE(std::count(after.begin(), after.end(), kShotHits), 1);
 }
 
 }  // namespace
