@@ -82,8 +82,9 @@ int ReadSampleGameVersion();
 // The whole sample game in the current folder: folders, pictures, blend table, sounds and music,
 // System.ini, the project data and the version stamp. A folder that this version made is left as
 // it is; from any other (an older sample, or none) the writer first removes everything it writes
-// (data\, default\, bmp\, wave\, bgm\, System.ini) and then writes it anew. user_data\, where the
-// player keeps its saves, is never touched. Empty, or the path that could not be written.
+// (data\, default\, bmp\, wave\, bgm\, System.ini) and then writes it anew. Of user_data\, where the
+// player keeps its saves and options, the writer only adds the options a player starts with
+// (user_data\Option.dat) when there is none. Empty, or the path that could not be written.
 std::string WriteSampleGame();
 // Project paths of the files WriteSampleProjectFiles writes under a folder.
 std::vector<std::string> SampleProjectFiles(const std::string& folder);

@@ -368,4 +368,60 @@ TEST(SampleStory, TheHeroEntersTheCastleFacingItsLordSoItsFirstShotHitsIt) {
     EXPECT_GE(std::count(after.begin(), after.end(), kShotHits), 1);
 }
 
+// A player's castle and the new run's meadow after it, each saved as a replay by itself as the
+// sample does with cleared plays, each played back from the replay list with no key pressed once it
+// is chosen: the lord's greeting, the crown's word and the flower's question close by themselves,
+// and each replay plays to its end, its CLEAR.
+TEST(SampleStory, ItsReplaysPlayToTheirEndWithNoKeyPressed) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_TRUE(WriteCastleSlot());
+    // Found by playing: the lord falls, the crown's word opens.
+    constexpr long long kFalls = 622, kCrown = 859;
+    KeyScript keys;
+    ContinueToTheCastle(keys);
+    keys.Press(kCastleWord + 49, KEY_OK).Repeat(kCastleWord + 59, KEY_CANCEL, 40, 15);
+    keys.Hold(kFalls + 10, VK_RIGHT_KEY, 240).Press(kCrown + 45, KEY_OK).Press(kCrown + 245, KEY_OK);
+    keys.Hold(kCrown + 450, VK_RIGHT_KEY, 500).Hold(kCrown + 583, KEY_OK, 20).Press(kCrown + 780, KEY_OK);
+    keys.Press(kCrown + 1105, KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    options.env.push_back({"PLAYER_SEED", "12345"});
+    const PlayerRun played = RunPlayer(game, kCrown + 1200, keys, options);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    ASSERT_TRUE(played.Reached(kStageEnd, kCrown, kCrown + 1200)) << played.sceneText;
+
+    // Each replay by the stage its name carries, with the words that wait for OK in it.
+    struct Replayed {
+        std::string stage;
+        long words;
+        std::string file;
+    };
+    std::vector<Replayed> replays{{U8(u8"魔王の城"), 2, ""}, {U8(u8"草原のこみち"), 1, ""}};
+    const std::string folder = game.Path() + "/user_data/rcd7", aside = game.Path() + "/aside";
+    std::filesystem::create_directory(aside);
+    for (Replayed& r : replays) {
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().find(r.stage) != std::string::npos) r.file = e.path().filename().string();
+        ASSERT_FALSE(r.file.empty()) << r.stage;
+        std::filesystem::rename(folder + "/" + r.file, aside + "/" + r.file);
+    }
+    constexpr long long kChosen = 110, kPlaybackFrames = 1600;
+    for (const Replayed& r : replays) {
+        SCOPED_TRACE(r.file);
+        // The list holds this replay alone: "replay" on the title, OK on it, then nothing.
+        std::filesystem::rename(aside + "/" + r.file, folder + "/" + r.file);
+        KeyScript chosen;
+        chosen.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(kChosen, KEY_OK);
+        const PlayerRun run = RunPlayer(game, kPlaybackFrames, chosen, options);
+        std::filesystem::rename(folder + "/" + r.file, aside + "/" + r.file);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        SCOPED_TRACE(run.sceneText + run.soundText);
+        EXPECT_TRUE(run.Reached(kPlaying, kChosen, kChosen + 200));
+        const std::vector<int> heard = run.Effects(kChosen + 1, kPlaybackFrames);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), kWordOpens), r.words);
+        EXPECT_TRUE(run.Reached(kStageEnd, kChosen, kPlaybackFrames));
+    }
+}
+
 }  // namespace
