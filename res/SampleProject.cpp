@@ -297,7 +297,7 @@ void MakeSampleWorldMap(cWorldMapData& map) {
     town.m_bConfirmOnKey = 1;
     town.m_bReplayable = 1;
     cWorldStage boss = MapStage("魔王の城", 5, SAMPLE_ICON_BOSS, SAMPLE_MAP_STAGE_NAMES[SAMPLE_MAP_CASTLE]);
-    boss.m_nRequiredTotal = 100;
+    boss.m_nRequiredTotal = SAMPLE_CASTLE_REQUIRED_TOTAL;
     boss.m_nStored = 1;  // after the clear: a new run
     cWorldStage cave = MapStage("裏の洞窟", 6, SAMPLE_ICON_CAVE, SAMPLE_MAP_STAGE_NAMES[SAMPLE_MAP_CAVE]);
     cave.m_bVariation = 1;

@@ -57,6 +57,7 @@ constexpr int SAMPLE_WORLD_TOWER_X = SAMPLE_WORLD_FIRST_X + 4, SAMPLE_WORLD_TOWE
 constexpr int SAMPLE_WORLD_TOWN_X = SAMPLE_WORLD_FIRST_X - 2, SAMPLE_WORLD_TOWN_Y = SAMPLE_WORLD_FIRST_Y + 2;
 // A stage (flag 5) once the best scores add up to 100, else a wall; its clear begins a new run.
 constexpr int SAMPLE_WORLD_BOSS_X = SAMPLE_WORLD_FIRST_X, SAMPLE_WORLD_BOSS_Y = SAMPLE_WORLD_FIRST_Y + 2;
+constexpr int SAMPLE_CASTLE_REQUIRED_TOTAL = 100;
 // A stage played as a variation (flag 6, variable 1, value 2) whose clear returns to the title.
 constexpr int SAMPLE_WORLD_CAVE_X = SAMPLE_WORLD_FIRST_X + 2, SAMPLE_WORLD_CAVE_Y = SAMPLE_WORLD_FIRST_Y + 2;
 // A stage far in the east (flag 7), where the view has to follow the cursor.

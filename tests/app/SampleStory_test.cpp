@@ -25,6 +25,7 @@
 #include "scenes/ScenePlay.h"
 #include "support/GoldenImage.h"
 #include "support/PlayerRun.h"
+#include "support/SampleCastle.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
@@ -159,20 +160,6 @@ void AddClearedPlay(std::vector<SceneState>& s) {
 }
 void AddMap(std::vector<SceneState>& s) { s.insert(s.end(), {kMapEnter, kMapFadeIn, kMapCursor}); }
 
-// A slot whose map cursor stands on the castle, open by the best results: continued, the map starts
-// it at once.
-bool WriteCastleSlot() {
-    return WriteTestStorySlot(0, [](cSaveData& s) {
-        for (int flag : {FLAG_MEADOW, FLAG_GATE, FLAG_TOWER, FLAG_TOWN, FLAG_EAST}) s.m_vStageCleared[flag] = 1;
-        cStageResult meadow;
-        meadow.m_strStageFile = "data\\lvd7\\meadow.";  // a result names its stage without extension
-        meadow.m_nValue = 100;
-        s.m_vResults.assign(1, meadow);
-        s.m_nMapX = res::SAMPLE_WORLD_BOSS_X;
-        s.m_nMapY = res::SAMPLE_WORLD_BOSS_Y;
-    });
-}
-constexpr long long kCastleWord = 176;  // the lord's greeting, found by playing
 // The hero's shot (database sound k sounds in slot k + 17) and the frames within which it reaches the
 // lord; frames dumped meanwhile.
 constexpr int kHeroShot = 17 + res::SAMPLE_SOUND_SHOT;
@@ -198,8 +185,6 @@ RingPixels ShotRing(const Picture& p) {
     }
     return n;
 }
-// "continue", the slot.
-void ContinueToTheCastle(KeyScript& keys) { keys.Press(20, VK_DOWN_KEY).Press(35, KEY_OK).Press(55, KEY_OK); }
 
 TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANewRun) {
     ScratchFolder game;
@@ -346,18 +331,18 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
 TEST(SampleStory, TheHeroEntersTheCastleFacingItsLordSoItsFirstShotHitsIt) {
     ScratchFolder game;
     ASSERT_EQ(res::WriteSampleGame(), "");
-    ASSERT_TRUE(WriteCastleSlot());
+    ASSERT_TRUE(WriteTestCastleSlot(0));
     KeyScript keys;
     ContinueToTheCastle(keys);
-    keys.Press(kCastleWord + 49, KEY_OK).Press(kCastleWord + 60, KEY_CANCEL);
+    keys.Press(CASTLE_GREETING + 49, KEY_OK).Press(CASTLE_GREETING + 60, KEY_CANCEL);
     PlayerRunOptions options;
     options.frameDumpEvery = kShotDumpEvery;
     options.env.push_back({"PLAYER_SEED", "12345"});
-    const PlayerRun run = RunPlayer(game, kCastleWord + 200, keys, options);
+    const PlayerRun run = RunPlayer(game, CASTLE_GREETING + 200, keys, options);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     SCOPED_TRACE(run.soundText);
-    ASSERT_EQ(run.Effects(kCastleWord, kCastleWord), std::vector<int>{kWordOpens});
-    const auto shot = std::find_if(run.sounds.upper_bound(kCastleWord), run.sounds.end(), [](const auto& line) {
+    ASSERT_EQ(run.Effects(CASTLE_GREETING, CASTLE_GREETING), std::vector<int>{kWordOpens});
+    const auto shot = std::find_if(run.sounds.upper_bound(CASTLE_GREETING), run.sounds.end(), [](const auto& line) {
         return line.second == "se " + std::to_string(kHeroShot);
     });
     ASSERT_NE(shot, run.sounds.end());
@@ -375,13 +360,14 @@ TEST(SampleStory, TheHeroEntersTheCastleFacingItsLordSoItsFirstShotHitsIt) {
 TEST(SampleStory, ItsReplaysPlayToTheirEndWithNoKeyPressed) {
     ScratchFolder game;
     ASSERT_EQ(res::WriteSampleGame(), "");
-    ASSERT_TRUE(WriteCastleSlot());
+    ASSERT_TRUE(WriteTestCastleSlot(0));
     // Found by playing: the lord falls, the crown's word opens.
-    constexpr long long kFalls = 622, kCrown = 859;
+    // The castle to its CLEAR, OK; the new run's meadow, its gap jumped, the flower answered, to its
+    // CLEAR, OK.
+    constexpr long long kCrown = CASTLE_CROWN_WORD;
     KeyScript keys;
-    ContinueToTheCastle(keys);
-    keys.Press(kCastleWord + 49, KEY_OK).Repeat(kCastleWord + 59, KEY_CANCEL, 40, 15);
-    keys.Hold(kFalls + 10, VK_RIGHT_KEY, 240).Press(kCrown + 45, KEY_OK).Press(kCrown + 245, KEY_OK);
+    FellTheCastlesLord(keys);
+    keys.Press(kCrown + 245, KEY_OK);
     keys.Hold(kCrown + 450, VK_RIGHT_KEY, 500).Hold(kCrown + 583, KEY_OK, 20).Press(kCrown + 780, KEY_OK);
     keys.Press(kCrown + 1105, KEY_OK);
     PlayerRunOptions options;
