@@ -26,7 +26,8 @@ void ContinueToTheCastle(KeyScript& keys) { keys.Press(20, VK_DOWN_KEY).Press(35
 
 void FellTheCastlesLord(KeyScript& keys) {
     ContinueToTheCastle(keys);
-    keys.Press(CASTLE_GREETING + 49, KEY_OK).Repeat(CASTLE_GREETING + 59, KEY_CANCEL, 40, 15);
+    keys.Press(CASTLE_GREETING + 49, KEY_OK).Hold(CASTLE_GREETING + 53, VK_RIGHT_KEY, 4);
+    keys.Repeat(CASTLE_GREETING + 59, KEY_CANCEL, 40, 15);
     keys.Hold(CASTLE_LORD_FALLS + 10, VK_RIGHT_KEY, 240).Press(CASTLE_CROWN_WORD + 45, KEY_OK);
 }
 

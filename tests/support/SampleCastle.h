@@ -13,12 +13,12 @@ bool WriteTestCastleSlot(int slot);
 
 // The lord's greeting opens; the lord falls to the last of the shots; the word of the crown it
 // leaves opens as the hero reaches it.
-constexpr long long CASTLE_GREETING = 176, CASTLE_LORD_FALLS = 622, CASTLE_CROWN_WORD = 861;
+constexpr long long CASTLE_GREETING = 176, CASTLE_LORD_FALLS = 620, CASTLE_CROWN_WORD = 853;
 
 // "continue" on the title, then the first slot.
 void ContinueToTheCastle(KeyScript& keys);
-// Continued; the greeting closed, forty shots (the hero faces the lord), the walk to the crown and
-// its word closed: the castle ends in its CLEAR.
+// Continued; the greeting closed, a step toward the lord (which also turns a hero facing away),
+// forty shots, the walk to the crown and its word closed: the castle ends in its CLEAR.
 void FellTheCastlesLord(KeyScript& keys);
 
 }  // namespace testsupport
