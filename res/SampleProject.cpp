@@ -42,13 +42,13 @@ bool Keep(const std::string& path) { return platform::ProjectPathExists(path); }
 const char* const kWriterFolders[] = {"data", "default", "bmp", "wave", "bgm"};
 constexpr const char* SYSTEM_INI = "System.ini";
 
-// A replay moves on from each word that waits for OK after four seconds (half seconds counted), so
-// that it plays to its end untouched; the options screen changes it.
+// In half seconds: a replay moves on from each word that waits for OK after four seconds, so that it
+// plays to its end untouched.
 constexpr int32_t SAMPLE_REPLAY_MESSAGE_WAIT = 8;
 
-// The options a player of the sample starts with. Written only where the game has no options file:
-// the player's own choice stays whatever the writer does later. (A System.ini key would set the
-// option again at every start.)
+// The options a player of the sample starts with, a fresh record's but for the replays' words. Written
+// only where the game has no options file: what the player chose on the options screen stays,
+// whatever the writer does later. (A System.ini key would set the option again at every start.)
 bool WriteSampleOptions() {
     const char* path = PathTable[PATH_OPTION_DAT];
     if (Keep(path)) return true;
