@@ -21,6 +21,8 @@
 #include "res/SampleStory.h"
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
+#include "sysdata/OptionData.h"
+#include "sysdata/Paths.h"
 #include "sysdata/SystemData.h"
 
 namespace res {
@@ -39,6 +41,23 @@ bool Keep(const std::string& path) { return platform::ProjectPathExists(path); }
 // What the writer owns in the game folder besides the version stamp; a new version replaces it.
 const char* const kWriterFolders[] = {"data", "default", "bmp", "wave", "bgm"};
 constexpr const char* SYSTEM_INI = "System.ini";
+
+// In half seconds: a replay moves on from each word that waits for OK after four seconds, so that it
+// plays to its end untouched.
+constexpr int32_t SAMPLE_REPLAY_MESSAGE_WAIT = 8;
+
+// The options a player of the sample starts with, a fresh record's but for the replays' words. Written
+// only where the game has no options file: what the player chose on the options screen stays,
+// whatever the writer does later. (A System.ini key would set the option again at every start.)
+bool WriteSampleOptions() {
+    const char* path = PathTable[PATH_OPTION_DAT];
+    if (Keep(path)) return true;
+    if (!platform::IsProjectFolder("user_data")) platform::CreateProjectFolder("user_data");
+    if (nDataVersion == 0) nDataVersion = DATA_VERSION;
+    auto options = std::make_unique<cOptionData>();
+    options->m_nMessageWait = SAMPLE_REPLAY_MESSAGE_WAIT;
+    return options->SaveToFile(path) != 0;
+}
 
 template <typename T>
 bool WriteDbList(const std::string& path, CheckedVector<T>& list) {
@@ -278,7 +297,7 @@ void MakeSampleWorldMap(cWorldMapData& map) {
     town.m_bConfirmOnKey = 1;
     town.m_bReplayable = 1;
     cWorldStage boss = MapStage("魔王の城", 5, SAMPLE_ICON_BOSS, SAMPLE_MAP_STAGE_NAMES[SAMPLE_MAP_CASTLE]);
-    boss.m_nRequiredTotal = 100;
+    boss.m_nRequiredTotal = SAMPLE_CASTLE_REQUIRED_TOTAL;
     boss.m_nStored = 1;  // after the clear: a new run
     cWorldStage cave = MapStage("裏の洞窟", 6, SAMPLE_ICON_CAVE, SAMPLE_MAP_STAGE_NAMES[SAMPLE_MAP_CAVE]);
     cave.m_bVariation = 1;
@@ -390,7 +409,8 @@ int ReadSampleGameVersion() {
 }
 
 std::string WriteSampleGame() {
-    if (ReadSampleGameVersion() == SAMPLE_GAME_VERSION && platform::IsProjectFolder("data")) return "";
+    if (ReadSampleGameVersion() == SAMPLE_GAME_VERSION && platform::IsProjectFolder("data"))
+        return WriteSampleOptions() ? "" : PathTable[PATH_OPTION_DAT];
     // Another writer's sample, or none: the stamp goes first, so a folder left half-written is
     // never taken for a current one. The player's saves under user_data\ stay.
     auto gone = [](const char* path, bool folder) {
@@ -420,6 +440,7 @@ std::string WriteSampleGame() {
     static const char kSystemIni[] = "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nReplay_AutomaticSave=1\r\nExit\r\n";
     if (!platform::WriteFileSafely(SYSTEM_INI, kSystemIni, sizeof kSystemIni - 1)) return SYSTEM_INI;
     if (!WriteSampleProject()) return "data";
+    if (!WriteSampleOptions()) return PathTable[PATH_OPTION_DAT];
     const std::string stamp = std::to_string(SAMPLE_GAME_VERSION) + "\r\n";
     if (!platform::WriteFileSafely(SAMPLE_VERSION_FILE, stamp.data(), stamp.size())) return SAMPLE_VERSION_FILE;
     return "";

@@ -57,6 +57,7 @@ constexpr int SAMPLE_WORLD_TOWER_X = SAMPLE_WORLD_FIRST_X + 4, SAMPLE_WORLD_TOWE
 constexpr int SAMPLE_WORLD_TOWN_X = SAMPLE_WORLD_FIRST_X - 2, SAMPLE_WORLD_TOWN_Y = SAMPLE_WORLD_FIRST_Y + 2;
 // A stage (flag 5) once the best scores add up to 100, else a wall; its clear begins a new run.
 constexpr int SAMPLE_WORLD_BOSS_X = SAMPLE_WORLD_FIRST_X, SAMPLE_WORLD_BOSS_Y = SAMPLE_WORLD_FIRST_Y + 2;
+constexpr int SAMPLE_CASTLE_REQUIRED_TOTAL = 100;
 // A stage played as a variation (flag 6, variable 1, value 2) whose clear returns to the title.
 constexpr int SAMPLE_WORLD_CAVE_X = SAMPLE_WORLD_FIRST_X + 2, SAMPLE_WORLD_CAVE_Y = SAMPLE_WORLD_FIRST_Y + 2;
 // A stage far in the east (flag 7), where the view has to follow the cursor.
@@ -74,7 +75,7 @@ bool WriteSampleProjectFiles(const std::string& folder);
 bool WriteSampleProject();
 // The writer's version, stamped into the game folder it makes. Raise it with every change of what
 // the writer writes: scripts/play then replaces the sample it made before.
-constexpr int SAMPLE_GAME_VERSION = 18;
+constexpr int SAMPLE_GAME_VERSION = 19;
 constexpr const char* SAMPLE_VERSION_FILE = "SampleGame.ver";
 
 // The version stamped into the current folder; 0 when it has none.
@@ -82,8 +83,9 @@ int ReadSampleGameVersion();
 // The whole sample game in the current folder: folders, pictures, blend table, sounds and music,
 // System.ini, the project data and the version stamp. A folder that this version made is left as
 // it is; from any other (an older sample, or none) the writer first removes everything it writes
-// (data\, default\, bmp\, wave\, bgm\, System.ini) and then writes it anew. user_data\, where the
-// player keeps its saves, is never touched. Empty, or the path that could not be written.
+// (data\, default\, bmp\, wave\, bgm\, System.ini) and then writes it anew. Of user_data\, where the
+// player keeps its saves and options, the writer only adds the options a player starts with
+// (user_data\Option.dat) when there is none. Empty, or the path that could not be written.
 std::string WriteSampleGame();
 // Project paths of the files WriteSampleProjectFiles writes under a folder.
 std::vector<std::string> SampleProjectFiles(const std::string& folder);

@@ -16,7 +16,7 @@ constexpr int SOUND_RATE = 22050;
 constexpr double kPi = 3.14159265358979323846;
 // Levels as fractions of full scale. The mixer adds every sound that plays: the music peaks at
 // about a third, which leaves room for three effects at once at the full effect volume (more at the
-// default one).
+// default one); the stages' music, under the shots and hits of a fight, peaks lower still.
 constexpr double kEffectPeak = 0.2, kMusicPeak = 0.32;
 
 // ---- Sound effects: a few tones and noises mixed into a short buffer. -----------------------
@@ -129,7 +129,9 @@ const std::vector<SoundEffect>& SystemSounds() {
         {"", "wave\\Pause.wav", Arpeggio({84, 79, 84}, 0.08, 0.16, W::Sine, 0.5)},
         {"", "wave\\Save.wav", Arpeggio({72, 76, 79, 84}, 0.07, 0.25, W::Sine, 0.5)},
         {"", "wave\\Switch.wav", {{0, 0.06, 1500, 500, W::Triangle, 0.5}}},
-        {"", "wave\\Hit.wav", {{0, 0.12, 400, 90, W::Square, 0.4}, {0, 0.08, 4000, 0, W::Noise, 0.4, 2}}},
+        // A hit's tone carries it, held to its end, under a little noise: a loud noise would take the
+        // peak and leave the tone faint.
+        {"", "wave\\Hit.wav", {{0, 0.12, 400, 90, W::Square, 0.4, 0.5}, {0, 0.08, 4000, 0, W::Noise, 0.12, 2}}},
         {"", "wave\\NoDamage.wav", {{0, 0.1, 2400, 0, W::Sine, 0.5, 3}, {0, 0.1, 3600, 0, W::Sine, 0.2, 3}}},
         {"", "wave\\HeroDown.wav", {{0, 0.7, 800, 100, W::Square, 0.35, 0.5, 8, 0.05}}},
         {"", "wave\\EnemyDown.wav", {{0, 0.3, 3000, 500, W::Noise, 0.5}, {0, 0.15, 300, 60, W::Square, 0.3}}},
@@ -155,7 +157,9 @@ const std::vector<SoundEffect>& DatabaseSounds() {
     static const std::vector<SoundEffect> kSounds = {
         {"なし", "", {}},
         {"ジャンプ", "wave\\Jump.wav", {{0, 0.15, 300, 750, W::Square, 0.3}}},
-        {"ショット", "wave\\Shot.wav", {{0, 0.12, 1400, 300, W::Square, 0.3}, {0, 0.05, 8000, 0, W::Noise, 0.2}}},
+        // Its tone carries it, as a hit's does.
+        {"ショット", "wave\\Shot.wav",
+         {{0, 0.12, 1400, 300, W::Square, 0.3, 0.5}, {0, 0.05, 8000, 0, W::Noise, 0.06}}},
         {"コイン", "wave\\Coin.wav", {{0, 0.07, 988, 0, W::Square, 0.3, 0}, {0.06, 0.25, 1319, 0, W::Square, 0.3}}},
         {"召喚", "wave\\Summon.wav", {{0, 0.4, 400, 800, W::Sine, 0.5, 0.5, 12, 0.15}}},
         {"爆発", "wave\\Explosion.wav", {{0, 0.6, 1500, 200, W::Noise, 0.7}}},
@@ -202,7 +206,8 @@ struct Song {
     std::vector<Part> parts;
     std::string drums;  // one bar of eighths: k kick, s snare, h hat, K kick + hat, S snare + hat, c crash
     // The channel volume of every part: the song's level, measured to peak near kMusicPeak at the
-    // full music volume through either MIDI player (their synth's gain is high).
+    // full music volume through either MIDI player (their synth's gain is high); a stage's song near
+    // 0.18 of full scale, so that the effects of a fight stand well over it.
     int channelVolume = 100;
 };
 
@@ -363,7 +368,7 @@ std::vector<Song> MidiSongs() {
            " D4+F#4+A4:2 r:2 D4+F#4+A4:2 r:2 | G4+B4+D5:2 r:2 G4+B4+D5:2 r:2 | E4+G4+B4:2 r:2 E4+G4+B4:2 r:2 |"
            " C4+E4+G4:2 r:2 D4+F#4+A4:2 r:2 | G4+B4+D5:4 r:4"},
           {"Bass", 2, 38, 100, 64, W::Triangle, 0.4, PulseBass({"G", "G", "E", "E", "C", "C", "D", "D", "G", "G", "E", "E", "C", "C", "D", "D"})}},
-         "KhShKhSh", 60},
+         "KhShKhSh", 45},
         {"Stage 2", "bgm\\Stage2.mid", 140, 6, 132, 8,
          {{"Lead", 0, 81, 100, 72, W::Saw, 0.2,
            "A5:2 C6:1 E6:1 D6:2 C6:2 | C6:1 A5:1 F5:2 A5:2 C6:2 | B5:1 G5:1 D5:2 G5:2 B5:2 | G#5:2 B5:2 E6:3 r:1 |"
@@ -372,7 +377,7 @@ std::vector<Song> MidiSongs() {
            "A3+C4+E4:8 | F3+A3+C4:8 | G3+B3+D4:8 | E3+G#3+B3:8 | A3+C4+E4:8 | F3+A3+C4:8 | D3+F3+A3:4 E3+G#3+B3:4 |"
            " A3+C4+E4:8"},
           {"Bass", 2, 34, 100, 64, W::Triangle, 0.4, PulseBass({"A", "A", "F", "F", "G", "G", "E", "E", "A", "A", "F", "F", "D", "E", "A", "A"})}},
-         "KhhSKhSh", 45},
+         "KhhSKhSh", 34},
     };
 }
 

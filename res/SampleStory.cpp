@@ -61,6 +61,9 @@ constexpr int32_t SCOPE_COMMON = 0;
 // Shot formations, and the movement that turns a shot once toward the hero as it leaves.
 constexpr uint8_t SHOT_SPREAD = 2, SHOT_AIM_HERO = 1;
 
+// A character's facing as a stage starts (0 is left).
+constexpr int8_t FACING_RIGHT = 1;
+
 // Stage variables of the castle: its lord has said its word; its lord has fallen.
 constexpr int16_t CASTLE_GREETED_VAR = 2, CASTLE_LORD_FELL_VAR = 3;
 
@@ -604,6 +607,8 @@ void MakeMapStage(cStageData& stage, int which) {
         PlaceBlocks(stage, BLOCK_GROUND, 0, SAMPLE_CASTLE_WIDTH - 1, kGround);
         PlaceBlocks(stage, BLOCK_ROCK, SAMPLE_CASTLE_WIDTH - 1, SAMPLE_CASTLE_WIDTH - 1, kGround - 1);
         PlaceBlocks(stage, BLOCK_LEDGE, 8, 11, 10);
+        // The hero faces the lord it is asked to shoot.
+        stage.m_Palette.m_vChara[CHARA_HERO].m_cDirection = FACING_RIGHT;
         PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
         PlaceItem(stage, ITEM_LORD_CROWN, SAMPLE_LORD_X, SAMPLE_LORD_Y);
         PlaceChara(stage, CHARA_LORD, SAMPLE_LORD_X, SAMPLE_LORD_Y);

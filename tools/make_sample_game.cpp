@@ -2,7 +2,8 @@
 // project data (default\ and data\ with the database, common palette, world map, system data and
 // stages). A folder that an older version of this tool made (or any folder without its version
 // stamp) gets everything the tool writes replaced; the saves under user_data\ stay. A folder made
-// by this version is left as it is.
+// by this version is left as it is. Either gets the options a player starts with when it has no
+// options file.
 #include <cstdio>
 #include <filesystem>
 

@@ -20,10 +20,12 @@
 #include "res/PixelArt.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleProject.h"
+#include "res/SampleSounds.h"
 #include "res/SampleStory.h"
 #include "scenes/ScenePlay.h"
 #include "support/GoldenImage.h"
 #include "support/PlayerRun.h"
+#include "support/SampleCastle.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
@@ -118,9 +120,9 @@ KeyScript SecondSession() {
 }
 constexpr int kSecondFrames = kCrownWord + 1245;
 
-// The dumped frame of the run shown within [from, from + kDumpEvery).
-Picture DumpedFrame(const ScratchFolder& game, long long from) {
-    const long long shown = (from + kDumpEvery - 2) / kDumpEvery * kDumpEvery + 1;
+// The dumped frame of the run shown within [from, from + every).
+Picture DumpedFrame(const ScratchFolder& game, long long from, int every = kDumpEvery) {
+    const long long shown = (from + every - 2) / every * every + 1;
     char name[32];
     std::snprintf(name, sizeof name, "/frames/frame_%06lld.png", shown);
     return ReadPng(game.Path() + name);
@@ -132,6 +134,18 @@ bool ShowsWord(const Picture& p) {
     return p.nWidth == 640 && p.At(320, 240) != (0xFF000000u | res::SamplePalette()[res::art::Rgb(1, 0, 1)]);
 }
 long LordPurple(const Picture& p) { return std::count(p.argb.begin(), p.argb.end(), kLordPurple); }
+
+// The pixels of the meadow's sky, within the left part of the box the new run's note (two lines at
+// the screen's centre) stands in, left of the READY banner; -1 for a frame that was not dumped.
+long SkyUnderTheNote(const Picture& p) {
+    if (p.nWidth != 640) return -1;
+    const uint32_t sky = 0xFF000000u | res::SamplePalette()[res::art::Rgb(2, 4, 5)];
+    long n = 0;
+    for (int y = 230; y < 250; ++y)
+        for (int x = 210; x < 270; ++x) n += p.At(x, y) == sky;
+    return n;
+}
+constexpr long kNoteArea = 20 * 60;
 
 std::vector<SceneState> Sequence(const PlayerRun& run) {
     std::vector<SceneState> states;
@@ -145,6 +159,32 @@ void AddClearedPlay(std::vector<SceneState>& s) {
     s.insert(s.end(), {kPlayEnter, kPlayFadeIn, kPlayReady, kPlaying, kStageEnd, kPlayLeave});
 }
 void AddMap(std::vector<SceneState>& s) { s.insert(s.end(), {kMapEnter, kMapFadeIn, kMapCursor}); }
+
+// The hero's shot (database sound k sounds in slot k + 17) and the frames within which it reaches the
+// lord; frames dumped meanwhile.
+constexpr int kHeroShot = 17 + res::SAMPLE_SOUND_SHOT;
+constexpr long long kBeforeTheLordThrows = 75;
+constexpr int kShotDumpEvery = 5;
+
+// The pixels of the hero's shot (its cyan ring) at the hero's height, left of the hero's start cell
+// and right of it.
+struct RingPixels {
+    long left = 0, right = 0;
+};
+RingPixels ShotRing(const Picture& p) {
+    RingPixels n;
+    if (p.nWidth != 640) return n;
+    const uint32_t ring = 0xFF000000u | res::SamplePalette()[res::art::Rgb(0, 4, 5)];
+    constexpr int kHeroLeft = 2 * 32, kHeroRight = 3 * 32;
+    for (int y = 400; y < 448; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (p.At(x, y) != ring) continue;
+            if (x < kHeroLeft) ++n.left;
+            if (x >= kHeroRight) ++n.right;
+        }
+    }
+    return n;
+}
 
 TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANewRun) {
     ScratchFolder game;
@@ -237,6 +277,23 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
     EXPECT_TRUE(ShowsWord(fall));
     EXPECT_EQ(LordPurple(fall), 0);
     fall.WritePng("sample_story_lord_fallen");
+    // The new run's meadow: its note over the sky from the first frames of play for its four
+    // seconds, not while READY shows nor once they are over.
+    long long newRunReady = -1, newRunPlays = -1;
+    for (const auto& [frame, s] : second.scenes) {
+        if (frame <= kCrownWord) continue;
+        if (s == kPlayReady) newRunReady = frame;
+        if (s == kPlaying && newRunPlays < 0) newRunPlays = frame;
+    }
+    ASSERT_GT(newRunReady, 0);
+    ASSERT_GT(newRunPlays, newRunReady + kDumpEvery);
+    constexpr long long kNoteFrames = 240;
+    EXPECT_EQ(SkyUnderTheNote(DumpedFrame(game, newRunReady)), kNoteArea);
+    const Picture note = DumpedFrame(game, newRunPlays);
+    EXPECT_EQ(SkyUnderTheNote(note), 0) << "at " << newRunPlays;
+    EXPECT_EQ(SkyUnderTheNote(DumpedFrame(game, newRunPlays + kNoteFrames - kDumpEvery)), 0);
+    EXPECT_EQ(SkyUnderTheNote(DumpedFrame(game, newRunPlays + kNoteFrames + 10)), kNoteArea);
+    note.WritePng("sample_story_new_run_note");
     // Saved as the map came back from the new run's meadow: a new run in which only the meadow is
     // cleared, the cursor on it; the tower's variable and the best results stay, the castle's with
     // the lord's score; the meadow greeted the new run.
@@ -266,6 +323,91 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
     EXPECT_EQ(third.At(kAloneWord), kPlaying);
     EXPECT_EQ(third.Effects(kAloneWord, kAloneWord), std::vector<int>{kWordOpens});
     EXPECT_FALSE(third.Reached(kStageEnd, 0, kAloneWord + 1200));
+}
+
+// The hero enters the castle facing its lord, which its greeting asks to shoot: a shot fired before
+// any arrow is pressed flies toward the lord (its cyan ring right of the hero's cell, none left of it)
+// and hits it before the lord, which waits a second and a half, has thrown anything.
+TEST(SampleStory, TheHeroEntersTheCastleFacingItsLordSoItsFirstShotHitsIt) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_TRUE(WriteTestCastleSlot(0));
+    KeyScript keys;
+    ContinueToTheCastle(keys);
+    keys.Press(CASTLE_GREETING + 49, KEY_OK).Press(CASTLE_GREETING + 60, KEY_CANCEL);
+    PlayerRunOptions options;
+    options.frameDumpEvery = kShotDumpEvery;
+    options.env.push_back({"PLAYER_SEED", "12345"});
+    const PlayerRun run = RunPlayer(game, CASTLE_GREETING + 200, keys, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SCOPED_TRACE(run.soundText);
+    ASSERT_EQ(run.Effects(CASTLE_GREETING, CASTLE_GREETING), std::vector<int>{kWordOpens});
+    const auto shot = std::find_if(run.sounds.upper_bound(CASTLE_GREETING), run.sounds.end(), [](const auto& line) {
+        return line.second == "se " + std::to_string(kHeroShot);
+    });
+    ASSERT_NE(shot, run.sounds.end());
+    const RingPixels ring = ShotRing(DumpedFrame(game, shot->first + 2, kShotDumpEvery));
+    EXPECT_GT(ring.right, 0);
+    EXPECT_EQ(ring.left, 0);
+    const std::vector<int> after = run.Effects(shot->first + 1, shot->first + kBeforeTheLordThrows);
+    EXPECT_GE(std::count(after.begin(), after.end(), kShotHits), 1);
+}
+
+// A player's castle and the new run's meadow after it, each saved as a replay by itself as the
+// sample does with cleared plays, each played back from the replay list with no key pressed once it
+// is chosen: the lord's greeting, the crown's word and the flower's question close by themselves,
+// and each replay plays to its end, its CLEAR.
+TEST(SampleStory, ItsReplaysPlayToTheirEndWithNoKeyPressed) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_TRUE(WriteTestCastleSlot(0));
+    // Found by playing: the lord falls, the crown's word opens.
+    // The castle to its CLEAR, OK; the new run's meadow, its gap jumped, the flower answered, to its
+    // CLEAR, OK.
+    constexpr long long kCrown = CASTLE_CROWN_WORD;
+    KeyScript keys;
+    FellTheCastlesLord(keys);
+    keys.Press(kCrown + 245, KEY_OK);
+    keys.Hold(kCrown + 450, VK_RIGHT_KEY, 500).Hold(kCrown + 583, KEY_OK, 20).Press(kCrown + 780, KEY_OK);
+    keys.Press(kCrown + 1105, KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    options.env.push_back({"PLAYER_SEED", "12345"});
+    const PlayerRun played = RunPlayer(game, kCrown + 1200, keys, options);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    ASSERT_TRUE(played.Reached(kStageEnd, kCrown, kCrown + 1200)) << played.sceneText;
+
+    // Each replay by the stage its name carries, with the words that wait for OK in it.
+    struct Replayed {
+        std::string stage;
+        long words;
+        std::string file;
+    };
+    std::vector<Replayed> replays{{U8(u8"魔王の城"), 2, ""}, {U8(u8"草原のこみち"), 1, ""}};
+    const std::string folder = game.Path() + "/user_data/rcd7", aside = game.Path() + "/aside";
+    std::filesystem::create_directory(aside);
+    for (Replayed& r : replays) {
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().find(r.stage) != std::string::npos) r.file = e.path().filename().string();
+        ASSERT_FALSE(r.file.empty()) << r.stage;
+        std::filesystem::rename(folder + "/" + r.file, aside + "/" + r.file);
+    }
+    constexpr long long kChosen = 110, kPlaybackFrames = 1600;
+    for (const Replayed& r : replays) {
+        SCOPED_TRACE(r.file);
+        // The list holds this replay alone: "replay" on the title, OK on it, then nothing.
+        std::filesystem::rename(aside + "/" + r.file, folder + "/" + r.file);
+        KeyScript chosen;
+        chosen.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(kChosen, KEY_OK);
+        const PlayerRun run = RunPlayer(game, kPlaybackFrames, chosen, options);
+        std::filesystem::rename(folder + "/" + r.file, aside + "/" + r.file);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        SCOPED_TRACE(run.sceneText + run.soundText);
+        EXPECT_TRUE(run.Reached(kPlaying, kChosen, kChosen + 200));
+        const std::vector<int> heard = run.Effects(kChosen + 1, kPlaybackFrames);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), kWordOpens), r.words);
+        EXPECT_TRUE(run.Reached(kStageEnd, kChosen, kPlaybackFrames));
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "res/SampleSounds.h"
 #include "res/SampleStory.h"
 #include "support/ScratchFolder.h"
+#include "sysdata/OptionData.h"
 #include "sysdata/SystemData.h"
 
 namespace {
@@ -117,6 +118,43 @@ TEST_F(SampleGameTest, AnotherWritersFolderIsReplacedAndItsSavesKept) {
         EXPECT_EQ(folder.ReadFile("user_data/Option.dat"), "options");
         platform::ForgetFolderListings();
     }
+}
+
+// A player of the sample starts with replays that move on from each word after four seconds, the
+// options screen lists the setting, and nothing overrides the player's own choice: System.ini does
+// not name it, and the writer, run again (as every start of the sample runs it), keeps the options
+// file the player saved. Without one, it writes the sample's again.
+TEST_F(SampleGameTest, ReplaysMoveOnFromWordsByDefaultAndThePlayersOwnChoiceStays) {
+    testsupport::ScratchFolder folder;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    const cOptionData fresh;
+    auto options = std::make_unique<cOptionData>();
+    ASSERT_EQ(options->LoadFromFile("user_data\\Option.dat"), 1);
+    EXPECT_STREQ(OptionWaitLabel(options->m_nMessageWait), "4.0");
+    EXPECT_EQ(options->m_nBgmVolume, fresh.m_nBgmVolume);
+    EXPECT_EQ(options->m_nSeVolume, fresh.m_nSeVolume);
+    EXPECT_EQ(options->m_strFixedName, fresh.m_strFixedName);
+    EXPECT_EQ(options->m_nReplayAutoSave, fresh.m_nReplayAutoSave);
+
+    auto system = std::make_unique<cSystemData>();
+    ASSERT_EQ(system->LoadFromFile("data\\System.dat"), 1);
+    EXPECT_EQ(system->m_vOptionMenu[OPTION_MENU_MESSAGE_WAIT].m_bEnable, 1);
+    cSystemIni ini;
+    SetSystemIniDefaults(ini, system->m_vIniKeys);
+    ASSERT_EQ(LoadSystemIni("System.ini", ini, system->m_vIniKeys), 1);
+    EXPECT_EQ(ini.m_bReplayMsgProgressGiven, 0);
+
+    options->m_nMessageWait = OPTION_WAIT_OFF;
+    ASSERT_EQ(options->SaveToFile("user_data\\Option.dat"), 1);
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(options->LoadFromFile("user_data\\Option.dat"), 1);
+    EXPECT_EQ(options->m_nMessageWait, OPTION_WAIT_OFF);
+
+    std::filesystem::remove(std::filesystem::path(folder.Path()) / "user_data" / "Option.dat");
+    platform::ForgetFolderListings();
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(options->LoadFromFile("user_data\\Option.dat"), 1);
+    EXPECT_STREQ(OptionWaitLabel(options->m_nMessageWait), "4.0");
 }
 
 // What a finished game offers is switched on, every stage the map and the challenge list name is

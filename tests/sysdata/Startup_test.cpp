@@ -78,6 +78,9 @@ TEST(StartupWithSystemData, FactoryCopyBecomesTheDataFolder) {
     WriteTextFile(game / "default/System.dat", NewProjectSystemDat("テスト"));
     const std::string bgm = ReadTextFile(game / "default/database/Bgm.dat");
     WriteTextFile(game / "System.ini", "Direct3D=1\nWindowMode=1\nExit\n");
+    // Without the options the sample starts with: a player's own are written only by the options
+    // screen.
+    fs::remove(game / "user_data/Option.dat");
     // Yes, the default button.
     PlayerRun run = RunPlayer(game, kYes);
     EXPECT_EQ(run.exitCode, 0) << run.err;
