@@ -438,13 +438,8 @@ TEST(PlayerScenes, AStageItsStartEndsFadesInShowsReadyAndEndsAtItsFirstPlayFrame
             EndStageAtItsStart(s);
             s.m_vPlacedChara.back().m_nScore = 100;
         }));
-        // From the title: down to free play, OK; OK on the list's first stage; OK once the clear
-        // banner has stood, back to the title.
-        KeyScript keys;
-        keys.Repeat(20, VK_DOWN_KEY, 3, 15).Press(80, KEY_OK).Press(200, KEY_OK).Press(500, KEY_OK);
-        PlayerRunOptions options;
-        options.frameDumpEvery = 0;
-        const PlayerRun run = RunPlayer(game, 600, keys, options);
+        // OK once the clear banner has stood, back to the title.
+        const PlayerRun run = RunFirstListedStage(game);
         SCOPED_TRACE(run.sceneText);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         ASSERT_FALSE(run.scenes.empty());

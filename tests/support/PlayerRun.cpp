@@ -129,4 +129,12 @@ PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys
     return run;
 }
 
+PlayerRun RunFirstListedStage(const ScratchFolder& game) {
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 3, 15).Press(80, KEY_OK).Press(200, KEY_OK).Press(500, KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    return RunPlayer(game, 600, keys, options);
+}
+
 }  // namespace testsupport
