@@ -986,12 +986,7 @@ void DumpLastFrame() {
 
 // PLAYER_DIALOG_TRACE=FILE: a line a dialog frame, as drawn.
 void TraceFrame(Session& s) {
-    static FILE* trace = [] {
-        const char* path = std::getenv("PLAYER_DIALOG_TRACE");
-        FILE* file = path && *path ? OpenRealFileForAppend(path) : nullptr;
-        if (path && *path && !file) std::fprintf(stderr, "dialog trace: cannot write %s\n", path);
-        return file;
-    }();
+    static FILE* trace = OpenTraceFile(std::getenv("PLAYER_DIALOG_TRACE"), "dialog trace");
     if (!trace) return;
     const DlgItem* box = s.activeEdit ? s.client->View().Find(s.activeEdit) : nullptr;
     std::fprintf(trace, "%d %d edit %d %s\n", g_dialogCount, s.frames, s.activeEdit,

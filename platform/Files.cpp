@@ -362,6 +362,13 @@ FILE* OpenRealFileForWrite(const std::string& realPath, bool create) {
 
 FILE* OpenRealFileForAppend(const std::string& realPath) { return OpenRealFileForWriting(realPath, true, false); }
 
+FILE* OpenTraceFile(const char* path, const char* what) {
+    if (!path || !*path) return nullptr;
+    FILE* file = OpenRealFileForAppend(path);
+    if (!file) std::fprintf(stderr, "%s: cannot write %s\n", what, path);
+    return file;
+}
+
 std::string ResolveProjectPath(std::string_view sjisPath) {
     size_t end = sjisPath.find('\0');
     if (end != std::string_view::npos) sjisPath = sjisPath.substr(0, end);

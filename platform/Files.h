@@ -35,6 +35,9 @@ SDL_RWops* OpenRealFileStream(const std::string& realPath);
 FILE* OpenRealFileForWrite(const std::string& realPath, bool create);
 // The same refusals; the file is made when missing and every write goes to its end.
 FILE* OpenRealFileForAppend(const std::string& realPath);
+// A trace file named by a switch (path null or empty: none), appended to as OpenRealFileForAppend
+// does; a refusal is said on standard error as "WHAT: cannot write PATH".
+FILE* OpenTraceFile(const char* path, const char* what);
 
 bool ProjectPathExists(std::string_view sjisPath);   // file or folder
 bool IsProjectFolder(std::string_view sjisPath);     // an existing folder

@@ -16,8 +16,7 @@ int g_nLastPhase = -2;
 
 void OpenTrace(const char* path) {
     if (g_traceFile) std::fclose(g_traceFile);
-    g_traceFile = path && *path ? platform::OpenRealFileForAppend(path) : nullptr;
-    if (path && *path && !g_traceFile) std::fprintf(stderr, "scene trace: cannot write %s\n", path);
+    g_traceFile = platform::OpenTraceFile(path, "scene trace");
     g_traceChecked = true;
     g_nLastKind = g_nLastPhase = -2;
 }

@@ -15,8 +15,7 @@ FILE* g_traceFile = nullptr;
 
 void OpenTrace(const char* path) {
     if (g_traceFile) std::fclose(g_traceFile);
-    g_traceFile = path && *path ? platform::OpenRealFileForAppend(path) : nullptr;
-    if (path && *path && !g_traceFile) std::fprintf(stderr, "sound trace: cannot write %s\n", path);
+    g_traceFile = platform::OpenTraceFile(path, "sound trace");
     g_traceChecked = true;
 }
 
