@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -52,6 +53,32 @@ cCond VariableCond(uint8_t kind, int16_t number) {
     cond.m_nKind = kind;
     cond.m_nLeftVar = number;
     return cond;
+}
+
+// The frame of the i-th OK in the stage-file list (from 0).
+constexpr long long ListOk(int i) { return 200 + 30 * i; }
+
+// From the title: down to free play, OK; the stage-file list opens at its top. OK on each refused
+// file (the list's first), one down each time, then on the file after them, which plays for
+// playFrames. Each refused file shows its box and the list stays; the game goes on.
+PlayerRun RefusedFromTheListThenPlayed(const ScratchFolder& game, const std::vector<std::string>& refused,
+                                       int playFrames) {
+    const int n = static_cast<int>(refused.size());
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 3, 15).Press(80, KEY_OK).Press(ListOk(0), KEY_OK);
+    for (int i = 1; i <= n; ++i) keys.Press(ListOk(i) - 15, VK_DOWN_KEY).Press(ListOk(i), KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    PlayerRun run = RunPlayer(game, static_cast<int>(ListOk(n)) + playFrames, keys, options);
+    SCOPED_TRACE(run.sceneText);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
+    std::vector<std::string> want;
+    for (const std::string& file : refused)
+        want.push_back(Utf8(u8"ステージファイル data\\lvd7\\") + file + Utf8(u8".lvd7_1010 の読み込みに失敗しました！"));
+    EXPECT_EQ(run.Boxes(), want) << run.err;
+    for (int i = 0; i < n; ++i) EXPECT_EQ(run.At(ListOk(i) + 10), kFilesList) << refused[i];
+    return run;
 }
 
 constexpr uint8_t KIND_CHARGE_MOVE = 5, KIND_SHOT = 11, KIND_SWORD = 12, KIND_SET_TARGET = 21,
@@ -136,25 +163,10 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
         bytes.push_back(game.ReadFile(std::string("data/lvd7/") + c.file + ".lvd7_1010"));
     }
     game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
-    // From the title: down to free play, OK; the stage-file list opens at its top. OK on each a
-    // file, one down each time, then on b1.
-    KeyScript keys;
-    keys.Repeat(20, VK_DOWN_KEY, 3, 15).Press(80, KEY_OK);
-    keys.Press(200, KEY_OK);
-    for (int i = 1; i < static_cast<int>(std::size(kCases)); ++i) keys.Press(200 + 30 * i - 15, VK_DOWN_KEY).Press(200 + 30 * i, KEY_OK);
-    PlayerRunOptions options;
-    options.frameDumpEvery = 0;
-    const PlayerRun run = RunPlayer(game, 200 + 30 * kRefused + 120, keys, options);
-    SCOPED_TRACE(run.sceneText);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
-    std::vector<std::string> want;
-    for (int i = 0; i < kRefused; ++i)
-        want.push_back(Utf8(u8"ステージファイル data\\lvd7\\") + kCases[i].file + Utf8(u8".lvd7_1010 の読み込みに失敗しました！"));
-    EXPECT_EQ(run.Boxes(), want) << run.err;
-    // Each refusal keeps the list; b1 is played.
-    for (int i = 0; i < kRefused; ++i) EXPECT_EQ(run.At(200 + 30 * i + 10), kFilesList) << kCases[i].file;
-    EXPECT_NE(FirstAt(run, kPlay, 200 + 30 * kRefused), -1) << "b1 was played";
+    std::vector<std::string> refused;
+    for (int i = 0; i < kRefused; ++i) refused.push_back(kCases[i].file);
+    const PlayerRun run = RefusedFromTheListThenPlayed(game, refused, 120);
+    EXPECT_NE(FirstAt(run, kPlay, ListOk(kRefused)), -1) << "b1 was played";
     for (size_t i = 0; i < std::size(kCases); ++i)
         EXPECT_EQ(game.ReadFile(std::string("data/lvd7/") + kCases[i].file + ".lvd7_1010"), bytes[i]) << kCases[i].file;
 }
@@ -199,6 +211,16 @@ void WriteReplays(const ScratchFolder& game, const std::vector<std::pair<std::st
         std::filesystem::last_write_time(game.Path() + "/user_data/rcd7/" + name, when);
         when += std::chrono::minutes(1);
     }
+}
+
+// The run ended well, with no "err V", having told of these replay files in this order.
+void ExpectToldOfReplays(const PlayerRun& run, std::initializer_list<const char*> files) {
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
+    std::vector<std::string> want;
+    for (const char* file : files)
+        want.push_back(std::string("user_data\\rcd7\\") + file + Utf8(u8".rcd7_1010 の読み込みに失敗しました！"));
+    EXPECT_EQ(run.Boxes(), want) << run.err;
 }
 
 struct ListCase {
@@ -319,12 +341,7 @@ TEST(PlayerDamagedFiles, PlaybackMovingOnToAReplayThatCannotBeReadLeavesForTheLi
     options.frameDumpEvery = 0;
     const PlayerRun run = RunPlayer(game, 1400, keys, options);
     SCOPED_TRACE(run.sceneText);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.report.find("err V["), std::string::npos) << run.report;
-    std::vector<std::string> want;
-    for (const char* file : {"d2", "d2", "d1", "d1"})
-        want.push_back(std::string("user_data\\rcd7\\") + file + Utf8(u8".rcd7_1010 の読み込みに失敗しました！"));
-    EXPECT_EQ(run.Boxes(), want) << run.err;
+    ExpectToldOfReplays(run, {"d2", "d2", "d1", "d1"});
     // The miss leaves from its play, next and previous from the pause; the clear's end enters the
     // play anew for d1, and that entry leaves at once.
     const std::vector<std::vector<int>> kVisits = {{0, 1, 2, 7}, {0, 1, 2, 3, 7}, {0, 1, 2, 3, 7}, {0, 1, 2, 4, 7, 7}};

@@ -58,6 +58,17 @@ protected:
         return names;
     }
 
+    // The sample stage changed by change, written and loaded: it loads, or it is refused with its
+    // box and the game goes on.
+    void ExpectLoadedOrRefused(const std::function<void(cStageData&)>& change, int loads) {
+        m_vBoxes.clear();
+        ASSERT_TRUE(WriteTestStage("n.lvd7_1010", change));
+        EXPECT_EQ(LoadStageFile("n.lvd7_1010", 0, &g_StageSettings, &g_HeroTemplate), loads);
+        const std::vector<std::string> box{"ステージファイル n.lvd7_1010 の読み込みに失敗しました！"};
+        EXPECT_EQ(m_vBoxes, loads ? std::vector<std::string>{} : box);
+        EXPECT_EQ(g_bClosing, 0);
+    }
+
     testsupport::ScratchFolder m_folder;
     std::vector<uint32_t> m_vHandled;
     std::vector<std::string> m_vBoxes;
@@ -354,12 +365,7 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
     BuildCmdParamTable();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        m_vBoxes.clear();
-        ASSERT_TRUE(WriteTestStage("n.lvd7_1010", c.change));
-        EXPECT_EQ(LoadStageFile("n.lvd7_1010", 0, &g_StageSettings, &g_HeroTemplate), c.loads);
-        const std::vector<std::string> box{"ステージファイル n.lvd7_1010 の読み込みに失敗しました！"};
-        EXPECT_EQ(m_vBoxes, c.loads ? std::vector<std::string>{} : box);
-        EXPECT_EQ(g_bClosing, 0);
+        ExpectLoadedOrRefused(c.change, c.loads);
     }
     g_Database.m_vSwordType.clear();
 }
