@@ -3,9 +3,15 @@
 // game at the number's first use.
 //
 // Only what the play reaches is checked: the hero and the characters present from the start, the
-// stage palette (summons, items got or dropped), the placed blocks and items; each number only
-// where the run-time code reads it (a command's kind as the list that holds it runs it, a field
-// only under the switches that make it read).
+// stage palette (summons, items got or dropped), the placed blocks and items, and the common
+// palette's entries that these bring into play; each number only where the run-time code reads it
+// (a command's kind as the list that holds it runs it, a field only under the switches that make
+// it read).
+#include <array>
+#include <bitset>
+#include <utility>
+#include <vector>
+
 #include "base/Checked.h"
 #include "records/Arrange.h"
 #include "records/Database.h"
@@ -225,6 +231,158 @@ bool AllItemsHold(const CheckedVector<T>& items) {
     return true;
 }
 
+// The common palette's entries that a stage can bring into play: those its summons, items got,
+// shots' and blocks' items name, and on through what each of those names in turn. They are held
+// to the stage's own rules; an entry no stage names is never read, and a game keeps playing with it.
+class cCommonReach {
+public:
+    explicit cCommonReach(const cPalette& common) : m_Common(common) {
+        m_vReached[LIST_BLOCKS].assign(common.m_vBlock.size(), 0);
+        m_vReached[LIST_CHARAS].assign(common.m_vChara.size(), 0);
+        m_vReached[LIST_ITEMS].assign(common.m_vItem.size(), 0);
+    }
+
+    void Chara(const cCharaTemplate& chara) {
+        for (const cFlow& f : chara.m_vFlow) Flow(f);
+    }
+    void Item(const cItemData& item) {
+        for (const cCmdRecord& c : item.m_vItemCmd) ItemCmd(c);
+    }
+    // A floor runs its item's commands.
+    void Block(const cBlockData& block) {
+        if (block.m_cItemPalette == PALETTE_COMMON) Reach(LIST_ITEMS, block.m_sItemNo);
+    }
+
+    // Checks each entry reached, and follows what it names.
+    bool Holds() {
+        while (!m_vPending.empty()) {
+            const auto [list, number] = m_vPending.back();
+            m_vPending.pop_back();
+            if (list == LIST_CHARAS) {
+                const cCharaTemplate& chara = m_Common.m_vChara[number];
+                if (!CharaHolds(chara, false)) return false;
+                Chara(chara);
+            } else if (list == LIST_ITEMS) {
+                const cItemData& item = m_Common.m_vItem[number];
+                if (!ItemHolds(item)) return false;
+                Item(item);
+            } else {
+                const cBlockData& block = m_Common.m_vBlock[number];
+                if (!CondsHold(block.m_vCond)) return false;
+                Block(block);
+            }
+        }
+        return true;
+    }
+
+private:
+    enum { LIST_BLOCKS, LIST_CHARAS, LIST_ITEMS, LIST_COUNT };
+    // Summons take the stage palette's entry only when they name it; any other value, the common one.
+    static constexpr uint8_t SUMMON_STAGE_PALETTE = 1;
+    static constexpr int ARRANGE_KIND = 0, ARRANGE_ROW = 1, ARRANGE_SOURCE = 3;
+    static constexpr int ARRANGE_SOURCES = 4;
+    // The arrange rows of the entry numbers: a shot's or a sword's item, a summon's or got item's entry.
+    static constexpr int SHOT_ITEM_ROW = 31, SWORD_ITEM_ROW = 5, ENTRY_ROW = 0;
+
+    static int ListOf(int kind) {
+        return kind == CMD_SUMMON_BLOCK ? LIST_BLOCKS : kind == CMD_SUMMON_CHARA ? LIST_CHARAS : LIST_ITEMS;
+    }
+    // The arrange row that holds the entry number of a command of the kind; -1: none.
+    static int EntryRow(int kind) {
+        switch (kind) {
+        case CMD_SHOT: return SHOT_ITEM_ROW;
+        case CMD_SWORD: return SWORD_ITEM_ROW;
+        case CMD_SUMMON_BLOCK:
+        case CMD_SUMMON_CHARA:
+        case CMD_SUMMON_ITEM:
+        case CMD_GET_ITEM: return ENTRY_ROW;
+        default: return -1;
+        }
+    }
+
+    void Flow(const cFlow& f) {
+        for (const cCmdRecord& c : f.m_vCmd) {
+            if (c.m_nKind < CMD_KIND_COUNT) Cmd(c, c.m_nKind);
+        }
+    }
+    void ItemCmd(const cCmdRecord& c) {
+        if (c.m_nKind == ITEM_CMD_CHANGE_FLOW) {
+            for (const cFlow& f : c.m_vFlow) Flow(f);
+        } else if (c.m_nKind > ITEM_CMD_CHANGE_FLOW && c.m_nKind <= ITEM_KIND_ARRANGE) {
+            Cmd(c, c.m_nKind + ITEM_KIND_TO_FLOW_KIND);
+        }
+    }
+    // A command as its executor of the kind reads it.
+    void Cmd(const cCmdRecord& c, int kind) {
+        const cEdShot* shot = c.m_pShot.get();
+        switch (kind) {
+        case CMD_SHOT:
+        case CMD_SWORD:
+            if (shot && shot->m_nItemSource == PALETTE_COMMON) NamesCommon(kind, shot->m_nItemNo);
+            break;
+        case CMD_SUMMON_BLOCK:
+        case CMD_SUMMON_CHARA:
+        case CMD_SUMMON_ITEM:
+            if (shot && shot->m_nPalette != SUMMON_STAGE_PALETTE) NamesCommon(kind, shot->m_nPaletteEntry);
+            break;
+        case CMD_GET_ITEM:
+            if (Param(c, 0) == GET_ITEM_COMMON) NamesCommon(kind, Param(c, 1));
+            break;
+        case CMD_ARRANGE: {
+            // Its operand is a variable: the entry it makes can be any of the list.
+            const int target = Param(c, ARRANGE_KIND);
+            const bool applies = !Outside(Param(c, ARRANGE_SOURCE), ARRANGE_SOURCES);
+            if (applies && !Outside(target, CMD_KIND_COUNT) && EntryRow(target) >= 0 &&
+                Param(c, ARRANGE_ROW) == EntryRow(target)) {
+                m_Renamed[target] = true;
+                if (m_NamesCommon[target]) ReachAll(ListOf(target));
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    void NamesCommon(int kind, int32_t number) {
+        Reach(ListOf(kind), number);
+        m_NamesCommon[kind] = true;
+        if (m_Renamed[kind]) ReachAll(ListOf(kind));
+    }
+    void Reach(int list, int32_t number) {
+        std::vector<uint8_t>& reached = m_vReached[list];
+        if (Outside(number, reached.size()) || reached[number]) return;
+        reached[number] = 1;
+        // Only a character the computer moves is summoned; nothing else brings one from this palette.
+        if (list == LIST_CHARAS && m_Common.m_vChara[number].m_cOperator != OPERATOR_COMPUTER) return;
+        m_vPending.emplace_back(list, number);
+    }
+    void ReachAll(int list) {
+        for (size_t i = 0; i < m_vReached[list].size(); ++i) Reach(list, static_cast<int32_t>(i));
+    }
+
+    const cPalette& m_Common;
+    std::array<std::vector<uint8_t>, LIST_COUNT> m_vReached;
+    std::vector<std::pair<int, int32_t>> m_vPending;
+    // By command kind: a command names the common palette; an arrange may change its entry number.
+    std::bitset<CMD_KIND_COUNT> m_NamesCommon, m_Renamed;
+};
+
+// Starts from what the stage itself plays: its hero and characters present from the start, its
+// palette, its placed items and blocks.
+bool CommonEntriesHold(const cStageData& stage) {
+    cCommonReach reach(CommonPaletteInUse());
+    const int hero = stage.FindHero();
+    for (int i = 0; i < static_cast<int>(stage.m_vPlacedChara.size()); ++i) {
+        const cCharaTemplate& chara = stage.m_vPlacedChara[i];
+        if (i == hero || chara.m_cAttrI == APPEAR_AT_START) reach.Chara(chara);
+    }
+    for (const cCharaTemplate& chara : stage.m_Palette.m_vChara) reach.Chara(chara);
+    for (const cItemData& item : stage.m_vPlacedItem) reach.Item(item);
+    for (const cItemData& item : stage.m_Palette.m_vItem) reach.Item(item);
+    for (const cBlockData& block : stage.m_vPlacedBlock) reach.Block(block);
+    for (const cBlockData& block : stage.m_Palette.m_vBlock) reach.Block(block);
+    return reach.Holds();
+}
+
 }  // namespace
 
 bool cStageData::StoredNumbersHold() {
@@ -244,5 +402,5 @@ bool cStageData::StoredNumbersHold() {
         if (!CharaHolds(chara, false)) return false;
     }
     return AllItemsHold(m_vPlacedItem) && AllItemsHold(m_Palette.m_vItem) && AllCondsHold(m_vPlacedBlock) &&
-           AllCondsHold(m_Palette.m_vBlock);
+           AllCondsHold(m_Palette.m_vBlock) && CommonEntriesHold(*this);
 }

@@ -7,14 +7,18 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Input.h"
 #include "app/SceneManager.h"
 #include "records/StageData.h"
+#include "res/SampleKit.h"
 #include "res/SampleProject.h"
+#include "res/SampleSounds.h"
 #include "scenes/Scene.h"
+#include "sysdata/Paths.h"
 #include "support/ChildProcess.h"
 #include "support/FlowBytes.h"
 #include "support/PlayHarness.h"
@@ -407,4 +411,143 @@ TEST(PlayerDamagedFiles, AStageWithTooFewRankingSwitchesPlaysItsClearToTheEnd) {
     EXPECT_TRUE(run.Boxes().empty()) << run.err;
     EXPECT_NE(FirstAt(run, SceneState{6, 4}, 200), -1) << "the stage was cleared";
     EXPECT_NE(FirstAt(run, SceneState{0, 1}, 500), -1) << "back to the title";
+}
+
+namespace {
+
+constexpr uint8_t KIND_WAIT = 1, KIND_SUMMON_CHARA = 14, KIND_SOUND = 35;
+constexpr uint8_t SUMMON_FROM_COMMON = 0;
+// A summon places its character in front of the summoner by default (left of a hero that enters
+// facing left); this direction places it above.
+constexpr uint8_t SUMMON_ABOVE = 6;
+// The summoned character's sound: database sound k sounds in slot k + 17.
+constexpr int kSummonedSound = 17 + res::SAMPLE_SOUND_POWER_UP;
+
+cCmdRecord LongWait() {
+    cCmdRecord wait = TestCommand(KIND_WAIT);
+    wait.m_nTimeBase = 3000;
+    return wait;
+}
+
+// A character of the common palette whose flow, from its first frame, plays a sound and fires one
+// shot of its own side.
+cCharaTemplate SoundingShooter() {
+    cCharaTemplate chara = res::kit::Chara("召喚", 30, OPERATOR_COMPUTER, 3);
+    cCmdRecord sound = TestCommand(KIND_SOUND, {res::SAMPLE_SOUND_POWER_UP});
+    sound.m_bSeOnScreenOnly = 0;
+    AddAlwaysFlow(chara, {sound, TestShotCommand(KIND_SHOT, [](cEdShot& d) { d.m_bOwnerSide = 1; }), LongWait()});
+    return chara;
+}
+
+// The common palette's characters that the stages summon, past the sample's own.
+struct CommonSummons {
+    int16_t sound = 0, side127 = 0, group127 = 0, chain = 0;
+};
+
+// Adds them to the game's common palette: the sounding shooter, the same of side 127, the same whose
+// flow is of group 127, and one that summons the side-127 one above it (the hero stands near the
+// stage's left end).
+CommonSummons AddCommonSummons() {
+    CommonSummons at;
+    EXPECT_TRUE(ChangeTestCommonPalette([&at](cPalette& p) {
+        auto add = [&p](const cCharaTemplate& chara) {
+            p.m_vChara.push_back(chara);
+            return static_cast<int16_t>(p.m_vChara.size() - 1);
+        };
+        at.sound = add(SoundingShooter());
+        cCharaTemplate side = SoundingShooter();
+        side.m_cSide = 127;
+        at.side127 = add(side);
+        cCharaTemplate group = SoundingShooter();
+        group.m_vFlow[0].m_nGroup = 127;
+        at.group127 = add(group);
+        cCharaTemplate chain = res::kit::Chara("呼び手", 30, OPERATOR_COMPUTER, 3);
+        AddAlwaysFlow(chain, {TestShotCommand(KIND_SUMMON_CHARA, [&](cEdShot& d) {
+                                  d.m_nPalette = SUMMON_FROM_COMMON;
+                                  d.m_nPaletteEntry = at.side127;
+                                  d.m_nDirection = SUMMON_ABOVE;
+                              }),
+                              LongWait()});
+        at.chain = add(chain);
+    }));
+    return at;
+}
+
+// The hero summons common character `entry` at its first play frame.
+std::function<void(cStageData&)> SummonsFromCommon(int16_t entry) {
+    return [entry](cStageData& s) {
+        AddAlwaysFlow(Hero(s), {TestShotCommand(KIND_SUMMON_CHARA, [entry](cEdShot& d) {
+                                    d.m_nPalette = SUMMON_FROM_COMMON;
+                                    d.m_nPaletteEntry = entry;
+                                }),
+                                LongWait()});
+    };
+}
+
+// The game's common palette in use while stages naming its entries are saved: saving keeps a
+// summon's entry within the palette in use.
+struct GameCommonPaletteInUse {
+    static std::unique_ptr<cPalette> Read() {
+        auto palette = std::make_unique<cPalette>();
+        EXPECT_TRUE(palette->LoadFromFile(PathTable[PATH_COMMON_PALETTE]));
+        return palette;
+    }
+    std::unique_ptr<cPalette> palette = Read();
+    PaletteScope scope{palette.get(), nullptr};
+};
+
+}  // namespace
+
+// A character summoned from the common palette brings numbers the play takes as indexes, as the
+// stage's own do: a stage that can summon one naming nothing (a side of 127, a flow of group 127,
+// also through another summoned character) is refused with its box, and the game goes on. The
+// damaged entries stay in the palette: a stage that summons a sound one plays, its sound heard.
+TEST(PlayerDamagedFiles, AStageSummoningADamagedCommonCharacterIsRefusedFromTheListWithItsBox) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    KeepOnlyFirstSampleStages();
+    const CommonSummons at = AddCommonSummons();
+    // In the list's order, before the sample's stage1 and stage2: the c files are refused, d1 played.
+    const std::pair<const char*, int16_t> kStages[] = {
+        {"c1", at.side127}, {"c2", at.group127}, {"c3", at.chain}, {"d1", at.sound}};
+    GameCommonPaletteInUse inUse;
+    for (const auto& [file, entry] : kStages)
+        ASSERT_TRUE(WriteTestStage(std::string("data\\lvd7\\") + file + ".lvd7_1010", SummonsFromCommon(entry)));
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
+    const PlayerRun run = RefusedFromTheListThenPlayed(game, {"c1", "c2", "c3"}, 300);
+    SCOPED_TRACE(run.sceneText);
+    const long long played = FirstAt(run, kPlay, ListOk(3));
+    ASSERT_NE(played, -1) << "d1 was played";
+    const std::vector<int> sounds = run.Effects(played, played + 60);
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), kSummonedSound), sounds.end()) << run.soundText;
+}
+
+// A replay's stage is loaded as a stage file is: one that summons a damaged common character is
+// told and the list comes back; one that summons a sound one plays with its sound.
+TEST(PlayerDamagedFiles, AReplayWhoseStageSummonsADamagedCommonCharacterIsToldAndTheListComesBack) {
+    ScratchFolder game;
+    ASSERT_EQ(res::WriteSampleGame(), "");
+    const CommonSummons at = AddCommonSummons();
+    GameCommonPaletteInUse inUse;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"a.rcd7_1010", StillReplay(SummonsFromCommon(at.side127))},
+        {"b.rcd7_1010", StillReplay(SummonsFromCommon(at.group127))},
+        {"c.rcd7_1010", StillReplay(SummonsFromCommon(at.sound))}};
+    WriteReplays(game, files);
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
+    // From the title: down to "replay", OK; OK on a, then one down and OK on b, and on c.
+    KeyScript keys;
+    keys.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
+    keys.Press(125, VK_DOWN_KEY).Press(140, KEY_OK).Press(155, VK_DOWN_KEY).Press(170, KEY_OK);
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    const PlayerRun run = RunPlayer(game, 450, keys, options);
+    SCOPED_TRACE(run.sceneText);
+    ExpectToldOfReplays(run, {"a", "b"});
+    EXPECT_EQ(run.At(120), kReplayList);
+    EXPECT_EQ(run.At(150), kReplayList);
+    const long long played = FirstAt(run, kPlay, 170);
+    ASSERT_NE(played, -1) << "c was played";
+    const std::vector<int> sounds = run.Effects(played, played + 60);
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), kSummonedSound), sounds.end()) << run.soundText;
 }

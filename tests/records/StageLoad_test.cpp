@@ -426,4 +426,120 @@ TEST_F(StageLoadTest, AQuitDuringTheLoadEndsItAndStaysQueued) {
     EXPECT_EQ(quitKept, 1);
 }
 
+// The common palette's entries are held to the same rules where a stage can bring them into play:
+// its summons, items got, shots' and blocks' items name them, and so on through what those name.
+// An entry that no stage names is never read: the game's other stages load as before.
+TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
+    constexpr uint8_t SHOT = 11, SUMMON_BLOCK = 13, SUMMON_CHARA = 14, SUMMON_ITEM = 15, GET_ITEM = 25, ARRANGE = 38;
+    constexpr uint8_t ITEM_CHANGE_FLOW = 1, ITEM_GET_ITEM = GET_ITEM - 15, ITEM_VANISH = 24 - 15;
+    constexpr uint8_t COMMON_SUMMONS = 0, STAGE_SUMMONS = 1;
+    constexpr int8_t COMMON_ITEMS = 1;
+    // Common characters: 1 sound, 2 of side 127, 3 running a flow of group 127, 4 summoning 2, 5 of
+    // side 127 moved by a player (no summon brings one). Items: 1 vanishing the characters of side
+    // 8, 2 changing the taker's flows to one that summons character 2. Blocks: 1 appearing on stage
+    // variable 1000, 2 running item 1.
+    auto summon = [](uint8_t kind, uint8_t palette, int16_t entry) {
+        return TestShotCommand(kind, [=](cEdShot& d) {
+            d.m_nPalette = palette;
+            d.m_nPaletteEntry = entry;
+        });
+    };
+    struct CommonInPlace {
+        cPalette saved = g_CommonPalette;
+        ~CommonInPlace() { g_CommonPalette = saved; }
+    } inPlace;
+    cPalette& common = g_CommonPalette;
+    common = cPalette();
+    cCharaTemplate chara;
+    common.m_vChara.assign(6, chara);
+    common.m_vChara[2].m_cSide = 127;
+    AddAlwaysFlow(common.m_vChara[3], {}).m_nGroup = 127;
+    AddAlwaysFlow(common.m_vChara[4], {summon(SUMMON_CHARA, COMMON_SUMMONS, 2)});
+    common.m_vChara[5].m_cSide = 127;
+    common.m_vChara[5].m_cOperator = OPERATOR_PLAYER;
+    common.m_vItem.assign(3, cItemData());
+    common.m_vItem[1].m_vItemCmd.assign(1, TestCommand(ITEM_VANISH, {0, 8}, true));
+    cCmdRecord change = TestCommand(ITEM_CHANGE_FLOW, {}, true);
+    cCharaTemplate changed;
+    AddAlwaysFlow(changed, {summon(SUMMON_CHARA, COMMON_SUMMONS, 2)});
+    change.m_vFlow = changed.m_vFlow;
+    common.m_vItem[2].m_vItemCmd.assign(1, change);
+    common.m_vBlock.assign(3, cBlockData());
+    cCond stageVar1000;
+    stageVar1000.m_nKind = 2;
+    stageVar1000.m_nLeftVar = 1000;
+    common.m_vBlock[1].m_vCond.assign(1, stageVar1000);
+    common.m_vBlock[2].m_cItemPalette = COMMON_ITEMS;
+    common.m_vBlock[2].m_sItemNo = 1;
+
+    auto heroFlow = [](cStageData& s, const std::vector<cCmdRecord>& cmds) {
+        AddAlwaysFlow(s.m_vPlacedChara[0], cmds);
+    };
+    // The next character summon takes its entry from stage variable 1.
+    const cCmdRecord arrangeEntry = TestCommand(ARRANGE, {SUMMON_CHARA, 0, 0, 1, 1});
+    struct Case {
+        const char* what;
+        std::function<void(cStageData&)> change;
+        int loads;
+    };
+    const Case kCases[] = {
+        {"no command names a common entry", [](cStageData&) {}, 1},
+        {"summons common character 1", [&](cStageData& s) { heroFlow(s, {summon(SUMMON_CHARA, COMMON_SUMMONS, 1)}); }, 1},
+        {"summons common character 2, of side 127",
+         [&](cStageData& s) { heroFlow(s, {summon(SUMMON_CHARA, COMMON_SUMMONS, 2)}); }, 0},
+        {"summons common character 3, with a flow of group 127",
+         [&](cStageData& s) { heroFlow(s, {summon(SUMMON_CHARA, COMMON_SUMMONS, 3)}); }, 0},
+        // Any palette number but the stage's takes the common palette.
+        {"summons character 2 of palette 2", [&](cStageData& s) { heroFlow(s, {summon(SUMMON_CHARA, 2, 2)}); }, 0},
+        {"summons stage character 2", [&](cStageData& s) { heroFlow(s, {summon(SUMMON_CHARA, STAGE_SUMMONS, 2)}); }, 1},
+        {"an enemy summons common character 2",
+         [&](cStageData& s) { AddAlwaysFlow(s.m_vPlacedChara[1], {summon(SUMMON_CHARA, COMMON_SUMMONS, 2)}); }, 0},
+        {"a stage palette character summons common character 2",
+         [&](cStageData& s) { AddAlwaysFlow(s.m_Palette.m_vChara[2], {summon(SUMMON_CHARA, COMMON_SUMMONS, 2)}); }, 0},
+        {"summons common character 4, which summons 2",
+         [&](cStageData& s) { heroFlow(s, {summon(SUMMON_CHARA, COMMON_SUMMONS, 4)}); }, 0},
+        {"summons common character 5, which no summon brings",
+         [&](cStageData& s) { heroFlow(s, {summon(SUMMON_CHARA, COMMON_SUMMONS, 5)}); }, 1},
+        {"summons common item 1", [&](cStageData& s) { heroFlow(s, {summon(SUMMON_ITEM, COMMON_SUMMONS, 1)}); }, 0},
+        {"summons common block 1", [&](cStageData& s) { heroFlow(s, {summon(SUMMON_BLOCK, COMMON_SUMMONS, 1)}); }, 0},
+        {"summons common block 2, whose item is 1",
+         [&](cStageData& s) { heroFlow(s, {summon(SUMMON_BLOCK, COMMON_SUMMONS, 2)}); }, 0},
+        {"gets common item 1", [&](cStageData& s) { heroFlow(s, {TestCommand(GET_ITEM, {0, 1})}); }, 0},
+        {"gets stage item 1", [&](cStageData& s) { heroFlow(s, {TestCommand(GET_ITEM, {1, 1})}); }, 1},
+        {"a placed item gets common item 2, which summons 2",
+         [&](cStageData& s) { s.m_vPlacedItem[0].m_vItemCmd.push_back(TestCommand(ITEM_GET_ITEM, {0, 2}, true)); }, 0},
+        {"a shot leaves common item 1",
+         [&](cStageData& s) {
+             heroFlow(s, {TestShotCommand(SHOT, [=](cEdShot& d) {
+                          d.m_nItemSource = COMMON_ITEMS;
+                          d.m_nItemNo = 1;
+                      })});
+         }, 0},
+        // The placed blocks take it from their stage palette entry.
+        {"the stage's ground block runs common item 1",
+         [&](cStageData& s) {
+             s.m_Palette.m_vBlock[1].m_cItemPalette = COMMON_ITEMS;
+             s.m_Palette.m_vBlock[1].m_sItemNo = 1;
+         }, 0},
+        {"a character not present from the start summons common character 2",
+         [&](cStageData& s) {
+             s.m_vPlacedChara[1].m_cAttrI = 0;
+             AddAlwaysFlow(s.m_vPlacedChara[1], {summon(SUMMON_CHARA, COMMON_SUMMONS, 2)});
+         }, 1},
+        // The arranged entry can be any of the list.
+        {"an arrange of a common summon's entry",
+         [&](cStageData& s) { heroFlow(s, {arrangeEntry, summon(SUMMON_CHARA, COMMON_SUMMONS, 1)}); }, 0},
+        {"an arrange of a stage summon's entry",
+         [&](cStageData& s) { heroFlow(s, {arrangeEntry, summon(SUMMON_CHARA, STAGE_SUMMONS, 1)}); }, 1},
+        {"an arrange of a common summon's lifetime",
+         [&](cStageData& s) {
+             heroFlow(s, {TestCommand(ARRANGE, {SUMMON_CHARA, 1, 0, 1, 1}), summon(SUMMON_CHARA, COMMON_SUMMONS, 1)});
+         }, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ExpectLoadedOrRefused(c.change, c.loads);
+    }
+}
+
 }  // namespace

@@ -133,6 +133,20 @@ bool ChangeTestEffects(const std::function<void(CheckedVector<cDbEffect>&)>& cha
     return WriteDataFile(kPath, [&effects](FILE* fp) { return WriteList(fp, effects); }) != 0;
 }
 
+bool ChangeTestCommonPalette(const std::function<void(cPalette&)>& change) {
+    if (nDataVersion == 0) nDataVersion = DATA_VERSION;
+    // Reading and saving clamp sound numbers to the Sound list: the game's, meanwhile.
+    struct SoundListInPlace {
+        CheckedVector<cDbSound> saved = g_Database.m_vSound;
+        ~SoundListInPlace() { g_Database.m_vSound = saved; }
+    } soundInPlace;
+    if (!LoadDbList(g_Database.m_vSound, "data\\database\\Sound.dat")) return false;
+    auto palette = std::make_unique<cPalette>();
+    if (!palette->LoadFromFile(PathTable[PATH_COMMON_PALETTE])) return false;
+    if (change) change(*palette);
+    return palette->SaveToFile(PathTable[PATH_COMMON_PALETTE]) != 0;
+}
+
 bool ChangeTestWorldMap(const std::function<void(cWorldMapData&)>& change) {
     if (nDataVersion == 0) nDataVersion = DATA_VERSION;
     auto map = std::make_unique<cWorldMapData>();

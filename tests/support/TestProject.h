@@ -14,6 +14,7 @@ class cCmdRecord;
 class cDbEffect;
 class cEdShot;
 class cFlow;
+class cPalette;
 class cSaveData;
 class cStageData;
 class cSystemData;
@@ -54,6 +55,9 @@ bool ChangeTestSystemData(const std::function<void(cSystemData&)>& change);
 // The game's effect list (data\database\Effect.dat) read, changed and written back; false when
 // either failed.
 bool ChangeTestEffects(const std::function<void(CheckedVector<cDbEffect>&)>& change);
+// The game's common palette (data\CommonPalette.cpal7) read, changed and written back, its sound
+// numbers kept within the game's sound list; false when either failed.
+bool ChangeTestCommonPalette(const std::function<void(cPalette&)>& change);
 // The game's data\WorldMap.dat written as the sample map changed by change; false when the write
 // failed.
 bool ChangeTestWorldMap(const std::function<void(cWorldMapData&)>& change);
