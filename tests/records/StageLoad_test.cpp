@@ -167,7 +167,7 @@ TEST_F(StageLoadTest, AStageWithoutAPlayableHeroClosesWithTheHeroMessage) {
 // and the first that names none, and where the play does not read it.
 TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
     constexpr uint8_t STRAIGHT_MOVE = 2, CHARGE_MOVE = 5, JUMP = 10, SHOT = 11, SWORD = 12, SUMMON_CHARA = 14,
-                      FLOW_OP = 16, SET_TARGET = 21, STATUS_OP = 22, VANISH = 24, ARRANGE = 38;
+                      FLOW_OP = 16, WARP = 20, SET_TARGET = 21, STATUS_OP = 22, STATUS_OP_2 = 23, VANISH = 24, ARRANGE = 38;
     auto family = [](cCmdRecord c, uint8_t f) {
         c.m_nFamily = f;
         return c;
@@ -200,6 +200,20 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
     // character 1, the enemy of the stage palette entry 2.
     auto heroFlow = [](cStageData& s, const std::vector<cCmdRecord>& cmds) -> cFlow& {
         return AddAlwaysFlow(s.m_vPlacedChara[0], cmds);
+    };
+    // The hero's first flow holds the one condition.
+    auto heroCond = [&](CondOf o) -> std::function<void(cStageData&)> {
+        return [&, o](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond(o)); };
+    };
+    // The hero's first flow runs a flow operation whose tested condition reads character variable var.
+    auto flowOpTesting = [&](int16_t var) -> std::function<void(cStageData&)> {
+        return [&, var](cStageData& s) {
+            cCmdRecord op = TestCommand(FLOW_OP, {});
+            NewCondList(op.m_pCondList);
+            op.m_pCondList->m_cOpt = 1;
+            op.m_pCondList->m_vCond.assign(1, cond({.kind = 3, .leftVar = var}));
+            heroFlow(s, {op});
+        };
     };
     auto itemCommand = [](uint8_t kind, std::initializer_list<int32_t> params) { return TestCommand(kind, params, true); };
     auto itemCmd = [](cStageData& s, cCmdRecord c) { s.m_vPlacedItem[0].m_vItemCmd.push_back(c); };
@@ -240,6 +254,7 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
         {"common variable 1000 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 1, .leftVar = 1000})); }, 1},
         {"common variable 1001 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 1, .leftVar = 1001})); }, 0},
         {"stage variable -1 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 2, .leftVar = -1})); }, 0},
+        {"stage variable 999 in a condition", heroCond({.kind = 2, .leftVar = 999}), 1},
         {"character variable 8 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 3, .leftVar = 8})); }, 1},
         {"character variable 9 in an appear condition",
          [&](cStageData& s) { s.m_vPlacedChara[1].m_vCond.assign(1, cond({.kind = 3, .leftVar = 9})); }, 0},
@@ -248,8 +263,19 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
         {"stage variable 1000 in an item's condition",
          [&](cStageData& s) { s.m_vPlacedItem[0].m_vCond.assign(1, cond({.kind = 2, .leftVar = 1000})); }, 0},
         {"a flag condition compares its number", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 5, .leftVar = 5000})); }, 1},
+        {"status condition: stage variable 999 on the left", heroCond({.kind = 4, .leftSource = 1, .leftScope = 1, .leftVar = 999}), 1},
         {"status condition: stage variable 1000 on the left",
          [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .leftSource = 1, .leftScope = 1, .leftVar = 1000})); }, 0},
+        {"status condition: common variable 1000 on the left", heroCond({.kind = 4, .leftSource = 1, .leftVar = 1000}), 1},
+        {"status condition: common variable 1001 on the left", heroCond({.kind = 4, .leftSource = 1, .leftVar = 1001}), 0},
+        {"status condition: character variable 8 of its own on the left", heroCond({.kind = 4, .leftVar = 8}), 1},
+        {"status condition: character variable 9 of its own on the left", heroCond({.kind = 4, .leftVar = 9}), 0},
+        {"status condition: stage variable 999 on the right", heroCond({.kind = 4, .rightSource = 3, .rightScope = 1, .rightVar = 999}), 1},
+        {"status condition: stage variable 1000 on the right", heroCond({.kind = 4, .rightSource = 3, .rightScope = 1, .rightVar = 1000}), 0},
+        {"status condition: common variable 1000 on the right", heroCond({.kind = 4, .rightSource = 3, .rightVar = 1000}), 1},
+        {"status condition: common variable 1001 on the right", heroCond({.kind = 4, .rightSource = 3, .rightVar = 1001}), 0},
+        {"status condition: character variable 8 of target 2 on the right",
+         heroCond({.kind = 4, .rightSource = 2, .rightVar = 8, .rightObj = 2}), 1},
         {"status condition: character variable 9 of target 2 on the right",
          [&](cStageData& s) {
              heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .rightSource = 2, .rightVar = 9, .rightObj = 2}));
@@ -258,39 +284,48 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
          [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .leftVar = 9, .leftObj = 5})); }, 1},
         {"status condition: HP takes no variable",
          [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .leftVar = 9, .leftItem = 1})); }, 1},
-        {"a flow operation's condition, tested",
-         [&](cStageData& s) {
-             cCmdRecord op = TestCommand(FLOW_OP, {});
-             NewCondList(op.m_pCondList);
-             op.m_pCondList->m_cOpt = 1;
-             op.m_pCondList->m_vCond.assign(1, cond({.kind = 3, .leftVar = 9}));
-             heroFlow(s, {op});
-         }, 0},
+        {"a flow operation's condition on character variable 8, tested", flowOpTesting(8), 1},
+        {"a flow operation's condition, tested", flowOpTesting(9), 0},
         {"status operation on common variable 1000", [&](cStageData& s) { heroFlow(s, {statusOp({1, 0, 1000})}); }, 1},
         {"status operation on stage variable 1000", [&](cStageData& s) { heroFlow(s, {statusOp({1, 1, 1000})}); }, 0},
+        {"status operation on common variable 1001", [&](cStageData& s) { heroFlow(s, {statusOp({1, 0, 1001})}); }, 0},
+        {"status operation on stage variable 999", [&](cStageData& s) { heroFlow(s, {statusOp({1, 1, 999})}); }, 1},
+        {"status operation on character variable 8 of the actor", [&](cStageData& s) { heroFlow(s, {statusOp({0, 0, 8, 0, 0})}); }, 1},
         {"status operation on character variable 9 of the actor", [&](cStageData& s) { heroFlow(s, {statusOp({0, 0, 9, 0, 0})}); }, 0},
+        {"status operation on character variable 9 of target 4", [&](cStageData& s) { heroFlow(s, {statusOp({0, 0, 9, 4, 0})}); }, 0},
         {"status operation on the system takes no variable", [&](cStageData& s) { heroFlow(s, {statusOp({0, 0, 9, 5, 0})}); }, 1},
+        {"status operation from stage variable 999",
+         [&](cStageData& s) { heroFlow(s, {statusOp({2, 0, 0, 0, 0, 1, 0, 3, 0, 0, 0, 1, 999})}); }, 1},
         {"status operation from stage variable 1000",
          [&](cStageData& s) { heroFlow(s, {statusOp({2, 0, 0, 0, 0, 1, 0, 3, 0, 0, 0, 1, 1000})}); }, 0},
+        {"status operation from character variable 8 of target 1",
+         [&](cStageData& s) { heroFlow(s, {statusOp({2, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 8, 1, 0})}); }, 1},
         {"status operation from character variable 9 of target 1",
          [&](cStageData& s) { heroFlow(s, {statusOp({2, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 9, 1, 0})}); }, 0},
         {"target slot 3 set", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {3})}); }, 1},
         {"target slot 4 set", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {4})}); }, 0},
+        {"the nearest of side 7", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 7})}); }, 1},
         {"the nearest of side 8", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 8})}); }, 0},
         {"the nearest of every side, side 8 unused", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 8, 1})}); }, 1},
         {"the hero, side 8 unused", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 0, 8})}); }, 1},
+        {"the nearest with character variable 8 filtered",
+         [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 8})}); }, 1},
         {"the nearest with character variable 9 filtered",
          [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9})}); }, 0},
         {"the nearest with the variable filter off",
          [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9})}); }, 1},
+        {"vanish characters of side 7", [&](cStageData& s) { heroFlow(s, {TestCommand(VANISH, {0, 7})}); }, 1},
         {"vanish characters of side 8", [&](cStageData& s) { heroFlow(s, {TestCommand(VANISH, {0, 8})}); }, 0},
         {"vanish shots of side 8", [&](cStageData& s) { heroFlow(s, {TestCommand(VANISH, {1, 8})}); }, 1},
+        {"charge move at target slot 3", [&](cStageData& s) { heroFlow(s, {TestMoveCommand(CHARGE_MOVE, 3)}); }, 1},
         {"charge move at target slot 4", [&](cStageData& s) { heroFlow(s, {TestMoveCommand(CHARGE_MOVE, 4)}); }, 0},
         {"straight move, target slot 4 unused", [&](cStageData& s) { heroFlow(s, {TestMoveCommand(STRAIGHT_MOVE, 4)}); }, 1},
         {"shot aim slot 3 and target slot 3",
          [&](cStageData& s) { heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) { d.m_nAimSlot = d.m_nTargetSlot = 3; })}); }, 1},
         {"shot aim slot 4", [&](cStageData& s) { heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) { d.m_nAimSlot = 4; })}); }, 0},
         {"shot target slot 4", [&](cStageData& s) { heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) { d.m_nTargetSlot = 4; })}); }, 0},
+        {"shot side 7",
+         [&](cStageData& s) { heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) { d.m_nSide = 7, d.m_bOwnerSide = 0; })}); }, 1},
         {"shot side 8",
          [&](cStageData& s) {
              heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) {
@@ -305,6 +340,8 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
                           d.m_bOwnerSide = 1;
                       })});
          }, 1},
+        {"summon aiming with slot 3",
+         [&](cStageData& s) { heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) { d.m_nAimSlot = 3; })}); }, 1},
         {"summon aiming with slot 4",
          [&](cStageData& s) { heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) { d.m_nAimSlot = 4; })}); }, 0},
         {"summon placed by the hero, aim slot 4 unused",
@@ -314,6 +351,8 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
                           d.m_nReference = 1;
                       })});
          }, 1},
+        {"summon given side 7",
+         [&](cStageData& s) { heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) { d.m_nSide = 7, d.m_nSummonSide = 2; })}); }, 1},
         {"summon given side 8",
          [&](cStageData& s) {
              heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) {
@@ -323,12 +362,19 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
          }, 0},
         {"summon keeping its own side, side 8 unused",
          [&](cStageData& s) { heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) { d.m_nSide = 8; })}); }, 1},
+        {"arrange of row 31, the shot's last parameter", [&](cStageData& s) { heroFlow(s, {TestCommand(ARRANGE, {SHOT, 31, 0, 3, 1})}); }, 1},
+        {"arrange of row 32 of the shot's parameters", [&](cStageData& s) { heroFlow(s, {TestCommand(ARRANGE, {SHOT, 32, 0, 3, 1})}); }, 0},
         {"arrange of row 999 of the shot's parameters",
          [&](cStageData& s) { heroFlow(s, {TestCommand(ARRANGE, {SHOT, 999, 0, 3, 1})}); }, 0},
         {"arrange of row 999 with no operand", [&](cStageData& s) { heroFlow(s, {TestCommand(ARRANGE, {SHOT, 999, 0, 9, 1})}); }, 1},
         {"a flow's move of the item family", [&](cStageData& s) { heroFlow(s, {family(TestCommand(STRAIGHT_MOVE, {}), 1)}); }, 1},
         // The jump reads its values only where the list has them.
         {"a flow's jump of the item family", [&](cStageData& s) { heroFlow(s, {family(TestCommand(JUMP, {}), 1)}); }, 1},
+        // A warp reads one value; the item family's kind 20 (the sound) holds one.
+        {"a flow's warp of the item family", [&](cStageData& s) { heroFlow(s, {family(TestCommand(WARP, {}), 1)}); }, 1},
+        // The second status operation reads six values; the item family's kind 23 (the arrange) holds five.
+        {"a flow's second status operation of the item family",
+         [&](cStageData& s) { heroFlow(s, {family(TestCommand(STATUS_OP_2, {}), 1)}); }, 0},
         {"a flow's status operation of the item family",
          [&](cStageData& s) { heroFlow(s, {family(TestCommand(STATUS_OP, {}), 1)}); }, 0},
         {"a flow's sword of the item family with sword type 0",
@@ -349,6 +395,11 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
         {"an item's command of the flow family beyond the item kinds runs nothing",
          [&](cStageData& s) { itemCmd(s, TestCommand(39, {})); }, 1},
         {"the hero's controller 0, a carrier's item -1", [](cStageData& s) { s.m_vPlacedChara[1].m_nHeldItem = -1; }, 1},
+        {"the hero's controller 1", [](cStageData& s) { s.m_vPlacedChara[0].m_cController = 1; }, 0},
+        {"a carrier's item the last placed",
+         [](cStageData& s) { s.m_vPlacedChara[1].m_nHeldItem = static_cast<int32_t>(s.m_vPlacedItem.size()) - 1; }, 1},
+        {"a carrier's item one past the placed",
+         [](cStageData& s) { s.m_vPlacedChara[1].m_nHeldItem = static_cast<int32_t>(s.m_vPlacedItem.size()); }, 0},
     };
     g_Database.m_vSwordType.resize(1);
     BuildCmdParamTable();
