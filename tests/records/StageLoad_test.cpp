@@ -415,6 +415,73 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
     g_Database.m_vSwordType.clear();
 }
 
+// The numbers of a command that the load's own clamp leaves naming nothing: in a database list of
+// one entry (the clamp gives 1), and an item's command of the flow family, clamped as the flow command of its kind while the item
+// runs it as another (item kind k runs as flow kind k + 15).
+TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefused) {
+    constexpr uint8_t GRAPHIC = 26, ANIME = 28, EFFECT = 29, CHARA_EFFECT = 30, SCR_EFFECT = 31, PICTURE = 32;
+    // To the load a jump and a flow operation; to the item the item get and the screen effect.
+    constexpr uint8_t ITEM_GET_ITEM = 10, ITEM_SCR_EFFECT = 16;
+    constexpr int32_t CHARA_SHEET = 1, DEDICATED_BITMAP = 4, STAGE_PALETTE = 1, STOP = 1;
+    auto heroRuns = [](cCmdRecord c) -> std::function<void(cStageData&)> {
+        return [c](cStageData& s) { AddAlwaysFlow(s.m_vPlacedChara[0], {c}); };
+    };
+    // Placed item 0 runs the command.
+    auto itemRuns = [](cStageData& s, const cCmdRecord& c) { s.m_vPlacedItem[0].m_vItemCmd.push_back(c); };
+    auto itemsOfStage = [](const cStageData& s) { return static_cast<int32_t>(s.m_Palette.m_vItem.size()); };
+    const auto scrEffects = static_cast<int32_t>(g_Database.m_vScrEffect.size());
+    struct Case {
+        const char* what;
+        std::function<void(cDatabase&)> database;
+        std::function<void(cStageData&)> change;
+        int loads;
+    };
+    const auto oneAnime = [](cDatabase& db) { db.m_vAnime.resize(1); };
+    const auto oneEffect = [](cDatabase& db) { db.m_vEffect.resize(1); };
+    const auto oneCharaEffect = [](cDatabase& db) { db.m_vCharaEffect.resize(1); };
+    const auto oneScrEffect = [](cDatabase& db) { db.m_vScrEffect.resize(1); };
+    const auto onePicture = [](cDatabase& db) { db.m_vPicture.resize(1); };
+    const auto bitmaps = [](size_t n) { return [n](cDatabase& db) { db.m_vBmpCharaExc.resize(n); }; };
+    const Case kCases[] = {
+        {"animation 0 of a list of one", oneAnime, heroRuns(TestCommand(ANIME, {0})), 1},
+        {"animation 1 of a list of one", oneAnime, heroRuns(TestCommand(ANIME, {1})), 0},
+        {"animation 1 of a list of one, stopped", oneAnime, heroRuns(TestCommand(ANIME, {1, STOP})), 1},
+        {"effect 0 (none) of a list of one", oneEffect, heroRuns(TestCommand(EFFECT, {0})), 1},
+        {"effect 1 of a list of one", oneEffect, heroRuns(TestCommand(EFFECT, {1})), 0},
+        {"character effect 0 of a list of one", oneCharaEffect, heroRuns(TestCommand(CHARA_EFFECT, {0})), 1},
+        {"character effect 1 of a list of one", oneCharaEffect, heroRuns(TestCommand(CHARA_EFFECT, {1})), 0},
+        {"screen effect 0 (none) of a list of one", oneScrEffect, heroRuns(TestCommand(SCR_EFFECT, {0})), 1},
+        {"screen effect 1 of a list of one", oneScrEffect, heroRuns(TestCommand(SCR_EFFECT, {1})), 0},
+        {"picture 0 (none) of a list of one", onePicture, heroRuns(TestCommand(PICTURE, {0})), 1},
+        {"picture 1 of a list of one", onePicture, heroRuns(TestCommand(PICTURE, {1})), 0},
+        {"dedicated bitmap 1 of two", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 1})), 1},
+        {"dedicated bitmap 1 of a list of one", bitmaps(1), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 1})), 0},
+        {"cell 0 of a character sheet", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {CHARA_SHEET, 0})), 1},
+        {"an item's get of the stage palette's last item, of the flow family", {},
+         [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_GET_ITEM, {STAGE_PALETTE, itemsOfStage(s) - 1})); }, 1},
+        {"an item's get of one past the stage palette's items, of the flow family", {},
+         [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_GET_ITEM, {STAGE_PALETTE, itemsOfStage(s)})); }, 0},
+        {"an item's last screen effect, of the flow family", {},
+         [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_SCR_EFFECT, {scrEffects - 1})); }, 1},
+        {"an item's screen effect one past the list, of the flow family", {},
+         [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_SCR_EFFECT, {scrEffects})); }, 0},
+    };
+    const cDatabase kept = g_Database;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_vBoxes.clear();
+        if (c.database) c.database(g_Database);
+        const bool written = WriteTestStage("d.lvd7_1010", c.change);
+        const int loaded = LoadStageFile("d.lvd7_1010", 0, &g_StageSettings, &g_HeroTemplate);
+        g_Database = kept;
+        ASSERT_TRUE(written);
+        EXPECT_EQ(loaded, c.loads);
+        const std::vector<std::string> box{"ステージファイル d.lvd7_1010 の読み込みに失敗しました！"};
+        EXPECT_EQ(m_vBoxes, c.loads ? std::vector<std::string>{} : box);
+        EXPECT_EQ(g_bClosing, 0);
+    }
+}
+
 TEST_F(StageLoadTest, SettingsCopyHoldsNoPaletteAndTheHeroIsCopied) {
     ASSERT_TRUE(WriteTestStage("ok.lvd7_1010"));
     ASSERT_EQ(LoadStageFile("ok.lvd7_1010", 0, &g_StageSettings, &g_HeroTemplate), 1);
