@@ -149,7 +149,10 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
         const cPalette& palette = source == GET_ITEM_COMMON ? CommonPaletteInUse() : StagePaletteInUse();
         return !Outside(Param(c, 1), palette.m_vItem.size());
     }
-    case CMD_GRAPHIC: return Param(c, 0) != GRAPHIC_CHARA_BITMAP || !Outside(Param(c, 1), db.m_vBmpCharaExc.size());
+    // Bitmap n is drawn from surfaces 4n - 4 on: 0 names none.
+    case CMD_GRAPHIC:
+        return Param(c, 0) != GRAPHIC_CHARA_BITMAP ||
+               (Param(c, 1) != 0 && !Outside(Param(c, 1), db.m_vBmpCharaExc.size()));
     // A run of an animation with its stop switch only stops it.
     case CMD_ANIME: return Param(c, 1) != 0 || !Outside(Param(c, 0), db.m_vAnime.size());
     case CMD_EFFECT: return !Outside(Param(c, 0), db.m_vEffect.size());

@@ -55,7 +55,8 @@ cCond VariableCond(uint8_t kind, int16_t number) {
 }
 
 constexpr uint8_t KIND_CHARGE_MOVE = 5, KIND_SHOT = 11, KIND_SWORD = 12, KIND_SET_TARGET = 21,
-                  KIND_STATUS_OP = 22, KIND_VANISH = 24, KIND_ARRANGE = 38;
+                  KIND_STATUS_OP = 22, KIND_VANISH = 24, KIND_GRAPHIC = 26, KIND_ARRANGE = 38;
+constexpr int32_t GRAPHIC_DEDICATED_BITMAP = 4;
 constexpr uint8_t COND_STAGE_VAR = 2, COND_CHARA_VAR = 3;
 
 TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheListWithItsBox) {
@@ -122,6 +123,8 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
          [](cStageData& s) {
              AddAlwaysFlow(Hero(s), {TestCommand(KIND_ARRANGE, {KIND_SHOT, 999, 0, 3, 1}), TestShotCommand(KIND_SHOT, [](cEdShot&) {})});
          }},
+        // The hero drawn as dedicated bitmap 0, which has no pictures.
+        {"a21", [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(KIND_GRAPHIC, {GRAPHIC_DEDICATED_BITMAP, 0})}); }},
         // Setup spawns only the characters present from the start: another's number is never read.
         {"b1",
          [](cStageData& s) {

@@ -416,7 +416,8 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
 }
 
 // The numbers of a command that the load's own clamp leaves naming nothing: in a database list of
-// one entry (the clamp gives 1), and an item's command of the flow family, clamped as the flow command of its kind while the item
+// one entry (the clamp gives 1), a dedicated bitmap 0 (bitmap n is drawn from surfaces 4n - 4 on),
+// and an item's command of the flow family, clamped as the flow command of its kind while the item
 // runs it as another (item kind k runs as flow kind k + 15).
 TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefused) {
     constexpr uint8_t GRAPHIC = 26, ANIME = 28, EFFECT = 29, CHARA_EFFECT = 30, SCR_EFFECT = 31, PICTURE = 32;
@@ -455,6 +456,7 @@ TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefus
         {"picture 0 (none) of a list of one", onePicture, heroRuns(TestCommand(PICTURE, {0})), 1},
         {"picture 1 of a list of one", onePicture, heroRuns(TestCommand(PICTURE, {1})), 0},
         {"dedicated bitmap 1 of two", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 1})), 1},
+        {"dedicated bitmap 0", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 0})), 0},
         {"dedicated bitmap 1 of a list of one", bitmaps(1), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 1})), 0},
         {"cell 0 of a character sheet", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {CHARA_SHEET, 0})), 1},
         {"an item's get of the stage palette's last item, of the flow family", {},
