@@ -55,8 +55,9 @@ cCond VariableCond(uint8_t kind, int16_t number) {
 }
 
 constexpr uint8_t KIND_CHARGE_MOVE = 5, KIND_SHOT = 11, KIND_SWORD = 12, KIND_SET_TARGET = 21,
-                  KIND_STATUS_OP = 22, KIND_VANISH = 24, KIND_GRAPHIC = 26, KIND_ARRANGE = 38;
-constexpr int32_t GRAPHIC_DEDICATED_BITMAP = 4;
+                  KIND_STATUS_OP = 22, KIND_VANISH = 24, KIND_GET_ITEM = 25, KIND_GRAPHIC = 26, KIND_ARRANGE = 38;
+constexpr uint8_t ITEM_KIND_GET_ITEM = 10;
+constexpr int32_t GRAPHIC_DEDICATED_BITMAP = 4, STAGE_PALETTE = 1;
 constexpr uint8_t COND_STAGE_VAR = 2, COND_CHARA_VAR = 3;
 
 TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheListWithItsBox) {
@@ -125,6 +126,13 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
          }},
         // The hero drawn as dedicated bitmap 0, which has no pictures.
         {"a21", [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(KIND_GRAPHIC, {GRAPHIC_DEDICATED_BITMAP, 0})}); }},
+        // The hero gets stage item 1, which gets item 999 by a command of the flow family (to the
+        // load a jump, to the item the item get).
+        {"a22",
+         [](cStageData& s) {
+             s.m_Palette.m_vItem[1].m_vItemCmd.push_back(TestCommand(ITEM_KIND_GET_ITEM, {STAGE_PALETTE, 999}));
+             AddAlwaysFlow(Hero(s), {TestCommand(KIND_GET_ITEM, {STAGE_PALETTE, 1})});
+         }},
         // Setup spawns only the characters present from the start: another's number is never read.
         {"b1",
          [](cStageData& s) {
