@@ -145,14 +145,20 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
                  !Outside(Param(c, SO_LEFT_TARGET), CHARA_TARGET_SLOTS + 1) &&
                  StatusVariableOutside(Param(c, SO_LEFT_TARGET), Param(c, SO_LEFT_STATUS), Param(c, SO_LEFT_VAR)));
     case KIND_VANISH: return !(Param(c, 0) == VANISH_CHARAS && Outside(Param(c, 1), PLAY_SIDES));
+    // The load clamps the numbers below by the command's own kind: one names nothing only where the
+    // clamp's 1 is past a list of one entry, or where an item runs a command of the flow family as
+    // another kind. The anime set needs no check: its clamp gives 0, which every list has, and the
+    // flow command an item would run as one holds too few values.
     case CMD_GET_ITEM: {
         const int source = Param(c, 0);
         if (source != GET_ITEM_COMMON && source != GET_ITEM_STAGE) return true;
         const cPalette& palette = source == GET_ITEM_COMMON ? CommonPaletteInUse() : StagePaletteInUse();
         return !Outside(Param(c, 1), palette.m_vItem.size());
     }
-    case CMD_GRAPHIC: return Param(c, 0) != GRAPHIC_CHARA_BITMAP || !Outside(Param(c, 1), db.m_vBmpCharaExc.size());
-    case CMD_ANIME_SET: return !Outside(Param(c, 0), db.m_vAnimeSet.size());
+    // Bitmap n is drawn from surfaces 4n - 4 on: 0 names none.
+    case CMD_GRAPHIC:
+        return Param(c, 0) != GRAPHIC_CHARA_BITMAP ||
+               (Param(c, 1) != 0 && !Outside(Param(c, 1), db.m_vBmpCharaExc.size()));
     // A run of an animation with its stop switch only stops it.
     case CMD_ANIME: return Param(c, 1) != 0 || !Outside(Param(c, 0), db.m_vAnime.size());
     case CMD_EFFECT: return !Outside(Param(c, 0), db.m_vEffect.size());

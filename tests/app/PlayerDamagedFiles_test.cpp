@@ -86,7 +86,9 @@ PlayerRun RefusedFromTheListThenPlayed(const ScratchFolder& game, const std::vec
 }
 
 constexpr uint8_t KIND_CHARGE_MOVE = 5, KIND_SHOT = 11, KIND_SWORD = 12, KIND_SET_TARGET = 21,
-                  KIND_STATUS_OP = 22, KIND_VANISH = 24, KIND_ARRANGE = 38;
+                  KIND_STATUS_OP = 22, KIND_VANISH = 24, KIND_GET_ITEM = 25, KIND_GRAPHIC = 26, KIND_ARRANGE = 38;
+constexpr uint8_t ITEM_KIND_GET_ITEM = 10;
+constexpr int32_t GRAPHIC_DEDICATED_BITMAP = 4, STAGE_PALETTE = 1;
 constexpr uint8_t COND_STAGE_VAR = 2, COND_CHARA_VAR = 3;
 
 TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheListWithItsBox) {
@@ -152,6 +154,15 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
         {"a20",
          [](cStageData& s) {
              AddAlwaysFlow(Hero(s), {TestCommand(KIND_ARRANGE, {KIND_SHOT, 999, 0, 3, 1}), TestShotCommand(KIND_SHOT, [](cEdShot&) {})});
+         }},
+        // The hero drawn as dedicated bitmap 0, which has no pictures.
+        {"a21", [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(KIND_GRAPHIC, {GRAPHIC_DEDICATED_BITMAP, 0})}); }},
+        // The hero gets stage item 1, which gets item 999 by a command of the flow family (to the
+        // load a jump, to the item the item get).
+        {"a22",
+         [](cStageData& s) {
+             s.m_Palette.m_vItem[1].m_vItemCmd.push_back(TestCommand(ITEM_KIND_GET_ITEM, {STAGE_PALETTE, 999}));
+             AddAlwaysFlow(Hero(s), {TestCommand(KIND_GET_ITEM, {STAGE_PALETTE, 1})});
          }},
         // Setup spawns only the characters present from the start: another's number is never read.
         {"b1",

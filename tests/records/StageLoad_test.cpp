@@ -178,7 +178,7 @@ TEST_F(StageLoadTest, AStageWithoutAPlayableHeroClosesWithTheHeroMessage) {
 // and the first that names none, and where the play does not read it.
 TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
     constexpr uint8_t STRAIGHT_MOVE = 2, CHARGE_MOVE = 5, JUMP = 10, SHOT = 11, SWORD = 12, SUMMON_CHARA = 14,
-                      FLOW_OP = 16, SET_TARGET = 21, STATUS_OP = 22, VANISH = 24, ARRANGE = 38;
+                      FLOW_OP = 16, WARP = 20, SET_TARGET = 21, STATUS_OP = 22, STATUS_OP_2 = 23, VANISH = 24, ARRANGE = 38;
     auto family = [](cCmdRecord c, uint8_t f) {
         c.m_nFamily = f;
         return c;
@@ -211,6 +211,20 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
     // character 1, the enemy of the stage palette entry 2.
     auto heroFlow = [](cStageData& s, const std::vector<cCmdRecord>& cmds) -> cFlow& {
         return AddAlwaysFlow(s.m_vPlacedChara[0], cmds);
+    };
+    // The hero's first flow holds the one condition.
+    auto heroCond = [&](CondOf o) -> std::function<void(cStageData&)> {
+        return [&, o](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond(o)); };
+    };
+    // The hero's first flow runs a flow operation whose tested condition reads character variable var.
+    auto flowOpTesting = [&](int16_t var) -> std::function<void(cStageData&)> {
+        return [&, var](cStageData& s) {
+            cCmdRecord op = TestCommand(FLOW_OP, {});
+            NewCondList(op.m_pCondList);
+            op.m_pCondList->m_cOpt = 1;
+            op.m_pCondList->m_vCond.assign(1, cond({.kind = 3, .leftVar = var}));
+            heroFlow(s, {op});
+        };
     };
     auto itemCommand = [](uint8_t kind, std::initializer_list<int32_t> params) { return TestCommand(kind, params, true); };
     auto itemCmd = [](cStageData& s, cCmdRecord c) { s.m_vPlacedItem[0].m_vItemCmd.push_back(c); };
@@ -251,6 +265,7 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
         {"common variable 1000 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 1, .leftVar = 1000})); }, 1},
         {"common variable 1001 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 1, .leftVar = 1001})); }, 0},
         {"stage variable -1 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 2, .leftVar = -1})); }, 0},
+        {"stage variable 999 in a condition", heroCond({.kind = 2, .leftVar = 999}), 1},
         {"character variable 8 in a condition", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 3, .leftVar = 8})); }, 1},
         {"character variable 9 in an appear condition",
          [&](cStageData& s) { s.m_vPlacedChara[1].m_vCond.assign(1, cond({.kind = 3, .leftVar = 9})); }, 0},
@@ -259,8 +274,19 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
         {"stage variable 1000 in an item's condition",
          [&](cStageData& s) { s.m_vPlacedItem[0].m_vCond.assign(1, cond({.kind = 2, .leftVar = 1000})); }, 0},
         {"a flag condition compares its number", [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 5, .leftVar = 5000})); }, 1},
+        {"status condition: stage variable 999 on the left", heroCond({.kind = 4, .leftSource = 1, .leftScope = 1, .leftVar = 999}), 1},
         {"status condition: stage variable 1000 on the left",
          [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .leftSource = 1, .leftScope = 1, .leftVar = 1000})); }, 0},
+        {"status condition: common variable 1000 on the left", heroCond({.kind = 4, .leftSource = 1, .leftVar = 1000}), 1},
+        {"status condition: common variable 1001 on the left", heroCond({.kind = 4, .leftSource = 1, .leftVar = 1001}), 0},
+        {"status condition: character variable 8 of its own on the left", heroCond({.kind = 4, .leftVar = 8}), 1},
+        {"status condition: character variable 9 of its own on the left", heroCond({.kind = 4, .leftVar = 9}), 0},
+        {"status condition: stage variable 999 on the right", heroCond({.kind = 4, .rightSource = 3, .rightScope = 1, .rightVar = 999}), 1},
+        {"status condition: stage variable 1000 on the right", heroCond({.kind = 4, .rightSource = 3, .rightScope = 1, .rightVar = 1000}), 0},
+        {"status condition: common variable 1000 on the right", heroCond({.kind = 4, .rightSource = 3, .rightVar = 1000}), 1},
+        {"status condition: common variable 1001 on the right", heroCond({.kind = 4, .rightSource = 3, .rightVar = 1001}), 0},
+        {"status condition: character variable 8 of target 2 on the right",
+         heroCond({.kind = 4, .rightSource = 2, .rightVar = 8, .rightObj = 2}), 1},
         {"status condition: character variable 9 of target 2 on the right",
          [&](cStageData& s) {
              heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .rightSource = 2, .rightVar = 9, .rightObj = 2}));
@@ -269,39 +295,48 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
          [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .leftVar = 9, .leftObj = 5})); }, 1},
         {"status condition: HP takes no variable",
          [&](cStageData& s) { heroFlow(s, {}).m_vCond.assign(1, cond({.kind = 4, .leftVar = 9, .leftItem = 1})); }, 1},
-        {"a flow operation's condition, tested",
-         [&](cStageData& s) {
-             cCmdRecord op = TestCommand(FLOW_OP, {});
-             NewCondList(op.m_pCondList);
-             op.m_pCondList->m_cOpt = 1;
-             op.m_pCondList->m_vCond.assign(1, cond({.kind = 3, .leftVar = 9}));
-             heroFlow(s, {op});
-         }, 0},
+        {"a flow operation's condition on character variable 8, tested", flowOpTesting(8), 1},
+        {"a flow operation's condition, tested", flowOpTesting(9), 0},
         {"status operation on common variable 1000", [&](cStageData& s) { heroFlow(s, {statusOp({1, 0, 1000})}); }, 1},
         {"status operation on stage variable 1000", [&](cStageData& s) { heroFlow(s, {statusOp({1, 1, 1000})}); }, 0},
+        {"status operation on common variable 1001", [&](cStageData& s) { heroFlow(s, {statusOp({1, 0, 1001})}); }, 0},
+        {"status operation on stage variable 999", [&](cStageData& s) { heroFlow(s, {statusOp({1, 1, 999})}); }, 1},
+        {"status operation on character variable 8 of the actor", [&](cStageData& s) { heroFlow(s, {statusOp({0, 0, 8, 0, 0})}); }, 1},
         {"status operation on character variable 9 of the actor", [&](cStageData& s) { heroFlow(s, {statusOp({0, 0, 9, 0, 0})}); }, 0},
+        {"status operation on character variable 9 of target 4", [&](cStageData& s) { heroFlow(s, {statusOp({0, 0, 9, 4, 0})}); }, 0},
         {"status operation on the system takes no variable", [&](cStageData& s) { heroFlow(s, {statusOp({0, 0, 9, 5, 0})}); }, 1},
+        {"status operation from stage variable 999",
+         [&](cStageData& s) { heroFlow(s, {statusOp({2, 0, 0, 0, 0, 1, 0, 3, 0, 0, 0, 1, 999})}); }, 1},
         {"status operation from stage variable 1000",
          [&](cStageData& s) { heroFlow(s, {statusOp({2, 0, 0, 0, 0, 1, 0, 3, 0, 0, 0, 1, 1000})}); }, 0},
+        {"status operation from character variable 8 of target 1",
+         [&](cStageData& s) { heroFlow(s, {statusOp({2, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 8, 1, 0})}); }, 1},
         {"status operation from character variable 9 of target 1",
          [&](cStageData& s) { heroFlow(s, {statusOp({2, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 9, 1, 0})}); }, 0},
         {"target slot 3 set", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {3})}); }, 1},
         {"target slot 4 set", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {4})}); }, 0},
+        {"the nearest of side 7", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 7})}); }, 1},
         {"the nearest of side 8", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 8})}); }, 0},
         {"the nearest of every side, side 8 unused", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 8, 1})}); }, 1},
         {"the hero, side 8 unused", [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 0, 8})}); }, 1},
+        {"the nearest with character variable 8 filtered",
+         [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 8})}); }, 1},
         {"the nearest with character variable 9 filtered",
          [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9})}); }, 0},
         {"the nearest with the variable filter off",
          [&](cStageData& s) { heroFlow(s, {TestCommand(SET_TARGET, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9})}); }, 1},
+        {"vanish characters of side 7", [&](cStageData& s) { heroFlow(s, {TestCommand(VANISH, {0, 7})}); }, 1},
         {"vanish characters of side 8", [&](cStageData& s) { heroFlow(s, {TestCommand(VANISH, {0, 8})}); }, 0},
         {"vanish shots of side 8", [&](cStageData& s) { heroFlow(s, {TestCommand(VANISH, {1, 8})}); }, 1},
+        {"charge move at target slot 3", [&](cStageData& s) { heroFlow(s, {TestMoveCommand(CHARGE_MOVE, 3)}); }, 1},
         {"charge move at target slot 4", [&](cStageData& s) { heroFlow(s, {TestMoveCommand(CHARGE_MOVE, 4)}); }, 0},
         {"straight move, target slot 4 unused", [&](cStageData& s) { heroFlow(s, {TestMoveCommand(STRAIGHT_MOVE, 4)}); }, 1},
         {"shot aim slot 3 and target slot 3",
          [&](cStageData& s) { heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) { d.m_nAimSlot = d.m_nTargetSlot = 3; })}); }, 1},
         {"shot aim slot 4", [&](cStageData& s) { heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) { d.m_nAimSlot = 4; })}); }, 0},
         {"shot target slot 4", [&](cStageData& s) { heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) { d.m_nTargetSlot = 4; })}); }, 0},
+        {"shot side 7",
+         [&](cStageData& s) { heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) { d.m_nSide = 7, d.m_bOwnerSide = 0; })}); }, 1},
         {"shot side 8",
          [&](cStageData& s) {
              heroFlow(s, {TestShotCommand(SHOT, [](cEdShot& d) {
@@ -316,6 +351,8 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
                           d.m_bOwnerSide = 1;
                       })});
          }, 1},
+        {"summon aiming with slot 3",
+         [&](cStageData& s) { heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) { d.m_nAimSlot = 3; })}); }, 1},
         {"summon aiming with slot 4",
          [&](cStageData& s) { heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) { d.m_nAimSlot = 4; })}); }, 0},
         {"summon placed by the hero, aim slot 4 unused",
@@ -325,6 +362,8 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
                           d.m_nReference = 1;
                       })});
          }, 1},
+        {"summon given side 7",
+         [&](cStageData& s) { heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) { d.m_nSide = 7, d.m_nSummonSide = 2; })}); }, 1},
         {"summon given side 8",
          [&](cStageData& s) {
              heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) {
@@ -334,12 +373,19 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
          }, 0},
         {"summon keeping its own side, side 8 unused",
          [&](cStageData& s) { heroFlow(s, {TestShotCommand(SUMMON_CHARA, [](cEdShot& d) { d.m_nSide = 8; })}); }, 1},
+        {"arrange of row 31, the shot's last parameter", [&](cStageData& s) { heroFlow(s, {TestCommand(ARRANGE, {SHOT, 31, 0, 3, 1})}); }, 1},
+        {"arrange of row 32 of the shot's parameters", [&](cStageData& s) { heroFlow(s, {TestCommand(ARRANGE, {SHOT, 32, 0, 3, 1})}); }, 0},
         {"arrange of row 999 of the shot's parameters",
          [&](cStageData& s) { heroFlow(s, {TestCommand(ARRANGE, {SHOT, 999, 0, 3, 1})}); }, 0},
         {"arrange of row 999 with no operand", [&](cStageData& s) { heroFlow(s, {TestCommand(ARRANGE, {SHOT, 999, 0, 9, 1})}); }, 1},
         {"a flow's move of the item family", [&](cStageData& s) { heroFlow(s, {family(TestCommand(STRAIGHT_MOVE, {}), 1)}); }, 1},
         // The jump reads its values only where the list has them.
         {"a flow's jump of the item family", [&](cStageData& s) { heroFlow(s, {family(TestCommand(JUMP, {}), 1)}); }, 1},
+        // A warp reads one value; the item family's kind 20 (the sound) holds one.
+        {"a flow's warp of the item family", [&](cStageData& s) { heroFlow(s, {family(TestCommand(WARP, {}), 1)}); }, 1},
+        // The second status operation reads six values; the item family's kind 23 (the arrange) holds five.
+        {"a flow's second status operation of the item family",
+         [&](cStageData& s) { heroFlow(s, {family(TestCommand(STATUS_OP_2, {}), 1)}); }, 0},
         {"a flow's status operation of the item family",
          [&](cStageData& s) { heroFlow(s, {family(TestCommand(STATUS_OP, {}), 1)}); }, 0},
         {"a flow's sword of the item family with sword type 0",
@@ -360,6 +406,11 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
         {"an item's command of the flow family beyond the item kinds runs nothing",
          [&](cStageData& s) { itemCmd(s, TestCommand(39, {})); }, 1},
         {"the hero's controller 0, a carrier's item -1", [](cStageData& s) { s.m_vPlacedChara[1].m_nHeldItem = -1; }, 1},
+        {"the hero's controller 1", [](cStageData& s) { s.m_vPlacedChara[0].m_cController = 1; }, 0},
+        {"a carrier's item the last placed",
+         [](cStageData& s) { s.m_vPlacedChara[1].m_nHeldItem = static_cast<int32_t>(s.m_vPlacedItem.size()) - 1; }, 1},
+        {"a carrier's item one past the placed",
+         [](cStageData& s) { s.m_vPlacedChara[1].m_nHeldItem = static_cast<int32_t>(s.m_vPlacedItem.size()); }, 0},
     };
     g_Database.m_vSwordType.resize(1);
     BuildCmdParamTable();
@@ -368,6 +419,75 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
         ExpectLoadedOrRefused(c.change, c.loads);
     }
     g_Database.m_vSwordType.clear();
+}
+
+// The numbers of a command that the load's own clamp leaves naming nothing: in a database list of
+// one entry (the clamp gives 1), a dedicated bitmap 0 (bitmap n is drawn from surfaces 4n - 4 on),
+// and an item's command of the flow family, clamped as the flow command of its kind while the item
+// runs it as another (item kind k runs as flow kind k + 15).
+TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefused) {
+    constexpr uint8_t GRAPHIC = 26, ANIME = 28, EFFECT = 29, CHARA_EFFECT = 30, SCR_EFFECT = 31, PICTURE = 32;
+    // To the load a jump and a flow operation; to the item the item get and the screen effect.
+    constexpr uint8_t ITEM_GET_ITEM = 10, ITEM_SCR_EFFECT = 16;
+    constexpr int32_t CHARA_SHEET = 1, DEDICATED_BITMAP = 4, STAGE_PALETTE = 1, STOP = 1;
+    auto heroRuns = [](cCmdRecord c) -> std::function<void(cStageData&)> {
+        return [c](cStageData& s) { AddAlwaysFlow(s.m_vPlacedChara[0], {c}); };
+    };
+    // Placed item 0 runs the command.
+    auto itemRuns = [](cStageData& s, const cCmdRecord& c) { s.m_vPlacedItem[0].m_vItemCmd.push_back(c); };
+    auto itemsOfStage = [](const cStageData& s) { return static_cast<int32_t>(s.m_Palette.m_vItem.size()); };
+    const auto scrEffects = static_cast<int32_t>(g_Database.m_vScrEffect.size());
+    struct Case {
+        const char* what;
+        std::function<void(cDatabase&)> database;
+        std::function<void(cStageData&)> change;
+        int loads;
+    };
+    const auto oneAnime = [](cDatabase& db) { db.m_vAnime.resize(1); };
+    const auto oneEffect = [](cDatabase& db) { db.m_vEffect.resize(1); };
+    const auto oneCharaEffect = [](cDatabase& db) { db.m_vCharaEffect.resize(1); };
+    const auto oneScrEffect = [](cDatabase& db) { db.m_vScrEffect.resize(1); };
+    const auto onePicture = [](cDatabase& db) { db.m_vPicture.resize(1); };
+    const auto bitmaps = [](size_t n) { return [n](cDatabase& db) { db.m_vBmpCharaExc.resize(n); }; };
+    const Case kCases[] = {
+        {"animation 0 of a list of one", oneAnime, heroRuns(TestCommand(ANIME, {0})), 1},
+        {"animation 1 of a list of one", oneAnime, heroRuns(TestCommand(ANIME, {1})), 0},
+        {"animation 1 of a list of one, stopped", oneAnime, heroRuns(TestCommand(ANIME, {1, STOP})), 1},
+        {"effect 0 (none) of a list of one", oneEffect, heroRuns(TestCommand(EFFECT, {0})), 1},
+        {"effect 1 of a list of one", oneEffect, heroRuns(TestCommand(EFFECT, {1})), 0},
+        {"character effect 0 of a list of one", oneCharaEffect, heroRuns(TestCommand(CHARA_EFFECT, {0})), 1},
+        {"character effect 1 of a list of one", oneCharaEffect, heroRuns(TestCommand(CHARA_EFFECT, {1})), 0},
+        {"screen effect 0 (none) of a list of one", oneScrEffect, heroRuns(TestCommand(SCR_EFFECT, {0})), 1},
+        {"screen effect 1 of a list of one", oneScrEffect, heroRuns(TestCommand(SCR_EFFECT, {1})), 0},
+        {"picture 0 (none) of a list of one", onePicture, heroRuns(TestCommand(PICTURE, {0})), 1},
+        {"picture 1 of a list of one", onePicture, heroRuns(TestCommand(PICTURE, {1})), 0},
+        {"dedicated bitmap 1 of two", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 1})), 1},
+        {"dedicated bitmap 0", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 0})), 0},
+        {"dedicated bitmap 1 of a list of one", bitmaps(1), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 1})), 0},
+        {"cell 0 of a character sheet", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {CHARA_SHEET, 0})), 1},
+        {"an item's get of the stage palette's last item, of the flow family", {},
+         [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_GET_ITEM, {STAGE_PALETTE, itemsOfStage(s) - 1})); }, 1},
+        {"an item's get of one past the stage palette's items, of the flow family", {},
+         [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_GET_ITEM, {STAGE_PALETTE, itemsOfStage(s)})); }, 0},
+        {"an item's last screen effect, of the flow family", {},
+         [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_SCR_EFFECT, {scrEffects - 1})); }, 1},
+        {"an item's screen effect one past the list, of the flow family", {},
+         [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_SCR_EFFECT, {scrEffects})); }, 0},
+    };
+    const cDatabase kept = g_Database;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_vBoxes.clear();
+        if (c.database) c.database(g_Database);
+        const bool written = WriteTestStage("d.lvd7_1010", c.change);
+        const int loaded = LoadStageFile("d.lvd7_1010", 0, &g_StageSettings, &g_HeroTemplate);
+        g_Database = kept;
+        ASSERT_TRUE(written);
+        EXPECT_EQ(loaded, c.loads);
+        const std::vector<std::string> box{"ステージファイル d.lvd7_1010 の読み込みに失敗しました！"};
+        EXPECT_EQ(m_vBoxes, c.loads ? std::vector<std::string>{} : box);
+        EXPECT_EQ(g_bClosing, 0);
+    }
 }
 
 TEST_F(StageLoadTest, SettingsCopyHoldsNoPaletteAndTheHeroIsCopied) {

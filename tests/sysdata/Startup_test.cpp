@@ -159,11 +159,17 @@ std::vector<std::string> WriterTempFiles(const std::string& folder) {
 TEST(StartupWithSystemData, SavesCutShortByKillsLeaveNoTemporaryFilesAfterTheNextStart) {
     TempFolder game;
     MakeSampleGame(game);
-    WriteTextFile(game / "System.ini", "WindowMode=1\nExit\n");
+    // The drawing mode is given: the start-up dialog's Cancel would end every start before any save.
+    WriteTextFile(game / "System.ini", "Direct3D=1\nWindowMode=1\nExit\n");
     ASSERT_EQ(RunPlayer(game).exitCode, 0);
-    const std::vector<std::string> saved = {"user_data/Replay.dat", "user_data/Free.dat", "user_data/Window.dat"};
+    // What every close writes (a run without a window leaves Window.dat alone). A file missing here
+    // would make the comparisons below hold for nothing.
+    const std::vector<std::string> saved = {"user_data/Replay.dat", "user_data/Free.dat"};
     std::vector<std::string> whole;
-    for (const std::string& file : saved) whole.push_back(ReadTextFile(game / file));
+    for (const std::string& file : saved) {
+        whole.push_back(ReadTextFile(game / file));
+        ASSERT_NE(whole.back(), "") << file << " was not written";
+    }
 
     // Asked to close and killed at once, again and again.
     for (int i = 0; i < 10; ++i) {
