@@ -45,16 +45,19 @@ constexpr const char* SYSTEM_INI = "System.ini";
 // In half seconds: a replay moves on from each word that waits for OK after four seconds, so that it
 // plays to its end untouched.
 constexpr int32_t SAMPLE_REPLAY_MESSAGE_WAIT = 8;
+// "ステージクリア時のみ": cleared plays keep their replays.
+constexpr int32_t SAMPLE_REPLAY_AUTO_SAVE = 1;
 
-// The options a player of the sample starts with, a fresh record's but for the replays' words. Written
-// only where the game has no options file: what the player chose on the options screen stays,
-// whatever the writer does later. (A System.ini key would set the option again at every start.)
+// The options a player of the sample starts with, a fresh record's but for the replays. Written only
+// where the game has no options file: what the player chose on the options screen stays, whatever
+// the writer does later. (A System.ini key would set the option again at every start.)
 bool WriteSampleOptions() {
     const char* path = PathTable[PATH_OPTION_DAT];
     if (Keep(path)) return true;
     if (!platform::IsProjectFolder("user_data")) platform::CreateProjectFolder("user_data");
     if (nDataVersion == 0) nDataVersion = DATA_VERSION;
     auto options = std::make_unique<cOptionData>();
+    options->m_nReplayAutoSave = SAMPLE_REPLAY_AUTO_SAVE;
     options->m_nMessageWait = SAMPLE_REPLAY_MESSAGE_WAIT;
     return options->SaveToFile(path) != 0;
 }
@@ -435,9 +438,8 @@ std::string WriteSampleGame() {
         if (!platform::WriteFileSafely(f.path, f.bytes.data(), f.bytes.size())) return f.path;
     }
     nDataVersion = DATA_VERSION;
-    // Played in a window, without the drawing-mode question and without the frame counter; cleared
-    // plays keep their replays.
-    static const char kSystemIni[] = "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nReplay_AutomaticSave=1\r\nExit\r\n";
+    // Played in a window, without the drawing-mode question and without the frame counter.
+    static const char kSystemIni[] = "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nExit\r\n";
     if (!platform::WriteFileSafely(SYSTEM_INI, kSystemIni, sizeof kSystemIni - 1)) return SYSTEM_INI;
     if (!WriteSampleProject()) return "data";
     if (!WriteSampleOptions()) return PathTable[PATH_OPTION_DAT];

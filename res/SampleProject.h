@@ -75,7 +75,7 @@ bool WriteSampleProjectFiles(const std::string& folder);
 bool WriteSampleProject();
 // The writer's version, stamped into the game folder it makes. Raise it with every change of what
 // the writer writes: scripts/play then replaces the sample it made before.
-constexpr int SAMPLE_GAME_VERSION = 19;
+constexpr int SAMPLE_GAME_VERSION = 20;
 constexpr const char* SAMPLE_VERSION_FILE = "SampleGame.ver";
 
 // The version stamped into the current folder; 0 when it has none.

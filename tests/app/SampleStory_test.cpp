@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "support/SampleCastle.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
+#include "sysdata/OptionData.h"
 #include "sysdata/SaveData.h"
 
 namespace {
@@ -39,6 +42,7 @@ const SceneState kTitleEnter{0, -1}, kTitleFadeIn{0, 0}, kTitleMenu{0, 1}, kTitl
 const SceneState kMapEnter{1, -1}, kMapFadeIn{1, 0}, kMapCursor{1, 1}, kMapPrompt{1, 2}, kMapLeave{1, 3};
 const SceneState kPlayEnter{6, -1}, kPlayFadeIn{6, 0}, kPlayReady{6, 1}, kPlaying{6, 2}, kStageEnd{6, 4},
     kMissPrompt{6, 5}, kPlayLeave{6, 7};
+const SceneState kOptions{7, 1}, kOptionsLeave{7, 2};
 
 // Clear flags of the map's entries.
 enum : int { FLAG_MEADOW = 1, FLAG_GATE, FLAG_TOWER, FLAG_TOWN, FLAG_CASTLE, FLAG_CAVE, FLAG_EAST };
@@ -62,12 +66,18 @@ void Steps(KeyScript& keys, long long frame, const std::string& arrows) {
 // The prompt of a stage opens on its second row: up to "ステージに挑む", OK.
 constexpr const char* kTakeUp = "UZ";
 
+// "new game", the first free slot: the meadow at once, right past its gap, the flower's question
+// answered yes, to the goal; OK on its CLEAR, back to the map.
+constexpr long long kMeadowCleared = 900;
+void NewGameThroughTheMeadow(KeyScript& keys) {
+    keys.Press(20, KEY_OK).Press(40, KEY_OK);
+    keys.Hold(245, VK_RIGHT_KEY, 500).Hold(378, KEY_OK, 20).Press(575, KEY_OK).Press(kMeadowCleared, KEY_OK);
+}
+
 // From a new game to the cave's return to the title. The plays' frames were found by playing.
 KeyScript FirstSession() {
     KeyScript keys;
-    keys.Press(20, KEY_OK).Press(40, KEY_OK);  // "new game", the first free slot: the meadow at once
-    // The meadow: right past its gap, the flower's question answered yes, to the goal.
-    keys.Hold(245, VK_RIGHT_KEY, 500).Hold(378, KEY_OK, 20).Press(575, KEY_OK).Press(900, KEY_OK);
+    NewGameThroughTheMeadow(keys);
     // The gate opens its prompt on arrival.
     keys.Press(930, VK_RIGHT_KEY).Press(945, VK_RIGHT_KEY).Press(965, VK_UP_KEY).Press(980, KEY_OK);
     // Its first stage: past the walker, shot, up against the lift waiting at the spikes and onto it,
@@ -407,6 +417,58 @@ TEST(SampleStory, ItsReplaysPlayToTheirEndWithNoKeyPressed) {
         const std::vector<int> heard = run.Effects(kChosen + 1, kPlaybackFrames);
         EXPECT_EQ(std::count(heard.begin(), heard.end(), kWordOpens), r.words);
         EXPECT_TRUE(run.Reached(kStageEnd, kChosen, kPlaybackFrames));
+    }
+}
+
+// The replay files the game keeps.
+long ReplayFiles(const ScratchFolder& game) {
+    const std::filesystem::path folder = game.Path() + "/user_data/rcd7";
+    if (!std::filesystem::is_directory(folder)) return 0;
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
+
+// A cleared play of the sample keeps its replay from the first start on. A player who chooses
+// "自動保存しない" in the options finds it still chosen at the next start (the sample made again
+// before it, as every start of scripts/play does): the meadow cleared then leaves no replay.
+TEST(SampleStory, ClearedPlaysKeepTheirReplaysUntilThePlayerTurnsThatOffInTheOptions) {
+    struct Case {
+        const char* name;
+        bool turnedOff;
+        long replays;
+    };
+    const Case kCases[] = {{"a fresh sample", false, 1}, {"turned off, then started again", true, 0}};
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    options.env.push_back({"PLAYER_SEED", "12345"});
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder game;
+        ASSERT_EQ(res::WriteSampleGame(), "");
+        if (c.turnedOff) {
+            // "options" on the title; its seventh row, "リプレイ自動保存", from "ステージクリア時のみ" down
+            // to "自動保存しない", decided; left with cancel, which saves the options.
+            KeyScript keys;
+            keys.Repeat(20, VK_DOWN_KEY, 5, 10).Press(75, KEY_OK);
+            keys.Repeat(110, VK_DOWN_KEY, 6, 10).Press(175, KEY_OK).Press(190, VK_DOWN_KEY).Press(205, KEY_OK);
+            keys.Press(220, KEY_CANCEL);
+            const PlayerRun chose = RunPlayer(game, 300, keys, options);
+            ASSERT_EQ(chose.exitCode, 0) << chose.err;
+            SCOPED_TRACE(chose.sceneText);
+            EXPECT_EQ(chose.At(100), kOptions);
+            EXPECT_TRUE(chose.Reached(kOptionsLeave, 220, 230));
+            cOptionData saved;
+            ASSERT_TRUE(saved.LoadFromFile("user_data\\Option.dat"));
+            EXPECT_EQ(saved.m_nReplayAutoSave, 0);
+            ASSERT_EQ(res::WriteSampleGame(), "");
+        }
+        KeyScript meadow;
+        NewGameThroughTheMeadow(meadow);
+        const PlayerRun run = RunPlayer(game, kMeadowCleared + 60, meadow, options);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        SCOPED_TRACE(run.sceneText);
+        EXPECT_TRUE(run.Reached(kStageEnd, 0, kMeadowCleared));
+        EXPECT_EQ(run.At(kMeadowCleared + 59), kMapCursor);
+        EXPECT_EQ(ReplayFiles(game), c.replays);
     }
 }
 

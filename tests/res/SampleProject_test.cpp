@@ -106,8 +106,7 @@ TEST_F(SampleGameTest, AnotherWritersFolderIsReplacedAndItsSavesKept) {
             EXPECT_EQ(folder.ReadFile("data/lvd7/stage1.lvd7_1010"), stage);
             EXPECT_EQ(folder.ReadFile("data/lvd7/stage9.lvd7_1010"), "<missing>");
             EXPECT_EQ(folder.ReadFile("wave/Old.wav"), "<missing>");
-            EXPECT_EQ(folder.ReadFile("System.ini"),
-              "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nReplay_AutomaticSave=1\r\nExit\r\n");
+            EXPECT_EQ(folder.ReadFile("System.ini"), "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nExit\r\n");
         } else {
             EXPECT_EQ(folder.ReadFile("bmp/Title.bmp"), "old title");
             EXPECT_EQ(folder.ReadFile("wave/Old.wav"), "old");
@@ -120,40 +119,48 @@ TEST_F(SampleGameTest, AnotherWritersFolderIsReplacedAndItsSavesKept) {
     }
 }
 
-// A player of the sample starts with replays that move on from each word after four seconds, the
-// options screen lists the setting, and nothing overrides the player's own choice: System.ini does
-// not name it, and the writer, run again (as every start of the sample runs it), keeps the options
-// file the player saved. Without one, it writes the sample's again.
-TEST_F(SampleGameTest, ReplaysMoveOnFromWordsByDefaultAndThePlayersOwnChoiceStays) {
+// A player of the sample starts with cleared plays saved as replays ("ステージクリア時のみ") and with
+// replays that move on from each word after four seconds, the options screen lists both settings,
+// and nothing overrides the player's own choice: System.ini names neither, and the writer, run again
+// (as every start of the sample runs it), keeps the options file the player saved. Without one, it
+// writes the sample's again.
+TEST_F(SampleGameTest, ReplaysAreSavedAndMoveOnFromWordsByDefaultAndThePlayersOwnChoicesStay) {
     testsupport::ScratchFolder folder;
     ASSERT_EQ(res::WriteSampleGame(), "");
     const cOptionData fresh;
     auto options = std::make_unique<cOptionData>();
     ASSERT_EQ(options->LoadFromFile("user_data\\Option.dat"), 1);
+    EXPECT_EQ(options->m_nReplayAutoSave, 1);
     EXPECT_STREQ(OptionWaitLabel(options->m_nMessageWait), "4.0");
     EXPECT_EQ(options->m_nBgmVolume, fresh.m_nBgmVolume);
     EXPECT_EQ(options->m_nSeVolume, fresh.m_nSeVolume);
     EXPECT_EQ(options->m_strFixedName, fresh.m_strFixedName);
-    EXPECT_EQ(options->m_nReplayAutoSave, fresh.m_nReplayAutoSave);
+    EXPECT_EQ(options->m_nReplayOrder, fresh.m_nReplayOrder);
 
     auto system = std::make_unique<cSystemData>();
     ASSERT_EQ(system->LoadFromFile("data\\System.dat"), 1);
+    EXPECT_EQ(system->m_vReplaySaveLabels[options->m_nReplayAutoSave], "ステージクリア時のみ");
+    EXPECT_EQ(system->m_vOptionMenu[OPTION_MENU_REPLAY_AUTOSAVE].m_bEnable, 1);
     EXPECT_EQ(system->m_vOptionMenu[OPTION_MENU_MESSAGE_WAIT].m_bEnable, 1);
     cSystemIni ini;
     SetSystemIniDefaults(ini, system->m_vIniKeys);
     ASSERT_EQ(LoadSystemIni("System.ini", ini, system->m_vIniKeys), 1);
+    EXPECT_EQ(ini.m_bReplayAutoSaveGiven, 0);
     EXPECT_EQ(ini.m_bReplayMsgProgressGiven, 0);
 
+    options->m_nReplayAutoSave = 0;
     options->m_nMessageWait = OPTION_WAIT_OFF;
     ASSERT_EQ(options->SaveToFile("user_data\\Option.dat"), 1);
     ASSERT_EQ(res::WriteSampleGame(), "");
     ASSERT_EQ(options->LoadFromFile("user_data\\Option.dat"), 1);
+    EXPECT_EQ(options->m_nReplayAutoSave, 0);
     EXPECT_EQ(options->m_nMessageWait, OPTION_WAIT_OFF);
 
     std::filesystem::remove(std::filesystem::path(folder.Path()) / "user_data" / "Option.dat");
     platform::ForgetFolderListings();
     ASSERT_EQ(res::WriteSampleGame(), "");
     ASSERT_EQ(options->LoadFromFile("user_data\\Option.dat"), 1);
+    EXPECT_EQ(options->m_nReplayAutoSave, 1);
     EXPECT_STREQ(OptionWaitLabel(options->m_nMessageWait), "4.0");
 }
 
@@ -174,8 +181,7 @@ TEST_F(SampleGameTest, StoryAndChallengeStagesAndWhatTheyUse) {
     EXPECT_EQ(system->m_bExtraLife, 1);
     EXPECT_EQ(system->m_nExtraLifeScore, res::SAMPLE_EXTRA_LIFE_SCORE);
     EXPECT_EQ(system->m_nChallengeStages, res::SAMPLE_CHALLENGE_STAGES);
-    EXPECT_EQ(folder.ReadFile("System.ini"),
-              "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nReplay_AutomaticSave=1\r\nExit\r\n");
+    EXPECT_EQ(folder.ReadFile("System.ini"), "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nExit\r\n");
 
     // The first world's stage, the series it opens and the two challenge stages.
     auto map = std::make_unique<cWorldMapData>();
