@@ -1,6 +1,7 @@
 // Command executors of kinds 13-24: the three summons, the flow operation, stage clear, warp,
 // target setting, the two status operations and vanish (game wait and message: MessageCmd.cpp).
 // Kinds 17-24 also run as item commands through the same bodies.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // the enemy on the ledge walks from one end to the other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "ActorTestEnv.h"

@@ -2,6 +2,7 @@
 // DirectDraw copies, clipping at every edge, mirroring, stretching, keys and texture-stage operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 // Blur, mosaic, circular window, lens and rotation on every back-end and depth, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <climits>
 #include <cstdint>

@@ -3,6 +3,7 @@
 // alignment, and the box displays drawn over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "PlayHarness.h"

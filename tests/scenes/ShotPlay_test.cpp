@@ -3,6 +3,7 @@
 // same seed give the same hashes frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "PlayHarness.h"

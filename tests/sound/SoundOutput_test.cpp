@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <tuple>
 
 #include "SoundTestEnv.h"
 #include "platform/Clock.h"
