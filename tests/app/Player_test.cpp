@@ -1742,6 +1742,7 @@ constexpr ScreenPoint kSaveButton{kFaceLeft + 230 + 42, kFaceTop + 262 + 13};
 // below a 3-pixel margin).
 constexpr ScreenPoint kUpRow{kFaceLeft + 10 + 100, kFaceTop + 28 + 3 + 6};
 constexpr ScreenPoint kFirstFileRow{kUpRow.x, kUpRow.y + 16};
+constexpr int kFileNameEditId = 1152;
 
 // A click at a point of the game screen; the window shows it at zoom 1 on the test's screen.
 bool ClickOnGameScreen(VirtualDisplay& display, const ScreenWindow& window, ScreenPoint at) {
@@ -2356,9 +2357,52 @@ TEST(Player, OnScreenTheStageFileDialogTakesANameTypedWhileItWaited) {
     }
 }
 
-// So does the replay browser's name box: a key pressed twice, Shift held or not, acts twice, and what
-// is typed goes in before a click on the list takes the focus from the box. Each case types its text
-// over the whole name (Ctrl+A) first, at the browser's pace, or in its keys.
+// The toolkit reads Ctrl, Shift and Alt once a frame, as the last key of the frame left them; each
+// key read is shown them as they were when it went down or up. So a wheel turned over the stage
+// file list after a key was let go and before Shift went down scrolls the list, though Shift is
+// down by the time the player reads them all: a click then picks the row it picks one at a time.
+TEST(Player, OnScreenTheWheelTurnedBeforeShiftScrollsTheFileListThoughItWaited) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_HAND(display);
+    std::string picked[2];
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "while the player was stopped" : "one at a time");
+        BrowserOnScreen run;
+        ASSERT_NO_FATAL_FAILURE(StartStageFileDialogOnScreen(display, run));
+        // Each step one at a time is read and drawn before the next. The pointer comes onto the list
+        // from outside it: the server tells a window of a move only.
+        auto drawn = [&] { return run.trace.WaitForFramesAfter(run.trace.Last(), 3); };
+        ASSERT_TRUE(display.MovePointer(run.window.id, 0, 0) && drawn());
+        ASSERT_TRUE(display.MovePointer(run.window.id, kFirstFileRow.x, kFirstFileRow.y) && drawn());
+        const std::vector<std::function<bool()>> steps = {
+            [&] { return display.PressKeysApart({XK_Down}); }, [&] { return display.TurnWheelDown(); },
+            [&] { return display.PressKeysApart({XK_Down}); }, [&] { return display.HoldKey(XK_Shift_L); }};
+        if (stopped) {
+            const DialogFrame before = ActWhileStopped(run.player, run.trace, [&] {
+                return std::all_of(steps.begin(), steps.end(), [](const auto& step) { return step(); });
+            });
+            ASSERT_TRUE(run.trace.WaitForFramesAfter(before, 10));
+        } else {
+            for (const auto& step : steps) ASSERT_TRUE(step() && drawn());
+        }
+        ASSERT_TRUE(display.ReleaseKey(XK_Shift_L) && drawn());
+        ASSERT_TRUE(ClickOnGameScreen(display, run.window, kFirstFileRow) && drawn());
+        // Tab takes the focus to the name box, which shows the row's name.
+        ASSERT_TRUE(display.PressKeysApart({XK_Tab}));
+        DialogFrame named;
+        ASSERT_TRUE(run.trace.WaitFor([](const DialogFrame& f) { return f.edit == kFileNameEditId; }, &named));
+        picked[stopped ? 1 : 0] = named.text;
+        ASSERT_NO_FATAL_FAILURE(EndDialogRun(run.player, run.game));
+    }
+    // The list's second row is a folder (the stages of older versions) until the wheel scrolls it.
+    EXPECT_FALSE(picked[0].empty()) << "the wheel did not scroll the list";
+    EXPECT_EQ(picked[1], picked[0]);
+}
+
+// So does the replay browser's name box: a key pressed twice, Shift held or not, acts twice; what is
+// typed goes in before a click on the list takes the focus from the box; and a key acts with Shift
+// as it was when the key went down or up. Each case types its text over the whole name (Ctrl+A)
+// first, at the browser's pace, or in its keys.
 TEST(Player, OnScreenTheReplayBrowserTakesKeysThatWaitedOneAtATime) {
     VirtualDisplay display;
     SKIP_WITHOUT_HAND(display);
@@ -2391,6 +2435,13 @@ TEST(Player, OnScreenTheReplayBrowserTakesKeysThatWaitedOneAtATime) {
                     d.PressKeysApart({XK_Tab});
          },
          "abc"},
+        // Shift is down again when the player reads the keys: the Left went down with it all the same.
+        {"Shift let go before the Left it went down with, a letter, and Shift down again", "abcdef",
+         [](VirtualDisplay& d) {
+             return d.HoldKey(XK_Shift_L) && d.HoldKey(XK_Left) && d.ReleaseKey(XK_Shift_L) && d.ReleaseKey(XK_Left) &&
+                    d.PressKeysApart({XK_z}) && d.HoldKey(XK_Shift_L);
+         },
+         "abcdez"},
     };
     ASSERT_NO_FATAL_FAILURE(WaitForBrowserReady(display, run));
     for (const Case& c : kCases) {
