@@ -92,8 +92,10 @@ bool Takes(const Taken& f, const DlgInput& in, const DlgInput* next, bool editFo
     case DlgInputKind::Text: return !f.keyPress;
     case DlgInputKind::PointerMove:
     case DlgInputKind::Wheel:
-    case DlgInputKind::ButtonDown:
     case DlgInputKind::ButtonUp: return !f.button;  // a button is seen where it went down or up
+    // A press on a control drawn before the edit box takes the focus from it before it reads what
+    // was typed into it in that frame.
+    case DlgInputKind::ButtonDown: return !f.button && !f.chars && !f.keyPress;
     default: return true;
     }
 }
@@ -153,6 +155,8 @@ DlgInput DlgInputOf(const SDL_Event& e) {
 }
 
 size_t DialogFrameLength(const std::vector<DlgInput>& queued, DlgFrameStart start) {
+    // What was typed waits for the box to have the keyboard, and the rest for what was typed.
+    if (start.editFocused && start.editAsked) return 0;
     Taken f;
     f.composing = start.composing;
     size_t n = 0;

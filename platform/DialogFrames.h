@@ -29,14 +29,18 @@ struct DlgInput {
 
 DlgInput DlgInputOf(const SDL_Event& e);
 
-// Where the frame starts: whether an edit box has the focus (it takes the arrows and Space), and
-// whether an input method's composition is in progress (it takes the keys).
+// Where the frame starts: whether an edit box has the focus (it takes the arrows and Space), whether
+// an input method's composition is in progress (it takes the keys), and whether that box asked for
+// the keyboard as the frame before was drawn: the toolkit gives it the keyboard in this frame and
+// reads nothing into it before the next.
 struct DlgFrameStart {
     bool editFocused = false;
     bool composing = false;
+    bool editAsked = false;
 };
 
-// How many inputs from the front of the queue the next frame takes: at least one when any waits.
+// How many inputs from the front of the queue the next frame takes: at least one when any waits,
+// but none in a frame in which the edit box with the focus only takes the keyboard.
 size_t DialogFrameLength(const std::vector<DlgInput>& queued, DlgFrameStart start);
 
 }  // namespace platform

@@ -620,7 +620,9 @@ void ReadEvents(Session& s) {
     std::vector<DlgInput> inputs;
     for (const SDL_Event& e : queued) inputs.push_back(DlgInputOf(e));
     const DlgItem* focus = s.client->View().Find(s.focusId);
-    const size_t take = DialogFrameLength(inputs, {focus && focus->kind == DlgItemKind::Edit, s.composing});
+    const bool editFocused = focus && focus->kind == DlgItemKind::Edit;
+    const bool editAsked = editFocused && s.activeEdit != s.focusId && s.editFocusAskedAt == s.frames - 1;
+    const size_t take = DialogFrameLength(inputs, {editFocused, s.composing, editAsked});
     s.typing = false;
     for (auto& box : s.edits) box.second.typed.clear();
     SDL_Event e;
@@ -1027,6 +1029,23 @@ void StopImGui() {
     ImGui::DestroyContext();
 }
 
+// Text input is on while the dialog has an edit box that can take the focus, whichever control has
+// it: keys that waited behind a busy frame are read all at once, and those typed after a Tab or a
+// click into the box bring their characters only if it was on when they were read; turning it off
+// would throw away those still waiting. It is off outside dialogs: an input method would eat the
+// game's keys.
+void TakeTextWhileABoxCanHaveIt(Session& s) {
+    const std::vector<DlgItem>& items = s.client->View().items;
+    const bool box = std::any_of(items.begin(), items.end(),
+                                 [](const DlgItem& item) { return item.kind == DlgItemKind::Edit && TakesFocus(item); });
+    if (box && !SDL_IsTextInputActive()) {
+        SDL_StartTextInput();
+    } else if (!box && SDL_IsTextInputActive()) {
+        SDL_StopTextInput();
+        s.composing = false;
+    }
+}
+
 void Dispatch(Session& s) {
     std::vector<Session::Action> actions;
     actions.swap(s.actions);
@@ -1092,6 +1111,7 @@ bool RunDialog(DialogClient& client) {
     s.focusId = FirstFocus(client.View());
     g_lastFrames = 0;
     SDL_StopTextInput();
+    TakeTextWhileABoxCanHaveIt(s);
 
     bool signalled = false;
     while (!client.Ended()) {
@@ -1136,20 +1156,14 @@ bool RunDialog(DialogClient& client) {
         ++s.frames;
         s.firstFrame = false;
 
-        // Text input only while an edit box has the focus: an input method would eat game keys. It
-        // starts with the frame the box is active in: the toolkit wants text only a frame later, and
-        // characters typed in between would be lost.
         if (s.activeEdit) {
             if (auto it = s.rects.find(s.activeEdit); it != s.rects.end()) {
                 SDL_Rect r{static_cast<int>(it->second.first.x), static_cast<int>(it->second.second.y),
                            static_cast<int>(it->second.second.x - it->second.first.x), 0};
                 SDL_SetTextInputRect(&r);
             }
-            if (!SDL_IsTextInputActive()) SDL_StartTextInput();
-        } else if (SDL_IsTextInputActive()) {
-            SDL_StopTextInput();
-            s.composing = false;
         }
+        TakeTextWhileABoxCanHaveIt(s);
         g_textInputWasOn = SDL_IsTextInputActive();
         Dispatch(s);
     }

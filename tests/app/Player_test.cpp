@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <memory>
 #include <mutex>
@@ -1661,17 +1662,22 @@ TEST(Player, AHeadlessReplayHotKeySavesOnlyWhatTheDialogScriptSays) {
     }
 }
 
-// The game's system data with replays saved from the play by F1 and F2 through the file dialogs.
-void UseFileDialogsForReplays(const TempFolder& game) {
+// The game's system data with a change.
+void ChangeGameSystemData(const TempFolder& game, const std::function<void(cSystemData&)>& change) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(game.Path());
-    const bool changed = testsupport::ChangeTestSystemData([](cSystemData& sd) {
+    const bool changed = testsupport::ChangeTestSystemData(change);
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(changed);
+}
+
+// The game's system data with replays saved from the play by F1 and F2 through the file dialogs.
+void UseFileDialogsForReplays(const TempFolder& game) {
+    ChangeGameSystemData(game, [](cSystemData& sd) {
         sd.m_bReplayOn = 1;
         sd.m_bReplayManualSave = 1;
         sd.m_bFileDialogLists = 1;
     });
-    std::filesystem::current_path(previous);
-    ASSERT_TRUE(changed);
 }
 
 // The save dialog's question whether to replace a file comes up over the browser, which stays drawn
@@ -1732,8 +1738,11 @@ struct ScreenPoint {
 constexpr ScreenPoint kNameBox{kFaceLeft + 90 + 160, kFaceTop + 226 + 10};
 constexpr int kNameBoxLeft = kFaceLeft + 90, kNameBoxTop = kFaceTop + 226, kNameBoxWidth = 320, kNameBoxHeight = 20;
 constexpr ScreenPoint kSaveButton{kFaceLeft + 230 + 42, kFaceTop + 262 + 13};
-// The middle of the list's second row (16 pixels a row below a 3-pixel margin), the first file after [..].
-constexpr ScreenPoint kFirstFileRow{kFaceLeft + 10 + 100, kFaceTop + 28 + 3 + 16 + 6};
+// The middle of the list's first row, [..], and of its second, the first file after it (16 pixels a row
+// below a 3-pixel margin).
+constexpr ScreenPoint kUpRow{kFaceLeft + 10 + 100, kFaceTop + 28 + 3 + 6};
+constexpr ScreenPoint kFirstFileRow{kUpRow.x, kUpRow.y + 16};
+constexpr int kFileNameEditId = 1152;
 
 // A click at a point of the game screen; the window shows it at zoom 1 on the test's screen.
 bool ClickOnGameScreen(VirtualDisplay& display, const ScreenWindow& window, ScreenPoint at) {
@@ -1804,8 +1813,8 @@ private:
     std::vector<DialogFrame> m_frames;
 };
 
-// The replay browser of a play on the test's screen, brought up by the play's F1, its dialog frames
-// traced.
+// A file browser on the test's screen, its dialog frames traced: the replay browser of a play,
+// brought up by the play's F1, or the stage file dialog.
 struct BrowserOnScreen {
     TempFolder game;
     ChildProcess player;
@@ -2219,10 +2228,9 @@ std::string SettledText(DialogTrace& trace, const DialogFrame& from) {
     return settled.text;
 }
 
-// The ranking name box, OPTIONS' ランキング登録名 in the sample game: its title menu takes keys from
-// frame 9; OPTIONS is its sixth entry, ランキング登録名 the sixth row of the options.
-constexpr int kNameEditId = 1003;
-std::string KeysToTheNameBox() {
+// The keys that choose a row of the sample game's menus from its title on, as an input script: for
+// each menu, so many Downs and OK. Its title menu takes keys from frame 9.
+std::string KeysToMenuRows(std::initializer_list<int> downs) {
     std::string keys;
     int frame = 60;
     auto press = [&](int vk) {
@@ -2231,18 +2239,24 @@ std::string KeysToTheNameBox() {
         frame += 10;
     };
     constexpr int kDown = 40, kOk = 90;
-    for (int i = 0; i < 5; ++i) press(kDown);
-    press(kOk);
-    frame += 30;
-    for (int i = 0; i < 5; ++i) press(kDown);
-    press(kOk);
+    for (int rows : downs) {
+        for (int i = 0; i < rows; ++i) press(kDown);
+        press(kOk);
+        frame += 30;
+    }
     return keys;
 }
 
+// The ranking name box, OPTIONS' ランキング登録名 in the sample game: OPTIONS is the title menu's
+// sixth entry, ランキング登録名 the sixth row of the options.
+constexpr int kNameEditId = 1003;
+std::string KeysToTheNameBox() { return KeysToMenuRows({5, 5}); }
+
 // The ranking name box takes keys that waited behind a busy frame as it takes them one at a time:
 // each typed character is a change of its own, which the full box refuses alone (the fourth of
-// "abcd" over the selected "aaa"), and a key pressed twice acts twice. Each case after the first
-// selects the whole name again with Ctrl+A.
+// "abcd" over the selected "aaa"), a key pressed twice acts twice, and what is typed after Tab and
+// Shift+Tab bring the focus back to the box goes into it. Each case after the first selects the
+// whole name again, with Ctrl+A or by bringing the focus back.
 TEST(Player, OnScreenTheNameBoxTakesKeysThatWaitedOneAtATime) {
     VirtualDisplay display;
     SKIP_WITHOUT_HAND(display);
@@ -2262,6 +2276,9 @@ TEST(Player, OnScreenTheNameBoxTakesKeysThatWaitedOneAtATime) {
                     d.PressKeysApart({XK_BackSpace, XK_a, XK_b, XK_BackSpace, XK_BackSpace, XK_x});
          },
          "x"},
+        {"Tab, Shift+Tab and two letters",
+         [](VirtualDisplay& d) { return d.PressKeysApart({XK_Tab}) && d.PressKeysApart({XK_Tab}, true) && d.Type("xy"); },
+         "xy"},
     };
     TempFolder game;
     MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
@@ -2282,11 +2299,115 @@ TEST(Player, OnScreenTheNameBoxTakesKeysThatWaitedOneAtATime) {
     ASSERT_NO_FATAL_FAILURE(EndDialogRun(player, game));
 }
 
-// So does the replay browser's name box: a key pressed twice, Shift held or not, acts twice. Each
-// case types its text over the whole name (Ctrl+A) first, at the browser's pace.
+// The stage file dialog of the title's free play (the file-dialog switch on) on the test's screen,
+// its dialog frames and scenes traced, once its controls are laid out (its third frame). It opens
+// with its file list focused.
+void StartStageFileDialogOnScreen(VirtualDisplay& display, BrowserOnScreen& run) {
+    TempFolder& game = run.game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    ASSERT_NO_FATAL_FAILURE(ChangeGameSystemData(game, [](cSystemData& sd) { sd.m_bFileDialogLists = 1; }));
+    // FREE is the title menu's fourth entry.
+    WriteTextFile(game / "keys.txt", KeysToMenuRows({3}));
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
+                                          {{"PLAYER_INPUT_SCRIPT", game / "keys.txt"},
+                                           {"PLAYER_DIALOG_TRACE", game / "dialogs-trace.txt"},
+                                           {"PLAYER_SCENE_TRACE", game / "scenes.txt"}}));
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(run.player), kScreenWaitSeconds, &run.window))
+        << ReadTextFile(game / "err.txt");
+    ASSERT_TRUE(run.trace.WaitFor([](const DialogFrame& f) { return f.frame >= 2; }))
+        << "no stage file dialog: " << ReadTextFile(game / "err.txt");
+}
+
+// A stage's name typed into the stage file dialog while the player was stopped plays that stage, as
+// it does typed one at a time, after Tab brought the focus from the list to the name box: with
+// Return, or with a click on Open, which takes the focus from the box after the name went in.
+TEST(Player, OnScreenTheStageFileDialogTakesANameTypedWhileItWaited) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_HAND(display);
+    constexpr char kStage[] = "ride.lvd7_1010";
+    struct Case {
+        const char* name;
+        std::function<bool(VirtualDisplay&, const ScreenWindow&)> hand;
+    };
+    const Case kCases[] = {
+        {"Tab, the name and Return",
+         [&](VirtualDisplay& d, const ScreenWindow&) {
+             return d.PressKeysApart({XK_Tab}) && d.Type(kStage) && d.PressKeysApart({XK_Return});
+         }},
+        {"Tab, the name and a click on Open",
+         [&](VirtualDisplay& d, const ScreenWindow& window) {
+             return d.PressKeysApart({XK_Tab}) && d.Type(kStage) && ClickOnGameScreen(d, window, kSaveButton);
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        BrowserOnScreen run;
+        ASSERT_NO_FATAL_FAILURE(StartStageFileDialogOnScreen(display, run));
+        ActWhileStopped(run.player, run.trace, [&] { return c.hand(display, run.window); });
+        // The stage is played, or the dialog tells that the name cannot be used.
+        const std::string kRefused = Utf8(u8"このファイル名は使えません。");
+        auto played = [&] { return ReadTextFile(run.game / "scenes.txt").find(" scene 6 ") != std::string::npos; };
+        auto refused = [&] { return ReadTextFile(run.game / "err.txt").find(kRefused) != std::string::npos; };
+        ASSERT_TRUE(
+            display.WaitForWindow([&](const ScreenWindow&) { return played() || refused(); }, kScreenWaitSeconds))
+            << ReadTextFile(run.game / "err.txt");
+        EXPECT_FALSE(refused()) << ReadTextFile(run.game / "err.txt");
+        EXPECT_TRUE(played());
+        ASSERT_NO_FATAL_FAILURE(EndDialogRun(run.player, run.game));
+    }
+}
+
+// The toolkit reads Ctrl, Shift and Alt once a frame, as the last key of the frame left them; each
+// key read is shown them as they were when it went down or up. So a wheel turned over the stage
+// file list after a key was let go and before Shift went down scrolls the list, though Shift is
+// down by the time the player reads them all: a click then picks the row it picks one at a time.
+TEST(Player, OnScreenTheWheelTurnedBeforeShiftScrollsTheFileListThoughItWaited) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_HAND(display);
+    std::string picked[2];
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "while the player was stopped" : "one at a time");
+        BrowserOnScreen run;
+        ASSERT_NO_FATAL_FAILURE(StartStageFileDialogOnScreen(display, run));
+        // Each step one at a time is read and drawn before the next. The pointer comes onto the list
+        // from outside it: the server tells a window of a move only.
+        auto drawn = [&] { return run.trace.WaitForFramesAfter(run.trace.Last(), 3); };
+        ASSERT_TRUE(display.MovePointer(run.window.id, 0, 0) && drawn());
+        ASSERT_TRUE(display.MovePointer(run.window.id, kFirstFileRow.x, kFirstFileRow.y) && drawn());
+        const std::vector<std::function<bool()>> steps = {
+            [&] { return display.PressKeysApart({XK_Down}); }, [&] { return display.TurnWheelDown(); },
+            [&] { return display.PressKeysApart({XK_Down}); }, [&] { return display.HoldKey(XK_Shift_L); }};
+        if (stopped) {
+            const DialogFrame before = ActWhileStopped(run.player, run.trace, [&] {
+                return std::all_of(steps.begin(), steps.end(), [](const auto& step) { return step(); });
+            });
+            ASSERT_TRUE(run.trace.WaitForFramesAfter(before, 10));
+        } else {
+            for (const auto& step : steps) ASSERT_TRUE(step() && drawn());
+        }
+        ASSERT_TRUE(display.ReleaseKey(XK_Shift_L) && drawn());
+        ASSERT_TRUE(ClickOnGameScreen(display, run.window, kFirstFileRow) && drawn());
+        // Tab takes the focus to the name box, which shows the row's name.
+        ASSERT_TRUE(display.PressKeysApart({XK_Tab}));
+        DialogFrame named;
+        ASSERT_TRUE(run.trace.WaitFor([](const DialogFrame& f) { return f.edit == kFileNameEditId; }, &named));
+        picked[stopped ? 1 : 0] = named.text;
+        ASSERT_NO_FATAL_FAILURE(EndDialogRun(run.player, run.game));
+    }
+    // The list's second row is a folder (the stages of older versions) until the wheel scrolls it.
+    EXPECT_FALSE(picked[0].empty()) << "the wheel did not scroll the list";
+    EXPECT_EQ(picked[1], picked[0]);
+}
+
+// So does the replay browser's name box: a key pressed twice, Shift held or not, acts twice; what is
+// typed goes in before a click on the list takes the focus from the box; and a key acts with Shift
+// as it was when the key went down or up. Each case types its text over the whole name (Ctrl+A)
+// first, at the browser's pace, or in its keys.
 TEST(Player, OnScreenTheReplayBrowserTakesKeysThatWaitedOneAtATime) {
     VirtualDisplay display;
     SKIP_WITHOUT_HAND(display);
+    BrowserOnScreen run;
+    ASSERT_NO_FATAL_FAILURE(StartBrowserOnScreen(display, run));
     struct Case {
         const char* name;
         const char* typedBefore;
@@ -2307,9 +2428,21 @@ TEST(Player, OnScreenTheReplayBrowserTakesKeysThatWaitedOneAtATime) {
                     d.PressKeysApart({XK_BackSpace, XK_BackSpace, XK_Left, XK_Left, XK_z});
          },
          "abzcd"},
+        // A single click on a folder's row leaves the name as it is: Tab shows it in the box again.
+        {"the whole name, letters, a click on the list's [..] row and Tab", "",
+         [&](VirtualDisplay& d) {
+             return d.PressKey(XK_a, true) && d.Type("abc") && ClickOnGameScreen(d, run.window, kUpRow) &&
+                    d.PressKeysApart({XK_Tab});
+         },
+         "abc"},
+        // Shift is down again when the player reads the keys: the Left went down with it all the same.
+        {"Shift let go before the Left it went down with, a letter, and Shift down again", "abcdef",
+         [](VirtualDisplay& d) {
+             return d.HoldKey(XK_Shift_L) && d.HoldKey(XK_Left) && d.ReleaseKey(XK_Shift_L) && d.ReleaseKey(XK_Left) &&
+                    d.PressKeysApart({XK_z}) && d.HoldKey(XK_Shift_L);
+         },
+         "abcdez"},
     };
-    BrowserOnScreen run;
-    ASSERT_NO_FATAL_FAILURE(StartBrowserOnScreen(display, run));
     ASSERT_NO_FATAL_FAILURE(WaitForBrowserReady(display, run));
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -23,7 +23,9 @@ using platform::DlgInputKind;
 //   a            a letter typed: +a "a" -a
 //   "text"       characters for the edit box (an input method's commit, or a key's own character)
 //   compose, uncompose   an input method's composition goes on, is dropped
-//   Mmove, Mdown, Mup    the mouse moves, its button goes down, up
+//   Mmove, Mdown, Mup    the mouse moves, its button goes down, up; Mdown>edit (>button, >list)
+//                        goes down on the first control of that kind, which takes the focus
+// and in the frames given: wait  a frame that takes nothing
 struct Key {
     const char* name;
     SDL_Scancode scancode;
@@ -41,14 +43,16 @@ const Key kKeys[] = {
 struct Written {
     std::vector<DlgInput> inputs;
     std::vector<std::string> words;  // each input as written, a typed letter's three included
+    std::vector<std::string> clickedOn;  // for each input, the kind of control a click goes down on
 };
 
 Written Read(const std::string& text) {
     Written w;
     Uint16 held = 0;
-    auto add = [&](DlgInput in, const std::string& word) {
+    auto add = [&](DlgInput in, const std::string& word, const std::string& on = "") {
         w.inputs.push_back(in);
         w.words.push_back(word);
+        w.clickedOn.push_back(on);
     };
     auto key = [&](char how, const std::string& name) {
         Key k{nullptr, SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0};
@@ -85,10 +89,10 @@ Written Read(const std::string& text) {
             add(kind(DlgInputKind::Text), word);
         } else if (word == "compose" || word == "uncompose") {
             add(kind(DlgInputKind::Composition, word == "compose"), word);
-        } else if (word == "Mmove" || word == "Mdown" || word == "Mup") {
-            add(kind(word == "Mmove" ? DlgInputKind::PointerMove
-                                     : word == "Mdown" ? DlgInputKind::ButtonDown : DlgInputKind::ButtonUp),
-                word);
+        } else if (word == "Mmove" || word.rfind("Mdown", 0) == 0 || word == "Mup") {
+            const bool down = word.rfind("Mdown", 0) == 0;
+            add(kind(word == "Mmove" ? DlgInputKind::PointerMove : down ? DlgInputKind::ButtonDown : DlgInputKind::ButtonUp),
+                word, down && word.size() > 6 ? word.substr(6) : "");
         } else {
             EXPECT_EQ(word.size(), 1u) << word;
             key('+', word);
@@ -99,21 +103,77 @@ Written Read(const std::string& text) {
     return w;
 }
 
-// The frames the inputs give, written as above with each typed letter's three inputs, a " | "
-// between two frames.
-std::string Frames(const std::string& text, bool editFocused) {
+// A dialog's controls in their Tab order, as the frames meet them: Tab and Shift+Tab step the focus
+// round them, the arrows too from a button, and a click gives it to the control it goes down on. An
+// edit box that the keyboard brought the focus to asks for the keyboard as its frame is drawn, and
+// has it from the frame after; a click into it gives it the keyboard at once.
+class Dialog {
+public:
+    explicit Dialog(const std::string& controls) {
+        std::istringstream words(controls);
+        for (std::string kind; words >> kind;) m_controls.push_back(kind);
+        m_boxHasKeyboard = Kind() == "edit";
+    }
+    platform::DlgFrameStart Start() const { return {Kind() == "edit", m_composing, m_asked}; }
+    // The frame took its inputs and was drawn.
+    void Took(const Written& w, size_t from, size_t count) {
+        m_asked = false;
+        for (size_t i = from; i < from + count; ++i) {
+            const DlgInput& in = w.inputs[i];
+            if (in.kind == DlgInputKind::Text) m_composing = false;
+            if (in.kind == DlgInputKind::Composition) m_composing = in.composing;
+            if (in.kind == DlgInputKind::ButtonDown && !w.clickedOn[i].empty()) {
+                for (size_t c = 0; c < m_controls.size(); ++c)
+                    if (m_controls[c] == w.clickedOn[i]) {
+                        MoveTo(c);
+                        m_boxHasKeyboard = Kind() == "edit";
+                        break;
+                    }
+            }
+            if (in.kind != DlgInputKind::KeyDown || m_composing) continue;
+            const bool back = in.keycode == SDLK_LEFT || in.keycode == SDLK_UP || (in.mods & KMOD_SHIFT);
+            const bool arrow = in.keycode == SDLK_LEFT || in.keycode == SDLK_UP || in.keycode == SDLK_RIGHT ||
+                               in.keycode == SDLK_DOWN;
+            if (in.keycode == SDLK_TAB || (arrow && Kind() == "button")) Step(back ? -1 : 1);
+        }
+        m_asked = Kind() == "edit" && !m_boxHasKeyboard;
+        m_boxHasKeyboard = Kind() == "edit";
+    }
+    bool Asked() const { return m_asked; }
+
+private:
+    const std::string& Kind() const { return m_controls[m_focus]; }
+    void Step(int step) {
+        const size_t n = m_controls.size();
+        MoveTo((m_focus + static_cast<size_t>(static_cast<int>(n) + step)) % n);
+    }
+    void MoveTo(size_t control) {
+        if (control == m_focus) return;
+        m_focus = control;
+        m_boxHasKeyboard = false;
+    }
+
+    std::vector<std::string> m_controls;
+    size_t m_focus = 0;
+    bool m_boxHasKeyboard = false;
+    bool m_asked = false;
+    bool m_composing = false;
+};
+
+// The frames the inputs give in a dialog of those controls, written as above with each typed
+// letter's three inputs, a " | " between two frames.
+std::string Frames(const std::string& text, const std::string& controls) {
     const Written w = Read(text);
+    Dialog dialog(controls);
     std::string shown;
-    bool composing = false;
     for (size_t at = 0; at < w.inputs.size();) {
         const std::vector<DlgInput> rest(w.inputs.begin() + static_cast<long>(at), w.inputs.end());
-        const size_t n = DialogFrameLength(rest, {editFocused, composing});
-        if (n == 0) return shown + " | (nothing taken)";
-        for (size_t i = at; i < at + n; ++i) {
-            if (w.inputs[i].kind == DlgInputKind::Text) composing = false;
-            if (w.inputs[i].kind == DlgInputKind::Composition) composing = w.inputs[i].composing;
-            shown += (i == 0 ? "" : i == at ? " | " : " ") + w.words[i];
-        }
+        const bool asked = dialog.Asked();
+        const size_t n = DialogFrameLength(rest, dialog.Start());
+        if (n == 0 && !asked) return shown + " | (nothing taken)";
+        if (n == 0) shown += " | wait";
+        for (size_t i = at; i < at + n; ++i) shown += (i == 0 ? "" : i == at ? " | " : " ") + w.words[i];
+        dialog.Took(w, at, n);
         at += n;
     }
     return shown;
@@ -124,6 +184,10 @@ std::string AsWritten(const std::string& text) {
     std::istringstream frames(text);
     std::string frame, shown;
     while (std::getline(frames, frame, '|')) {
+        if (frame.find("wait") != std::string::npos) {
+            shown += " | wait";
+            continue;
+        }
         const auto words = Read(frame).words;
         for (size_t i = 0; i < words.size(); ++i) shown += (shown.empty() ? "" : i == 0 ? " | " : " ") + words[i];
     }
@@ -133,46 +197,55 @@ std::string AsWritten(const std::string& text) {
 TEST(DialogFrames, AFrameEndsOnlyWhereTheToolkitWouldLoseAKeyOrTakeItOutOfOrder) {
     struct Case {
         const char* rule;
-        bool editFocused;
+        const char* controls;  // in their Tab order; the first has the focus
         const char* queued;
         const char* frames;
     };
     const Case kCases[] = {
-        {"a burst of letters is one frame", true, "a b c d", "a b c d"},
-        {"a letter typed twice is two characters", true, "a a", "a a"},
-        {"Return acts after the text before it", true, "a b +Ret -Ret", "a b | +Ret | -Ret"},
-        {"Escape too", true, "a +Esc -Esc", "a | +Esc | -Esc"},
-        {"a press let go in its own frame would not be seen", true, "+BS -BS", "+BS | -BS"},
-        {"a key pressed again after its release would be seen held", true, "+BS -BS +BS -BS",
+        {"a burst of letters is one frame", "edit", "a b c d", "a b c d"},
+        {"a letter typed twice is two characters", "edit", "a a", "a a"},
+        {"Return acts after the text before it", "edit", "a b +Ret -Ret", "a b | +Ret | -Ret"},
+        {"Escape too", "edit", "a +Esc -Esc", "a | +Esc | -Esc"},
+        {"a press let go in its own frame would not be seen", "edit", "+BS -BS", "+BS | -BS"},
+        {"a key pressed again after its release would be seen held", "edit", "+BS -BS +BS -BS",
          "+BS | -BS | +BS | -BS"},
-        {"the toolkit takes its keys after the characters, each a change of its own", true, "a b +BS -BS c",
+        {"the toolkit takes its keys after the characters, each a change of its own", "edit", "a b +BS -BS c",
          "a b | +BS | -BS c"},
-        {"a key with its character waits for the next frame after a key", true, "+Left a", "+Left | a"},
-        {"an input method's character too", true, "+Left compose \"x\"", "+Left compose | \"x\""},
-        {"a key is shown the modifiers it went down with", true, "+Shift +Left -Shift -Left",
+        {"a key with its character waits for the next frame after a key", "edit", "+Left a", "+Left | a"},
+        {"an input method's character too", "edit", "+Left compose \"x\"", "+Left compose | \"x\""},
+        {"a key is shown the modifiers it went down with", "edit", "+Shift +Left -Shift -Left",
          "+Shift +Left | -Shift -Left"},
-        {"Ctrl would drop the characters before it", true, "a +Ctrl +a -a -Ctrl b", "a | +Ctrl +a | -a -Ctrl b"},
-        {"Shift+Left twice", true, "+Shift +Left -Left +Left -Left -Shift", "+Shift +Left | -Left | +Left | -Left -Shift"},
-        {"a held key's repeats go with its press; its release comes at once", true, "+BS *BS *BS -BS",
+        {"Ctrl would drop the characters before it", "edit", "a +Ctrl +a -a -Ctrl b", "a | +Ctrl +a | -a -Ctrl b"},
+        {"Shift+Left twice", "edit", "+Shift +Left -Left +Left -Left -Shift", "+Shift +Left | -Left | +Left | -Left -Shift"},
+        {"a held key's repeats go with its press; its release comes at once", "edit", "+BS *BS *BS -BS",
          "+BS *BS *BS | -BS"},
-        {"a key held from an earlier frame stops in the frame that reads its release", true, "*BS *BS -BS",
+        {"a key held from an earlier frame stops in the frame that reads its release", "edit", "*BS *BS -BS",
          "*BS *BS -BS"},
-        {"a held letter's characters", true, "+x \"x\" *x \"x\" *x \"x\" -x", "+x \"x\" *x \"x\" *x \"x\" -x"},
-        {"the dialog's own keys are drawn before more is read", false, "+Tab -Tab +Space -Space +Down -Down +Down",
+        {"a held letter's characters", "edit", "+x \"x\" *x \"x\" *x \"x\" -x", "+x \"x\" *x \"x\" *x \"x\" -x"},
+        {"the dialog's own keys are drawn before more is read", "button", "+Tab -Tab +Space -Space +Down -Down +Down",
          "+Tab | -Tab +Space | -Space +Down | -Down +Down"},
-        {"an edit box keeps the arrows and Space for itself", true, "+Right -Right +Space \"_\" -Space",
+        {"an edit box keeps the arrows and Space for itself", "edit", "+Right -Right +Space \"_\" -Space",
          "+Right | -Right +Space \"_\" -Space"},
-        {"a composition takes the keys; its commit is text", true, "compose +a -a +Ret -Ret \"x\" +Ret",
+        {"a composition takes the keys; its commit is text", "edit", "compose +a -a +Ret -Ret \"x\" +Ret",
          "compose +a -a +Ret -Ret \"x\" | +Ret"},
-        {"a dropped composition gives the keys back", true, "compose uncompose a +Ret", "compose uncompose a | +Ret"},
-        {"a button is seen where it went down or up", true, "Mmove Mdown Mmove Mup", "Mmove Mdown | Mmove Mup"},
-        {"letters, two Backspaces, two Lefts and a letter", true,
+        {"a dropped composition gives the keys back", "edit", "compose uncompose a +Ret", "compose uncompose a | +Ret"},
+        {"a button is seen where it went down or up", "edit", "Mmove Mdown Mmove Mup", "Mmove Mdown | Mmove Mup"},
+        {"letters, two Backspaces, two Lefts and a letter", "edit",
          "a b c d e f +BS -BS +BS -BS +Left -Left +Left -Left z",
          "a b c d e f | +BS | -BS | +BS | -BS +Left | -Left | +Left | -Left z"},
-        {"Backspace, two letters, two Backspaces and a letter", true, "+BS -BS a b +BS -BS +BS -BS x",
+        {"Backspace, two letters, two Backspaces and a letter", "edit", "+BS -BS a b +BS -BS +BS -BS x",
          "+BS | -BS a b | +BS | -BS | +BS | -BS x"},
+        {"Tab and Shift+Tab bring the focus back to the box, which takes the keyboard a frame later: what "
+         "was typed after them waits for it",
+         "edit button", "+Tab -Tab +Shift +Tab -Tab -Shift x y", "+Tab | -Tab +Shift +Tab | wait | -Tab -Shift x y"},
+        {"a name typed after Tab from the list, and Return", "list edit button button", "+Tab -Tab a b +Ret -Ret",
+         "+Tab | wait | -Tab a b | +Ret | -Ret"},
+        {"a click into the box gives it the keyboard at once", "button edit", "Mmove Mdown>edit a Mup b",
+         "Mmove Mdown>edit a | Mup b"},
+        {"what is typed before a click on another control goes in first", "edit list", "a Mmove Mdown>list Mup",
+         "a Mmove | Mdown>list | Mup"},
     };
-    for (const Case& c : kCases) EXPECT_EQ(Frames(c.queued, c.editFocused), AsWritten(c.frames)) << c.rule;
+    for (const Case& c : kCases) EXPECT_EQ(Frames(c.queued, c.controls), AsWritten(c.frames)) << c.rule;
 }
 
 }  // namespace

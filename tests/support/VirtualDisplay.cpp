@@ -499,13 +499,19 @@ bool VirtualDisplay::WaitForPicture(
 
 bool VirtualDisplay::Click(unsigned long window, int x, int y) { return PressButton(window, x, y) && ReleaseButton(); }
 
-bool VirtualDisplay::PressButton(unsigned long window, int x, int y) {
+bool VirtualDisplay::MovePointer(unsigned long window, int x, int y) {
     if (!m_hasHand) return false;
     int screenX = 0, screenY = 0;
     Window child = 0;
     if (!XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), x, y, &screenX, &screenY, &child))
         return false;
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), screenX, screenY, CurrentTime);
+    XSync(m_display, False);
+    return true;
+}
+
+bool VirtualDisplay::PressButton(unsigned long window, int x, int y) {
+    if (!MovePointer(window, x, y)) return false;
     XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
     XSync(m_display, False);
     return true;
@@ -514,6 +520,15 @@ bool VirtualDisplay::PressButton(unsigned long window, int x, int y) {
 bool VirtualDisplay::ReleaseButton() {
     if (!m_hasHand) return false;
     XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+    XSync(m_display, False);
+    return true;
+}
+
+bool VirtualDisplay::TurnWheelDown() {
+    if (!m_hasHand) return false;
+    // The server's buttons 4 and 5 are the wheel's notches up and down.
+    XTestFakeButtonEvent(m_display, Button5, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, Button5, False, CurrentTime);
     XSync(m_display, False);
     return true;
 }

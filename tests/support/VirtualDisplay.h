@@ -83,11 +83,15 @@ public:
     // A user's hand on the server's own mouse and keyboard (XTEST): the player gets real device
     // events. False where the server has no XTEST; HasHand() says so before.
     bool HasHand() const { return m_hasHand; }
+    // Moves the pointer to (x, y) inside the window.
+    bool MovePointer(unsigned long window, int x, int y);
     // Moves the pointer to (x, y) inside the window and clicks the left button there.
     bool Click(unsigned long window, int x, int y);
     // The same click in two halves: the button held down at (x, y), and let go where it is.
     bool PressButton(unsigned long window, int x, int y);
     bool ReleaseButton();
+    // Turns the mouse wheel one notch toward the user, as to scroll down.
+    bool TurnWheelDown();
     // Presses and lets go a key by its keysym (XK_Return, XK_a, ...), with Ctrl held around it.
     bool PressKey(unsigned long keysym, bool withCtrl = false);
     // A key held down, and let go.
