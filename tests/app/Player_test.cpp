@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,6 +13,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +35,7 @@
 #include "support/NamedPipe.h"
 #include "support/PictureBytes.h"
 #include "support/PlayerRun.h"
+#include "support/Progress.h"
 #include "support/TestProject.h"
 #include "support/SystemDatBytes.h"
 #include "support/VirtualDisplay.h"
@@ -58,6 +59,7 @@ struct PlayerRun {
     int exitCode = -1;
     std::string out;
     std::string err;
+    uint64_t peakResident = 0;  // the player's own largest resident memory, when watched
 };
 
 PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const char* frames = "30",
@@ -291,16 +293,32 @@ void StartRunningCopy(const TempFolder& game, ChildProcess& first) {
     EXPECT_EQ(line, "testplay start 1");
 }
 
-// Waits for the player to end; one that has not ended after half a minute is hung, and killed.
-int WaitOrKill(ChildProcess& child, bool& killed, std::string* rest = nullptr) {
+// The player's largest resident memory so far, its own; 0 before it runs the player. (The kernel's
+// count of a child's peak also holds the size this test program had when it started the child.)
+uint64_t OwnPeakResident(int pid) {
+    const std::string status = ReadTextFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("\nVmHWM:");
+    if (!StartsWith(status, "Name:\tplayer\n") || at == std::string::npos) return 0;
+    return std::strtoull(status.c_str() + at + 7, nullptr, 10) * 1024;
+}
+
+// Waits for the player to end; one that stands still or runs on without ending (as Progress.h
+// tells) is hung, and killed. Meanwhile *peakResident follows its own largest resident memory.
+int WaitOrKill(ChildProcess& child, bool& killed, std::string* rest = nullptr, uint64_t* peakResident = nullptr) {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
+    const int pid = child.Pid();
     std::thread watchdog([&] {
+        testsupport::ProgressWatch watch = testsupport::ProgressWatch::Children();
         std::unique_lock lock(mutex);
-        if (!ended.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+        for (int look = 0; !ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; }); ++look) {
+            if (peakResident) *peakResident = std::max(*peakResident, OwnPeakResident(pid));
+            if (look % 5 != 0 || watch.Moving()) continue;
             killed = true;
-            kill(child.Pid(), SIGKILL);
+            kill(pid, SIGKILL);
+            std::fprintf(stderr, "the player was killed: %s\n", watch.Why().c_str());
+            return;
         }
     });
     // A box left up by a killed player would hold its output open.
@@ -1027,8 +1045,9 @@ TEST(Player, ABoxUpIsAnsweredBySignalsEscapeAndItsCloseButton) {
 
 // ---- the player on a screen: an X server of the test's own, without a window manager ----------
 
-// Generous: a busy two-core machine starts the player and draws with software slowly.
-constexpr int kScreenWaitSeconds = 60;
+// A wait for the screen gives up only once the programs on it stood still that long (a busy machine
+// slows them without stopping them).
+constexpr int kScreenWaitSeconds = testsupport::kStandStillSeconds;
 
 // Skips the test where no X server can be started.
 #define SKIP_WITHOUT_SCREEN(display)                                                         \
@@ -1255,7 +1274,7 @@ PlayerRun RunOnScreen(const VirtualDisplay& display, const TempFolder& game, con
     StartOnScreen(display, game, {}, player, {{"PLAYER_EXIT_AFTER_FRAMES", frames}});
     if (testing::Test::HasFatalFailure()) return run;
     bool killed = false;
-    run.exitCode = WaitOrKill(player, killed, &run.out);
+    run.exitCode = WaitOrKill(player, killed, &run.out, &run.peakResident);
     EXPECT_FALSE(killed) << "the player hung";
     run.err = ReadTextFile(game / "err.txt");
     return run;
@@ -1307,13 +1326,6 @@ TEST(Player, OnScreenWindowPlacementIsKeptInWindowDat) {
     }
 }
 
-// The largest resident memory of any child process waited for so far, in bytes.
-uint64_t LargestChildResident() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-}
-
 TEST(Player, OnScreenHugeStoredWindowSizesAreBroughtIntoTheZoomRange) {
     nDataVersion = DATA_VERSION;
     VirtualDisplay display;
@@ -1323,7 +1335,7 @@ TEST(Player, OnScreenHugeStoredWindowSizesAreBroughtIntoTheZoomRange) {
     MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     PlayerRun usual = RunOnScreen(display, game);
     ASSERT_EQ(usual.exitCode, 0) << usual.err;
-    const uint64_t usualResident = LargestChildResident();
+    ASSERT_GT(usual.peakResident, 0u);
 
     const int zoom = MaxZoomFor(screen.width, screen.height);
     struct Case {
@@ -1353,8 +1365,9 @@ TEST(Player, OnScreenHugeStoredWindowSizesAreBroughtIntoTheZoomRange) {
         ASSERT_EQ(saved.LoadFromFile(game / "user_data/Window.dat"), 1);
         EXPECT_EQ(saved.m_nWidth, c.savedWidth);
         EXPECT_EQ(saved.m_nHeight, c.savedHeight);
+        EXPECT_GT(run.peakResident, 0u);
+        EXPECT_LT(run.peakResident, usual.peakResident + (64ull << 20));
     }
-    EXPECT_LT(LargestChildResident(), usualResident + (64ull << 20));
 }
 
 // The settings saved as the player closes: one that cannot be written is told on standard error
@@ -1540,9 +1553,7 @@ TEST(Player, OnScreenTheTestsServerAndWindowManagerEndWithAKilledTestProgram) {
     }
     ASSERT_EQ(programs.size(), 2u) << pids;
     for (int pid : programs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kScreenWaitSeconds);
-        while (IsRunning(pid) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        testsupport::WaitWhileMoving([&] { return !IsRunning(pid); }, testsupport::ProgressWatch::Of({pid}));
         EXPECT_FALSE(IsRunning(pid)) << "process " << pid << " outlived the test program";
         if (IsRunning(pid)) kill(pid, SIGKILL);
     }

@@ -1,5 +1,7 @@
 #include "support/VirtualDisplay.h"
 
+#include "support/Progress.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -27,19 +29,12 @@ namespace testsupport {
 
 namespace {
 
-// Generous: a busy two-core machine may take long to start a server.
-constexpr int kServerStartSeconds = 60;
+// A server asked to end that has not after this long is killed (no test waits on its end).
 constexpr int kServerStopSeconds = 10;
-// How often a wait looks at the screen again.
-constexpr auto kLookAgain = std::chrono::milliseconds(20);
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(kLookAgain);
-    }
+// Waits for what the programs on the screen do for as long as they work (see Progress.h).
+bool WaitUntil(const std::function<bool()>& condition, int standStillSeconds) {
+    return WaitWhileMoving(condition, ProgressWatch::Children(), standStillSeconds);
 }
 
 std::string FindProgram(const char* name) {
@@ -87,7 +82,11 @@ pid_t StartTied(const std::string& program, std::vector<std::string> args, int r
 void Stop(int pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
-    const bool ended = WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, kServerStopSeconds);
+    bool ended = false;
+    for (int look = 0; look < kServerStopSeconds * 50 && !ended; ++look) {
+        ended = waitpid(pid, nullptr, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -208,18 +207,22 @@ VirtualDisplay::VirtualDisplay(const ScreenOptions& options) {
     }
     m_serverPid = pid;
     std::string number;
-    pollfd p{ready[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kServerStartSeconds);
-    while (number.find('\n') == std::string::npos) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
-        char buffer[32];
-        const ssize_t n = read(ready[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        number.append(buffer, static_cast<size_t>(n));
-    }
+    bool closed = false;
+    WaitWhileMoving(
+        [&] {
+            pollfd p{ready[0], POLLIN, 0};
+            char buffer[32];
+            while (!closed && poll(&p, 1, 0) > 0) {
+                const ssize_t n = read(ready[0], buffer, sizeof buffer);
+                closed = n <= 0;
+                if (!closed) number.append(buffer, static_cast<size_t>(n));
+            }
+            return closed || number.find('\n') != std::string::npos;
+        },
+        ProgressWatch::Of({pid}));
     close(ready[0]);
+    // Its answers to the test's looks are no progress of the programs shown on it.
+    IgnoreProgressOf(pid);
     if (number.find('\n') == std::string::npos) {
         m_why = "Xvfb gave no display number";
         return;
@@ -260,7 +263,7 @@ bool VirtualDisplay::StartWindowManager() {
             if (children) XFree(children);
             return ok && parent != root;
         },
-        kServerStartSeconds);
+        kStandStillSeconds);
     XDestroyWindow(d, probe);
     XFlush(d);
     if (!framed) m_why = "openbox did not manage windows";
@@ -271,6 +274,7 @@ VirtualDisplay::~VirtualDisplay() {
     if (m_display) XCloseDisplay(m_display);
     Stop(m_managerPid);
     Stop(m_serverPid);
+    HeedProgressOf(m_serverPid);
 }
 
 std::vector<ScreenWindow> VirtualDisplay::Windows() {
@@ -327,7 +331,7 @@ std::vector<ScreenWindow> VirtualDisplay::Windows() {
     return windows;
 }
 
-bool VirtualDisplay::WaitForWindow(const std::function<bool(const ScreenWindow&)>& match, int timeoutSeconds,
+bool VirtualDisplay::WaitForWindow(const std::function<bool(const ScreenWindow&)>& match, int standStillSeconds,
                                    ScreenWindow* found) {
     return WaitUntil(
         [&] {
@@ -338,17 +342,17 @@ bool VirtualDisplay::WaitForWindow(const std::function<bool(const ScreenWindow&)
             }
             return false;
         },
-        timeoutSeconds);
+        standStillSeconds);
 }
 
-bool VirtualDisplay::WaitForNoWindow(const std::function<bool(const ScreenWindow&)>& match, int timeoutSeconds) {
+bool VirtualDisplay::WaitForNoWindow(const std::function<bool(const ScreenWindow&)>& match, int standStillSeconds) {
     return WaitUntil(
         [&] {
             for (const ScreenWindow& w : Windows())
                 if (match(w)) return false;
             return true;
         },
-        timeoutSeconds);
+        standStillSeconds);
 }
 
 bool VirtualDisplay::AskToClose(unsigned long window) {
@@ -408,7 +412,7 @@ unsigned long VirtualDisplay::OpenWindow(int x, int y, int width, int height, ui
             if (children) XFree(children);
             return framed && XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable;
         },
-        kServerStartSeconds);
+        kStandStillSeconds);
     if (shown) return w;
     CloseWindow(w);
     return 0;
@@ -420,7 +424,7 @@ void VirtualDisplay::CloseWindow(unsigned long window) {
     XFlush(m_display);
 }
 
-bool VirtualDisplay::Activate(unsigned long window, int timeoutSeconds) {
+bool VirtualDisplay::Activate(unsigned long window, int standStillSeconds) {
     if (!m_display) return false;
     const long fromPager = 2;  // a user's choice, which the manager does not second-guess
     if (!SendClientMessage(m_display, DefaultRootWindow(m_display), window, "_NET_ACTIVE_WINDOW",
@@ -433,7 +437,7 @@ bool VirtualDisplay::Activate(unsigned long window, int timeoutSeconds) {
             XGetInputFocus(m_display, &focus, &revert);
             return focus == window;
         },
-        timeoutSeconds);
+        standStillSeconds);
 }
 
 namespace {
@@ -485,7 +489,7 @@ bool VirtualDisplay::CaptureScreen(unsigned long window, std::vector<uint32_t>& 
 
 bool VirtualDisplay::WaitForPicture(
     unsigned long window, const std::function<bool(const std::vector<uint32_t>&, int, int)>& match,
-    int timeoutSeconds, bool asShown) {
+    int standStillSeconds, bool asShown) {
     return WaitUntil(
         [&] {
             std::vector<uint32_t> rgb;
@@ -494,7 +498,7 @@ bool VirtualDisplay::WaitForPicture(
                 asShown ? CaptureScreen(window, rgb, width, height) : Capture(window, rgb, width, height);
             return captured && match(rgb, width, height);
         },
-        timeoutSeconds);
+        standStillSeconds);
 }
 
 bool VirtualDisplay::Click(unsigned long window, int x, int y) { return PressButton(window, x, y) && ReleaseButton(); }

@@ -47,11 +47,14 @@ public:
     const std::string& Name() const { return m_name; }
 
     std::vector<ScreenWindow> Windows();
-    // Waits until a mapped top-level window matches; false after timeoutSeconds.
-    bool WaitForWindow(const std::function<bool(const ScreenWindow&)>& match, int timeoutSeconds,
+    // The waits below wait for as long as the programs the test started work, the window manager
+    // among them, and give up once they stood still for standStillSeconds (see Progress.h); 0 looks
+    // once.
+    // Waits until a mapped top-level window matches.
+    bool WaitForWindow(const std::function<bool(const ScreenWindow&)>& match, int standStillSeconds,
                        ScreenWindow* found = nullptr);
-    // Waits until no mapped top-level window matches; false after timeoutSeconds.
-    bool WaitForNoWindow(const std::function<bool(const ScreenWindow&)>& match, int timeoutSeconds);
+    // Waits until no mapped top-level window matches.
+    bool WaitForNoWindow(const std::function<bool(const ScreenWindow&)>& match, int standStillSeconds);
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     bool AskToClose(unsigned long window);
     // What the server reads of the window, as 0xRRGGBB pixels a row after another. Where another
@@ -72,13 +75,13 @@ public:
     unsigned long OpenWindow(int x, int y, int width, int height, uint32_t rgb);
     void CloseWindow(unsigned long window);
     // As a user's click on the window: the window manager gives it the keyboard focus (taking it from
-    // the window that had it). False when it does not have the focus after timeoutSeconds.
-    bool Activate(unsigned long window, int timeoutSeconds);
+    // the window that had it). False when it does not have the focus by the end of the wait.
+    bool Activate(unsigned long window, int standStillSeconds);
     // Waits until what the screen shows of the window matches (pixels as Capture gives them, or as
-    // CaptureScreen does when asShown); false after timeoutSeconds.
+    // CaptureScreen does when asShown).
     bool WaitForPicture(unsigned long window,
                         const std::function<bool(const std::vector<uint32_t>& rgb, int width, int height)>& match,
-                        int timeoutSeconds, bool asShown = false);
+                        int standStillSeconds, bool asShown = false);
 
     // A user's hand on the server's own mouse and keyboard (XTEST): the player gets real device
     // events. False where the server has no XTEST; HasHand() says so before.
