@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
+#include "support/Progress.h"
 
 namespace {
 
@@ -38,13 +39,10 @@ unsigned Quick(void* arg) {
     return 1;
 }
 
+// Waits for as long as the thread under test moves (see Progress.h): slowed, it still gets there.
 template <typename F>
 bool Eventually(F f) {
-    for (int i = 0; i < 5000; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return testsupport::WaitWhileMoving(f, testsupport::ProgressWatch::ThisProgram());
 }
 
 }  // namespace

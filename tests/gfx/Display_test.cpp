@@ -19,6 +19,7 @@
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
 #include "support/GfxFixtures.h"
+#include "support/Progress.h"
 
 using testsupport::DisplayRun;
 using testsupport::GfxFolder;
@@ -267,15 +268,17 @@ TEST(DisplayStart, WindowedDirectDrawFramesAreStretchedOntoTheClientRectangle) {
 
 namespace {
 
-// Ends the test program when the threads of a test do not finish in time: a deadlock fails the test
-// instead of hanging it.
+// Ends the test program when the threads of a test stand still before they finish (see Progress.h):
+// a deadlock fails the test instead of hanging it.
 class DeadlockWatchdog {
 public:
     explicit DeadlockWatchdog(const char* what) {
         m_thread = std::thread([this, what] {
+            testsupport::ProgressWatch threads = testsupport::ProgressWatch::ThisProgram();
             std::unique_lock lock(m_mutex);
-            if (!m_cv.wait_for(lock, std::chrono::seconds(60), [this] { return m_done; })) {
-                std::fprintf(stderr, "deadlock: %s\n", what);
+            while (!m_cv.wait_for(lock, std::chrono::milliseconds(250), [this] { return m_done; })) {
+                if (threads.Moving()) continue;
+                std::fprintf(stderr, "deadlock: %s: %s\n", what, threads.Why().c_str());
                 std::_Exit(1);
             }
         });

@@ -8,6 +8,7 @@
 
 #include "base/Thread.h"
 #include "platform/Threads.h"
+#include "support/Progress.h"
 
 namespace {
 
@@ -23,10 +24,13 @@ protected:
     }
     void TearDown() override { platform::ResetWindowQueueForTest(); }
 
-    // Pumps like the window thread's loop until done() or a bound.
+    // Pumps like the window thread's loop until done(), or until the other threads stand still
+    // (see Progress.h) without it.
     template <typename F>
     void PumpUntil(F done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
+        testsupport::ProgressWatch others = testsupport::ProgressWatch::ThisProgram();
+        for (int i = 0; !done(); ++i) {
+            if (i % 250 == 0 && !others.Moving()) return;
             platform::Msg msg;
             while (platform::PeekWindowMessage(msg)) posted.push_back(msg.message);
             platform::WaitWindowQueue(1);
