@@ -9,8 +9,8 @@
 namespace testsupport {
 
 // Waits for the first frame that is not silence in the file the driver writes and gives the
-// frames from there on, interleaved. Waiting depends on nothing but their arrival; the limit
-// only keeps a broken build from hanging (empty then).
+// frames from there on, interleaved. Waiting depends on nothing but their arrival: empty when a
+// minute of silence came first, or the driver's thread stood still (see Progress.h).
 std::vector<int16_t> DiskAudioFromFirstSound(const std::string& rawFile, size_t frames);
 
 struct AudioLevel {
