@@ -1789,19 +1789,20 @@ public:
         return m_frames;
     }
     DialogFrame Last() { return Frames().empty() ? DialogFrame{} : m_frames.back(); }
-    // Waits until a frame written matches and gives the first that does; false after timeoutSeconds.
-    // It looks every millisecond: a hand that acts at a frame acts at once.
+    // Waits until a frame written matches and gives the first that does; false once the player stood
+    // still. It looks every millisecond: a hand that acts at a frame acts at once.
     bool WaitFor(const std::function<bool(const DialogFrame&)>& match, DialogFrame* found = nullptr) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kScreenWaitSeconds);
+        testsupport::ProgressWatch watch = testsupport::ProgressWatch::Children();
         size_t looked = 0;
-        for (;;) {
+        for (int look = 0;; ++look) {
             const std::vector<DialogFrame>& frames = Frames();
             for (; looked < frames.size(); ++looked) {
                 if (!match(frames[looked])) continue;
                 if (found) *found = frames[looked];
                 return true;
             }
-            if (std::chrono::steady_clock::now() >= deadline) return false;
+            // The players are read every quarter second: reading them costs more than a look.
+            if (look % 250 == 0 && !watch.Moving(kScreenWaitSeconds)) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
