@@ -28,6 +28,7 @@
 #include "scenes/ScenePlay.h"
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "sysdata/ReplaySettings.h"
 #include "sysdata/SaveData.h"
@@ -211,7 +212,7 @@ PlayerRunOptions DiskAudioOptions(const ScratchFolder& game) {
 TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
     using S = StorySession;
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     PlayerRunOptions options = DiskAudioOptions(game);
     options.env.push_back({"PLAYER_SEED", std::to_string(kSeed)});
     options.env.push_back({"PLAYER_STATE_HASH", game.Path() + "/hash.txt"});
@@ -320,7 +321,7 @@ TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
     const std::string rankFile = game.ReadFile("user_data/story/meadow.rkg");
     game.WriteFile(res::SAMPLE_VERSION_FILE, "1\r\n");
     game.WriteFile("bmp/Title.bmp", "an older writer's title");
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     EXPECT_NE(game.ReadFile("bmp/Title.bmp"), "an older writer's title");
     EXPECT_EQ(game.ReadFile("user_data/story/Story01.dat"), slot1);
     EXPECT_EQ(game.ReadFile("user_data/story/meadow.rkg"), rankFile);
@@ -343,7 +344,7 @@ TEST(EndToEnd, StorySessionThroughTheRealPlayer) {
 // it and heard, before the map starts the first world's stage.
 TEST(EndToEnd, BuiltInMidiPlayerOnTheWorldMap) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     constexpr long long kOnMap = 200;
     KeyScript keys;
     keys.Press(StorySession::kNewGame, KEY_OK).Press(StorySession::kSlot, KEY_OK);

@@ -12,6 +12,7 @@
 #include "res/SampleModal.h"
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 
@@ -52,9 +53,7 @@ TEST(ModalClose, TheExitCountAndEscapeEndAGameWaitOrAMessageAndThePlayerClosesIn
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         testsupport::ScratchFolder game;
-        ChildProcess tool;
-        ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game.Path() + "/tool.txt"));
-        ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game.Path() + "/tool.txt");
+        ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
         ASSERT_TRUE(testsupport::WriteTestStage(kStage, [](cStageData& stage) {
             testsupport::GiveHeroButton4Command(stage, CMD_GAME_WAIT, {WAIT_TENTHS});
         }));

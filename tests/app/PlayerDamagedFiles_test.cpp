@@ -18,14 +18,15 @@
 #include "res/SampleProject.h"
 #include "res/SampleSounds.h"
 #include "scenes/Scene.h"
-#include "sysdata/Paths.h"
 #include "support/ChildProcess.h"
 #include "support/FlowBytes.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 #include "support/ReplayBytes.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
+#include "sysdata/Paths.h"
 
 using namespace testsupport;
 
@@ -93,7 +94,7 @@ constexpr uint8_t COND_STAGE_VAR = 2, COND_CHARA_VAR = 3;
 
 TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheListWithItsBox) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     KeepOnlyFirstSampleStages();
     struct StageCase {
         const char* file;
@@ -262,7 +263,7 @@ TEST(PlayerDamagedFiles, AReplayThatCannotBeReadIsToldAndTheListComesBack) {
     for (const ListCase& c : kCases) {
         SCOPED_TRACE(c.name);
         ScratchFolder game;
-        ASSERT_EQ(res::WriteSampleGame(), "");
+        ASSERT_EQ(testsupport::WriteSampleGame(), "");
         WriteReplays(game, c.files);
         game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
         // From the title: down to "replay", OK; OK on the list's first replay; later the list's
@@ -331,7 +332,7 @@ std::string Cut(const std::string& bytes) { return bytes.substr(0, bytes.size() 
 // play leaves for the list at once: no frame of play and no READY after the box.
 TEST(PlayerDamagedFiles, PlaybackMovingOnToAReplayThatCannotBeReadLeavesForTheListAtOnce) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     const std::string miss = StillReplay(DeadlyGround), clear = StillReplay(EndStageAtItsStart);
     // In the list's order: the miss between two cut files, the clear last (the list wraps after it).
     const std::vector<std::pair<std::string, std::string>> files = {
@@ -407,7 +408,7 @@ TEST(PlayerDamagedFiles, RetryOfAReplayDamagedWhilePausedLeavesForTheList) {
 // in files older than those rankings, and its clear plays out to the title.
 TEST(PlayerDamagedFiles, AStageWithTooFewRankingSwitchesPlaysItsClearToTheEnd) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     KeepOnlyFirstSampleStages();
     game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
     // First in the stage-file list; it ends at its first play frame.
@@ -515,7 +516,7 @@ struct GameCommonPaletteInUse {
 // damaged entries stay in the palette: a stage that summons a sound one plays, its sound heard.
 TEST(PlayerDamagedFiles, AStageSummoningADamagedCommonCharacterIsRefusedFromTheListWithItsBox) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     KeepOnlyFirstSampleStages();
     const CommonSummons at = AddCommonSummons();
     // In the list's order, before the sample's stage1 and stage2: the c files are refused, d1 played.
@@ -537,7 +538,7 @@ TEST(PlayerDamagedFiles, AStageSummoningADamagedCommonCharacterIsRefusedFromTheL
 // told and the list comes back; one that summons a sound one plays with its sound.
 TEST(PlayerDamagedFiles, AReplayWhoseStageSummonsADamagedCommonCharacterIsToldAndTheListComesBack) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     const CommonSummons at = AddCommonSummons();
     GameCommonPaletteInUse inUse;
     const std::vector<std::pair<std::string, std::string>> files = {

@@ -27,6 +27,7 @@
 #include "scenes/SceneReplayList.h"
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 #include "sysdata/FreeSettings.h"
@@ -51,7 +52,7 @@ const SceneState kOptions{7, 1}, kOptionsLeave{7, 2};
 // The sample game with its system data changed, played in a window.
 void MakeGame(const ScratchFolder& game, const std::function<void(cSystemData&)>& change,
               const std::string& systemIni = "Direct3D=1\r\nWindowMode=1\r\nExit\r\n") {
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     // The lists below count and order the stage folder's files, and the challenge list looks for
     // the sample's own challenge stages.
     KeepOnlyFirstSampleStages();

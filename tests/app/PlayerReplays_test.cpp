@@ -17,13 +17,14 @@
 #include "records/StageData.h"
 #include "res/SampleKit.h"
 #include "res/SampleModal.h"
-#include "sysdata/SystemData.h"
+#include "res/SampleProject.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 #include "support/ReplayBytes.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
-#include "res/SampleProject.h"
+#include "sysdata/SystemData.h"
 
 using namespace testsupport;
 
@@ -113,7 +114,7 @@ std::vector<int> Pauses(const std::string& text) {
 
 TEST(PlayerReplays, EveryAttemptOfRandomKeysPlaysBackFromTheReplayList) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     // The stage of the things that stop the game, with a time limit that ends each attempt.
     ASSERT_TRUE(WriteTestStage(kStage, [](cStageData& stage) {
         res::MakeSampleModalStage(stage);
@@ -198,7 +199,7 @@ TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
     // timed message, a game wait, a picture and the stage clear. The playback closes the message
     // and the question by itself after a tenth of a second.
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     constexpr int KEY_SIXTH = 'S';
     KeyScript live;
     live.Press(100, KEY_FOURTH)
@@ -228,7 +229,7 @@ TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
 // more from its start the same way.
 TEST(PlayerReplays, AVersion173ReplayPlaysBackFromTheReplayList) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     constexpr uint32_t kVersion = 173;
     stagebytes::Stage stage;
     stage.members = stagebytes::StageDefaults();
@@ -278,7 +279,7 @@ class PlayerReplaysAcrossPauses : public ::testing::TestWithParam<PauseCase> {};
 TEST_P(PlayerReplaysAcrossPauses, TwoPausesOfDifferentLengthsPlayBackHashForHash) {
     const PauseCase& c = GetParam();
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     ASSERT_TRUE(ChangeTestSystemData([&c](cSystemData& system) { system.m_bHideWhilePaused = c.hideWhilePaused; }));
     // A second's pause left by Cancel, three seconds' left by OK on "continue", walking between
     // them; a last pause quits, which saves the attempt. The playback is paused once itself, for
@@ -345,7 +346,7 @@ void WriteLongEffectGame() {
     constexpr int KEY_BUTTON7 = 17;
     enum : int { EFFECT_NUMBER = 0, EFFECT_POSITION = 1, EFFECT_LAYER = 6, EFFECT_SCALE = 7, EFFECT_STOP = 8 };
     constexpr int32_t EFFECT_SCREEN_CENTRE = 0, EFFECT_FRONT = 1;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     ASSERT_TRUE(ChangeTestSystemData([](cSystemData& system) { system.m_bHideWhilePaused = 0; }));
     ASSERT_TRUE(ChangeTestEffects([](CheckedVector<cDbEffect>& effects) {
         ASSERT_EQ(effects.size(), static_cast<size_t>(kLongEffect));

@@ -22,6 +22,7 @@
 #include "scenes/ScenePlay.h"
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
@@ -39,7 +40,7 @@ std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(tex
 // stage at once; these cases walk the map from a new game, so its start is moved west onto the
 // road's end below the peak.
 void MakeGame(const std::function<void(cSystemData&)>& change) {
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     WriteTextFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
     ASSERT_TRUE(testsupport::ChangeTestSystemData(change));
     ASSERT_TRUE(testsupport::ChangeTestWorldMap([](cWorldMapData& map) {
@@ -423,7 +424,7 @@ TEST(PlayerScenes, AStageItsStartEndsFadesInShowsReadyAndEndsAtItsFirstPlayFrame
     for (const char* ini : kDisplays) {
         SCOPED_TRACE(ini);
         ScratchFolder game;
-        ASSERT_EQ(res::WriteSampleGame(), "");
+        ASSERT_EQ(testsupport::WriteSampleGame(), "");
         KeepOnlyFirstSampleStages();
         WriteTextFile("System.ini", ini);
         // Three lives, and one more for every 100 points: the defeat's score passes one threshold.

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -30,15 +32,16 @@
 #include "platform/Window.h"
 #include "records/DataRecord.h"
 #include "res/SampleProject.h"
-#include "sysdata/SystemData.h"
 #include "support/ChildProcess.h"
 #include "support/NamedPipe.h"
 #include "support/PictureBytes.h"
 #include "support/PlayerRun.h"
 #include "support/Progress.h"
-#include "support/TestProject.h"
+#include "support/SampleGame.h"
 #include "support/SystemDatBytes.h"
+#include "support/TestProject.h"
 #include "support/VirtualDisplay.h"
+#include "sysdata/SystemData.h"
 #include "sysdata/SystemData.h"
 
 #include <X11/keysym.h>
@@ -85,9 +88,7 @@ PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const
 
 // The sample game as the tool makes it, with the given System.ini.
 void MakeGameFolder(const TempFolder& game, const std::string& systemIni) {
-    ChildProcess tool;
-    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
-    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
+    ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game / "System.ini", systemIni);
 }
 
@@ -355,6 +356,68 @@ TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
         std::replace(name.begin(), name.end(), '/', '\\');
         const std::string err = ReadTextFile(game / "err.txt");
         EXPECT_NE(err.find(Utf8(u8"[エラー] ") + name + Utf8(u8" の読み込みに失敗")), std::string::npos) << err;
+    }
+}
+
+// The watchdog tells a slow player from a hung one by what it does, not by the clock: a player that
+// waits for a processor kept busy beside it runs on past the half minute a fixed watchdog gave it,
+// and one that stands still (stopped by a signal) is killed.
+TEST(Player, TheWatchdogWaitsForAPlayerABusyProcessorSlowsAndKillsOneThatStandsStill) {
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    const std::vector<std::pair<std::string, std::string>> env{{"SDL_VIDEODRIVER", "dummy"},
+                                                               {"SDL_AUDIODRIVER", "dummy"},
+                                                               {"PLAYER_EXIT_AFTER_FRAMES", "1000000"}};
+    {
+        SCOPED_TRACE("slowed");
+        cpu_set_t all;
+        ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+        int cpu = 0;
+        while (!CPU_ISSET(cpu, &all)) ++cpu;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        // Threads of this program, which the watchdog does not watch, that never wait.
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> busy;
+        for (int i = 0; i < 3; ++i)
+            busy.emplace_back([&] {
+                sched_setaffinity(0, sizeof one, &one);
+                while (!stop.load(std::memory_order_relaxed)) {
+                }
+            });
+        // The player takes the processor of the thread that starts it.
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        ChildProcess player;
+        const bool started = player.Start(PlayerPath(), {"--game-dir", game.Path()}, env, game / "stderr.txt");
+        sched_setaffinity(0, sizeof all, &all);
+        // Ended by the test well past the half minute, unless the watchdog ended it first.
+        std::atomic<bool> ended{false};
+        std::thread ender;
+        if (started)
+            ender = std::thread([&] {
+                for (int tenth = 0; tenth < 400 && !ended; ++tenth)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (!ended) kill(player.Pid(), SIGKILL);
+            });
+        bool killed = false;
+        const int code = started ? WaitOrKill(player, killed) : 0;
+        ended = true;
+        if (ender.joinable()) ender.join();
+        stop = true;
+        for (std::thread& t : busy) t.join();
+        ASSERT_TRUE(started);
+        EXPECT_FALSE(killed) << "a slow player was taken for a hung one";
+        EXPECT_EQ(code, -1) << ReadTextFile(game / "stderr.txt");
+    }
+    {
+        SCOPED_TRACE("stopped");
+        ChildProcess player;
+        ASSERT_TRUE(player.Start(PlayerPath(), {"--game-dir", game.Path()}, env, game / "stderr.txt"));
+        ASSERT_EQ(kill(player.Pid(), SIGSTOP), 0);
+        bool killed = false;
+        EXPECT_EQ(WaitOrKill(player, killed), -1);
+        EXPECT_TRUE(killed);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "res/SampleProject.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
@@ -54,7 +55,7 @@ const Sloppy kPlayers[] = {
 // The sample in the current folder, with a slot continued on the gate after the meadow's clear: the
 // gate starts at once.
 void WriteGameOnTheGate() {
-    EXPECT_EQ(res::WriteSampleGame(), "");
+    EXPECT_EQ(testsupport::WriteSampleGame(), "");
     EXPECT_TRUE(WriteTestStorySlot(0, [](cSaveData& s) {
         s.m_vStageCleared[kFlagMeadow] = 1;
         s.m_nMapX = res::SAMPLE_WORLD_GATE_X;

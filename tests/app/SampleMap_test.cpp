@@ -13,6 +13,7 @@
 #include "res/SampleProject.h"
 #include "support/GoldenImage.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
@@ -66,7 +67,7 @@ struct MapFrame {
 // "continue", the slot: the map, its fade-in over; the last frame shown.
 MapFrame ShowMap(const std::function<void(cSaveData&)>& progress) {
     ScratchFolder game;
-    EXPECT_EQ(res::WriteSampleGame(), "");
+    EXPECT_EQ(testsupport::WriteSampleGame(), "");
     EXPECT_TRUE(WriteTestStorySlot(0, [&](cSaveData& s) {
         s.m_nMapX = kCursorX;
         s.m_nMapY = kCursorY;

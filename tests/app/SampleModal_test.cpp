@@ -22,6 +22,7 @@
 #include "support/ChildProcess.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 #include "sysdata/SaveData.h"
 
 using testsupport::BuildDir;
@@ -260,9 +261,7 @@ TEST(SampleModal, TheWholePlayerPlaysTheStageAsThisProcessDoes) {
     ASSERT_GT(inProcess.hashes.size(), 400u);
 
     TempFolder game;
-    ChildProcess tool;
-    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
-    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
+    ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game / "System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
     WriteTextFile(game / "input.txt", Script().Text());
     ChildProcess player;

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "scenes/ScenePlay.h"
 #include "support/ChildProcess.h"
 #include "support/PlayHarness.h"
-#include "scenes/ScenePlay.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
@@ -87,9 +88,7 @@ TEST(SamplePlay, TheHeroWalksAndJumpsTheEnemyTurnsAndThePlayerPlaysAsTheHarness)
 
     // The whole player, paced, from the same script and seed.
     TempFolder game;
-    ChildProcess tool;
-    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
-    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
+    ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game / "System.ini", "Direct3D=1\r\nWindowMode=1\r\nFreeStage=data\\lvd7\\stage1.lvd7_1010\r\nExit\r\n");
     WriteTextFile(game / "input.txt", kScript);
     ChildProcess player;

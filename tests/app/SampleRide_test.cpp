@@ -21,11 +21,12 @@
 #include "res/SampleSprites.h"
 #include "res/SampleStory.h"
 #include "scenes/ScenePlay.h"
-#include "sysdata/SystemData.h"
 #include "support/ChildProcess.h"
 #include "support/GoldenImage.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
+#include "sysdata/SystemData.h"
 
 using testsupport::BuildDir;
 using testsupport::Key;
@@ -105,9 +106,7 @@ TEST(SampleRide, TheHeroJumpsOntoThePlatformAndRidesItAndThePlayerPlaysAsTheHarn
 
     // The whole player in a test play of the stage, paced, from the same script and seed.
     TempFolder game;
-    ChildProcess tool;
-    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
-    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
+    ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game / "System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
     WriteTextFile(game / "input.txt", kScript);
     ChildProcess player;

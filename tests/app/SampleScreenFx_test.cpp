@@ -27,6 +27,7 @@
 #include "support/GoldenImage.h"
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
@@ -57,9 +58,7 @@ class SampleScreenFxPlayer : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(SampleScreenFxPlayer, MoveTurnAndBlinkThroughTheFrameDump) {
     TempFolder game;
-    ChildProcess tool;
-    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
-    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
+    ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game / "System.ini", std::string(GetParam().ini) + "Exit\r\n");
     // PLAYER_SCREENFX_DUMP keeps the frames for a look.
     const char* keep = std::getenv("PLAYER_SCREENFX_DUMP");

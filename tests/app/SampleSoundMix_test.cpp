@@ -22,6 +22,7 @@
 #include "support/DiskAudio.h"
 #include "support/PlayerRun.h"
 #include "support/SampleCastle.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "support/SoundFileReader.h"
 #include "support/TestProject.h"
@@ -190,7 +191,7 @@ double LoudestTwentieth(const std::vector<uint8_t>& wave) {
 
 TEST(SampleSoundMix, NoMomentOfGateOneToItsTimeOutAddsUpToFullScale) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     // Continued on the gate after the meadow: the gate starts at once.
     ASSERT_TRUE(WriteTestStorySlot(0, [](cSaveData& s) {
         s.m_vStageCleared[kFlagMeadow] = 1;
@@ -233,7 +234,7 @@ TEST(SampleSoundMix, NoMomentOfGateOneToItsTimeOutAddsUpToFullScale) {
 TEST(SampleSoundMix, TheLordsFightIsHeardWellOverItsMusicAndNoMomentAddsUpToFullScale) {
     constexpr double kEffectsOverMusicDb = 6.0;
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     ASSERT_TRUE(WriteTestCastleSlot(0));
     KeyScript keys;
     FellTheCastlesLord(keys);

@@ -22,6 +22,7 @@
 #include "res/SampleStory.h"
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
@@ -56,9 +57,7 @@ long long MostSkyColour(const std::string& path) {
 
 TEST(SampleStages, EveryStageShowsASkyBehindItAndPlaysMusic) {
     TempFolder game;
-    ChildProcess tool;
-    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
-    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
+    ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game / "System.ini", "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nExit\r\n");
     std::vector<std::string> musicFiles;
     for (const res::SampleNamedFile& m : res::SampleMusicList())

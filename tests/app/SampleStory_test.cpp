@@ -28,6 +28,7 @@
 #include "support/GoldenImage.h"
 #include "support/PlayerRun.h"
 #include "support/SampleCastle.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 #include "sysdata/OptionData.h"
@@ -198,7 +199,7 @@ RingPixels ShotRing(const Picture& p) {
 
 TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANewRun) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     PlayerRunOptions options;
     options.frameDumpEvery = 0;
     options.env.push_back({"PLAYER_SEED", "12345"});
@@ -340,7 +341,7 @@ TEST(SampleStory, EveryWorldIsClearedTheCaveEndsAtTheTitleAndTheCastleBeginsANew
 // and hits it before the lord, which waits a second and a half, has thrown anything.
 TEST(SampleStory, TheHeroEntersTheCastleFacingItsLordSoItsFirstShotHitsIt) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     ASSERT_TRUE(WriteTestCastleSlot(0));
     KeyScript keys;
     ContinueToTheCastle(keys);
@@ -369,7 +370,7 @@ TEST(SampleStory, TheHeroEntersTheCastleFacingItsLordSoItsFirstShotHitsIt) {
 // and each replay plays to its end, its CLEAR.
 TEST(SampleStory, ItsReplaysPlayToTheirEndWithNoKeyPressed) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     ASSERT_TRUE(WriteTestCastleSlot(0));
     // Found by playing: the lord falls, the crown's word opens.
     // The castle to its CLEAR, OK; the new run's meadow, its gap jumped, the flower answered, to its
@@ -443,7 +444,7 @@ TEST(SampleStory, ClearedPlaysKeepTheirReplaysUntilThePlayerTurnsThatOffInTheOpt
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         ScratchFolder game;
-        ASSERT_EQ(res::WriteSampleGame(), "");
+        ASSERT_EQ(testsupport::WriteSampleGame(), "");
         if (c.turnedOff) {
             // "options" on the title; its seventh row, "リプレイ自動保存", from "ステージクリア時のみ" down
             // to "自動保存しない", decided; left with cancel, which saves the options.
@@ -459,7 +460,7 @@ TEST(SampleStory, ClearedPlaysKeepTheirReplaysUntilThePlayerTurnsThatOffInTheOpt
             cOptionData saved;
             ASSERT_TRUE(saved.LoadFromFile("user_data\\Option.dat"));
             EXPECT_EQ(saved.m_nReplayAutoSave, 0);
-            ASSERT_EQ(res::WriteSampleGame(), "");
+            ASSERT_EQ(testsupport::WriteSampleGame(), "");
         }
         KeyScript meadow;
         NewGameThroughTheMeadow(meadow);

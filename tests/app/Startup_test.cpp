@@ -14,12 +14,13 @@
 #include "gfx/DirectDraw.h"
 #include "gfx/Display.h"
 #include "gfx/Surface.h"
+#include "platform/MessageBox.h"
 #include "platform/Presenter.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
-#include "platform/MessageBox.h"
 #include "res/SampleProject.h"
 #include "support/ChildProcess.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -90,13 +91,7 @@ TEST(InitApplication, AFatalErrorRaisedInAStepEndsStartUp) {
 class SampleGameStart {
 public:
     explicit SampleGameStart(const char* systemIni) : m_before(std::filesystem::current_path()) {
-        using testsupport::ChildProcess;
-        const char* build = std::getenv("PLAYER_BUILD_DIR");
-        EXPECT_NE(build, nullptr);
-        ChildProcess tool;
-        EXPECT_TRUE(tool.Start(std::string(build ? build : ".") + "/tools/make_sample_game", {m_game.Path()}, {},
-                               m_game / "tool.txt"));
-        EXPECT_EQ(tool.Wait(), 0);
+        EXPECT_EQ(testsupport::MakeSampleGame(m_game.Path()), "");
         testsupport::WriteTextFile(m_game / "System.ini", systemIni);
         std::filesystem::current_path(m_game.Path());
         OpenReportLog((m_game / "Report_Game.txt").c_str());

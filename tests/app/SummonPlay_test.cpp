@@ -13,6 +13,7 @@
 #include "support/ChildProcess.h"
 #include "support/GoldenImage.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "support/SummonStage.h"
 #include "support/TestProject.h"
@@ -39,7 +40,7 @@ bool Differs(const Picture& a, const Picture& b, int column, int row) {
 
 TEST(SummonPlay, BatsAndGemsLiveAsLongAsTheirArrangeSays) {
     ScratchFolder game;
-    ASSERT_EQ(res::WriteSampleGame(), "");
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
     game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nExit\r\n");
     ASSERT_TRUE(WriteTestStage(kStage, MakeSummonStage));
     // PLAYER_SUMMON_DUMP keeps the frames for a look.

@@ -8,6 +8,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
+#include "support/SampleGame.h"
 
 namespace {
 
@@ -15,9 +16,7 @@ using namespace testsupport;
 
 TEST(SoundInThePlayer, TheCloseStopsTheMusicAndTheTraceSaysWhen) {
     TempFolder game;
-    ChildProcess tool;
-    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
-    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
+    ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game / "System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
     ChildProcess player;
     ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path()},

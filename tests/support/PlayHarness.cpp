@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "SampleGame.h"
 #include "TestProject.h"
 #include "app/App.h"
 #include "app/AppWindow.h"
@@ -20,7 +21,6 @@
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
 #include "records/StageData.h"
-#include "res/SampleProject.h"
 #include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/OptionData.h"
@@ -40,7 +40,7 @@ bool PlayHarness::Start(unsigned seed, const std::function<void(cStageData&)>& c
                         const std::function<void()>& prepare) {
     Stop();
     m_pFolder = std::make_unique<ScratchFolder>();
-    if (!res::WriteSampleGame().empty() || !WriteTestStage(kStage, change)) return false;
+    if (!WriteSampleGame().empty() || !WriteTestStage(kStage, change)) return false;
     if (prepare) prepare();
     return Launch(display + "FreeStage=" + kStage + "\r\nExit\r\n", seed);
 }
@@ -48,7 +48,7 @@ bool PlayHarness::Start(unsigned seed, const std::function<void(cStageData&)>& c
 bool PlayHarness::StartAtTitle(const std::function<void()>& prepare, bool direct3d, int fullScreenBpp) {
     Stop();
     m_pFolder = std::make_unique<ScratchFolder>();
-    if (!res::WriteSampleGame().empty()) return false;
+    if (!WriteSampleGame().empty()) return false;
     if (prepare) prepare();
     const std::string screen = fullScreenBpp ? "WindowMode=0\r\nBpp=" + std::to_string(fullScreenBpp) : "WindowMode=1";
     // Without the frame counter, which shows how fast this machine happens to be, a frame is the

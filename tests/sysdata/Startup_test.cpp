@@ -15,6 +15,7 @@
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
 #include "support/RecordBytes.h"
+#include "support/SampleGame.h"
 #include "support/SystemDatBytes.h"
 
 namespace {
@@ -36,9 +37,7 @@ std::string PlayerPath() { return BuildDir() + "/player"; }
 
 // The sample game (pictures, database, system data) as the tool makes it.
 void MakeSampleGame(const TempFolder& game) {
-    ChildProcess tool;
-    ASSERT_TRUE(tool.Start(BuildDir() + "/tools/make_sample_game", {game.Path()}, {}, game / "tool.txt"));
-    ASSERT_EQ(tool.Wait(), 0) << ReadTextFile(game / "tool.txt");
+    ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
 }
 
 // dialogs: the answers of the dialog script, if any.
