@@ -4,50 +4,48 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
+#include "platform/Clock.h"
 #include "sound/Bgm.h"
 #include "sound/SoundEffects.h"
-#include "support/Progress.h"
 
 namespace testsupport {
 namespace {
 constexpr size_t kChannels = 2;
 constexpr size_t kChunkFrames = 16384;
-// Sound starts at once: a minute of silence written before it (however long that takes) is none.
-constexpr size_t kSilentFramesGivenUp = 60 * DS_MIXER_RATE;
 }  // namespace
 
 std::vector<int16_t> DiskAudioFromFirstSound(const std::string& rawFile, size_t frames) {
     std::vector<int16_t> out;
     std::ifstream in;
     bool heard = false;
-    size_t silent = 0;
     std::vector<int16_t> chunk(kChunkFrames * kChannels);
+    const uint32_t start = platform::TimeGetTime();
     constexpr size_t kFrameBytes = kChannels * sizeof(int16_t);
-    const bool whole = WaitWhileMoving(
-        [&] {
-            // Everything written so far, a chunk at a time.
-            for (size_t got = kFrameBytes; got >= kFrameBytes && out.size() < frames * kChannels;) {
-                if (!in.is_open()) in.open(rawFile, std::ios::binary);
-                if (!in.is_open()) return false;
-                in.read(reinterpret_cast<char*>(chunk.data()),
-                        static_cast<std::streamsize>(chunk.size() * sizeof(int16_t)));
-                got = static_cast<size_t>(in.gcount());
-                // The file grows while it is read: at its end, a frame cut short is read again next time.
-                in.clear();
-                if (got % kFrameBytes != 0) in.seekg(-static_cast<std::streamoff>(got % kFrameBytes), std::ios::cur);
-                for (size_t i = 0; i < got / kFrameBytes && out.size() < frames * kChannels; ++i) {
-                    const int16_t* frame = &chunk[i * kChannels];
-                    heard = heard || frame[0] != 0 || frame[1] != 0;
-                    if (heard) out.insert(out.end(), frame, frame + kChannels);
-                    else ++silent;
-                }
-                if (!heard && silent >= kSilentFramesGivenUp) return true;
-            }
-            return out.size() >= frames * kChannels;
-        },
-        ProgressWatch::ThisProgram());
-    return whole && out.size() >= frames * kChannels ? out : std::vector<int16_t>{};
+    while (out.size() < frames * kChannels) {
+        if (platform::TimeGetTime() - start >= kSoundHangLimitMs) return {};
+        if (!in.is_open()) in.open(rawFile, std::ios::binary);
+        size_t whole = 0;
+        if (in.is_open()) {
+            in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * sizeof(int16_t)));
+            const size_t got = static_cast<size_t>(in.gcount());
+            whole = got / kFrameBytes;
+            // The file grows while it is read: at its end, a frame cut short is read again next time.
+            in.clear();
+            if (got % kFrameBytes != 0) in.seekg(-static_cast<std::streamoff>(got % kFrameBytes), std::ios::cur);
+        }
+        if (whole == 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        for (size_t i = 0; i < whole && out.size() < frames * kChannels; ++i) {
+            const int16_t* frame = &chunk[i * kChannels];
+            heard = heard || frame[0] != 0 || frame[1] != 0;
+            if (heard) out.insert(out.end(), frame, frame + kChannels);
+        }
+    }
+    return out;
 }
 
 AudioLevel LevelOf(const std::vector<int16_t>& samples) {

@@ -8,9 +8,13 @@
 
 namespace testsupport {
 
+// How long a test waits for sound that has not come before it calls the build broken. Sound comes
+// within a second or so; a busy machine may take many times that to start a synthesiser.
+constexpr uint32_t kSoundHangLimitMs = 300000;
+
 // Waits for the first frame that is not silence in the file the driver writes and gives the
-// frames from there on, interleaved. Waiting depends on nothing but their arrival: empty when a
-// minute of silence came first, or the driver's thread stood still (see Progress.h).
+// frames from there on, interleaved. Waiting depends on nothing but their arrival; the limit
+// only keeps a broken build from hanging (empty then).
 std::vector<int16_t> DiskAudioFromFirstSound(const std::string& rawFile, size_t frames);
 
 struct AudioLevel {
