@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int KIND_HERO = 0;
+constexpr int CHARA_DRAW_KIND_HERO = 0;
 constexpr int CELL = 32;
 constexpr int MARK_CELLS_PER_COLUMN = 15;
 constexpr int SLOT_MARK = 43;
@@ -28,7 +28,7 @@ constexpr int GAUGE_WIDTH = 50;
 constexpr int GAUGE_HEIGHT = 2;
 constexpr int GAUGE_TALL_SHEET = 208;
 constexpr int GAUGE_LAST_FRAMES = 60;
-constexpr int STATUS_HP = 2, STATUS_SP = 3;
+constexpr int CHARA_DRAW_STATUS_HP = 2, CHARA_DRAW_STATUS_SP = 3;
 constexpr int COND_DISTANCE = 7;
 constexpr int RANGE_COLOUR_FIRST = 208;
 constexpr int RANGE_COLOURS = 8;
@@ -89,7 +89,7 @@ void DrawGauge(cChara& c, DDSURFACEDATA* target, cGauge& g, int sp, int count) {
     const int y = c.m_rcScreen[1] - (sp ? 7 : 3);
     const int value = sp ? c.m_nSp : c.m_nHp;
     const int maximum = sp ? c.m_Def.m_nMaxSp : c.m_Def.m_nMaxHp;
-    const int low = g_SystemData.IsStatusLow(sp ? STATUS_SP : STATUS_HP, value, maximum);
+    const int low = g_SystemData.IsStatusLow(sp ? CHARA_DRAW_STATUS_SP : CHARA_DRAW_STATUS_HP, value, maximum);
     DDBltFast(target, x, y, GAUGE_WIDTH, GAUGE_HEIGHT, sheet, sx, base, DDBLT_FLAG_KEY);
     DDBltFast(target, x, y, g.m_nLength, GAUGE_HEIGHT, sheet, sx, base + (low ? 2 : 1) * step, DDBLT_FLAG_KEY);
     const int change = static_cast<int>(g.m_dChange);
@@ -215,7 +215,7 @@ void cChara::Draw(DDSURFACEDATA* target, int paused) {
 
 int cChara::DrawCharaEffect(DDSURFACEDATA* target, int paused) {
     const int draw = !(m_bHidden || m_Def.m_cTransparent);
-    if (m_nKind != KIND_HERO) {
+    if (m_nKind != CHARA_DRAW_KIND_HERO) {
         if (!m_EffectInst.m_nNumber) return 1;
         return RunEffect(*this, target, paused, draw);
     }

@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int KIND_HERO = 0;
-constexpr int BLOCK_DOTS = 32;
-constexpr int HALF_BLOCK_DOTS = 16;
+constexpr int CMD_EXEC13_KIND_HERO = 0;
+constexpr int CMD_EXEC13_BLOCK_DOTS = 32;
+constexpr int CMD_EXEC13_HALF_BLOCK_DOTS = 16;
 // Descendants deeper than this are left alone: no summoning chain of a real stage comes near it.
 constexpr int DESCENDANT_DEPTH_MAX = 1000;
 constexpr int STOP_STEPS_ON_SCALE = 2;
@@ -130,13 +130,13 @@ void ApplyFlowOp(cChara* chara, cChara* owner, int index, int op) {
 // placement on a cell places it.
 double BlockColumnX(const cChara& c, int col) {
     const int scale = c.m_Def.m_cSize;
-    return (g_pScenePlay->m_ScrollX.m_nBorder + col) * BLOCK_DOTS + c.m_nBaseBoxX + 0.5 -
+    return (g_pScenePlay->m_ScrollX.m_nBorder + col) * CMD_EXEC13_BLOCK_DOTS + c.m_nBaseBoxX + 0.5 -
            (c.m_nBaseWidth >> 1) * (scale - 1);
 }
 
 double BlockRowY(const cChara& c, int row) {
     const int d = c.m_Def.m_cSize - 1;
-    double y = (g_pScenePlay->m_ScrollY.m_nBorder + row) * BLOCK_DOTS + c.m_nBaseBoxY;
+    double y = (g_pScenePlay->m_ScrollY.m_nBorder + row) * CMD_EXEC13_BLOCK_DOTS + c.m_nBaseBoxY;
     const bool keepFeet = g_SystemData.m_bGiantNoStop && g_SystemData.m_bScaleKeepsFeet;
     if (keepFeet) y -= c.m_nBaseHeight * d;
     else y += c.m_nBaseBoxY * d - c.m_nBaseBoxH * d;
@@ -167,11 +167,11 @@ void WarpStep(const cChara& mover, const cChara& facer, int code, double dist, d
 // The target point of warp mode 5 into (x, y); the axes not used keep their values.
 void WarpPoint(const cChara& c, const cEdMove& m, int fromStatus, double& x, double& y) {
     const cScenePlay& play = *g_pScenePlay;
-    const int u = m.m_nTargetUnit == 0 ? HALF_BLOCK_DOTS : 0;
+    const int u = m.m_nTargetUnit == 0 ? CMD_EXEC13_HALF_BLOCK_DOTS : 0;
     int ox, oy;
     if (m.m_nTargetUnit == 0) {
-        ox = m.m_nTargetDotX + BLOCK_DOTS * m.m_nTargetBlX;
-        oy = m.m_nTargetDotY + BLOCK_DOTS * m.m_nTargetBlY;
+        ox = m.m_nTargetDotX + CMD_EXEC13_BLOCK_DOTS * m.m_nTargetBlX;
+        oy = m.m_nTargetDotY + CMD_EXEC13_BLOCK_DOTS * m.m_nTargetBlY;
     } else {
         ox = m.m_nTargetDotX + m.m_nTargetBlX;
         oy = m.m_nTargetDotY + m.m_nTargetBlY;
@@ -194,10 +194,10 @@ void WarpPoint(const cChara& c, const cEdMove& m, int fromStatus, double& x, dou
             if (m.m_bUseY) y = DoubleToInt(BlockRowY(c, m.m_nTargetBlY) + m.m_nTargetDotY);
             break;
         }
-        const int sx = BLOCK_DOTS * play.m_ScrollX.m_nBorder;
-        const int sy = BLOCK_DOTS * play.m_ScrollY.m_nBorder;
+        const int sx = CMD_EXEC13_BLOCK_DOTS * play.m_ScrollX.m_nBorder;
+        const int sy = CMD_EXEC13_BLOCK_DOTS * play.m_ScrollY.m_nBorder;
         if (m.m_bUseX) x = DoubleToInt(u + sx + ox - w / 2 + 0.5);
-        if (m.m_bUseY) y = DoubleToInt(foot ? u + sy + oy - h + HALF_BLOCK_DOTS + 0.5 : u + sy + oy - h / 2 + 0.5);
+        if (m.m_bUseY) y = DoubleToInt(foot ? u + sy + oy - h + CMD_EXEC13_HALF_BLOCK_DOTS + 0.5 : u + sy + oy - h / 2 + 0.5);
         break;
     }
     case TARGET_REF_SCREEN: {
@@ -211,8 +211,8 @@ void WarpPoint(const cChara& c, const cEdMove& m, int fromStatus, double& x, dou
         if (m.m_bUseX) x = DoubleToInt(ox + cx - w / 2 + u + 0.5);
         if (m.m_bUseY) {
             if (!foot) y = DoubleToInt(u + cy + oy - h / 2 + 0.5);
-            else if (g_SystemData.m_bWarpFeetOffset) y = DoubleToInt(u + oy + cy - (h - BLOCK_DOTS) + 0.5);
-            else y = DoubleToInt(u + cy + oy - h + HALF_BLOCK_DOTS + 0.5);
+            else if (g_SystemData.m_bWarpFeetOffset) y = DoubleToInt(u + oy + cy - (h - CMD_EXEC13_BLOCK_DOTS) + 0.5);
+            else y = DoubleToInt(u + cy + oy - h + CMD_EXEC13_HALF_BLOCK_DOTS + 0.5);
         }
         break;
     }
@@ -353,7 +353,7 @@ int CountLiveShots() {
 }
 
 void KillByCommand(cChara* chara, cChara* owner) {
-    if (chara->m_nKind == KIND_HERO) chara->m_nHp = 0;
+    if (chara->m_nKind == CMD_EXEC13_KIND_HERO) chara->m_nHp = 0;
     else chara->m_bKillRequest = 1;
     if (chara != owner && g_pScenePlay) g_pScenePlay->m_bCheckHp = 1;
 }
@@ -527,7 +527,7 @@ int DoWarp(cChara* c, const cCmdRecord& cmd, int fromStatus) {
     const cEdMove* m = cmd.m_pMove.get();
     if (!c || !m || !play) return 2;
     double x = c->m_dX, y = c->m_dY;
-    const double dist = (m->m_nDist + m->m_nDistStep * c->m_sCloneValue) * static_cast<double>(HALF_BLOCK_DOTS);
+    const double dist = (m->m_nDist + m->m_nDistStep * c->m_sCloneValue) * static_cast<double>(CMD_EXEC13_HALF_BLOCK_DOTS);
     const int mode = m->m_nDirMode;
     if (mode == 0) {
         double dx, dy;
@@ -627,7 +627,7 @@ void DoStatusOperation2(cChara* owner, const cCmdRecord& cmd) {
     case S2_TRANSPARENT: d.m_cTransparent = static_cast<int8_t>(value); break;
     case S2_FACING_FIXED: d.m_cFixedDirection = static_cast<int8_t>(value); break;
     case S2_FLYING: {
-        cHero* hero = c->m_nKind == KIND_HERO ? dynamic_cast<cHero*>(c) : nullptr;
+        cHero* hero = c->m_nKind == CMD_EXEC13_KIND_HERO ? dynamic_cast<cHero*>(c) : nullptr;
         if (!hero) {
             WriteCmdResult(cmd, S2_RESULT, 2);
             return;
@@ -644,7 +644,7 @@ void DoStatusOperation2(cChara* owner, const cCmdRecord& cmd) {
         c->SetScale(scale, old, 0);
         d.m_cSize = scale;
         if (scale != old && !g_SystemData.m_bGiantNoStop) c->m_nStopSteps = STOP_STEPS_ON_SCALE;
-        if (c->m_nKind == KIND_HERO) {
+        if (c->m_nKind == CMD_EXEC13_KIND_HERO) {
             c->AdjustX();
             c->AdjustY();
         }

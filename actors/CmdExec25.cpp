@@ -27,7 +27,7 @@ constexpr int ITEM_SOURCE_COMMON = 0;
 constexpr int ITEM_SOURCE_STAGE = 1;
 constexpr int BG_SHOW = 0, BG_HIDE = 1, BG_TOGGLE = 2;
 constexpr int ARRANGE_PARAMS = 5;
-constexpr int FRAMES_PER_TENTH = 6;
+constexpr int CMD_EXEC25_FRAMES_PER_TENTH = 6;
 
 const cCmdRecord& Cmd(const cCmdRun* run) { return *run->m_pCmd; }
 
@@ -145,13 +145,13 @@ void EffectSize(const cCmdRecord& cmd, int* w, int* h) {
 int EffectWaitFrames(const cCmdRecord& cmd) {
     int64_t tenths = 0;
     for (const cIntPairRecord& f : g_Database.m_vEffect[cmd.m_vParam[0]].m_vFrame) tenths += f.m_nSecond;
-    const int64_t frames = tenths * FRAMES_PER_TENTH;
+    const int64_t frames = tenths * CMD_EXEC25_FRAMES_PER_TENTH;
     return frames > INT32_MAX ? INT32_MAX : frames < 0 ? 0 : static_cast<int>(frames);
 }
 
 int PictureDisplayTime(const cCmdRecord& cmd) {
     if (cmd.m_vParam[18]) return 1;
-    const int64_t frames = static_cast<int64_t>(cmd.m_vParam[13]) * FRAMES_PER_TENTH;
+    const int64_t frames = static_cast<int64_t>(cmd.m_vParam[13]) * CMD_EXEC25_FRAMES_PER_TENTH;
     return frames > INT32_MAX ? INT32_MAX : frames < INT32_MIN ? INT32_MIN : static_cast<int>(frames);
 }
 

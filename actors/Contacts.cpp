@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int KIND_HERO = 0;
-constexpr int BLOCK_DOTS = 32;
+constexpr int CONTACTS_KIND_HERO = 0;
+constexpr int CONTACTS_BLOCK_DOTS = 32;
 constexpr int BLOCK_MASK = 31;
 constexpr double PUSH_EPSILON = 1e-8;
 constexpr int TRIGGER_BLOCK = 11;
@@ -94,7 +94,7 @@ void cChara::LandOnBlock() {
     m_bFalling = 0;
     m_bJumpState = m_bJumpRise = 0;
     m_bImpacted = 0;
-    if (m_nKind != KIND_HERO) m_bJumpCommand = 0;
+    if (m_nKind != CONTACTS_KIND_HERO) m_bJumpCommand = 0;
     // The bottom edge comes to rest on the last dot above the block.
     m_dY -= (DoubleToInt(m_dBottom) & BLOCK_MASK) + 1;
     AdjustY();
@@ -111,7 +111,7 @@ void cChara::HitCeiling() {
     m_dAccelY = 0;
     if (!g_SystemData.m_bCeilingKeepsImpact) ClearImpactY();
     // The top edge comes to rest on the block's lower boundary.
-    m_dY += BLOCK_DOTS - (DoubleToInt(m_dY) & BLOCK_MASK);
+    m_dY += CONTACTS_BLOCK_DOTS - (DoubleToInt(m_dY) & BLOCK_MASK);
     AdjustY();
     SeamFireTrigger(*this, TRIGGER_BLOCK);
     SeamFireTrigger(*this, TRIGGER_VERTICAL);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int KIND_HERO = 0;
+constexpr int DAMAGE_KIND_HERO = 0;
 constexpr int32_t VALUE_MAX = 999999;
 constexpr int IMPACT_MAX = 20;
 constexpr int GAUGE_FRAMES = 120;
@@ -152,13 +152,13 @@ void cChara::ImpactFromShot(const cShot& shot, int* applied) {
 }
 
 void cChara::StartInvincibility() {
-    const int frames = m_nKind == KIND_HERO ? g_StageData.m_nInvA : g_StageData.m_nInvB;
+    const int frames = m_nKind == DAMAGE_KIND_HERO ? g_StageData.m_nInvA : g_StageData.m_nInvB;
     m_nInvincibleSteps = g_StageData.m_nSubSteps * frames;
 }
 
 void cChara::StartInvincibilityFrom(int32_t attacker) {
     StartInvincibility();
-    const int frames = m_nKind == KIND_HERO ? g_StageData.m_nAttackerInvA : g_StageData.m_nAttackerInvB;
+    const int frames = m_nKind == DAMAGE_KIND_HERO ? g_StageData.m_nAttackerInvA : g_StageData.m_nAttackerInvB;
     m_lstInvincibleTo.emplace_back(attacker, g_StageData.m_nSubSteps * frames);
 }
 

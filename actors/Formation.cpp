@@ -22,7 +22,7 @@ namespace {
 
 constexpr double PI = 3.141592653589793;
 constexpr int SHOT_DOTS = 16;
-constexpr int BLOCK_DOTS = 32;
+constexpr int FORMATION_BLOCK_DOTS = 32;
 constexpr int VIEW_W = 640, VIEW_H = 480;
 constexpr int KIND_OTHER = 1;
 constexpr int PALETTE_CHOICE_STAGE = 1;
@@ -815,10 +815,10 @@ namespace {
 CheckedVector<cBlockData>& Blocks(cPalette& p) { return p.m_vBlock; }
 CheckedVector<cCharaTemplate>& Charas(cPalette& p) { return p.m_vChara; }
 CheckedVector<cItemData>& Items(cPalette& p) { return p.m_vItem; }
-int BlockSize(const cBlockData&) { return BLOCK_DOTS; }
+int BlockSize(const cBlockData&) { return FORMATION_BLOCK_DOTS; }
 // Only a character other than the hero can be summoned.
-int CharaSize(const cCharaTemplate& c) { return c.m_cOperator == KIND_OTHER ? c.m_cSize * BLOCK_DOTS : -1; }
-int ItemSize(const cItemData& i) { return i.m_cSize * BLOCK_DOTS; }
+int CharaSize(const cCharaTemplate& c) { return c.m_cOperator == KIND_OTHER ? c.m_cSize * FORMATION_BLOCK_DOTS : -1; }
+int ItemSize(const cItemData& i) { return i.m_cSize * FORMATION_BLOCK_DOTS; }
 
 }  // namespace
 

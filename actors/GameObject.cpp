@@ -18,7 +18,7 @@ namespace {
 
 constexpr double DEG_TO_RAD = 0.017453292519943295;
 constexpr int BLOCK_SHIFT = 5;
-constexpr int BLOCK_DOTS = 32;
+constexpr int GAME_OBJECT_BLOCK_DOTS = 32;
 
 const cScrollAxis& AxisX() { return g_pScenePlay->m_ScrollX; }
 const cScrollAxis& AxisY() { return g_pScenePlay->m_ScrollY; }
@@ -36,7 +36,7 @@ double LimitSpeed(double v) {
     return v;
 }
 
-int Trunc(double v) { return DoubleToInt(v); }
+int GameObjectTrunc(double v) { return DoubleToInt(v); }
 
 // The start speed whose travel, falling by 1/n per sub-step, covers c hbl.
 double ImpactSpeed(double c) {
@@ -140,8 +140,8 @@ int cGameObject::ClampToStageX(int mode) {
     }
     m_dRight = w + m_dX - 1;
     UpdateHitBoxesX();
-    m_nLeftCol = Trunc(m_dX) >> BLOCK_SHIFT;
-    m_nRightCol = Trunc(m_dRight) >> BLOCK_SHIFT;
+    m_nLeftCol = GameObjectTrunc(m_dX) >> BLOCK_SHIFT;
+    m_nRightCol = GameObjectTrunc(m_dRight) >> BLOCK_SHIFT;
     return code;
 }
 
@@ -149,7 +149,7 @@ int cGameObject::ClampToStageY(int mode) {
     const cScrollAxis& a = AxisY();
     const int h = m_nHeight;
     const double b = m_dY + h - 1;
-    const int border = a.m_nBorder * BLOCK_DOTS;
+    const int border = a.m_nBorder * GAME_OBJECT_BLOCK_DOTS;
     int code = 0;
     if (mode == CLAMP_SCROLL) {
         if (m_dY < a.m_nMin) m_dY = a.m_nMin;
@@ -183,8 +183,8 @@ int cGameObject::ClampToStageY(int mode) {
     }
     m_dBottom = h + m_dY - 1;
     UpdateHitBoxesY();
-    m_nTopRow = Trunc(m_dY) >> BLOCK_SHIFT;
-    m_nBottomRow = Trunc(m_dBottom) >> BLOCK_SHIFT;
+    m_nTopRow = GameObjectTrunc(m_dY) >> BLOCK_SHIFT;
+    m_nBottomRow = GameObjectTrunc(m_dBottom) >> BLOCK_SHIFT;
     return code;
 }
 
@@ -237,16 +237,16 @@ void cGameObject::UpdateScreenRect() {
     const double camY = ay.m_dPos;
     int left, top;
     if (!m_bFlying) {
-        left = Trunc(m_dX - m_nBoxX - Trunc(camX));
-        top = Trunc(m_dY - m_nBoxY - Trunc(camY));
+        left = GameObjectTrunc(m_dX - m_nBoxX - GameObjectTrunc(camX));
+        top = GameObjectTrunc(m_dY - m_nBoxY - GameObjectTrunc(camY));
     } else {
         if (AutoScrollRuns(ax)) {
-            left = m_bScrollSync ? Trunc(m_dX - camX) - m_nBoxX : Trunc(m_dX - m_nBoxX - Trunc(camX));
+            left = m_bScrollSync ? GameObjectTrunc(m_dX - camX) - m_nBoxX : GameObjectTrunc(m_dX - m_nBoxX - GameObjectTrunc(camX));
         } else {
-            left = Trunc(m_dX) - Trunc(camX) - m_nBoxX;
+            left = GameObjectTrunc(m_dX) - GameObjectTrunc(camX) - m_nBoxX;
         }
-        if (AutoScrollRuns(ay)) top = Trunc(m_dY - camY) - m_nBoxY + 1;
-        else top = Trunc(m_dY) - Trunc(camY) - m_nBoxY;
+        if (AutoScrollRuns(ay)) top = GameObjectTrunc(m_dY - camY) - m_nBoxY + 1;
+        else top = GameObjectTrunc(m_dY) - GameObjectTrunc(camY) - m_nBoxY;
     }
     m_rcScreen[0] = left;
     m_rcScreen[1] = top;
@@ -257,8 +257,8 @@ void cGameObject::UpdateScreenRect() {
 void cGameObject::CalcScreenRect() {
     const cScrollAxis& ax = AxisX();
     const cScrollAxis& ay = AxisY();
-    const int left = ax.m_bAutoScroll ? Trunc(m_dX) - Trunc(ax.m_dPos) - m_nBoxX : Trunc(m_dX - ax.m_dPos - m_nBoxX);
-    const int top = ay.m_bAutoScroll ? Trunc(m_dY) - Trunc(ay.m_dPos) - m_nBoxY : Trunc(m_dY - ay.m_dPos - m_nBoxY);
+    const int left = ax.m_bAutoScroll ? GameObjectTrunc(m_dX) - GameObjectTrunc(ax.m_dPos) - m_nBoxX : GameObjectTrunc(m_dX - ax.m_dPos - m_nBoxX);
+    const int top = ay.m_bAutoScroll ? GameObjectTrunc(m_dY) - GameObjectTrunc(ay.m_dPos) - m_nBoxY : GameObjectTrunc(m_dY - ay.m_dPos - m_nBoxY);
     m_rcScreen[0] = left;
     m_rcScreen[1] = top;
     m_rcScreen[2] = left + m_nBoxW - 1;
@@ -288,10 +288,10 @@ int cGameObject::IsOutOfActiveArea(const cScreenOutArea& area) const {
     const cScrollAxis& ay = AxisY();
     const double camX = ax.m_dPos;
     const double camY = ay.m_dPos;
-    if (area.m_bLeft && m_dRight <= Trunc(camX - area.m_nLeft * BLOCK_DOTS)) return 1;
-    if (area.m_bRight && Trunc(camX + area.m_nRight * BLOCK_DOTS + SCROLL_VIEW_X) <= m_dX) return 1;
-    if (area.m_bBottom && Trunc(camY + area.m_nBottom * BLOCK_DOTS + SCROLL_VIEW_Y) <= m_dY) return 1;
-    if (area.m_bTop && m_dBottom <= Trunc(camY - area.m_nTop * BLOCK_DOTS)) return 1;
+    if (area.m_bLeft && m_dRight <= GameObjectTrunc(camX - area.m_nLeft * GAME_OBJECT_BLOCK_DOTS)) return 1;
+    if (area.m_bRight && GameObjectTrunc(camX + area.m_nRight * GAME_OBJECT_BLOCK_DOTS + SCROLL_VIEW_X) <= m_dX) return 1;
+    if (area.m_bBottom && GameObjectTrunc(camY + area.m_nBottom * GAME_OBJECT_BLOCK_DOTS + SCROLL_VIEW_Y) <= m_dY) return 1;
+    if (area.m_bTop && m_dBottom <= GameObjectTrunc(camY - area.m_nTop * GAME_OBJECT_BLOCK_DOTS)) return 1;
     if (m_dX <= 0 || m_dRight >= ax.m_nExtent - 1 || m_dY <= 0 || m_dBottom >= ay.m_nExtent - 1) return 1;
     return 0;
 }
@@ -446,7 +446,7 @@ void cGameObject::AimAt(cCmdRun& run, cGameObject* target, double toX, double to
     }
     if (!StopsAtTarget(run)) return;
     RecomputeRects(*this, target);
-    SnapCentre(Trunc(toX), Trunc(toY), run);
+    SnapCentre(GameObjectTrunc(toX), GameObjectTrunc(toY), run);
 }
 
 void cGameObject::AimAtX(cCmdRun& run, cGameObject* target, double toX, int plain, int arrival) {
@@ -456,7 +456,7 @@ void cGameObject::AimAtX(cCmdRun& run, cGameObject* target, double toX, int plai
     }
     if (!StopsAtTarget(run)) return;
     RecomputeRects(*this, target);
-    SnapCentreX(Trunc(toX), run);
+    SnapCentreX(GameObjectTrunc(toX), run);
 }
 
 void cGameObject::AimAtY(cCmdRun& run, cGameObject* target, double toY, int plain, int arrival) {
@@ -466,7 +466,7 @@ void cGameObject::AimAtY(cCmdRun& run, cGameObject* target, double toY, int plai
     }
     if (!StopsAtTarget(run)) return;
     RecomputeRects(*this, target);
-    SnapCentreY(Trunc(toY), run);
+    SnapCentreY(GameObjectTrunc(toY), run);
 }
 
 void cGameObject::AimPoint(double* x, double* y, const cCmdRun& run) const {
@@ -523,7 +523,7 @@ int SpanOverlaps(double start, int length, double otherLow, double otherHigh, in
     SpanFromBox(&low, &high, start, length, extendLow, extendHigh, whole);
     const int m = margin;
     if (g_SystemData.m_bContactMargin || !limit ||
-        Trunc(other.m_dBottom - other.m_dY) + m + 1 < other.m_nBoxH) {
+        GameObjectTrunc(other.m_dBottom - other.m_dY) + m + 1 < other.m_nBoxH) {
         if (otherHigh - m < low) return 0;
     } else if (otherHigh < low) {
         return 0;

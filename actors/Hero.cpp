@@ -17,7 +17,7 @@ cHero g_HeroPrototype;
 
 namespace {
 
-constexpr int CELL = 32;
+constexpr int HERO_CELL = 32;
 constexpr int CAMERA_CENTRE_X = 320;
 constexpr int CAMERA_CENTRE_Y = 240;
 constexpr int AIR_STEPS_PER_SUBSTEP = 8;
@@ -36,13 +36,13 @@ constexpr int SIGHT_FORWARD_B = 4;
 
 enum HitRange { HIT_RANGE_BODY = 0, HIT_RANGE_SHOT = 1, HIT_RANGE_SHOT_AGAINST = 2, HIT_RANGE_CELL = 3 };
 
-int SubSteps() { return g_StageData.m_nSubSteps; }
+int HeroSubSteps() { return g_StageData.m_nSubSteps; }
 
 void CentreBox(cHitBox& b, int w, int h, int boxX, int boxY) {
     b.m_nWidth = b.m_nBaseWidth = w;
     b.m_nHeight = b.m_nBaseHeight = h;
-    b.m_nOffsetX = b.m_nBaseOffsetX = CELL / 2 - (w >> 1) - boxX;
-    b.m_nOffsetY = b.m_nBaseOffsetY = CELL / 2 - (h >> 1) - boxY;
+    b.m_nOffsetX = b.m_nBaseOffsetX = HERO_CELL / 2 - (w >> 1) - boxX;
+    b.m_nOffsetY = b.m_nBaseOffsetY = HERO_CELL / 2 - (h >> 1) - boxY;
 }
 
 void ScaleBox(cHitBox& b, int s) {
@@ -71,8 +71,8 @@ void cHero::HeroBoxSizes(int* boxX, int* boxY, int* width, int* height) const {
     const int k = m_bFlying ? 1 : 0;
     *width = s.m_nHeroBoxA[2 * k];
     *height = s.m_nHeroBoxA[2 * k + 1];
-    *boxX = (CELL - *width) >> 1;
-    *boxY = s.m_nHeroBoxAAlign[k] ? CELL - *height : (CELL - *height) >> 1;
+    *boxX = (HERO_CELL - *width) >> 1;
+    *boxY = s.m_nHeroBoxAAlign[k] ? HERO_CELL - *height : (HERO_CELL - *height) >> 1;
 }
 
 void cHero::InitAtStageStart(int id, const cCharaTemplate* def, double ox, double oy) {
@@ -81,8 +81,8 @@ void cHero::InitAtStageStart(int id, const cCharaTemplate* def, double ox, doubl
     int bx = 0, by = 0, w = 0, h = 0;
     m_bFlying = 0;
     HeroBoxSizes(&bx, &by, &w, &h);
-    Init(id, m_Def.m_cOperator, m_Def.m_cController, m_Def.m_cSide, m_Def.m_sGraphic, nullptr, 0, bx, by, w, h, CELL,
-         CELL, 1, 0, 0);
+    Init(id, m_Def.m_cOperator, m_Def.m_cController, m_Def.m_cSide, m_Def.m_sGraphic, nullptr, 0, bx, by, w, h, HERO_CELL,
+         HERO_CELL, 1, 0, 0);
     m_pInput = &InputStates[m_Def.m_cController];
     // The definition's flying setting is compared with itself: the stage starts without a stop.
     SetFlyState(m_Def.m_cFlying, 0, 0, 0);
@@ -90,7 +90,7 @@ void cHero::InitAtStageStart(int id, const cCharaTemplate* def, double ox, doubl
     m_nDir = m_nPrevDir = m_Def.m_cDirection;
     m_bRectSaved = m_bRestoreRect = 0;
     m_bJumpCommand = 0;
-    m_dFloorRate = 4.0 / SubSteps();
+    m_dFloorRate = 4.0 / HeroSubSteps();
     m_dFloorValue = 0;
     m_bNoJump = m_nJumpSteps = m_nFloorKind = m_nFloorSteps = m_nFloorItemSteps = m_nBehaviourSteps = 0;
     m_bJumpReady = 1;
@@ -119,15 +119,15 @@ void cHero::SetFlyState(int flying, int rescale, int save, int restore) {
     if (wasFlying && !m_bFlying) m_dSpeedX = m_dSpeedY = m_dAccelX = m_dAccelY = 0;
     if (m_bFlying && !g_SystemData.m_bSwitch818B) {
         m_bFalling = 1;
-        m_nAirSteps = AIR_STEPS_PER_SUBSTEP * SubSteps();
+        m_nAirSteps = AIR_STEPS_PER_SUBSTEP * HeroSubSteps();
     }
 
     int bx = 0, by = 0, w = 0, h = 0;
     HeroBoxSizes(&bx, &by, &w, &h);
     m_nWidth = m_nBaseWidth = w;
     m_nHeight = m_nBaseHeight = h;
-    m_nBoxW = m_nBaseBoxW = CELL;
-    m_nBoxH = m_nBaseBoxH = CELL;
+    m_nBoxW = m_nBaseBoxW = HERO_CELL;
+    m_nBoxH = m_nBaseBoxH = HERO_CELL;
     m_nBoxX = m_nBaseBoxX = bx;
     m_nBoxY = m_nBaseBoxY = by;
 
@@ -140,7 +140,7 @@ void cHero::SetFlyState(int flying, int rescale, int save, int restore) {
     }
     case HIT_RANGE_SHOT: SetBodyBox(0, s.m_nAttackBox[0], s.m_nAttackBox[1]); break;
     case HIT_RANGE_SHOT_AGAINST: SetBodyBox(0, s.m_nHeroBoxD[0], s.m_nHeroBoxD[1]); break;
-    default: SetBodyBox(0, CELL, CELL); break;
+    default: SetBodyBox(0, HERO_CELL, HERO_CELL); break;
     }
     CentreBox(m_ShotBox, s.m_nAttackBox[0], s.m_nAttackBox[1], bx, by);
     CentreBox(m_ItemBox, s.m_nHeroBoxD[2], s.m_nHeroBoxD[3], bx, by);
@@ -294,7 +294,7 @@ void cHero::Jump(cCmdRun& run) {
     const cCmdRecord& cmd = *run.m_pCmd;
     auto param = [&cmd](size_t i) { return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0; };
     const int mode = param(0);
-    const int n = SubSteps();
+    const int n = HeroSubSteps();
 
     const cFlowRun* flow = play.m_pCurFlow;
     const bool keyed = flow && !flow->m_vKeyConds.empty();

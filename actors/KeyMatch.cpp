@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int KEY_PRESSED = 1;
-constexpr int KEY_RELEASED = 2;
+constexpr int KEY_MATCH_KEY_RELEASED = 2;
 constexpr int COMBINE_ALL = 0;
 constexpr int COMBINE_ANY = 1;
 constexpr int COMBINE_ONE = 2;
@@ -69,7 +69,7 @@ public:
         const int entries = std::min(KEY_STATE_COUNT, static_cast<int>(k.m_vKeyState.size()));
         for (int e = 0; e < entries; ++e) {
             const uint8_t want = k.m_vKeyState[e];
-            if (want != KEY_PRESSED && want != KEY_RELEASED) continue;
+            if (want != KEY_PRESSED && want != KEY_MATCH_KEY_RELEASED) continue;
             int li = e;
             if (k.m_bMirror && facingLeft && e < KEY_DIRECTION_ENTRIES) li = kMirroredLog[e];
             const LogCursor& c = m_Cursor[li];

@@ -14,18 +14,18 @@
 
 namespace {
 
-constexpr int DIR_FORWARD = 0, DIR_BACKWARD = 1, DIR_RIGHT = 3, DIR_DOWN_FACING = 4, DIR_UP_FACING = 5;
-constexpr int DIR_UP = 6, DIR_DOWN = 7, DIR_UP_LEFT = 8, DIR_DOWN_LEFT = 9, DIR_UP_RIGHT = 10,
-              DIR_DOWN_RIGHT = 11;
+constexpr int DIR_FORWARD = 0, DIR_BACKWARD = 1, MOVE_CMD_DIR_RIGHT = 3, DIR_DOWN_FACING = 4, DIR_UP_FACING = 5;
+constexpr int MOVE_CMD_DIR_UP = 6, MOVE_CMD_DIR_DOWN = 7, MOVE_CMD_DIR_UP_LEFT = 8, MOVE_CMD_DIR_DOWN_LEFT = 9, MOVE_CMD_DIR_UP_RIGHT = 10,
+              MOVE_CMD_DIR_DOWN_RIGHT = 11;
 constexpr int FACE_NONE = 0, FACE_LEFT = 1, FACE_RIGHT = 2;
-constexpr int FACING_RIGHT = 1;
+constexpr int MOVE_CMD_FACING_RIGHT = 1;
 constexpr int DIR_MODE_TARGET = 1;
-constexpr int TARGET_REF_ORIGIN = 0, TARGET_REF_SELF = 1, TARGET_REF_STAGE = 2;
+constexpr int TARGET_REF_ORIGIN = 0, TARGET_REF_SELF = 1, MOVE_CMD_TARGET_REF_STAGE = 2;
 constexpr int TARGET_UNIT_BLOCKS = 0;
-constexpr int BLOCK_DOTS = 32;
-constexpr int HALF_BLOCK_DOTS = 16;
+constexpr int MOVE_CMD_BLOCK_DOTS = 32;
+constexpr int MOVE_CMD_HALF_BLOCK_DOTS = 16;
 constexpr int FULL_TURN = 360;
-constexpr double DEG_TO_RAD = M_PI / 180.0;
+constexpr double MOVE_CMD_DEG_TO_RAD = M_PI / 180.0;
 constexpr double FACING_EPSILON = 1e-8;
 constexpr int MOVE_ANIME_WALK = 0, MOVE_ANIME_STAND = 1;
 constexpr int ANIME_MOVE_PRIORITY = 2, ANIME_STAND_PRIORITY = 1;
@@ -34,7 +34,7 @@ constexpr int SCREEN_MARGIN = 32;
 constexpr int TURN_TOWARD_FIRST = 2, TURN_AWAY_LAST = 9, TURN_TOWARD_WALL = 10, TURN_AWAY_FROM_WALL = 11;
 constexpr double FOOT_PROBE = 1.1;
 
-int TicksPerTenth() { return g_StageData.m_nSubSteps * 6; }
+int MoveCmdTicksPerTenth() { return g_StageData.m_nSubSteps * 6; }
 
 const cEdMove* MoveOf(const cCmdRun* run) { return run && run->m_pCmd ? run->m_pCmd->m_pMove.get() : nullptr; }
 
@@ -42,13 +42,13 @@ const cEdMove* MoveOf(const cCmdRun* run) { return run && run->m_pCmd ? run->m_p
 bool BaseAngle(int code, int* angle) {
     switch (code) {
     case DIR_LEFT: *angle = 0; return true;
-    case DIR_RIGHT: *angle = 180; return true;
-    case DIR_UP: *angle = 90; return true;
-    case DIR_DOWN: *angle = 270; return true;
-    case DIR_UP_LEFT: *angle = 45; return true;
-    case DIR_DOWN_LEFT: *angle = 315; return true;
-    case DIR_UP_RIGHT: *angle = 135; return true;
-    case DIR_DOWN_RIGHT: *angle = 225; return true;
+    case MOVE_CMD_DIR_RIGHT: *angle = 180; return true;
+    case MOVE_CMD_DIR_UP: *angle = 90; return true;
+    case MOVE_CMD_DIR_DOWN: *angle = 270; return true;
+    case MOVE_CMD_DIR_UP_LEFT: *angle = 45; return true;
+    case MOVE_CMD_DIR_DOWN_LEFT: *angle = 315; return true;
+    case MOVE_CMD_DIR_UP_RIGHT: *angle = 135; return true;
+    case MOVE_CMD_DIR_DOWN_RIGHT: *angle = 225; return true;
     default: return false;
     }
 }
@@ -56,11 +56,11 @@ bool BaseAngle(int code, int* angle) {
 int FacingRequestOf(int code) {
     switch (code) {
     case DIR_LEFT:
-    case DIR_UP_LEFT:
-    case DIR_DOWN_LEFT: return FACE_LEFT;
-    case DIR_RIGHT:
-    case DIR_UP_RIGHT:
-    case DIR_DOWN_RIGHT: return FACE_RIGHT;
+    case MOVE_CMD_DIR_UP_LEFT:
+    case MOVE_CMD_DIR_DOWN_LEFT: return FACE_LEFT;
+    case MOVE_CMD_DIR_RIGHT:
+    case MOVE_CMD_DIR_UP_RIGHT:
+    case MOVE_CMD_DIR_DOWN_RIGHT: return FACE_RIGHT;
     default: return FACE_NONE;
     }
 }
@@ -133,7 +133,7 @@ void MoveSpeedFromTime(cCmdRun& run, cChara& chara) {
     if (!m) return;
     const int k = chara.m_sCloneValue;
     double d = m->m_nDist + m->m_nDistStep * k;
-    if (m->m_nDistUnit != 1) d *= HALF_BLOCK_DOTS;
+    if (m->m_nDistUnit != 1) d *= MOVE_CMD_HALF_BLOCK_DOTS;
     if (m->m_nTimeMode == 1) {
         // A command of no time runs once; it is given no speed rather than an endless one.
         run.m_dSpeed = run.m_nDuration != 0 ? d / run.m_nDuration : 0;
@@ -148,37 +148,37 @@ void MoveSpeedFromTime(cCmdRun& run, cChara& chara) {
 
 int cChara::CalcMoveAngle(const cEdMove& m) const {
     int angle = m.m_nAngle + m.m_nAngleStep * m_sCloneValue;
-    if (m.m_bAngleMirror && m_Def.m_cDirection == FACING_RIGHT) angle = FULL_TURN - angle;
+    if (m.m_bAngleMirror && m_Def.m_cDirection == MOVE_CMD_FACING_RIGHT) angle = FULL_TURN - angle;
     while (angle >= FULL_TURN) angle -= FULL_TURN;
     return angle;
 }
 
 void cChara::CalcTargetOffset(const cEdMove& m, int* x, int* y) const {
     if (m.m_nTargetUnit == TARGET_UNIT_BLOCKS) {
-        *x = m.m_nTargetDotX + BLOCK_DOTS * m.m_nTargetBlX;
-        *y = m.m_nTargetDotY + BLOCK_DOTS * m.m_nTargetBlY;
+        *x = m.m_nTargetDotX + MOVE_CMD_BLOCK_DOTS * m.m_nTargetBlX;
+        *y = m.m_nTargetDotY + MOVE_CMD_BLOCK_DOTS * m.m_nTargetBlY;
     } else {
         *x = m.m_nTargetDotX + m.m_nTargetBlX;
         *y = m.m_nTargetDotY + m.m_nTargetBlY;
     }
-    if (m_Def.m_cDirection == FACING_RIGHT) {
+    if (m_Def.m_cDirection == MOVE_CMD_FACING_RIGHT) {
         if (m.m_bMirrorX) *x = -*x;
         if (m.m_bMirrorY) *y = -*y;
     }
 }
 
 int cChara::ResolveMoveDir(int code) const {
-    const bool right = m_nDir == FACING_RIGHT;
+    const bool right = m_nDir == MOVE_CMD_FACING_RIGHT;
     switch (code) {
-    case DIR_FORWARD: return right ? DIR_RIGHT : DIR_LEFT;
-    case DIR_BACKWARD: return right ? DIR_LEFT : DIR_RIGHT;
-    case DIR_DOWN_FACING: return right ? DIR_DOWN : DIR_UP;
-    case DIR_UP_FACING: return right ? DIR_UP : DIR_DOWN;
+    case DIR_FORWARD: return right ? MOVE_CMD_DIR_RIGHT : DIR_LEFT;
+    case DIR_BACKWARD: return right ? DIR_LEFT : MOVE_CMD_DIR_RIGHT;
+    case DIR_DOWN_FACING: return right ? MOVE_CMD_DIR_DOWN : MOVE_CMD_DIR_UP;
+    case DIR_UP_FACING: return right ? MOVE_CMD_DIR_UP : MOVE_CMD_DIR_DOWN;
     case DIR_INPUT: {
         int d = FlowStartDirCode(1, m_nDir);
         if (!m_bFlying) {
-            if (d == DIR_UP_LEFT || d == DIR_DOWN_LEFT) d = DIR_LEFT;
-            else if (d == DIR_UP_RIGHT || d == DIR_DOWN_RIGHT) d = DIR_RIGHT;
+            if (d == MOVE_CMD_DIR_UP_LEFT || d == MOVE_CMD_DIR_DOWN_LEFT) d = DIR_LEFT;
+            else if (d == MOVE_CMD_DIR_UP_RIGHT || d == MOVE_CMD_DIR_DOWN_RIGHT) d = MOVE_CMD_DIR_RIGHT;
         }
         return d;
     }
@@ -191,13 +191,13 @@ void cChara::DirVelocity(int code, double s, double* vx, double* vy, int* facing
     double x = 0, y = 0;
     switch (code) {
     case DIR_LEFT: x = -s; break;
-    case DIR_RIGHT: x = s; break;
-    case DIR_UP: y = -s; break;
-    case DIR_DOWN: y = s; break;
-    case DIR_UP_LEFT: x = -d; y = -d; break;
-    case DIR_DOWN_LEFT: x = -d; y = d; break;
-    case DIR_UP_RIGHT: x = d; y = -d; break;
-    case DIR_DOWN_RIGHT: x = d; y = d; break;
+    case MOVE_CMD_DIR_RIGHT: x = s; break;
+    case MOVE_CMD_DIR_UP: y = -s; break;
+    case MOVE_CMD_DIR_DOWN: y = s; break;
+    case MOVE_CMD_DIR_UP_LEFT: x = -d; y = -d; break;
+    case MOVE_CMD_DIR_DOWN_LEFT: x = -d; y = d; break;
+    case MOVE_CMD_DIR_UP_RIGHT: x = d; y = -d; break;
+    case MOVE_CMD_DIR_DOWN_RIGHT: x = d; y = d; break;
     default: break;
     }
     *vx = x;
@@ -210,7 +210,7 @@ void cChara::DirAngleVelocity(int code, int angle, double s, double* vx, double*
     *vx = *vy = 0;
     *facingReq = FacingRequestOf(code);
     if (!BaseAngle(code, &base)) return;
-    const double a = (base + angle) * DEG_TO_RAD;
+    const double a = (base + angle) * MOVE_CMD_DEG_TO_RAD;
     *vx = -s * std::cos(a);
     *vy = m_bFlying ? -s * std::sin(a) : 0;
 }
@@ -219,7 +219,7 @@ void cChara::TargetVelocity(cCmdRun& run, const cEdMove& m, double s) {
     const double cx = m_dX + m_nWidth / 2.0;
     const double cy = m_dY + m_nHeight / 2.0;
     double tx = run.m_nOffsetX, ty = run.m_nOffsetY;
-    const double centre = m.m_nTargetUnit == TARGET_UNIT_BLOCKS ? HALF_BLOCK_DOTS : 0;
+    const double centre = m.m_nTargetUnit == TARGET_UNIT_BLOCKS ? MOVE_CMD_HALF_BLOCK_DOTS : 0;
     switch (m.m_nTargetRef) {
     case TARGET_REF_ORIGIN:
         tx += m_dOriginX;
@@ -229,7 +229,7 @@ void cChara::TargetVelocity(cCmdRun& run, const cEdMove& m, double s) {
         tx += cx;
         ty += cy;
         break;
-    case TARGET_REF_STAGE:
+    case MOVE_CMD_TARGET_REF_STAGE:
         tx += SCROLL_BORDER_DOTS + centre;
         ty += SCROLL_BORDER_DOTS + centre;
         break;
@@ -293,7 +293,7 @@ void cChara::ApplyMoveVelocity(double vx, double vy, int facingReq, cCmdRun& run
 }
 
 void cChara::GroundTurnStep(cCmdRun& run, double* vx, double* vy, int* facingReq) {
-    const bool right = m_nDir == FACING_RIGHT;
+    const bool right = m_nDir == MOVE_CMD_FACING_RIGHT;
     *vx = run.m_dSpeed * (right ? 1 : -1);
     *vy = 0;
     *facingReq = FACE_NONE;
@@ -314,7 +314,7 @@ void cChara::GroundTurnStep(cCmdRun& run, double* vx, double* vy, int* facingReq
     }
     if (!g_pScenePlay) return;
     const cScrollAxis& ay = g_pScenePlay->m_ScrollY;
-    int row = DoubleToInt((m_dBottom + FOOT_PROBE) / BLOCK_DOTS);
+    int row = DoubleToInt((m_dBottom + FOOT_PROBE) / MOVE_CMD_BLOCK_DOTS);
     if (row > ay.m_nCells - 1) row = ay.m_nCells - 1;
     if (row < 0) row = 0;
     const bool leftCarries = CellHitKind(m_nLeftCol, row, m_nSide) != 0;
@@ -349,10 +349,10 @@ void cChara::AimAtChara(cCmdRun& run, const cEdMove& m, cChara* target) {
 void cChara::AvoidOffscreen(cCmdRun& run, double* vx, double* vy) {
     const int code = ResolveMoveDir(run.m_nMoveDir);
     const double s = run.m_dSpeed;
-    const bool toLeft = code == DIR_LEFT || code == DIR_UP_LEFT || code == DIR_DOWN_LEFT;
-    const bool toRight = code == DIR_RIGHT || code == DIR_UP_RIGHT || code == DIR_DOWN_RIGHT;
-    const bool toUp = code == DIR_UP || code == DIR_UP_LEFT || code == DIR_UP_RIGHT;
-    const bool toDown = code == DIR_DOWN || code == DIR_DOWN_LEFT || code == DIR_DOWN_RIGHT;
+    const bool toLeft = code == DIR_LEFT || code == MOVE_CMD_DIR_UP_LEFT || code == MOVE_CMD_DIR_DOWN_LEFT;
+    const bool toRight = code == MOVE_CMD_DIR_RIGHT || code == MOVE_CMD_DIR_UP_RIGHT || code == MOVE_CMD_DIR_DOWN_RIGHT;
+    const bool toUp = code == MOVE_CMD_DIR_UP || code == MOVE_CMD_DIR_UP_LEFT || code == MOVE_CMD_DIR_UP_RIGHT;
+    const bool toDown = code == MOVE_CMD_DIR_DOWN || code == MOVE_CMD_DIR_DOWN_LEFT || code == MOVE_CMD_DIR_DOWN_RIGHT;
     *vx = *vy = 0;
     if (!g_pScenePlay) return;
     *vx = AvoidAxis(g_pScenePlay->m_ScrollX, SCROLL_VIEW_X, toLeft, toRight, m_rcScreen[0], m_rcScreen[2], s);
@@ -402,7 +402,7 @@ int ExecGroundTurnMove(cChara* owner, cCmdRun* run) {
     if (c.m_bFlying) return 0;
     double vx = 0, vy = 0;
     int req = FACE_NONE;
-    if (c.m_dImpactX != 0 || c.m_dImpactY != 0) vx = run->m_dSpeed * (c.m_nDir == FACING_RIGHT ? 1 : -1);
+    if (c.m_dImpactX != 0 || c.m_dImpactY != 0) vx = run->m_dSpeed * (c.m_nDir == MOVE_CMD_FACING_RIGHT ? 1 : -1);
     else c.GroundTurnStep(*run, &vx, &vy, &req);
     c.ApplyMoveVelocity(vx, vy, req, *run, *m, 1);
     return 0;
@@ -422,13 +422,13 @@ int ExecCircleMove(cChara* owner, cCmdRun* run) {
     }
     const double r = run->m_nRadius / n;
     const double s = run->m_dSpeed;
-    const int sense = run->m_nMoveDir == 1 || (run->m_nMoveDir == DIR_LEFT && c.m_nDir == FACING_RIGHT) ||
-                      (run->m_nMoveDir == DIR_RIGHT && c.m_nDir != FACING_RIGHT);
-    double vx = m->m_bNoX ? 0 : -DEG_TO_RAD * r * std::cos(run->m_dAngleX * DEG_TO_RAD) * s;
+    const int sense = run->m_nMoveDir == 1 || (run->m_nMoveDir == DIR_LEFT && c.m_nDir == MOVE_CMD_FACING_RIGHT) ||
+                      (run->m_nMoveDir == MOVE_CMD_DIR_RIGHT && c.m_nDir != MOVE_CMD_FACING_RIGHT);
+    double vx = m->m_bNoX ? 0 : -MOVE_CMD_DEG_TO_RAD * r * std::cos(run->m_dAngleX * MOVE_CMD_DEG_TO_RAD) * s;
     double vy = 0;
     if (c.m_bFlying && !m->m_bNoY) {
         const double phi = sense ? 90 : 270;
-        vy = -DEG_TO_RAD * r * std::cos((run->m_dAngleY + phi) * DEG_TO_RAD) * s;
+        vy = -MOVE_CMD_DEG_TO_RAD * r * std::cos((run->m_dAngleY + phi) * MOVE_CMD_DEG_TO_RAD) * s;
     }
     for (double* a : {&run->m_dAngleX, &run->m_dAngleY}) {
         *a += s;
@@ -456,13 +456,13 @@ int ExecChargeMove(cChara* owner, cCmdRun* run) {
                 const double s = run->m_dSpeed;
                 double b;
                 if (!g_SystemData.m_bChargeAngleFromY) {
-                    b = DoubleToInt(std::atan2(run->m_dVelY, run->m_dVelX) / DEG_TO_RAD + 180) + run->m_nAngle;
-                    run->m_dVelX = -s * std::cos(b * DEG_TO_RAD);
+                    b = DoubleToInt(std::atan2(run->m_dVelY, run->m_dVelX) / MOVE_CMD_DEG_TO_RAD + 180) + run->m_nAngle;
+                    run->m_dVelX = -s * std::cos(b * MOVE_CMD_DEG_TO_RAD);
                 } else {
-                    b = DoubleToInt(std::atan2(run->m_dVelX, run->m_dVelY) / DEG_TO_RAD + 90) + run->m_nAngle;
-                    run->m_dVelX = s * std::cos(b * DEG_TO_RAD);
+                    b = DoubleToInt(std::atan2(run->m_dVelX, run->m_dVelY) / MOVE_CMD_DEG_TO_RAD + 90) + run->m_nAngle;
+                    run->m_dVelX = s * std::cos(b * MOVE_CMD_DEG_TO_RAD);
                 }
-                run->m_dVelY = c.m_bFlying ? -s * std::sin(b * DEG_TO_RAD) : 0;
+                run->m_dVelY = c.m_bFlying ? -s * std::sin(b * MOVE_CMD_DEG_TO_RAD) : 0;
             }
         }
     }
@@ -554,7 +554,7 @@ int ExecTurn(cChara* owner, cCmdRun* run) {
             c.m_nDir = (c.m_nWallSide == 1) == toward ? 1 : 0;
         }
     }
-    if (++run->m_nTick >= TicksPerTenth()) run->m_nTick = 0;
+    if (++run->m_nTick >= MoveCmdTicksPerTenth()) run->m_nTick = 0;
     return 0;
 }
 
@@ -572,7 +572,7 @@ int ExecShot(cChara* owner, cCmdRun* run) {
             FireShotFormation(g_pScenePlay->m_Shots, owner, run, run->m_pCmd->m_pShot.get());
         }
     }
-    if (++run->m_nTick >= TicksPerTenth()) run->m_nTick = 0;
+    if (++run->m_nTick >= MoveCmdTicksPerTenth()) run->m_nTick = 0;
     return 0;
 }
 

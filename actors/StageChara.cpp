@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr int CELL = 32;
+constexpr int STAGE_CHARA_CELL = 32;
 constexpr int MARKER_SHOW_FROM = 64;
 constexpr int MARKER_CYCLE = 96;
 constexpr int GIVE_UP_FRAMES = 4;
 
-enum HitRange { HIT_RANGE_BODY = 0, HIT_RANGE_SHOT = 1, HIT_RANGE_SHOT_AGAINST = 2 };
+enum StageCharaHitRange { STAGE_CHARA_HIT_RANGE_BODY = 0, STAGE_CHARA_HIT_RANGE_SHOT = 1, STAGE_CHARA_HIT_RANGE_SHOT_AGAINST = 2 };
 enum ActivationRange { RANGE_VIEW = 0, RANGE_VIEW_X = 1, RANGE_VIEW_Y = 2, RANGE_ALL = 3 };
 constexpr int RULE_ONCE_THEN_ALWAYS = 1;
 
@@ -42,33 +42,33 @@ void cStageChara::InitFromTemplate(int id, const cCharaTemplate* def, const cPla
     const cStageData& s = g_StageData;
     const bool block = m_Def.m_cBlockChara != 0;
     const int fly = m_Def.m_cFlying != 0 ? 1 : 0;
-    int w = CELL, h = CELL, bx = 0, by = 0;
+    int w = STAGE_CHARA_CELL, h = STAGE_CHARA_CELL, bx = 0, by = 0;
     if (!block) {
         w = s.m_nCharaBoxA[2 * fly];
         h = s.m_nCharaBoxA[2 * fly + 1];
-        bx = (CELL - w) >> 1;
-        by = s.m_nCharaBoxAAlign[fly] ? CELL - h : (CELL - h) >> 1;
+        bx = (STAGE_CHARA_CELL - w) >> 1;
+        by = s.m_nCharaBoxAAlign[fly] ? STAGE_CHARA_CELL - h : (STAGE_CHARA_CELL - h) >> 1;
     }
-    Init(id, m_Def.m_cOperator, m_Def.m_cController, m_Def.m_cSide, m_Def.m_sGraphic, nullptr, 0, bx, by, w, h, CELL,
-         CELL, m_Def.m_cDirection, m_Def.m_cFlying, k);
+    Init(id, m_Def.m_cOperator, m_Def.m_cController, m_Def.m_cSide, m_Def.m_sGraphic, nullptr, 0, bx, by, w, h, STAGE_CHARA_CELL,
+         STAGE_CHARA_CELL, m_Def.m_cDirection, m_Def.m_cFlying, k);
 
     // The characters' box against shots is the stage's second attack box.
     const int sw = s.m_nAttackBox[4], sh = s.m_nAttackBox[5];
     if (block) {
         SetBox(m_BodyBox, 0, 0, 0, 0);
-        SetBox(m_ShotBox, 0, 0, CELL, CELL);
+        SetBox(m_ShotBox, 0, 0, STAGE_CHARA_CELL, STAGE_CHARA_CELL);
     } else {
         switch (m_Def.m_cHitRange) {
-        case HIT_RANGE_BODY: {
+        case STAGE_CHARA_HIT_RANGE_BODY: {
             const int32_t* body = fly ? s.m_nCharaBoxC : s.m_nCharaBoxB;
             SetBodyBox(s.m_nCharaBoxBCAlign[fly], body[0], body[1]);
             break;
         }
-        case HIT_RANGE_SHOT: SetBodyBox(0, sw, sh); break;
-        case HIT_RANGE_SHOT_AGAINST: SetBodyBox(0, s.m_nCharaBoxD[0], s.m_nCharaBoxD[1]); break;
-        default: SetBodyBox(0, CELL, CELL); break;
+        case STAGE_CHARA_HIT_RANGE_SHOT: SetBodyBox(0, sw, sh); break;
+        case STAGE_CHARA_HIT_RANGE_SHOT_AGAINST: SetBodyBox(0, s.m_nCharaBoxD[0], s.m_nCharaBoxD[1]); break;
+        default: SetBodyBox(0, STAGE_CHARA_CELL, STAGE_CHARA_CELL); break;
         }
-        SetBox(m_ShotBox, CELL / 2 - (sw >> 1) - bx, CELL / 2 - (sh >> 1) - by, sw, sh);
+        SetBox(m_ShotBox, STAGE_CHARA_CELL / 2 - (sw >> 1) - bx, STAGE_CHARA_CELL / 2 - (sh >> 1) - by, sw, sh);
     }
     SetScale(m_Def.m_cSize, 1, 1);
     m_nMarkerCount = 0;
@@ -89,8 +89,8 @@ void cStageChara::InitFromTemplate(int id, const cCharaTemplate* def, const cPla
 
 void cStageChara::SetBlockPosition(int col, int row) {
     const cScenePlay& play = *g_pScenePlay;
-    m_dX = (col + play.m_ScrollX.m_nBorder) * CELL + m_nBaseBoxX + 0.5;
-    m_dY = (row + play.m_ScrollY.m_nBorder) * CELL + m_nBaseBoxY;
+    m_dX = (col + play.m_ScrollX.m_nBorder) * STAGE_CHARA_CELL + m_nBaseBoxX + 0.5;
+    m_dY = (row + play.m_ScrollY.m_nBorder) * STAGE_CHARA_CELL + m_nBaseBoxY;
     KeepCentreOnScale(m_Def.m_cSize, 1, 1);
     AdjustX();
     AdjustY();

@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr int KIND_HERO = 0;
+constexpr int STATUS_KIND_HERO = 0;
 constexpr int32_t VALUE_LIMIT = 999999;
 constexpr int32_t TIME_MAX = 999;
 constexpr int32_t SCROLL_SPEED_LIMIT = 480;
-constexpr int32_t LIVES_MAX = 99;
+constexpr int32_t STATUS_LIVES_MAX = 99;
 // Unlimited lives read as this many, unless the project reads them as 0.
 constexpr int32_t LIVES_UNLIMITED_READ = 100;
 constexpr int FOOT_ABOVE_BOTTOM = 15;
@@ -36,9 +36,9 @@ constexpr int KIND_STATUS = 0, KIND_VARIABLE = 1, KIND_FLOW_VAR = 2;
 constexpr int RIGHT_CONST = 0, RIGHT_RANDOM = 1, RIGHT_STATUS = 2, RIGHT_VARIABLE = 3, RIGHT_FLOW_VAR = 4;
 constexpr int HP_PLAIN = 0, HP_OF_MAX = 1, HP_OF_CURRENT = 2;
 
-bool IsHero(const cChara& c) { return c.m_nKind == KIND_HERO; }
+bool IsHero(const cChara& c) { return c.m_nKind == STATUS_KIND_HERO; }
 
-int Trunc(double v) { return DoubleToInt(v); }
+int StatusTrunc(double v) { return DoubleToInt(v); }
 
 int32_t LivesRead() {
     if (g_SaveData.m_nLives != LIVES_UNLIMITED) return g_SaveData.m_nLives;
@@ -277,7 +277,7 @@ int GetCharaPosX(int32_t& out, cChara* chara, int coordKind, cChara* ref) {
         return 1;
     case COORD_STAGE: {
         const cScrollAxis& a = g_pScenePlay->m_ScrollX;
-        out = chara->ScreenCentreX() + Trunc(a.m_dPos) - BLOCK_DOTS_FOR_STATUS * a.m_nBorder;
+        out = chara->ScreenCentreX() + StatusTrunc(a.m_dPos) - BLOCK_DOTS_FOR_STATUS * a.m_nBorder;
         return 1;
     }
     case COORD_SCREEN: out = chara->ScreenCentreX(); return 1;
@@ -296,7 +296,7 @@ int GetCharaPosY(int32_t& out, cChara* chara, int coordKind, int yRef, cChara* r
         return 1;
     case COORD_STAGE: {
         const cScrollAxis& a = g_pScenePlay->m_ScrollY;
-        out = screen + Trunc(a.m_dPos) - BLOCK_DOTS_FOR_STATUS * a.m_nBorder;
+        out = screen + StatusTrunc(a.m_dPos) - BLOCK_DOTS_FOR_STATUS * a.m_nBorder;
         return 1;
     }
     case COORD_SCREEN: out = screen; return 1;
@@ -414,7 +414,7 @@ void SystemValueRange(int index, int32_t& min, int32_t& max) {
     case SYSVAL_SCROLL_X:
     case SYSVAL_SCROLL_Y: min = -SCROLL_SPEED_LIMIT; max = SCROLL_SPEED_LIMIT; return;
     case SYSVAL_SCORE: min = 0; max = VALUE_LIMIT; return;
-    default: min = 0; max = LIVES_MAX; return;
+    default: min = 0; max = STATUS_LIVES_MAX; return;
     }
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-void CopyName(char* dst, const char* src) {
+void SurfaceCopyName(char* dst, const char* src) {
     if (!src) src = "";
     const size_t n = strnlen(src, DD_PATH_MAX - 1);
     std::memmove(dst, src, n);
@@ -56,8 +56,8 @@ bool CreateSurfaceD3D(DDSURFACEDATA* sd, int width, int height, int colorKey, in
     DDAllocSurfaceRecord(sd);
     DTDATA* dt = sd->lpDT;
     if (!restoring) {
-        CopyName(sd->szName, "OffScreen");
-        CopyName(sd->szFile, "E");
+        SurfaceCopyName(sd->szName, "OffScreen");
+        SurfaceCopyName(sd->szFile, "E");
         dt->nMemoryType = d3dMemory;
         dt->lpSurface = nullptr;
         dt->lpSystemSurface = nullptr;
@@ -172,7 +172,7 @@ void InitSurfaceData(DDSURFACEDATA* sd) {
 
 void DDSURFACEINFO::Set(const char* file, int colorKey, int ddMemory, int d3dMemory, int alias, int palIndex,
                         int tolerate, int mirrorWidth, int mirrorHeight, int emptyWidth, int emptyHeight) {
-    CopyName(szFile, file);
+    SurfaceCopyName(szFile, file);
     nColorKey = colorKey;
     nDDMemory = ddMemory;
     nD3DMemory = d3dMemory;

@@ -17,8 +17,8 @@ namespace {
 using namespace res::art;
 using namespace res::kit;
 
-constexpr int kWidth = 30, kHeight = 15, kGround = kHeight - 1;
-constexpr int32_t JUMP_HEIGHT_HBL = 6;
+constexpr int kSampleShotsWidth = 30, kSampleShotsHeight = 15, kSampleShotsGround = kSampleShotsHeight - 1;
+constexpr int32_t SAMPLE_SHOTS_JUMP_HEIGHT_HBL = 6;
 
 // Formations and movement kinds by number.
 enum { STRAIGHT_A, STRAIGHT_B, SPREAD, LIGHTNING, EXPLOSION, SURROUND };
@@ -176,7 +176,7 @@ std::vector<SampleFile> SampleSwordPictures() {
 }
 
 void MakeSampleShotStage(cStageData& stage) {
-    BeginStage(stage, "弾幕の間", kWidth, kHeight);
+    BeginStage(stage, "弾幕の間", kSampleShotsWidth, kSampleShotsHeight);
     // The boss's hall: a dusk sky, dark enough for every shot to show against it.
     GiveStorySkyAndMusic(stage, SAMPLE_BGM_STAGE2);
     stage.m_vBg[0].m_nColour = Rgb(1, 0, 2);
@@ -187,7 +187,7 @@ void MakeSampleShotStage(cStageData& stage) {
     cCharaTemplate hero = Chara("主人公", SampleCharaGraphic(SAMPLE_LOOK_HERO, 0), OPERATOR_PLAYER, 9999);
     hero.m_vFlow.push_back(KeyFlow(KEY_LEFT, 1, Walk(KIND_STRAIGHT, DIRECTION_LEFT, 20, 1)));
     hero.m_vFlow.push_back(KeyFlow(KEY_RIGHT, 1, Walk(KIND_STRAIGHT, DIRECTION_RIGHT, 20, 1)));
-    hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, JUMP_HEIGHT_HBL)));
+    hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, SAMPLE_SHOTS_JUMP_HEIGHT_HBL)));
     hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON2, 0, Sword(4)));
     p.m_vChara.push_back(hero);                                                                       // 1
 
@@ -201,9 +201,9 @@ void MakeSampleShotStage(cStageData& stage) {
     boss.m_vFlow.push_back(BossFlow());
     p.m_vChara.push_back(boss);                                                                       // 3
 
-    PlaceBlocks(stage, 1, 0, kWidth - 1, kGround);
+    PlaceBlocks(stage, 1, 0, kSampleShotsWidth - 1, kSampleShotsGround);
     PlaceBlocks(stage, 2, 12, 18, 10);
-    PlaceChara(stage, 1, 3, kGround - 1);
+    PlaceChara(stage, 1, 3, kSampleShotsGround - 1);
     PlaceChara(stage, 2, SAMPLE_KNIGHT_X, SAMPLE_KNIGHT_Y);
     PlaceChara(stage, 3, SAMPLE_BOSS_X, SAMPLE_BOSS_Y);
 }

@@ -14,18 +14,18 @@
 
 namespace {
 
-constexpr int KIND_HERO = 0;
+constexpr int COLLIDE_KIND_HERO = 0;
 constexpr int KIND_STAGE_CHARA = 1;
-constexpr int FLY_PASSES = 1;
-constexpr int FLY_HITS = 2;
-constexpr int FLY_DIES = 3;
+constexpr int COLLIDE_FLY_PASSES = 1;
+constexpr int COLLIDE_FLY_HITS = 2;
+constexpr int COLLIDE_FLY_DIES = 3;
 constexpr int HIT_SOLID = 1;
 constexpr int HIT_DEADLY = 2;
 constexpr int BLOCK_SHIFT = 5;
 constexpr int BLOCK_DOTS = 32;
 constexpr int BLOCK_MASK = 31;
-constexpr int NUDGES_MAX = 15;
-constexpr double NUDGE = 0.1;
+constexpr int COLLIDE_NUDGES_MAX = 15;
+constexpr double COLLIDE_NUDGE = 0.1;
 constexpr int TRIGGER_BLOCK = 11;
 constexpr int TRIGGER_SIDE = 12;
 constexpr int TRIGGER_LEFT = 13;
@@ -44,7 +44,7 @@ int ClampTo(int v, int low, int high) { return v < low ? low : v > high ? high :
 int Distance(int a, int b) { return a > b ? a - b : b - a; }
 
 // The hero's own fields, for a character of the hero's kind that is one.
-cHero* AsHero(cChara* c) { return c->m_nKind == KIND_HERO ? dynamic_cast<cHero*>(c) : nullptr; }
+cHero* CollideAsHero(cChara* c) { return c->m_nKind == COLLIDE_KIND_HERO ? dynamic_cast<cHero*>(c) : nullptr; }
 
 bool IsStageChara(const cChara* c) { return c->m_nKind == KIND_STAGE_CHARA; }
 
@@ -61,8 +61,8 @@ void FireWallTriggers(cChara* c, int side) {
 
 // Up to 1.5 dots in 0.1-dot steps while a corner cell still hits the character. The first test
 // reads the edge columns of the last clamp, as the snap before it does not clamp.
-void NudgeX(cChara* c, double step) {
-    for (int i = 0; i < NUDGES_MAX && c->TouchesBlockAtCorners(); ++i) {
+void CollideNudgeX(cChara* c, double step) {
+    for (int i = 0; i < COLLIDE_NUDGES_MAX && c->TouchesBlockAtCorners(); ++i) {
         c->m_dX += step;
         c->AdjustX();
     }
@@ -180,8 +180,8 @@ int cScenePlay::FindCornerBlock(int col0, int row0, int col1, int row1, int side
 
 int cScenePlay::CollideBlocksX(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == FLY_PASSES) return STEP_GO_ON;
-    if (setting == FLY_HITS || c->m_dSpeedX > 0) {
+    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
+    if (setting == COLLIDE_FLY_HITS || c->m_dSpeedX > 0) {
         if (CollideRightEdge(c) == STEP_HERO_DEATH) return STEP_HERO_DEATH;
         return CollideLeftEdge(c);
     }
@@ -190,7 +190,7 @@ int cScenePlay::CollideBlocksX(cChara* c) {
 }
 
 int cScenePlay::CollideBlocksXAgain(cChara* c) {
-    if (c->FlyingSetting() == FLY_PASSES) return STEP_GO_ON;
+    if (c->FlyingSetting() == COLLIDE_FLY_PASSES) return STEP_GO_ON;
     const int right = CollideRightEdge(c);
     const int left = CollideLeftEdge(c);
     return right == STEP_HERO_DEATH || left == STEP_HERO_DEATH ? STEP_HERO_DEATH : STEP_GO_ON;
@@ -198,15 +198,15 @@ int cScenePlay::CollideBlocksXAgain(cChara* c) {
 
 int cScenePlay::CollideLeftEdge(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == FLY_PASSES) return STEP_GO_ON;
+    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
     const int ix = Trunc(c->m_dX);
     const int kind = HitKindAt(FindBlockOnLine(c, ix, Trunc(c->m_dY), ix, Trunc(c->m_dBottom)), c->m_nSide);
     bool nudge;
     if (kind == HIT_SOLID) {
-        if (setting == FLY_DIES) return STEP_HERO_DEATH;
+        if (setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
         nudge = !g_SystemData.m_bSimpleContact;
     } else if (kind == HIT_DEADLY) {
-        if (!IsStageChara(c) || setting == FLY_DIES) return STEP_HERO_DEATH;
+        if (!IsStageChara(c) || setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
         nudge = false;
     } else {
         return STEP_GO_ON;
@@ -215,7 +215,7 @@ int cScenePlay::CollideLeftEdge(cChara* c) {
     c->m_dPushLeft = 0;
     // The left edge goes onto the block's right boundary.
     c->m_dX += BLOCK_DOTS - (ix & BLOCK_MASK);
-    if (nudge) NudgeX(c, NUDGE);
+    if (nudge) CollideNudgeX(c, COLLIDE_NUDGE);
     c->m_dAccelX = 0;
     c->AdjustX();
     c->m_nWallSide = WALL_LEFT;
@@ -225,11 +225,11 @@ int cScenePlay::CollideLeftEdge(cChara* c) {
 
 int cScenePlay::CollideRightEdge(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == FLY_PASSES) return STEP_GO_ON;
+    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
     const int iright = Trunc(c->m_dRight);
     const int kind = HitKindAt(FindBlockOnLine(c, iright, Trunc(c->m_dY), iright, Trunc(c->m_dBottom)), c->m_nSide);
     if (kind == HIT_SOLID) {
-        if (setting == FLY_DIES) return STEP_HERO_DEATH;
+        if (setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
         c->m_bContactRight = 1;
         c->m_dPushRight = 0;
         if (g_SystemData.m_bSimpleContact) {
@@ -237,10 +237,10 @@ int cScenePlay::CollideRightEdge(cChara* c) {
         } else {
             // The right edge goes onto the block's first column, and the steps take it out again.
             c->m_dX -= iright & BLOCK_MASK;
-            NudgeX(c, -NUDGE);
+            CollideNudgeX(c, -COLLIDE_NUDGE);
         }
     } else if (kind == HIT_DEADLY) {
-        if (!IsStageChara(c) || setting == FLY_DIES) return STEP_HERO_DEATH;
+        if (!IsStageChara(c) || setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
         c->m_bContactRight = 1;
         c->m_dPushRight = 0;
         c->m_dX -= (iright & BLOCK_MASK) + 1;
@@ -256,9 +256,9 @@ int cScenePlay::CollideRightEdge(cChara* c) {
 
 int cScenePlay::CollideBlocksY(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == FLY_PASSES) return STEP_GO_ON;
+    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
     c->m_pFootBlock = nullptr;
-    if (setting == FLY_HITS || c->m_dSpeedY > 0) {
+    if (setting == COLLIDE_FLY_HITS || c->m_dSpeedY > 0) {
         if (CollideBottomEdge(c) == STEP_HERO_DEATH) return STEP_HERO_DEATH;
         return CollideTopEdge(c);
     }
@@ -268,30 +268,30 @@ int cScenePlay::CollideBlocksY(cChara* c) {
 
 int cScenePlay::CollideBottomEdge(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == FLY_PASSES) return STEP_GO_ON;
+    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
     const int ibottom = Trunc(c->m_dBottom);
     const int index = FindBlockOnLine(c, Trunc(c->m_dX), ibottom, Trunc(c->m_dRight), ibottom);
     c->m_pFootBlock = CellAt(index);
     const int kind = HitKindAt(index, c->m_nSide);
     if (kind == HIT_SOLID) {
-        if (setting == FLY_DIES) return STEP_HERO_DEATH;
+        if (setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
         if (!MayLand(c)) return STEP_GO_ON;
         // The hero stands on the cell its spread probes choose.
-        if (c->m_nKind == KIND_HERO) c->m_pFootBlock = CellAt(FindFootBlock(c));
+        if (c->m_nKind == COLLIDE_KIND_HERO) c->m_pFootBlock = CellAt(FindFootBlock(c));
         c->m_pLandBlock = c->m_pFootBlock;
         c->LandOnBlock();
         return STEP_GO_ON;
     }
     if (kind == HIT_DEADLY) {
         c->m_pLandBlock = c->m_pFootBlock;
-        if (!IsStageChara(c) || setting == FLY_DIES) return STEP_HERO_DEATH;
+        if (!IsStageChara(c) || setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
         if (MayLand(c)) c->LandOnBlock();
         return STEP_GO_ON;
     }
     // In the air: a walker that left a ledge falls only after eight frames.
     c->m_pFootBlock = nullptr;
     if (++c->m_nAirSteps >= g_StageData.m_nSubSteps8) {
-        if (cHero* hero = AsHero(c)) {
+        if (cHero* hero = CollideAsHero(c)) {
             if (!hero->m_bRiding) {
                 hero->m_bJumpReady = 1;
                 hero->m_bFalling = 1;
@@ -305,11 +305,11 @@ int cScenePlay::CollideBottomEdge(cChara* c) {
 
 int cScenePlay::CollideTopEdge(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == FLY_PASSES) return STEP_GO_ON;
+    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
     const int iy = Trunc(c->m_dY);
     const int kind = HitKindAt(FindBlockOnLine(c, Trunc(c->m_dX), iy, Trunc(c->m_dRight), iy), c->m_nSide);
     if (kind == HIT_SOLID || (kind == HIT_DEADLY && IsStageChara(c))) {
-        if (setting == FLY_DIES) return STEP_HERO_DEATH;
+        if (setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
         c->HitCeiling();
         return STEP_GO_ON;
     }
@@ -318,19 +318,19 @@ int cScenePlay::CollideTopEdge(cChara* c) {
 
 int cScenePlay::CollideBlocksYAgain(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == FLY_PASSES) return STEP_GO_ON;
+    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
     const int ibottom = Trunc(c->m_dBottom);
     const int index = FindBlockOnLine(c, Trunc(c->m_dX), ibottom, Trunc(c->m_dRight), ibottom);
     const int kind = HitKindAt(index, c->m_nSide);
     // Only a block under the feet is written: a character that has just landed has its bottom on the
     // last dot above the block, where the line finds nothing, and must keep the block it stands on.
     if (kind == HIT_SOLID || kind == HIT_DEADLY) {
-        if (kind == HIT_SOLID && setting == FLY_DIES) return STEP_HERO_DEATH;
+        if (kind == HIT_SOLID && setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
         if (kind == HIT_SOLID && !MayLand(c)) return STEP_GO_ON;
-        cMapCell* foot = c->m_nKind == KIND_HERO ? CellAt(FindFootBlock(c)) : CellAt(index);
+        cMapCell* foot = c->m_nKind == COLLIDE_KIND_HERO ? CellAt(FindFootBlock(c)) : CellAt(index);
         c->m_pFootBlock = c->m_pLandBlock = foot;
         if (kind == HIT_DEADLY) {
-            if (!IsStageChara(c) || setting == FLY_DIES) return STEP_HERO_DEATH;
+            if (!IsStageChara(c) || setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
             if (!MayLand(c)) return STEP_GO_ON;
         }
         c->LandOnBlock();
@@ -478,7 +478,7 @@ void cScenePlay::StickToGround(cHero* h) {
 }
 
 int cScenePlay::IsPositionBlocked(cChara* chara) {
-    if (chara->FlyingSetting() == FLY_PASSES) return 0;
+    if (chara->FlyingSetting() == COLLIDE_FLY_PASSES) return 0;
     const int index =
         FindCornerBlock(chara->m_nLeftCol, chara->m_nTopRow, chara->m_nRightCol, chara->m_nBottomRow, chara->m_nSide);
     if (HitKindAt(index, chara->m_nSide) != 0) return 1;

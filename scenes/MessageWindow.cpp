@@ -23,8 +23,8 @@ namespace {
 
 constexpr int CHAR_DOTS = 16;
 constexpr int LINE_DOTS = 16;
-constexpr int BLOCK = 32;
-constexpr int HALF_BLOCK = 16;
+constexpr int MESSAGE_WINDOW_BLOCK = 32;
+constexpr int MESSAGE_WINDOW_HALF_BLOCK = 16;
 constexpr int CHOICE_VALUE_MAX = 999999;
 constexpr int CHOICE_VAR_MAX = 1000;
 constexpr int SLOT_ACCESSORY = 50;
@@ -70,8 +70,8 @@ bool ReadNumber(const std::string& s, size_t& i, int64_t& value, bool sign) {
 
 int Clamp(int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<int64_t>(v, lo, hi)); }
 
-int CameraX() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollX.m_dPos) : 0; }
-int CameraY() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollY.m_dPos) : 0; }
+int MessageWindowCameraX() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollX.m_dPos) : 0; }
+int MessageWindowCameraY() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollY.m_dPos) : 0; }
 
 }  // namespace
 
@@ -263,8 +263,8 @@ void cMessageWindow::Draw(DDSURFACEDATA* surface) {
 int cMessageWindow::Place(int* a, int* b) {
     const int w = m_nWidth, h = m_nHeight;
     const int ox = m_Args.m_nOffsetX, oy = m_Args.m_nOffsetY;
-    const int u = m_Args.m_nUnit == 0 ? BLOCK : 1;
-    const int half = m_Args.m_nUnit == 0 ? HALF_BLOCK : 0;
+    const int u = m_Args.m_nUnit == 0 ? MESSAGE_WINDOW_BLOCK : 1;
+    const int half = m_Args.m_nUnit == 0 ? MESSAGE_WINDOW_HALF_BLOCK : 0;
     const int X = m_Args.m_nX * u, Y = m_Args.m_nY * u;
     const int mode = m_Args.m_nPosMode;
     switch (mode) {
@@ -282,10 +282,10 @@ int cMessageWindow::Place(int* a, int* b) {
             return 1;
         case 9:
         case 10: {
-            const int bx = g_pScenePlay ? g_pScenePlay->m_ScrollX.m_nBorder * BLOCK : 0;
-            const int by = g_pScenePlay ? g_pScenePlay->m_ScrollY.m_nBorder * BLOCK : 0;
-            *a = X + bx - CameraX() + ox;
-            *b = Y + by - CameraY() + oy;
+            const int bx = g_pScenePlay ? g_pScenePlay->m_ScrollX.m_nBorder * MESSAGE_WINDOW_BLOCK : 0;
+            const int by = g_pScenePlay ? g_pScenePlay->m_ScrollY.m_nBorder * MESSAGE_WINDOW_BLOCK : 0;
+            *a = X + bx - MessageWindowCameraX() + ox;
+            *b = Y + by - MessageWindowCameraY() + oy;
             if (mode == 10) {
                 *a += half - w / 2;
                 *b += half - h / 2;
@@ -341,12 +341,12 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
     if (screenPlaced != (m_Args.m_bKeepPosition != 0)) {
         if (screenPlaced) {
             if (!m_bStored) {
-                m_nStoredX = a + CameraX();
-                m_nStoredY = b + CameraY();
+                m_nStoredX = a + MessageWindowCameraX();
+                m_nStoredY = b + MessageWindowCameraY();
                 m_bStored = 1;
             }
-            a = m_nStoredX - CameraX();
-            b = m_nStoredY - CameraY();
+            a = m_nStoredX - MessageWindowCameraX();
+            b = m_nStoredY - MessageWindowCameraY();
         } else {
             if (!m_bStored) {
                 m_nStoredX = a;

@@ -30,7 +30,7 @@ namespace {
 constexpr uint16_t BUTTON_OK = 1;
 // The ranking loop's genre key: the fourth button.
 constexpr uint16_t BUTTON_GENRE = 8;
-constexpr int PLAY_MODE_REPLAY = 4;
+constexpr int MODAL_LOOPS_PLAY_MODE_REPLAY = 4;
 constexpr int SE_MESSAGE_CLOSED = 13;
 constexpr int SE_RANK_GENRE = 6;
 constexpr int CHOICE_ROW = 16;
@@ -40,7 +40,7 @@ constexpr int RANKING_X = 184, RANKING_Y = 64;
 // The extra-life icon rises above hero 0.
 constexpr int EXTRA_LIFE_POSITION = 4;
 
-bool IsPlayback() { return g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY; }
+bool IsPlayback() { return g_SceneManager.m_nPlayMode == MODAL_LOOPS_PLAY_MODE_REPLAY; }
 
 int StageVarAt(const cScenePlay& play, int index) {
     if (index < 0 || index >= PLAY_STAGE_VARS) {

@@ -101,7 +101,7 @@ bool ReplaySaveAllowed() {
 
 // Waits for a flag the window thread sets; a thread asked to quit, or a closing program, stops
 // waiting.
-void WaitForFlag(const std::atomic<int>& flag) {
+void ReplayWaitForFlag(const std::atomic<int>& flag) {
     while (!flag && !platform::QuitRequested() && !g_bClosing) platform::Sleep(1);
 }
 
@@ -298,7 +298,7 @@ int MakeReplayFileName(std::string& out, const std::string& stagePath, int clear
 int RequestOpenReplayFile() {
     g_bDlgDone = 0;
     g_nDlgRequest[DLG_OPEN_REPLAY] = 1;
-    WaitForFlag(g_bDlgDone);
+    ReplayWaitForFlag(g_bDlgDone);
     return g_bDlgDone && g_bDlgOk ? 1 : 0;
 }
 
@@ -378,11 +378,11 @@ int cScenePlay::HandleReplayHotKeys() {
         g_nReplaySaveWhich = which;
         g_bDlgDone = 0;
         g_nDlgRequest[DLG_SAVE_REPLAY] = 1;
-        WaitForFlag(g_bDlgDone);
+        ReplayWaitForFlag(g_bDlgDone);
     } else {
         g_bReplaySaveDone = 0;
         platform::SendWindowMessage(WM_USER_REPLAY_SAVE, static_cast<platform::WPARAM>(which), 0);
-        WaitForFlag(g_bReplaySaveDone);
+        ReplayWaitForFlag(g_bReplaySaveDone);
     }
     return 1;
 }

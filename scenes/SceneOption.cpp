@@ -30,13 +30,13 @@ namespace {
 
 constexpr int kMenuSlots[] = {SLOT_MENU_ACCESSORY, SLOT_MENU_WINDOW};
 
-constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480, SCREEN_CENTRE_X = 320;
+constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480, OPTION_SCREEN_CENTRE_X = 320;
 constexpr int CURSOR_X = 48, LABEL_X = 64, LIST_Y = 80, ROW = 16;
 constexpr int VALUE_X_MIN = 224, VALUE_GAP_CHARS = 6;
 constexpr int TITLE_Y = 32, HELP_Y = 264;
 constexpr int LARGE_CELL = 32;
 constexpr int OPTION_MUSIC = 5;
-constexpr int TITLE_ENTRY_OPTIONS = 5;
+constexpr int OPTION_TITLE_ENTRY_OPTIONS = 5;
 constexpr int NORMAL_FONT = 1, LARGE_FONT = 2;
 constexpr int STEP_FIRST = 0, STEP_CHOOSE = 1, STEP_CHANGE = 2;
 
@@ -47,7 +47,7 @@ cInputState& Pad0() { return InputStates[0]; }
 
 // Waits for a flag the window thread sets; a thread asked to quit, or a closing program, stops
 // waiting.
-void WaitForFlag(const std::atomic<int>& flag) {
+void OptionWaitForFlag(const std::atomic<int>& flag) {
     while (!flag && !platform::QuitRequested() && !g_bClosing) platform::Sleep(1);
 }
 
@@ -161,8 +161,8 @@ void cSceneOption::DrawScreen() {
     cFont& normal = Fonts[NORMAL_FONT];
     DDClear(work, 0);
     large.DrawWindow(work, 1, 1, SCREEN_WIDTH - 2, SCREEN_HEIGHT - 2);
-    const std::string& title = sd.m_vTitleMenu[TITLE_ENTRY_OPTIONS].m_strLabel;
-    DrawTextF(&large, work, SCREEN_CENTRE_X - SjisCharCount(title) * LARGE_CELL / 2, TITLE_Y, "%s", title.c_str());
+    const std::string& title = sd.m_vTitleMenu[OPTION_TITLE_ENTRY_OPTIONS].m_strLabel;
+    DrawTextF(&large, work, OPTION_SCREEN_CENTRE_X - SjisCharCount(title) * LARGE_CELL / 2, TITLE_Y, "%s", title.c_str());
     for (int i = 0; i < m_nItemCount; ++i) {
         const int item = m_Items[i];
         const int y = LIST_Y + ROW * i;
@@ -178,7 +178,7 @@ void cSceneOption::DrawScreen() {
     if (sd.m_bOptionHelp) {
         const std::string help = HelpText();
         const int width = normal.MeasureLines(help.c_str()).cx;
-        normal.DrawText(work, SCREEN_CENTRE_X - width / 2, HELP_Y, help.c_str(), 0);
+        normal.DrawText(work, OPTION_SCREEN_CENTRE_X - width / 2, HELP_Y, help.c_str(), 0);
     }
     work->bLost = 0;
 }
@@ -206,7 +206,7 @@ void cSceneOption::ApplyValue(int item) {
 void cSceneOption::EditFixedName() {
     g_bNameEntryDone = 0;
     platform::SendWindowMessage(WM_USER_NAME_ENTRY, 0, 0);
-    WaitForFlag(g_bNameEntryDone);
+    OptionWaitForFlag(g_bNameEntryDone);
 }
 
 void cSceneOption::PhaseEdit() {
