@@ -27,6 +27,9 @@
 #include "support/ScratchFolder.h"
 #include "support/TestProject.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace player_damaged_files_test {
+
 using namespace testsupport;
 
 namespace {
@@ -562,3 +565,5 @@ TEST(PlayerDamagedFiles, AReplayWhoseStageSummonsADamagedCommonCharacterIsToldAn
     const std::vector<int> sounds = run.Effects(played, played + 60);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), kSummonedSound), sounds.end()) << run.soundText;
 }
+
+}  // namespace player_damaged_files_test

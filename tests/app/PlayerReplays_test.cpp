@@ -25,6 +25,9 @@
 #include "support/TestProject.h"
 #include "res/SampleProject.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace player_replays_test {
+
 using namespace testsupport;
 
 namespace {
@@ -467,3 +470,5 @@ INSTANTIATE_TEST_SUITE_P(Windows, PlayerReplaysThroughKeyWaits,
                          [](const ::testing::TestParamInfo<KeyWaitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace player_replays_test

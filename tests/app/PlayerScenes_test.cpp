@@ -27,6 +27,9 @@
 #include "sysdata/SaveData.h"
 #include "sysdata/SystemData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace player_scenes_test {
+
 namespace {
 
 using namespace testsupport;
@@ -470,3 +473,5 @@ TEST(PlayerScenes, AStageItsStartEndsFadesInShowsReadyAndEndsAtItsFirstPlayFrame
 }
 
 }  // namespace
+
+}  // namespace player_scenes_test

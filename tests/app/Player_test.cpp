@@ -42,6 +42,9 @@
 
 #include <X11/keysym.h>
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace player_test {
+
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ScreenWindow;
@@ -2554,3 +2557,5 @@ TEST(Player, LinksInPlaceOfTheTraceFilesAreNeverFollowed) {
 }
 
 }  // namespace
+
+}  // namespace player_test

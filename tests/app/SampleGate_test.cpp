@@ -16,6 +16,9 @@
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_gate_test {
+
 namespace {
 
 using namespace testsupport;
@@ -130,3 +133,5 @@ INSTANTIATE_TEST_SUITE_P(Players, SampleGateTest, ::testing::ValuesIn(kPlayers),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace sample_gate_test

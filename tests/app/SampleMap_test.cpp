@@ -17,6 +17,9 @@
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_map_test {
+
 namespace {
 
 using namespace testsupport;
@@ -126,3 +129,5 @@ TEST(SampleMap, ClosedEntriesDoNotLookDoneAndTheRoadTurnsSouthUnbroken) {
 }
 
 }  // namespace
+
+}  // namespace sample_map_test

@@ -24,6 +24,9 @@
 #include "support/PlayerRun.h"
 #include "sysdata/SaveData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_modal_test {
+
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::KeyScript;
@@ -313,3 +316,5 @@ TEST(SampleModal, TheWholePlayerPlaysTheStageAsThisProcessDoes) {
 }
 
 }  // namespace
+
+}  // namespace sample_modal_test

@@ -17,6 +17,9 @@
 #include "scenes/ScenePlay.h"
 #include "support/PlayerRun.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_play_test {
+
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
@@ -111,3 +114,5 @@ TEST(SamplePlay, TheHeroWalksAndJumpsTheEnemyTurnsAndThePlayerPlaysAsTheHarness)
 }
 
 }  // namespace
+
+}  // namespace sample_play_test

@@ -27,6 +27,9 @@
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_ride_test {
+
 using testsupport::BuildDir;
 using testsupport::Key;
 using testsupport::ChildProcess;
@@ -355,3 +358,5 @@ TEST(SampleRide, ItsPlatformsPusherAndSpringAreNotDrawnAsTheKnightOrTheCoin) {
 }
 
 }  // namespace
+
+}  // namespace sample_ride_test

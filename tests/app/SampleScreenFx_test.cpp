@@ -28,6 +28,9 @@
 #include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_screen_fx_test {
+
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::Picture;
@@ -206,3 +209,5 @@ TEST(SampleScreenFxLoss, ALostDisplayWhileTheStageShowsItsMessageDrawsTheTextAga
 }
 
 }  // namespace
+
+}  // namespace sample_screen_fx_test

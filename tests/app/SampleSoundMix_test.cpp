@@ -28,6 +28,9 @@
 #include "sysdata/OptionData.h"
 #include "sysdata/SaveData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_sound_mix_test {
+
 namespace {
 
 using namespace testsupport;
@@ -267,3 +270,5 @@ TEST(SampleSoundMix, TheLordsFightIsHeardWellOverItsMusicAndNoMomentAddsUpToFull
 }
 
 }  // namespace
+
+}  // namespace sample_sound_mix_test

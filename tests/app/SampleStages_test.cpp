@@ -23,6 +23,9 @@
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_stages_test {
+
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
@@ -112,3 +115,5 @@ TEST(SampleStages, EveryStageShowsASkyBehindItAndPlaysMusic) {
 }
 
 }  // namespace
+
+}  // namespace sample_stages_test

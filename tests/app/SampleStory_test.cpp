@@ -33,6 +33,9 @@
 #include "sysdata/OptionData.h"
 #include "sysdata/SaveData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_story_test {
+
 namespace {
 
 using namespace testsupport;
@@ -473,3 +476,5 @@ TEST(SampleStory, ClearedPlaysKeepTheirReplaysUntilThePlayerTurnsThatOffInTheOpt
 }
 
 }  // namespace
+
+}  // namespace sample_story_test

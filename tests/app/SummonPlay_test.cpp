@@ -17,6 +17,9 @@
 #include "support/SummonStage.h"
 #include "support/TestProject.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace summon_play_test {
+
 namespace {
 
 using namespace testsupport;
@@ -97,3 +100,5 @@ TEST(SummonPlay, BatsAndGemsLiveAsLongAsTheirArrangeSays) {
 }
 
 }  // namespace
+
+}  // namespace summon_play_test
