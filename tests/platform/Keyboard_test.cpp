@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace keyboard_test {
+
 using namespace platform;
 
 namespace {
@@ -197,3 +200,5 @@ TEST_F(KeyboardTest, ScriptComesFromTheEnvironment) {
     unsetenv("PLAYER_INPUT_SCRIPT");
     std::remove(path.c_str());
 }
+
+}  // namespace keyboard_test

@@ -12,6 +12,9 @@
 #include "res/SampleKit.h"
 #include "scenes/ScenePlay.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace item_vanish_play_test {
+
 namespace {
 
 using namespace res::kit;
@@ -104,3 +107,5 @@ TEST(ItemVanishPlay, TheSideAnItemMakesVanishLeavesAtOnceWithOrWithoutAFlow) {
 }
 
 }  // namespace
+
+}  // namespace item_vanish_play_test

@@ -17,6 +17,9 @@
 #include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace warp_play_test {
+
 namespace {
 
 using namespace res::kit;
@@ -161,3 +164,5 @@ TEST(WarpPlay, AWarpByThePressedDirectionGoesTheWayHeldWhenItRunsLiveAndInItsRep
 }
 
 }  // namespace
+
+}  // namespace warp_play_test
