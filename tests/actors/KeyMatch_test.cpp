@@ -18,7 +18,7 @@ namespace {
 
 // Key entries: the direction logs (0 nothing held, 1 left, 2 right, 3 up, 4 down, ...), then the
 // button logs (10 no button, 11 button 1, ...).
-constexpr int kNone = 0, kLeft = 1, kRight = 2, kDown = 4, kButton1 = 11;
+constexpr int kNone = 0, kLeft = 1, kRight = 2, kDown = 4, kFirstButton = 11;
 constexpr uint8_t kPressed = 1, kReleased = 2;
 
 struct KeyStep {
@@ -93,10 +93,10 @@ using KeyMatchTest = ActorTest;
 TEST_F(KeyMatchTest, SequencesOverScriptedInput) {
     const cKeyCond right = Cond({{kRight, kPressed}});
     const cKeyCond down = Cond({{kDown, kPressed}});
-    const cKeyCond button = Cond({{kButton1, kPressed}});
-    const cKeyCond rightAndButton = Cond({{kRight, kPressed}, {kButton1, kPressed}}, 0, 0, 0);
-    const cKeyCond rightOrButton = Cond({{kRight, kPressed}, {kButton1, kPressed}}, 0, 0, 1);
-    const cKeyCond rightXorButton = Cond({{kRight, kPressed}, {kButton1, kPressed}}, 0, 0, 2);
+    const cKeyCond button = Cond({{kFirstButton, kPressed}});
+    const cKeyCond rightAndButton = Cond({{kRight, kPressed}, {kFirstButton, kPressed}}, 0, 0, 0);
+    const cKeyCond rightOrButton = Cond({{kRight, kPressed}, {kFirstButton, kPressed}}, 0, 0, 1);
+    const cKeyCond rightXorButton = Cond({{kRight, kPressed}, {kFirstButton, kPressed}}, 0, 0, 2);
     const cKeyCond forward = Cond({{kRight, kPressed}}, 0, 0, 0, 1);
     const cKeyCond longRest = Cond({{kNone, kPressed}}, 10, 10);
     struct Case {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kStraight = 2, kGroundTurn = 3, kCircle = 4, kCharge = 5, kHoming = 6, kAvoid = 7, kTurn = 9,
+constexpr int kMoveStraight = 2, kGroundTurn = 3, kMoveCircle = 4, kCharge = 5, kMoveHoming = 6, kAvoid = 7, kTurn = 9,
               kShot = 11, kSword = 12;
 const double kHalf = std::sqrt(0.5);
 
@@ -66,7 +66,7 @@ TEST_F(MoveTest, DirectionCodesGiveVelocities) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "code " << int(c.code) << " flying " << c.flying << " facing " << c.facing
                                         << " angle " << c.angle);
-        cCmdRecord cmd = TaggedCmd('A', kStraight);
+        cCmdRecord cmd = TaggedCmd('A', kMoveStraight);
         cEdMove& m = NewMove(cmd);
         m.m_nDirCode = c.code;
         m.m_nAngle = c.angle;
@@ -101,7 +101,7 @@ TEST_F(MoveTest, PressedDirectionIsTheOneAtTheFlowsStart) {
                                         << c.replayVersion);
         g_SceneManager.m_nPlayMode = c.replayVersion ? 4 : 3;
         Play().m_nReplayDataVersion = c.replayVersion ? c.replayVersion : PLAY_DATA_VERSION_DEFAULT;
-        cCmdRecord cmd = TaggedCmd('A', kStraight);
+        cCmdRecord cmd = TaggedCmd('A', kMoveStraight);
         cEdMove& m = NewMove(cmd);
         m.m_nDirCode = DIR_INPUT;
         m.m_nSpeed = 10;
@@ -137,7 +137,7 @@ TEST_F(MoveTest, SpeedOrTimeFromTheDistance) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.timeMode) << " dist " << c.dist << " speed " << c.speed
                                         << " time " << c.timeTenths);
         g_SystemData.m_bMoveAllowNegativeTime = c.allowNegative;
-        cCmdRecord cmd = TaggedCmd('A', kStraight, c.timeTenths);
+        cCmdRecord cmd = TaggedCmd('A', kMoveStraight, c.timeTenths);
         cEdMove& m = NewMove(cmd);
         m.m_nDirCode = 3;
         m.m_nTimeMode = c.timeMode;
@@ -175,7 +175,7 @@ TEST_F(MoveTest, CircleOfNoTimeOrNoSpeedAndItsRadius) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.timeMode) << " speed " << c.speed << " time "
                                         << c.timeTenths << " radius " << c.radius);
-        cCmdRecord cmd = TaggedCmd('A', kCircle, c.timeTenths);
+        cCmdRecord cmd = TaggedCmd('A', kMoveCircle, c.timeTenths);
         cEdMove& m = NewMove(cmd);
         m.m_nTimeMode = c.timeMode;
         m.m_nSpeed = c.speed;
@@ -193,7 +193,7 @@ TEST_F(MoveTest, CircleOfNoTimeOrNoSpeedAndItsRadius) {
 }
 
 TEST_F(MoveTest, AccelerationReversesByItsFactorAndStaysWithinItsLimit) {
-    cCmdRecord cmd = TaggedCmd('A', kStraight, 1);
+    cCmdRecord cmd = TaggedCmd('A', kMoveStraight, 1);
     cEdMove& m = NewMove(cmd);
     m.m_nDirCode = 2;
     m.m_nSpeed = 3;
@@ -377,7 +377,7 @@ TEST_F(MoveTest, EachDiagonalTakesItsOwnRootHalf) {
     const double kLiteral = 0.7071067811865476;
     EXPECT_NE(kLiteral, 1.0 / std::sqrt(2.0));
     for (int16_t speed : {10, 30, 70}) {
-        cCmdRecord cmd = TaggedCmd('A', kStraight);
+        cCmdRecord cmd = TaggedCmd('A', kMoveStraight);
         cEdMove& m = NewMove(cmd);
         m.m_nDirCode = 9;
         m.m_nSpeed = speed;
@@ -408,7 +408,7 @@ TEST_F(MoveTest, TowardATargetPointForTheTimeItTakes) {
         {1, 0, 1, 2.0},
     };
     for (const Case& c : kCases) {
-        cCmdRecord cmd = TaggedCmd('A', kStraight, 100);
+        cCmdRecord cmd = TaggedCmd('A', kMoveStraight, 100);
         cEdMove& m = NewMove(cmd);
         m.m_nDirMode = 1;
         m.m_nTargetRef = 1;   // an offset from the character itself
@@ -507,7 +507,7 @@ TEST_F(MoveTest, ChargeAimsOnceFromTheRectanglesAsTheyStand) {
 }
 
 TEST_F(MoveTest, ChargeAndHomingWithoutALivingTargetMoveNothing) {
-    for (int kind : {kCharge, kHoming}) {
+    for (int kind : {kCharge, kMoveHoming}) {
         for (int dead : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << " dead " << dead);
             cCmdRecord cmd = TaggedCmd('A', kind, 10);
@@ -549,7 +549,7 @@ TEST_F(MoveTest, HomingFollowsTheTargetPointsItQueued) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "badness " << c.badness << " level " << c.level);
         SetLevel(c.level);
-        cCmdRecord cmd = TaggedCmd('A', kHoming, 10);
+        cCmdRecord cmd = TaggedCmd('A', kMoveHoming, 10);
         cEdMove& m = NewMove(cmd);
         m.m_nSpeed = static_cast<int16_t>(10 * c.level);
         m.m_nParam1 = c.badness;
@@ -569,7 +569,7 @@ TEST_F(MoveTest, HomingFollowsTheTargetPointsItQueued) {
 }
 
 TEST_F(MoveTest, HomingWalkerAimsOnXOnly) {
-    cCmdRecord cmd = TaggedCmd('A', kHoming, 10);
+    cCmdRecord cmd = TaggedCmd('A', kMoveHoming, 10);
     NewMove(cmd).m_nSpeed = 20;
     cStageChara chara, target;
     Build(chara, cmd, 0, 1);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kItemLoop = 24;
+constexpr int kPlacedItemLoop = 24;
 
 // An item of the given scale whose commands repeat one command three times.
 cItemData Item(int8_t scale) {
@@ -16,7 +16,7 @@ cItemData Item(int8_t scale) {
     item.m_sGraphic = 9;
     item.m_vItemCmd.resize(2);
     for (cCmdRecord& c : item.m_vItemCmd) c.m_nFamily = 1;
-    item.m_vItemCmd[0].m_nKind = kItemLoop;
+    item.m_vItemCmd[0].m_nKind = kPlacedItemLoop;
     item.m_vItemCmd[0].m_vParam.assign({3, 1});
     item.m_vItemCmd[1].m_nKind = 5;
     return item;

@@ -13,6 +13,9 @@
 #include "support/GfxFixtures.h"
 #include "sysdata/OptionData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace game_dialogs_test {
+
 namespace {
 
 using NameEntry = DialogTest;
@@ -423,3 +426,5 @@ TEST_F(ReplaySave, CaptionsFollowThePlayAndTheLanguage) {
 }
 
 }  // namespace
+
+}  // namespace game_dialogs_test

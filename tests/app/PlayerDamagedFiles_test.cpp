@@ -28,6 +28,9 @@
 #include "support/TestProject.h"
 #include "sysdata/Paths.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace player_damaged_files_test {
+
 using namespace testsupport;
 
 namespace {
@@ -563,3 +566,5 @@ TEST(PlayerDamagedFiles, AReplayWhoseStageSummonsADamagedCommonCharacterIsToldAn
     const std::vector<int> sounds = run.Effects(played, played + 60);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), kSummonedSound), sounds.end()) << run.soundText;
 }
+
+}  // namespace player_damaged_files_test

@@ -36,6 +36,9 @@
 #include "sysdata/SaveData.h"
 #include "sysdata/SystemData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace player_lists_test {
+
 namespace {
 
 using namespace testsupport;
@@ -434,3 +437,5 @@ TEST(PlayerLists, ReplayListOrdersAndTheClearedOnlyPlaybackOrder) {
     ASSERT_TRUE(settings.LoadFromFile("user_data\\Replay.dat"));
     EXPECT_EQ(settings.m_nReplaySort, 0);
 }
+
+}  // namespace player_lists_test

@@ -26,6 +26,9 @@
 #include "support/TestProject.h"
 #include "sysdata/SystemData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace player_replays_test {
+
 using namespace testsupport;
 
 namespace {
@@ -468,3 +471,5 @@ INSTANTIATE_TEST_SUITE_P(Windows, PlayerReplaysThroughKeyWaits,
                          [](const ::testing::TestParamInfo<KeyWaitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace player_replays_test

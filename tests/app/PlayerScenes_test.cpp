@@ -28,6 +28,9 @@
 #include "sysdata/SaveData.h"
 #include "sysdata/SystemData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace player_scenes_test {
+
 namespace {
 
 using namespace testsupport;
@@ -471,3 +474,5 @@ TEST(PlayerScenes, AStageItsStartEndsFadesInShowsReadyAndEndsAtItsFirstPlayFrame
 }
 
 }  // namespace
+
+}  // namespace player_scenes_test

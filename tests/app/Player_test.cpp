@@ -46,6 +46,9 @@
 
 #include <X11/keysym.h>
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace player_test {
+
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ScreenWindow;
@@ -2629,3 +2632,5 @@ TEST(Player, LinksInPlaceOfTheTraceFilesAreNeverFollowed) {
 }
 
 }  // namespace
+
+}  // namespace player_test

@@ -18,6 +18,9 @@
 #include "scenes/ScenePlay.h"
 #include "support/PlayHarness.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_draw_play_test {
+
 namespace {
 
 constexpr unsigned kSeed = 3;
@@ -114,3 +117,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, SampleDrawPlay,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace sample_draw_play_test

@@ -26,6 +26,9 @@
 #include "support/GoldenImage.h"
 #include "support/PlayHarness.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_floors_test {
+
 namespace {
 
 using testsupport::Key;
@@ -303,3 +306,5 @@ TEST_F(SampleFloors, BothStagesShowTheStorySkyAndPlayStageMusic) {
 }
 
 }  // namespace
+
+}  // namespace sample_floors_test

@@ -17,6 +17,9 @@
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_gate_test {
+
 namespace {
 
 using namespace testsupport;
@@ -131,3 +134,5 @@ INSTANTIATE_TEST_SUITE_P(Players, SampleGateTest, ::testing::ValuesIn(kPlayers),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace sample_gate_test

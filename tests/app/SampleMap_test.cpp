@@ -18,6 +18,9 @@
 #include "support/TestProject.h"
 #include "sysdata/SaveData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_map_test {
+
 namespace {
 
 using namespace testsupport;
@@ -127,3 +130,5 @@ TEST(SampleMap, ClosedEntriesDoNotLookDoneAndTheRoadTurnsSouthUnbroken) {
 }
 
 }  // namespace
+
+}  // namespace sample_map_test

@@ -25,6 +25,9 @@
 #include "support/SampleGame.h"
 #include "sysdata/SaveData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_modal_test {
+
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::KeyScript;
@@ -312,3 +315,5 @@ TEST(SampleModal, TheWholePlayerPlaysTheStageAsThisProcessDoes) {
 }
 
 }  // namespace
+
+}  // namespace sample_modal_test

@@ -18,6 +18,9 @@
 #include "support/VirtualPad.h"
 #include "sysdata/OptionData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_pad_test {
+
 using testsupport::Key;
 using testsupport::KeyBindingBytes;
 using testsupport::VirtualPad;
@@ -182,3 +185,5 @@ TEST(SamplePad, APadPluggedInLaterIsFoundAfterFourQuietSecondsWhenTheOptionsResc
 }
 
 }  // namespace
+
+}  // namespace sample_pad_test

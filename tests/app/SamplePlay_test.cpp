@@ -18,6 +18,9 @@
 #include "support/PlayerRun.h"
 #include "support/SampleGame.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_play_test {
+
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
@@ -110,3 +113,5 @@ TEST(SamplePlay, TheHeroWalksAndJumpsTheEnemyTurnsAndThePlayerPlaysAsTheHarness)
 }
 
 }  // namespace
+
+}  // namespace sample_play_test

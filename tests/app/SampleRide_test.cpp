@@ -28,6 +28,9 @@
 #include "support/SampleGame.h"
 #include "sysdata/SystemData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_ride_test {
+
 using testsupport::BuildDir;
 using testsupport::Key;
 using testsupport::ChildProcess;
@@ -354,3 +357,5 @@ TEST(SampleRide, ItsPlatformsPusherAndSpringAreNotDrawnAsTheKnightOrTheCoin) {
 }
 
 }  // namespace
+
+}  // namespace sample_ride_test

@@ -29,6 +29,9 @@
 #include "support/PlayerRun.h"
 #include "support/SampleGame.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_screen_fx_test {
+
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::Picture;
@@ -205,3 +208,5 @@ TEST(SampleScreenFxLoss, ALostDisplayWhileTheStageShowsItsMessageDrawsTheTextAga
 }
 
 }  // namespace
+
+}  // namespace sample_screen_fx_test

@@ -29,6 +29,9 @@
 #include "sysdata/OptionData.h"
 #include "sysdata/SaveData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_sound_mix_test {
+
 namespace {
 
 using namespace testsupport;
@@ -268,3 +271,5 @@ TEST(SampleSoundMix, TheLordsFightIsHeardWellOverItsMusicAndNoMomentAddsUpToFull
 }
 
 }  // namespace
+
+}  // namespace sample_sound_mix_test

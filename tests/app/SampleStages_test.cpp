@@ -24,6 +24,9 @@
 #include "support/PlayerRun.h"
 #include "support/SampleGame.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_stages_test {
+
 using testsupport::BuildDir;
 using testsupport::ChildProcess;
 using testsupport::ReadTextFile;
@@ -111,3 +114,5 @@ TEST(SampleStages, EveryStageShowsASkyBehindItAndPlaysMusic) {
 }
 
 }  // namespace
+
+}  // namespace sample_stages_test

@@ -34,6 +34,9 @@
 #include "sysdata/OptionData.h"
 #include "sysdata/SaveData.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace sample_story_test {
+
 namespace {
 
 using namespace testsupport;
@@ -474,3 +477,5 @@ TEST(SampleStory, ClearedPlaysKeepTheirReplaysUntilThePlayerTurnsThatOffInTheOpt
 }
 
 }  // namespace
+
+}  // namespace sample_story_test

@@ -18,6 +18,9 @@
 #include "support/SummonStage.h"
 #include "support/TestProject.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace summon_play_test {
+
 namespace {
 
 using namespace testsupport;
@@ -98,3 +101,5 @@ TEST(SummonPlay, BatsAndGemsLiveAsLongAsTheirArrangeSays) {
 }
 
 }  // namespace
+
+}  // namespace summon_play_test

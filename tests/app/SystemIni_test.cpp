@@ -7,6 +7,9 @@
 
 #include "support/ChildProcess.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace system_ini_test {
+
 namespace {
 
 constexpr int kKeep = INT_MIN;  // the case does not look at this value
@@ -115,3 +118,5 @@ TEST(SystemIni, LoadsFromAFileAndFailsWithoutOne) {
 }
 
 }  // namespace
+
+}  // namespace system_ini_test

@@ -14,9 +14,9 @@ using testsupport::kTransparentRgb;
 
 namespace {
 
-constexpr int kRed = 16 + 36 * 5;
-constexpr int kBlack = 1;
-constexpr int kWhite = 255;
+constexpr int kRedIndex = 16 + 36 * 5;
+constexpr int kBlackIndex = 1;
+constexpr int kWhiteIndex = 255;
 
 // Pixel x of row y of a DirectDraw surface, whatever its depth.
 uint32_t DDPixel(const DDSURFACEDATA& sd, int x, int y) {
@@ -41,7 +41,7 @@ uint32_t TexPixel(const DDSURFACEDATA& sd, int x, int y) {
 res::BmpImage Sprite(int bitCount) {
     res::BmpImage img = testsupport::SolidBmp(4, 1, bitCount, 0);
     if (bitCount == 8) {
-        img.pixels = {0, kBlack, kWhite, kRed};
+        img.pixels = {0, kBlackIndex, kWhiteIndex, kRedIndex};
     } else {
         img.pixels = {kTransparentRgb, 0x000000, 0xFFFFFF, 0xFF0000};
     }
@@ -57,7 +57,7 @@ TEST(BitmapLoad, TransparentColourInEveryModeAndDepth) {
     const Case kCases[] = {
         {"Direct3D 32", 1, 32, 0x00000000u, 0xFF000000u, 0xFFFF0000u},
         {"Direct3D 16", 1, 16, 0x0000u, 0x8000u, 0xFC00u},
-        {"DirectDraw 8", 0, 8, 0u, kBlack, kRed},
+        {"DirectDraw 8", 0, 8, 0u, kBlackIndex, kRedIndex},
         {"DirectDraw 16", 0, 16, 0xF81Fu, 0x0000u, 0xF800u},
         {"DirectDraw 24", 0, 24, 0xFF00FFu, 0x000000u, 0xFF0000u},
         {"DirectDraw 32", 0, 32, 0xFF00FFu, 0x000000u, 0xFF0000u},

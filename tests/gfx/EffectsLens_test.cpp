@@ -24,7 +24,7 @@ struct Lens {
     bool keyFlag, clear;
 };
 
-struct Picture {
+struct LensPicture {
     int width, height;
     std::vector<uint32_t> pixels;
     uint32_t At(int64_t x, int64_t y) const { return pixels[static_cast<size_t>(y * width + x)]; }
@@ -32,7 +32,7 @@ struct Picture {
 
 // Every destination pixel in the lens's square, from the definition: s = √(R² − di² − dj²) and the
 // source offset trunc(d · depth / s + 0.5) per axis, the distance itself where s is 0.
-std::vector<uint32_t> ReferenceLens(const EffectMode& mode, const Picture& src, const Picture& dst, const Lens& l,
+std::vector<uint32_t> ReferenceLens(const EffectMode& mode, const LensPicture& src, const LensPicture& dst, const Lens& l,
                                     uint32_t colorKey) {
     std::vector<uint32_t> out = dst.pixels;
     const int64_t r = l.r, b = l.depth;
@@ -70,9 +70,9 @@ std::vector<uint32_t> ReferenceLens(const EffectMode& mode, const Picture& src, 
 }
 
 // Pixels of the depth, some of them transparent (key colour or transparent texel) when asked.
-Picture RandomPicture(std::mt19937& rng, const EffectMode& mode, int width, int height, bool transparentOnes,
+LensPicture RandomPicture(std::mt19937& rng, const EffectMode& mode, int width, int height, bool transparentOnes,
                       uint32_t colorKey) {
-    Picture pic{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
+    LensPicture pic{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
     const uint32_t mask = mode.nBpp == 8 ? 0xFFu : mode.nBpp == 16 ? 0xFFFFu : 0xFFFFFFFFu;
     for (uint32_t& p : pic.pixels) {
         p = rng() & mask;
@@ -115,8 +115,8 @@ TEST(EffectsLensExact, MatchesTheDefinitionEverywhere) {
             const bool transparentOnes = rng() % 3 != 0;
             const uint32_t colorKey = mode.nBpp == 8 ? 7u : mode.nBpp == 16 ? 0xF81Fu : 0x00FF00FFu;
             g_dwDDColorKey = colorKey;
-            const Picture src = RandomPicture(rng, mode, sw, sh, transparentOnes, colorKey);
-            const Picture dst = RandomPicture(rng, mode, dw, dh, false, colorKey);
+            const LensPicture src = RandomPicture(rng, mode, sw, sh, transparentOnes, colorKey);
+            const LensPicture dst = RandomPicture(rng, mode, dw, dh, false, colorKey);
             TestSurface s(sw, sh, 0), d(dw, dh, 0);
             s.SetPixels(src.pixels);
             d.SetPixels(dst.pixels);
@@ -150,12 +150,12 @@ TEST(EffectsLensExact, HalfwayQuotientsRoundUp) {
         DisplayRun display(mode);
         ASSERT_TRUE(display.Started()) << mode.szName;
         g_dwDDColorKey = 0x00FF00FFu;
-        const Picture src = RandomPicture(rng, mode, 200, 200, false, 0x00FF00FFu);
+        const LensPicture src = RandomPicture(rng, mode, 200, 200, false, 0x00FF00FFu);
         TestSurface s(200, 200, 0);
         s.SetPixels(src.pixels);
         for (const Case& c : kCases) {
             const Lens l{c.cx, c.cy, 72, 77, 100, 100, true, true};
-            const Picture dst = RandomPicture(rng, mode, c.dw, c.dh, false, 0x00FF00FFu);
+            const LensPicture dst = RandomPicture(rng, mode, c.dw, c.dh, false, 0x00FF00FFu);
             TestSurface d(c.dw, c.dh, 0);
             d.SetPixels(dst.pixels);
             ASSERT_EQ(DDLensBlt(d.Sd(), l.cx, l.cy, l.r, l.depth, s.Sd(), l.scx, l.scy, 1, 1, nullptr), 1);
@@ -184,8 +184,8 @@ TEST(EffectsLensExact, HugeRadiiAndDepths) {
             l.scy = Pick(rng, -3, 34);
             l.clear = rng() % 2 != 0;
             g_dwDDColorKey = 0x00FF00FFu;
-            const Picture src = RandomPicture(rng, mode, 32, 32, true, 0x00FF00FFu);
-            const Picture dst = RandomPicture(rng, mode, 32, 32, false, 0x00FF00FFu);
+            const LensPicture src = RandomPicture(rng, mode, 32, 32, true, 0x00FF00FFu);
+            const LensPicture dst = RandomPicture(rng, mode, 32, 32, false, 0x00FF00FFu);
             TestSurface s(32, 32, 0), d(32, 32, 0);
             s.SetPixels(src.pixels);
             d.SetPixels(dst.pixels);

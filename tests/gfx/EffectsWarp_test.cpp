@@ -478,7 +478,7 @@ TEST(EffectsLens, DepthZeroShowsTheCentreExceptOnTheRim) {
 }
 
 // The lens offsets from their definition, one square root and two divisions per pixel.
-std::vector<uint32_t> ReferenceLens(const std::vector<uint32_t>& src, int sw, int sh, std::vector<uint32_t> dst, int dw,
+std::vector<uint32_t> ReferenceWarpLens(const std::vector<uint32_t>& src, int sw, int sh, std::vector<uint32_t> dst, int dw,
                                     int dh, int cx, int cy, int r, int b, int scx, int scy) {
     const int bigR = static_cast<int>(std::sqrt(double(b) * b + double(r) * r));
     for (int di = -r; di <= r; ++di) {
@@ -514,7 +514,7 @@ TEST(EffectsLens, MagnifiesAsTheSphereSaysNearEdges) {
         s.SetPixels(pic);
         const std::vector<uint32_t> before = d.Pixels();
         DDLensBlt(d.Sd(), c.cx, c.cy, c.r, c.b, s.Sd(), c.scx, c.scy, 0, 0, nullptr);
-        EXPECT_EQ(d.Pixels(), ReferenceLens(pic, 60, 60, before, 48, 56, c.cx, c.cy, c.r, c.b, c.scx, c.scy))
+        EXPECT_EQ(d.Pixels(), ReferenceWarpLens(pic, 60, 60, before, 48, 56, c.cx, c.cy, c.r, c.b, c.scx, c.scy))
             << c.r << " " << c.b;
     }
 }

@@ -30,7 +30,7 @@ constexpr int kOutFactor[10] = {256, 252, 240, 221, 196, 164, 127, 87, 44, 0};
 
 constexpr uint8_t kR = 0xC0, kG = 0x80, kB = 0x40;
 
-int Channel(uint32_t argb, int c) { return static_cast<int>((argb >> (16 - 8 * c)) & 0xFF); }
+int ChannelAt(uint32_t argb, int c) { return static_cast<int>((argb >> (16 - 8 * c)) & 0xFF); }
 
 void PaintScreen(uint32_t rgb) {
     cSurfaceLock lock(&BackBuffer, g_nDDBpp);
@@ -90,12 +90,12 @@ TEST_P(FadeGolden, OutAndInFollowTheQuarterSine) {
                 screen.WritePng("fade_" + std::string(dir ? "in" : "out") + "_" + (p.direct3D ? "d3d" : "dd") +
                                 std::to_string(p.bpp) + "_" + std::to_string(call));
             for (int c = 0; c < 3; ++c) {
-                const int source = Channel(shown, c);
+                const int source = ChannelAt(shown, c);
                 int expected;
                 if (p.direct3D) expected = source * (255 - kOutAlpha[i]) / 255;
                 else if (p.bpp == 24) expected = source;  // true-colour fade leaves 24-bit pixels alone
                 else expected = (source * kOutFactor[i]) >> 8;
-                EXPECT_NEAR(Channel(screen.At(320, 240), c), expected, tolerance)
+                EXPECT_NEAR(ChannelAt(screen.At(320, 240), c), expected, tolerance)
                     << "dir " << dir << " call " << call << " channel " << c;
             }
         }

@@ -24,9 +24,9 @@ using testsupport::Picture;
 using Box = testsupport::Picture::Box;
 using testsupport::ReadSurface;
 
-constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kInkBlack = 0xFF000000u;
+constexpr uint32_t kInkWhite = 0xFFFFFFFFu;
+constexpr uint32_t kInkRed = 0xFFFF0000u;
 
 TEST(FontMeasure, GridExtentCountsCharactersNotBytes) {
     cFont f;
@@ -104,7 +104,7 @@ protected:
     }
     void ClearScreen() {
         if (lpDTCon)
-            lpDevice->ColorFill(BackBuffer.lpDT->lpSurface, nullptr, kBlack);
+            lpDevice->ColorFill(BackBuffer.lpDT->lpSurface, nullptr, kInkBlack);
         else
             DDFillRect(&BackBuffer, 0, 0, 640, 480, 0);
     }
@@ -122,7 +122,7 @@ protected:
             for (int x = 0; x < w; ++x) part.argb.push_back(all.At(x, y));
         return part;
     }
-    static int Ink(const Picture& p, int x0, int y0, int w, int h, uint32_t background = kBlack) {
+    static int Ink(const Picture& p, int x0, int y0, int w, int h, uint32_t background = kInkBlack) {
         int n = 0;
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x) n += p.At(x, y) != background;
@@ -182,9 +182,9 @@ TEST_P(FontTest, JapaneseAndAsciiTextInEachFont) {
     // From the first cell's 'S' (two columns in) to the last line's corner bracket, top row to the
     // 30-dot font's last line.
     const Box expected{1, 0, 430, 121};
-    EXPECT_EQ(pic.Bounds(kBlack), expected) << be.name;
+    EXPECT_EQ(pic.Bounds(kInkBlack), expected) << be.name;
     // Text is drawn in the text colour only: hard edges.
-    for (uint32_t p : pic.argb) ASSERT_TRUE(p == kBlack || p == kWhite) << be.name << std::hex << p;
+    for (uint32_t p : pic.argb) ASSERT_TRUE(p == kInkBlack || p == kInkWhite) << be.name << std::hex << p;
 }
 
 TEST_P(FontTest, GlyphCachesGiveTheSameCellsAsDirectDrawing) {
@@ -216,7 +216,7 @@ TEST_P(FontTest, GlyphCachesGiveTheSameCellsAsDirectDrawing) {
     }
     // The half-width katakana 0xB1 sits in column 1 of row 11 of the half-width cache.
     const Picture half = ReadSurface(m_font.m_lpFastFont_Half->Surface());
-    const uint32_t empty = be.direct3D ? 0u : kBlack;
+    const uint32_t empty = be.direct3D ? 0u : kInkBlack;
     EXPECT_GT(Ink(half, 1 * 16, 11 * 16, 16, 16, empty), 3);
     EXPECT_EQ(Ink(half, 0, 0, 256, 16, empty), 0);  // control bytes are never drawn
 }
@@ -256,7 +256,7 @@ TEST_P(FontTest, TextThroughTheWorkSurfaceLeavesNoOlderTextBehind) {
     m_font.DrawText(&m_dest, 16, 0, "AB", 1);
     const Picture pic = ReadSurface(&m_dest);
     pic.WritePng(std::string("font_worksurface_") + be.name);
-    const uint32_t empty = be.direct3D ? 0u : kBlack;
+    const uint32_t empty = be.direct3D ? 0u : kInkBlack;
     EXPECT_EQ(Ink(pic, 0, 0, 16, 16, empty), 0) << be.name;
     EXPECT_GT(Ink(pic, 16, 0, 16, 16, empty), 5) << be.name;
     EXPECT_GT(Ink(pic, 32, 0, 16, 16, empty), 5) << be.name;
@@ -276,7 +276,7 @@ TEST_P(FontTest, CentredGlyphsSitByTheirMeasuredExtent) {
         c.nWidth = c.nHeight = 16;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) c.argb.push_back(pic.At(x0 + x, y0 + y));
-        return c.Bounds(kBlack);
+        return c.Bounds(kInkBlack);
     };
     // A half-width glyph sits pitch / 8 = 2 in, or centred: 8 − 8 / 2 = 4 in; a full-width one fills
     // its cell either way.
@@ -317,21 +317,21 @@ TEST_P(FontTest, TextBoxSizedToTheTextAndCentredOnTheFramePicture) {
     const Picture pic = Screen(640, 180);
     pic.WritePng(std::string("font_boxes_") + be.name);
     // 8 + 3 × 16 = 56 wide, 16 high, x = 320 − 28 = 292: the red frame lies one pixel outside.
-    EXPECT_EQ(pic.At(291, 39), kRed);
-    EXPECT_EQ(pic.At(291 + 57, 40 + 16), kRed);
-    EXPECT_EQ(pic.At(292 + 56, 40), kRed);
-    EXPECT_NE(pic.At(292, 40), kRed);
-    EXPECT_NE(pic.At(290, 40), kRed);
+    EXPECT_EQ(pic.At(291, 39), kInkRed);
+    EXPECT_EQ(pic.At(291 + 57, 40 + 16), kInkRed);
+    EXPECT_EQ(pic.At(292 + 56, 40), kInkRed);
+    EXPECT_NE(pic.At(292, 40), kInkRed);
+    EXPECT_NE(pic.At(290, 40), kInkRed);
     EXPECT_EQ(Ink(pic, 292, 40, 8, 16, pic.At(292, 40)), 0);  // the margin shows the frame picture
     EXPECT_GT(Ink(pic, 300, 40, 48, 16, pic.At(292, 40)), 20);
     // The two-line box: 4 + 17 × 16 wide, 32 high.
-    EXPECT_EQ(pic.At(19, 79), kRed);
-    EXPECT_EQ(pic.At(20 + 4 + 17 * 16, 80 + 32), kRed);
+    EXPECT_EQ(pic.At(19, 79), kInkRed);
+    EXPECT_EQ(pic.At(20 + 4 + 17 * 16, 80 + 32), kInkRed);
     // The window's picture and frame; the frame alone leaves the inside as it was.
-    EXPECT_EQ(pic.At(19, 139), kRed);
-    EXPECT_EQ(pic.At(120, 170), kRed);
-    EXPECT_EQ(pic.At(139, 139), kRed);
-    EXPECT_EQ(pic.At(150, 150), kBlack);
+    EXPECT_EQ(pic.At(19, 139), kInkRed);
+    EXPECT_EQ(pic.At(120, 170), kInkRed);
+    EXPECT_EQ(pic.At(139, 139), kInkRed);
+    EXPECT_EQ(pic.At(150, 150), kInkBlack);
     EXPECT_GT(Ink(pic, 220, 140, 16 * 7, 16), 20);
     EXPECT_EQ(Ink(pic, 220 + 16 * 7, 140, 64, 16), 0);
 }
@@ -342,7 +342,7 @@ TEST_P(FontTest, DigitSheetsHoldTheDigitsInTheirCells) {
     cFont fonts[FONT_COUNT];
     for (int i = 0; i < FONT_COUNT; ++i) CreateFont(fonts[i], i, 0);
     InitDigitSheets(DigitSheets, DigitSheetInfo, FONT_COUNT, fonts, FontTable);
-    const uint32_t empty = be.direct3D ? 0u : kBlack;
+    const uint32_t empty = be.direct3D ? 0u : kInkBlack;
     for (int i = 0; i < FONT_COUNT; ++i) {
         const int pitch = FontTable[i].nPitch;
         ASSERT_EQ(DigitSheets[i].nWidth, 10 * pitch);
@@ -403,7 +403,7 @@ TEST_P(FontTest, ShadowOutlineAndBracketShift) {
         c.nHeight = 16;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) c.argb.push_back(pic.At(x0 + x, y));
-        return c.Bounds(kBlack);
+        return c.Bounds(kInkBlack);
     };
     const auto a = box(0), s = box(16), o = box(32);
     // The shadow lies one pixel (16 / 16) right and down; the outline one pixel round.

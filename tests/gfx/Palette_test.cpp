@@ -14,9 +14,9 @@ using testsupport::GfxFolder;
 
 namespace {
 
-constexpr int kRed = 16 + 36 * 5;  // the colour cube's pure red
-constexpr int kWhite = 255;
-constexpr int kBlack = 1;
+constexpr int kPalRed = 16 + 36 * 5;  // the colour cube's pure red
+constexpr int kPalWhite = 255;
+constexpr int kPalBlack = 1;
 const char* const kPalettePath = "bmp\\plt\\Palette.bmp";
 
 struct Rgb {
@@ -48,20 +48,20 @@ TEST(PaletteLoad, EightBitAndTrueColourFilesInEachMode) {
         DisplayRun run(c.d3d, c.bpp);
         ASSERT_TRUE(run.Started()) << c.what;
         ASSERT_TRUE(DDLoadPaletteFromFile(PaletteEntries, kPalettePath, 1)) << c.what;
-        EXPECT_EQ(Of(PaletteEntries[kWhite]), c.white) << c.what;
-        EXPECT_EQ(Of(PaletteEntries[kRed]), c.red) << c.what;
-        EXPECT_EQ(PalNumToRGB(kWhite), c.whiteDevice) << c.what;
+        EXPECT_EQ(Of(PaletteEntries[kPalWhite]), c.white) << c.what;
+        EXPECT_EQ(Of(PaletteEntries[kPalRed]), c.red) << c.what;
+        EXPECT_EQ(PalNumToRGB(kPalWhite), c.whiteDevice) << c.what;
         if (c.d3d) {
             EXPECT_EQ(PalNumToRGB(0), 0u) << c.what;  // colour 0 is the transparent one
             // From the colour table (255) or the grid pixel's alpha (255 too); 16-bit leaves the flags.
-            EXPECT_EQ(PaletteEntries[kRed].peFlags, c.eightBitFile || c.bpp == 32 ? 255 : 0) << c.what;
+            EXPECT_EQ(PaletteEntries[kPalRed].peFlags, c.eightBitFile || c.bpp == 32 ? 255 : 0) << c.what;
         }
         if (!c.d3d && c.bpp == 8) {
             EXPECT_EQ(PaletteEntries[5].peFlags, PC_EXPLICIT);
             EXPECT_EQ(PaletteEntries[100].peFlags, PC_RESERVED);
             PALETTEENTRY shown[256];
             lpDDPalette->GetEntries(0, 256, shown);
-            EXPECT_EQ(Of(shown[kRed]), (Rgb{255, 0, 0}));
+            EXPECT_EQ(Of(shown[kPalRed]), (Rgb{255, 0, 0}));
         }
     }
     GfxFolder folder;

@@ -37,7 +37,7 @@ private:
     uint32_t m_now = 0;
 };
 
-constexpr uint32_t kGrey = 0xFF848484u;
+constexpr uint32_t kBatchGrey = 0xFF848484u;
 
 // Four one-colour sheets; every blit covers two pixels, so pixel k + 1 tells which of blits k and
 // k + 1 (in call order) was drawn last.
@@ -51,7 +51,7 @@ struct Sheets {
             WritePixels(&sheet[i], 4, 1, std::vector<uint32_t>(4, colours[i]));
         }
         MakeSurface(&dst, 8, 1, 0);
-        FillPixels(&dst, kGrey);
+        FillPixels(&dst, kBatchGrey);
     }
     ~Sheets() {
         for (auto& s : sheet) DDReleaseSurface(&s);
@@ -349,11 +349,11 @@ TEST(SpriteBatch, EndingTheDisplayDropsTheOpenBatches) {
     EXPECT_EQ(DDSpriteBatchCount(), 0);
 
     ASSERT_TRUE(DDInit(1, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, SurfaceSlots, SurfaceTable, DD_SLOT_COUNT));
-    FillPixels(&BackBuffer, kGrey);
+    FillPixels(&BackBuffer, kBatchGrey);
     DDFlushSpriteBatch();
     DDFlushSpriteBatch();
-    EXPECT_EQ(ReadPixel(&BackBuffer, 0, 0), kGrey);
-    EXPECT_EQ(ReadPixel(&BackBuffer, 3, 0), kGrey);
+    EXPECT_EQ(ReadPixel(&BackBuffer, 0, 0), kBatchGrey);
+    EXPECT_EQ(ReadPixel(&BackBuffer, 3, 0), kBatchGrey);
 }
 
 TEST(SpriteBatch, NothingInDirectDrawMode) {
@@ -372,7 +372,7 @@ TEST(FrameState, VirtualBackBufferIsFlushedOnceAndPresented) {
     DDSURFACEDATA src;
     ASSERT_TRUE(MakeSurface(&src, 2, 1, 1));
     WritePixels(&src, 2, 1, {0xFFFF0000u, 0xFF00FF00u});
-    FillPixels(&BackBuffer, kGrey);
+    FillPixels(&BackBuffer, kBatchGrey);
     DDSetVirtualBackBuffer(1);
     EXPECT_EQ(lpDTCon->lpDefaultRenderTarget, &BackBuffer);
     FillPixels(&BackBuffer, 0xFF000000u);  // a lock of the back buffer reaches the virtual one

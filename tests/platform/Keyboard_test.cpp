@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace keyboard_test {
+
 using namespace platform;
 
 namespace {
@@ -142,11 +145,11 @@ TEST_F(KeyboardTest, EscapeWithoutRepeatIsTheCloseRequest) {
     EXPECT_FALSE(KeyboardTakeCloseRequest()) << "an auto-repeat alone asks nothing";
     KeyboardHandleEvent(Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
     KeyboardHandleEvent(Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 1));
-    EXPECT_TRUE(IsKeyDown(VK_ESCAPE));
+    EXPECT_TRUE(IsKeyDown(platform::VK_ESCAPE));
     EXPECT_TRUE(KeyboardTakeCloseRequest());
     EXPECT_FALSE(KeyboardTakeCloseRequest()) << "one press, one request";
     KeyboardHandleEvent(Up(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
-    EXPECT_FALSE(IsKeyDown(VK_ESCAPE));
+    EXPECT_FALSE(IsKeyDown(platform::VK_ESCAPE));
 }
 
 TEST_F(KeyboardTest, ScriptFeedsTheTablePerPoll) {
@@ -163,7 +166,7 @@ TEST_F(KeyboardTest, ScriptFeedsTheTablePerPoll) {
     std::vector<int> escapeDown, leftDown, closes;
     for (int poll = 0; poll < 14; ++poll) {
         InputScriptStep();
-        if (IsKeyDown(VK_ESCAPE)) escapeDown.push_back(poll);
+        if (IsKeyDown(platform::VK_ESCAPE)) escapeDown.push_back(poll);
         if (IsKeyDown(VK_LEFT)) leftDown.push_back(poll);
         if (KeyboardTakeCloseRequest()) closes.push_back(poll);
         EXPECT_FALSE(IsKeyDown('Z'));
@@ -197,3 +200,5 @@ TEST_F(KeyboardTest, ScriptComesFromTheEnvironment) {
     unsetenv("PLAYER_INPUT_SCRIPT");
     std::remove(path.c_str());
 }
+
+}  // namespace keyboard_test

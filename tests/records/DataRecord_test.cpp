@@ -265,7 +265,7 @@ public:
     CheckedVector<cIntPairRecord> m_vPairs;
 };
 
-std::string ListFile(uint32_t version) {
+std::string NamedPairsFile(uint32_t version) {
     return RecordBytes().U32(version).I32(1).I32(31).I32(1).Str("名前").Append(PairList({{1, 2}, {3, 4}})).Bytes();
 }
 
@@ -283,7 +283,7 @@ TEST_F(DataFileTest, VersionWordDecidesWhetherAFileIsRead) {
     struct Case { uint32_t version; int loaded; int tooNew; };
     const Case cases[] = {{1010, 1, 0}, {55, 1, 0}, {1011, 0, 1}, {0x80000000u, 0, 1}};
     for (const Case& c : cases) {
-        folder.WriteFile("data/List.dat", ListFile(c.version));
+        folder.WriteFile("data/List.dat", NamedPairsFile(c.version));
         cListRecord r;
         EXPECT_EQ(r.LoadFromFile("DATA\\list.dat"), c.loaded) << c.version;
         EXPECT_EQ(bFileTooNew, c.tooNew) << c.version;
@@ -294,7 +294,7 @@ TEST_F(DataFileTest, VersionWordDecidesWhetherAFileIsRead) {
 }
 
 TEST_F(DataFileTest, FailureReportNamesThePathAndANewerVersion) {
-    folder.WriteFile("New.dat", ListFile(1011));
+    folder.WriteFile("New.dat", NamedPairsFile(1011));
     cListRecord r;
     EXPECT_EQ(r.LoadFromFile("New.dat"), 0);
     ReportLoadFailure("New.dat");
@@ -312,7 +312,7 @@ TEST_F(DataFileTest, FailureReportNamesThePathAndANewerVersion) {
 TEST_F(DataFileTest, EmptyPathOpensTheFileNamedErr) {
     cListRecord r;
     EXPECT_EQ(r.LoadFromFile(""), 0);
-    folder.WriteFile("err", ListFile(1010));
+    folder.WriteFile("err", NamedPairsFile(1010));
     platform::ForgetFolderListings();
     EXPECT_EQ(r.LoadFromFile(""), 1);
 }
@@ -325,21 +325,21 @@ TEST_F(DataFileTest, SaveWritesVersionAndBodyAndNothingWhileClosing) {
     r.m_vPairs.push_back(cIntPairRecord(1, 2));
     r.m_vPairs.push_back(cIntPairRecord(3, 4));
     ASSERT_EQ(r.SaveToFile("Out.dat"), 1);
-    EXPECT_EQ(folder.ReadFile("Out.dat"), ListFile(1010));
+    EXPECT_EQ(folder.ReadFile("Out.dat"), NamedPairsFile(1010));
     r.m_nValue = 5;
     // A write that cannot be made reports failure and leaves the old file whole.
     ASSERT_TRUE(platform::SetProjectFileReadOnly("Out.dat", true));
     EXPECT_EQ(r.SaveToFile("Out.dat"), 0);
-    EXPECT_EQ(folder.ReadFile("Out.dat"), ListFile(1010));
+    EXPECT_EQ(folder.ReadFile("Out.dat"), NamedPairsFile(1010));
     ASSERT_TRUE(platform::SetProjectFileReadOnly("Out.dat", false));
     g_bClosing = 1;
     EXPECT_EQ(r.SaveToFile("Out.dat"), 0);
-    EXPECT_EQ(folder.ReadFile("Out.dat"), ListFile(1010));
+    EXPECT_EQ(folder.ReadFile("Out.dat"), NamedPairsFile(1010));
 }
 
 // Every cut of a small file is refused and leaves the whole record, list included, as it was.
 TEST_F(DataFileTest, TruncatedFilesLeaveTheRecordAsBefore) {
-    const std::string full = ListFile(1010);
+    const std::string full = NamedPairsFile(1010);
     for (size_t cut = 0; cut < full.size(); ++cut) {
         folder.WriteFile("Cut.dat", full.substr(0, cut));
         cListRecord r;

@@ -18,7 +18,7 @@ cCond Cond(int kind, int var, int compare, int32_t value) {
     return c;
 }
 
-CheckedVector<cCond> List(std::vector<cCond> conds) { return CheckedVector<cCond>(conds.begin(), conds.end()); }
+CheckedVector<cCond> CondList(std::vector<cCond> conds) { return CheckedVector<cCond>(conds.begin(), conds.end()); }
 
 class ConditionTest : public MapTest {
 protected:
@@ -49,7 +49,7 @@ TEST_F(ConditionTest, ListsCombineByModeAndConditionsCompareByKind) {
         {2, {yes}, 0},
     };
     for (const Case& c : kCases) {
-        EXPECT_EQ(EvalCondList(List(c.list), c.mode, nullptr, nullptr), c.result) << c.mode << " " << c.list.size();
+        EXPECT_EQ(EvalCondList(CondList(c.list), c.mode, nullptr, nullptr), c.result) << c.mode << " " << c.list.size();
     }
 
     TestChara chara;
@@ -77,7 +77,7 @@ TEST_F(ConditionTest, ListsCombineByModeAndConditionsCompareByKind) {
 
 TEST_F(ConditionTest, ACellsConditionsDecideItsHitKindAndAOnceListStaysPassed) {
     cMapCell& cell = Put(12, 12, 1);
-    cell.m_vCond = List({Cond(STAGE, 5, 0, 1)});
+    cell.m_vCond = CondList({Cond(STAGE, 5, 0, 1)});
     for (int once : {0, 1}) {
         cell.m_cCondOnce = static_cast<int8_t>(once);
         cell.m_bCondPassed = 0;
@@ -97,7 +97,7 @@ TEST_F(ConditionTest, ACellsConditionsDecideItsHitKindAndAOnceListStaysPassed) {
 TEST_F(ConditionTest, CharactersItemsAndFlowsEvaluateTheirOwnLists) {
     TestChara chara;
     SetUpChara(chara, 2, KIND_CHARA);
-    chara.m_Def.m_vCond = List({Cond(CHARA, 1, 0, 4)});
+    chara.m_Def.m_vCond = CondList({Cond(CHARA, 1, 0, 4)});
     EXPECT_EQ(Play().CheckCharaConds(&chara), 0);
     chara.m_vVars[1] = 4;
     EXPECT_EQ(Play().CheckCharaConds(&chara), 1) << "with its own variables";
@@ -105,13 +105,13 @@ TEST_F(ConditionTest, CharactersItemsAndFlowsEvaluateTheirOwnLists) {
 
     // Items are evaluated against the hero.
     cPlacedObject item;
-    item.m_ItemData.m_vCond = List({Cond(CHARA, 1, 0, 4)});
+    item.m_ItemData.m_vCond = CondList({Cond(CHARA, 1, 0, 4)});
     EXPECT_EQ(Play().CheckItemConds(&item), 0);
     Play().Hero()->m_vVars[1] = 4;
     EXPECT_EQ(Play().CheckItemConds(&item), 1);
 
     cFlow flow;
-    flow.m_vCond = List({Cond(CHARA, 1, 0, 9), Cond(CHARA, 1, 0, 4)});
+    flow.m_vCond = CondList({Cond(CHARA, 1, 0, 9), Cond(CHARA, 1, 0, 4)});
     flow.m_nCondMode = 1;
     flow.m_bCondOnce = 1;
     cFlowRun run;

@@ -136,7 +136,7 @@ TEST_F(EffectInstTest, ABadEffectNumberIsReportedAndPlaysEffectZero) {
     EXPECT_EQ(g_bClosing.load(), 1);
 }
 
-cPictureInst Picture(int mode, int unit, int x, int y, int ox, int oy, int keep, int stretch = 100, int mirrorX = 0) {
+cPictureInst PictureInst(int mode, int unit, int x, int y, int ox, int oy, int keep, int stretch = 100, int mirrorX = 0) {
     return cPictureInst(1, mode, unit, x, y, ox, oy, 64, 32, keep, 0, stretch, 0, 100, mirrorX, 0, 0, 0, 0, 7, 0, 0);
 }
 
@@ -158,17 +158,17 @@ TEST_F(EffectInstTest, PicturePlacesByModeAndAnchoring) {
         int a2, b2;  // after the camera moved to (110, 40)
     };
     const Case kCases[] = {
-        {"centre", Picture(0, 0, 0, 0, 5, 6, 0), 0, 293, 230, 283, 240},
-        {"centre kept", Picture(0, 0, 0, 0, 5, 6, 1), 0, 293, 230, 293, 230},
-        {"screen blocks", Picture(3, 0, 2, 3, 1, 2, 1), 0, 65, 98, 65, 98},
-        {"screen centre blocks", Picture(4, 0, 2, 3, 1, 2, 1), 0, 49, 98, 49, 98},
-        {"screen dots scrolls", Picture(3, 1, 2, 3, 1, 2, 0), 0, 3, 5, -7, 15},
-        {"stage dots", Picture(5, 1, 10, 20, 1, 2, 0), 0, 231, 292, 221, 302},
-        {"stage centre blocks", Picture(6, 0, 1, 1, 0, 0, 0), 0, 236, 302, 226, 312},
-        {"stage kept", Picture(5, 1, 10, 20, 1, 2, 1), 0, 231, 292, 231, 292},
+        {"centre", PictureInst(0, 0, 0, 0, 5, 6, 0), 0, 293, 230, 283, 240},
+        {"centre kept", PictureInst(0, 0, 0, 0, 5, 6, 1), 0, 293, 230, 293, 230},
+        {"screen blocks", PictureInst(3, 0, 2, 3, 1, 2, 1), 0, 65, 98, 65, 98},
+        {"screen centre blocks", PictureInst(4, 0, 2, 3, 1, 2, 1), 0, 49, 98, 49, 98},
+        {"screen dots scrolls", PictureInst(3, 1, 2, 3, 1, 2, 0), 0, 3, 5, -7, 15},
+        {"stage dots", PictureInst(5, 1, 10, 20, 1, 2, 0), 0, 231, 292, 221, 302},
+        {"stage centre blocks", PictureInst(6, 0, 1, 1, 0, 0, 0), 0, 236, 302, 226, 312},
+        {"stage kept", PictureInst(5, 1, 10, 20, 1, 2, 1), 0, 231, 292, 231, 292},
         // Without following, X and Y hold the stage place the command filled in.
-        {"on chara once", Picture(1, 0, 490, 395, 0, 0, 0), 0, 390, 345, 380, 355},
-        {"on chara", Picture(1, 0, 0, 0, 3, 0, 0), 1, 500 + 16 - 32 + 3 - 100, 400 + 16 - 16 - 50, 377, 360},
+        {"on chara once", PictureInst(1, 0, 490, 395, 0, 0, 0), 0, 390, 345, 380, 355},
+        {"on chara", PictureInst(1, 0, 0, 0, 3, 0, 0), 1, 500 + 16 - 32 + 3 - 100, 400 + 16 - 16 - 50, 377, 360},
     };
     for (const Case& c : kCases) {
         g_SystemData.m_bPictureNoFit = c.noFit;
@@ -187,7 +187,7 @@ TEST_F(EffectInstTest, PicturePlacesByModeAndAnchoring) {
     }
     // A followed character that is gone leaves the picture at its last centre.
     g_SystemData.m_bPictureNoFit = 1;
-    cPictureInst p = Picture(2, 0, 0, 0, 0, 0, 0);
+    cPictureInst p = PictureInst(2, 0, 0, 0, 0, 0, 0);
     int a, b;
     p.ScreenPosition(&a, &b);
     play->m_Heroes.clear();
@@ -198,11 +198,11 @@ TEST_F(EffectInstTest, PicturePlacesByModeAndAnchoring) {
 }
 
 TEST_F(EffectInstTest, PictureTransformAndTime) {
-    EXPECT_EQ(Picture(0, 0, 0, 0, 0, 0, 0).m_bTransformed, 0);
-    const cPictureInst mirrored = Picture(0, 0, 0, 0, 0, 0, 0, 100, 1);
+    EXPECT_EQ(PictureInst(0, 0, 0, 0, 0, 0, 0).m_bTransformed, 0);
+    const cPictureInst mirrored = PictureInst(0, 0, 0, 0, 0, 0, 0, 100, 1);
     EXPECT_EQ(mirrored.m_bTransformed, 1);
     EXPECT_EQ(mirrored.m_nDrawWidth, 64);
-    const cPictureInst half = Picture(0, 0, 0, 0, 0, 0, 0, 51);
+    const cPictureInst half = PictureInst(0, 0, 0, 0, 0, 0, 0, 51);
     EXPECT_EQ(half.m_nDrawWidth, 33);  // 32.64 rounds up
     EXPECT_EQ(half.m_nDrawHeight, 16);
     const cPictureInst separate(1, 0, 0, 0, 0, 0, 0, 64, 32, 0, 0, 100, 1, 150, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -239,7 +239,7 @@ TEST_F(EffectInstTest, PlayHashTakesInEffectsPicturesScreenEffectWindowsAndChara
     changed("effect's sequencer");
     play->m_lstEffects.back().m_dY = 21;
     changed("effect's place");
-    play->m_lstPictures.push_back(Picture(0, 0, 0, 0, 0, 0, 0));
+    play->m_lstPictures.push_back(PictureInst(0, 0, 0, 0, 0, 0, 0));
     changed("picture added");
     play->m_lstPictures.back().m_nDisplayTime = 5;
     changed("picture's time");

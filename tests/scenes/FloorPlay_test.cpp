@@ -18,6 +18,9 @@
 #include "res/SampleKit.h"
 #include "scenes/ScenePlay.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace floor_play_test {
+
 namespace {
 
 using namespace res::kit;
@@ -268,3 +271,5 @@ TEST(FloorPlay, AStageCharactersJumpEndsWhenItLands) {
 }
 
 }  // namespace
+
+}  // namespace floor_play_test

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Box {
+struct HeroBox {
     int x, y, w, h;   // offset from the hero's position, size
 };
 
@@ -20,8 +20,8 @@ struct Case {
     int hitKind;
     int flying;
     int align;        // bottom alignment of the collision and body sizes
-    Box collision;    // picture offset of the collision box, its size
-    Box body;
+    HeroBox collision;    // picture offset of the collision box, its size
+    HeroBox body;
 };
 
 // Collision sizes 20 x 28 walking and 24 x 16 flying; body sizes 14 x 26 and 18 x 12; the hero's

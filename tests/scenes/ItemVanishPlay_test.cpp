@@ -12,12 +12,15 @@
 #include "res/SampleKit.h"
 #include "scenes/ScenePlay.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace item_vanish_play_test {
+
 namespace {
 
 using namespace res::kit;
 
-constexpr int kCols = 24, kRows = 12, kGroundRow = kRows - 1;
-constexpr int kHeroCol = 3;
+constexpr int kVanishCols = 24, kVanishRows = 12, kVanishGroundRow = kVanishRows - 1;
+constexpr int kVanishHeroCol = 3;
 constexpr int8_t SIDE_HERO = 0, SIDE_TARGET = 2, SIDE_OTHER = 3;
 constexpr uint8_t ITEM_KIND_VANISH = 9;
 enum : int { VANISH_WHAT = 0, VANISH_SIDE, VANISH_RANGE };
@@ -33,15 +36,15 @@ struct Placed {
 };
 const Placed kCharas[] = {
     {"こうもり", SIDE_TARGET, true, false, false, 8, 5},       // flies, runs no flow
-    {"いし", SIDE_TARGET, false, false, false, 10, kGroundRow - 1},   // stands, runs no flow
+    {"いし", SIDE_TARGET, false, false, false, 10, kVanishGroundRow - 1},   // stands, runs no flow
     {"足場", SIDE_TARGET, true, true, false, 13, 7},           // a block character without a flow
-    {"番兵", SIDE_TARGET, false, false, true, 16, kGroundRow - 1},    // waits over and over
-    {"よそ者", SIDE_OTHER, false, false, false, 19, kGroundRow - 1},  // of another side
+    {"番兵", SIDE_TARGET, false, false, true, 16, kVanishGroundRow - 1},    // waits over and over
+    {"よそ者", SIDE_OTHER, false, false, false, 19, kVanishGroundRow - 1},  // of another side
 };
 
 // The hero falls onto the bomb from three blocks up.
-void MakeStage(cStageData& s) {
-    BeginStage(s, "爆弾", kCols, kRows);
+void MakeVanishStage(cStageData& s) {
+    BeginStage(s, "爆弾", kVanishCols, kVanishRows);
     cPalette& p = s.m_Palette;
     p.m_vBlock.push_back(Block("地面", 1));   // 1
     cItemData bomb;
@@ -66,11 +69,11 @@ void MakeStage(cStageData& s) {
         p.m_vChara.push_back(t);
     }
 
-    PlaceBlocks(s, 1, 0, kCols - 1, kGroundRow);
-    PlaceChara(s, 1, kHeroCol, kGroundRow - 4);
+    PlaceBlocks(s, 1, 0, kVanishCols - 1, kVanishGroundRow);
+    PlaceChara(s, 1, kVanishHeroCol, kVanishGroundRow - 4);
     for (size_t i = 0; i < std::size(kCharas); ++i)
         PlaceChara(s, static_cast<int16_t>(i + 2), kCharas[i].col, kCharas[i].row);
-    PlaceItem(s, 1, kHeroCol, kGroundRow - 1);
+    PlaceItem(s, 1, kVanishHeroCol, kVanishGroundRow - 1);
 }
 
 struct Frame {
@@ -80,7 +83,7 @@ struct Frame {
 
 TEST(ItemVanishPlay, TheSideAnItemMakesVanishLeavesAtOnceWithOrWithoutAFlow) {
     testsupport::PlayHarness harness;
-    ASSERT_TRUE(harness.Start(11, MakeStage));
+    ASSERT_TRUE(harness.Start(11, MakeVanishStage));
     testsupport::TestPlayScope testPlay;
     std::vector<Frame> frames;
     harness.Run(kFrames, "", [&] {
@@ -104,3 +107,5 @@ TEST(ItemVanishPlay, TheSideAnItemMakesVanishLeavesAtOnceWithOrWithoutAFlow) {
 }
 
 }  // namespace
+
+}  // namespace item_vanish_play_test

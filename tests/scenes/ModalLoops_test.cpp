@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int VK_Z = 0x5A, VK_LEFT_ARROW = 0x25, VK_RIGHT = 0x27, VK_DOWN = 0x28;
+constexpr int kZButton = 0x5A, kLeftArrow = 0x25, kRightArrow = 0x27, kDownArrow = 0x28;
 constexpr int SE_MESSAGE_CLOSED = 13;
 
 using testsupport::Key;
@@ -76,10 +76,10 @@ TEST_F(ModalLoopTest, AKeyWaitIgnoresOkForTwentyFramesAndAnOkHeldFromBeforeAndCl
     };
     const Case kCases[] = {
         {"a press while the input waits does nothing; the next one closes",
-         Key(5, true, VK_Z) + Key(8, false, VK_Z) + Key(30, true, VK_Z), 30},
-        {"pressed at the first frame after the wait", Key(20, true, VK_Z), 20},
+         Key(5, true, kZButton) + Key(8, false, kZButton) + Key(30, true, kZButton), 30},
+        {"pressed at the first frame after the wait", Key(20, true, kZButton), 20},
         {"held from before the window opened, then pressed anew",
-         Key(0, true, VK_Z) + Key(40, false, VK_Z) + Key(50, true, VK_Z), 50},
+         Key(0, true, kZButton) + Key(40, false, kZButton) + Key(50, true, kZButton), 50},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -92,7 +92,7 @@ TEST_F(ModalLoopTest, AKeyWaitIgnoresOkForTwentyFramesAndAnOkHeldFromBeforeAndCl
         platform::ResetKeyboardForTest();
     }
     // Without the input wait a new press closes the window at once.
-    EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 1, Key(1, true, VK_Z)), 1);
+    EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 1, Key(1, true, kZButton)), 1);
 }
 
 TEST_F(ModalLoopTest, AChoiceMovesWithTheKeysAndIsRecordedInTheReplay) {
@@ -109,7 +109,7 @@ TEST_F(ModalLoopTest, AChoiceMovesWithTheKeysAndIsRecordedInTheReplay) {
     args.m_pChoices = nullptr;
     play->m_MessageWindows.push_back(std::make_unique<cMessageWindow>(args));
     const cMessageWindow& other = *play->m_MessageWindows.back();
-    EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 0, Key(25, true, VK_DOWN) + Key(27, false, VK_DOWN) + Key(30, true, VK_Z), &items),
+    EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 0, Key(25, true, kDownArrow) + Key(27, false, kDownArrow) + Key(30, true, kZButton), &items),
               30);
     EXPECT_EQ(play->m_ModalRequest.m_nChoice, 1);
     EXPECT_EQ(asking.m_nSelected, 1) << "its cursor is drawn on the chosen row";
@@ -126,7 +126,7 @@ TEST_F(ModalLoopTest, TheMessageWaitGivesTheChosenValue) {
     no.m_nValue = -20;
     CheckedVector<cChoiceItem> items = Items({yes, no});
     int32_t chosen = 0;
-    platform::SetInputScriptForTest(Key(21, true, VK_Z));
+    platform::SetInputScriptForTest(Key(21, true, kZButton));
     EXPECT_EQ(RunMessageModal(MODAL_MESSAGE, 1, 0, 0, &items, &chosen), 1);
     EXPECT_EQ(chosen, -20) << "the default item, taken at once";
     EXPECT_EQ(Sounds(), std::vector<int>{SE_DECIDE});
@@ -134,7 +134,7 @@ TEST_F(ModalLoopTest, TheMessageWaitGivesTheChosenValue) {
     // A plain message without the input wait: no choice to give.
     requests.clear();
     platform::ResetKeyboardForTest();
-    platform::SetInputScriptForTest(Key(1, true, VK_Z));
+    platform::SetInputScriptForTest(Key(1, true, kZButton));
     EXPECT_EQ(RunMessageModal(MODAL_MESSAGE, 1, 0, 1, nullptr, &chosen), 0);
     EXPECT_EQ(Sounds(), std::vector<int>{SE_MESSAGE_CLOSED});
 
@@ -176,7 +176,7 @@ TEST_F(ModalLoopTest, ATimedWaitShowsItsFramesSilentlyAndGivesTheControllerBackA
     };
 
     // A game wait of a second, keys held all through it.
-    const std::string held = Key(0, true, VK_RIGHT) + Key(0, true, VK_Z) + Key(10, false, VK_Z) + Key(20, true, VK_DOWN);
+    const std::string held = Key(0, true, kRightArrow) + Key(0, true, kZButton) + Key(10, false, kZButton) + Key(20, true, kDownArrow);
     EXPECT_EQ(Run(0, 0, 60, 0, held), 60);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(Sounds().empty());
@@ -184,7 +184,7 @@ TEST_F(ModalLoopTest, ATimedWaitShowsItsFramesSilentlyAndGivesTheControllerBackA
     platform::ResetKeyboardForTest();
 
     // A message closed by OK gives it back too.
-    Run(MODAL_MESSAGE, 1, 0, 0, Key(0, true, VK_RIGHT) + Key(25, true, VK_Z));
+    Run(MODAL_MESSAGE, 1, 0, 0, Key(0, true, kRightArrow) + Key(25, true, kZButton));
     same("a message closed by OK");
 }
 
@@ -208,7 +208,7 @@ TEST_F(ModalLoopTest, InReplayPlaybackAMessageClosesByItselfAfterTheOptionsWait)
     }
     // Switched off: it waits for OK.
     g_OptionData.m_nMessageWait = OPTION_WAIT_OFF;
-    EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 0, Key(300, true, VK_Z)), 300);
+    EXPECT_EQ(Run(MODAL_MESSAGE, 1, 0, 0, Key(300, true, kZButton)), 300);
 
     const int kLimits[][3] = {{0, 60, 6}, {1, 60, 0}, {2, 60, 60}, {3, 60, 60}, {0, 30, 3}, {3, 30, 30},
                               {20, 60, 600}, {OPTION_WAIT_OFF, 60, -1}};
@@ -248,7 +248,7 @@ TEST_F(ModalLoopTest, TheChoiceOpensOnTheDefaultOrTheFirstItemWhoseVariableHolds
         const CheckedVector<cChoiceItem> items = Items(c.items);
         EXPECT_EQ(PreselectChoice(items, *play), c.row);
         // The loop opens on it: OK at once after the input wait.
-        Run(MODAL_MESSAGE, 1, 0, 0, Key(20, true, VK_Z), &items);
+        Run(MODAL_MESSAGE, 1, 0, 0, Key(20, true, kZButton), &items);
         EXPECT_EQ(play->m_ModalRequest.m_nChoice, c.row);
         platform::ResetKeyboardForTest();
     }
@@ -265,7 +265,7 @@ TEST_F(ModalLoopTest, InReplayPlaybackAChoiceTakesTheRecordedAnswerKeptWithinThe
     const CheckedVector<cChoiceItem> items = Items({Item(CHOICE_DEFAULT), Item(CHOICE_PLAIN)});
     // The keys move nothing in playback.
     for (int want : {1, 1, 0, 0}) {
-        Run(MODAL_MESSAGE, 1, 0, 0, Key(21, true, VK_DOWN), &items);
+        Run(MODAL_MESSAGE, 1, 0, 0, Key(21, true, kDownArrow), &items);
         EXPECT_EQ(play->m_ModalRequest.m_nChoice, want);
         platform::ResetKeyboardForTest();
     }
@@ -361,7 +361,7 @@ TEST_F(ModalLoopTest, TheRankingDisplayStepsThroughTheEnabledListsUntilOk) {
     cRankConfig& config = g_SystemData.m_vRankConfigs[2];
     config.m_bEnable = 1;
     const std::string script =
-        Key(2, true, VK_V) + Key(3, false, VK_V) + Key(5, true, VK_V) + Key(6, false, VK_V) + Key(8, true, VK_Z);
+        Key(2, true, VK_V) + Key(3, false, VK_V) + Key(5, true, VK_V) + Key(6, false, VK_V) + Key(8, true, kZButton);
     struct Case {
         const char* what;
         std::vector<uint8_t> lists;
@@ -393,8 +393,8 @@ TEST_F(ModalLoopTest, TheRankingDisplayStepsThroughTheEnabledListsUntilOk) {
 // script's frames count the loops' polls too: the game wait polls 150-210, the message 261-291,
 // the two displays 342-372 and 373-403.
 std::vector<std::string> PlayWithLoops(testsupport::PlayHarness& harness, const std::string& duringLoops) {
-    const std::string script = Key(100, true, VK_RIGHT) + Key(140, false, VK_RIGHT) + duringLoops +
-                               Key(420, true, VK_RIGHT) + Key(440, false, VK_RIGHT);
+    const std::string script = Key(100, true, kRightArrow) + Key(140, false, kRightArrow) + duringLoops +
+                               Key(420, true, kRightArrow) + Key(440, false, kRightArrow);
     int update = 0;
     return harness.Run(300, script, [&] {
         cScenePlay* play = g_pScenePlay;
@@ -433,10 +433,10 @@ TEST(ModalLoopPlay, KeysHeldDuringTheLoopsLeaveThePlayFramesAsTheyWere) {
     EXPECT_FALSE(harness.m_bCloseRequested);
 
     ASSERT_TRUE(harness.Start(kSeed));
-    const std::string held = Key(152, true, VK_LEFT_ARROW) + Key(160, true, VK_DOWN) + Key(170, true, VK_Z) +
-                             Key(205, false, VK_LEFT_ARROW) + Key(205, false, VK_DOWN) + Key(205, false, VK_Z) +
-                             Key(265, true, VK_RIGHT) + Key(285, false, VK_RIGHT) + Key(345, true, VK_Z) +
-                             Key(400, false, VK_Z);
+    const std::string held = Key(152, true, kLeftArrow) + Key(160, true, kDownArrow) + Key(170, true, kZButton) +
+                             Key(205, false, kLeftArrow) + Key(205, false, kDownArrow) + Key(205, false, kZButton) +
+                             Key(265, true, kRightArrow) + Key(285, false, kRightArrow) + Key(345, true, kZButton) +
+                             Key(400, false, kZButton);
     const std::vector<std::string> busy = PlayWithLoops(harness, held);
     EXPECT_EQ(testsupport::FirstDifference(calm, busy), -1);
 }

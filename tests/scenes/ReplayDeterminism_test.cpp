@@ -23,23 +23,23 @@ namespace {
 using testsupport::Key;
 using testsupport::PlayFrames;
 
-constexpr int VK_SPACE = 0x20, VK_LEFT_ARROW = 0x25, VK_RIGHT = 0x27, VK_DOWN = 0x28;
-constexpr int VK_Z = 0x5A, VK_X = 0x58;
+constexpr int kSpaceKey = 0x20, kLeftKey = 0x25, kRightKey = 0x27, kDownKey = 0x28;
+constexpr int kZKey = 0x5A, kXKey = 0x58;
 
 // The script's frames count the modal loops' polls too. A: right all the way; a jump over the gap;
 // a pause, left with OK while right is still held; at the flower (its question opens near poll
 // 410) the second answer, taken with an OK pressed long after; the game wait; on to the goal.
-const std::string kScriptA = Key(10, true, VK_RIGHT) + Key(215, true, VK_Z) + Key(235, false, VK_Z) +
-                             Key(300, true, VK_SPACE) + Key(304, false, VK_SPACE) + Key(330, true, VK_Z) +
-                             Key(334, false, VK_Z) + Key(480, true, VK_DOWN) + Key(484, false, VK_DOWN) +
-                             Key(640, true, VK_Z) + Key(650, false, VK_Z);
+const std::string kScriptA = Key(10, true, kRightKey) + Key(215, true, kZKey) + Key(235, false, kZKey) +
+                             Key(300, true, kSpaceKey) + Key(304, false, kSpaceKey) + Key(330, true, kZKey) +
+                             Key(334, false, kZKey) + Key(480, true, kDownKey) + Key(484, false, kDownKey) +
+                             Key(640, true, kZKey) + Key(650, false, kZKey);
 // B never reaches the flower: over the gap, a shot at the hopper, back to the left.
-const std::string kScriptB = Key(20, true, VK_RIGHT) + Key(215, true, VK_Z) + Key(235, false, VK_Z) +
-                             Key(270, true, VK_X) + Key(272, false, VK_X) + Key(300, false, VK_RIGHT) +
-                             Key(310, true, VK_LEFT_ARROW) + Key(340, false, VK_LEFT_ARROW) + Key(350, true, VK_X) +
-                             Key(352, false, VK_X);
+const std::string kScriptB = Key(20, true, kRightKey) + Key(215, true, kZKey) + Key(235, false, kZKey) +
+                             Key(270, true, kXKey) + Key(272, false, kXKey) + Key(300, false, kRightKey) +
+                             Key(310, true, kLeftKey) + Key(340, false, kLeftKey) + Key(350, true, kXKey) +
+                             Key(352, false, kXKey);
 // Every arrow and every button held from the first poll to the last; the pause key never.
-const std::string kEverything = [] {
+const std::string kDeterminismEverything = [] {
     std::string s;
     for (int vk : {0x25, 0x26, 0x27, 0x28, 0x5A, 0x58, 0x43, 0x56, 0x41, 0x53, 0x44, 0x46}) s += Key(0, true, vk);
     return s;
@@ -58,7 +58,7 @@ int ClearFrame(const std::vector<std::string>& frames) {
     return -1;
 }
 
-struct Recording {
+struct DeterminismRecording {
     std::vector<std::string> frames;
     std::string file;  // the replay file's bytes
     std::vector<int32_t> choices;
@@ -67,9 +67,9 @@ struct Recording {
 };
 
 // A play of free play from the script, its replay written once it was cleared or its frames ran out.
-Recording Record(unsigned seed, const std::string& script, int updates) {
+DeterminismRecording RecordRun(unsigned seed, const std::string& script, int updates) {
     testsupport::PlayHarness harness;
-    Recording r;
+    DeterminismRecording r;
     if (!harness.Start(seed, MeadowStage)) return r;
     // Chosen from the title rather than started with the stage: lives are counted.
     g_bStartStage = 0;
@@ -94,14 +94,14 @@ Recording Record(unsigned seed, const std::string& script, int updates) {
 }
 
 TEST(ReplayDeterminism, PlaybackWithEveryKeyHeldRepeatsEveryPlayFrameAndTheClear) {
-    const Recording a = Record(4242, kScriptA, 560);
+    const DeterminismRecording a = RecordRun(4242, kScriptA, 560);
     ASSERT_FALSE(a.file.empty());
     ASSERT_GT(a.frames.size(), 400u);
     ASSERT_EQ(ClearFrame(a.frames), static_cast<int>(a.frames.size()) - 1) << "A ends with the clear";
     EXPECT_EQ(a.choices, std::vector<int32_t>{1}) << "the second answer";
     EXPECT_EQ(a.lives, 3) << "the extra life of the tally for the 400 points of the coins";
     EXPECT_TRUE(a.paused);
-    const Recording b = Record(77, kScriptB, 420);
+    const DeterminismRecording b = RecordRun(77, kScriptB, 420);
     ASSERT_FALSE(b.file.empty());
     EXPECT_EQ(ClearFrame(b.frames), -1);
     EXPECT_TRUE(b.choices.empty());
@@ -111,7 +111,7 @@ TEST(ReplayDeterminism, PlaybackWithEveryKeyHeldRepeatsEveryPlayFrameAndTheClear
     ASSERT_TRUE(harness.LoadReplaysForPlayback(a.file, b.file));
 
     // A, then B, which then repeats.
-    const std::vector<std::string> lines = harness.Run(1800, kEverything, [] {
+    const std::vector<std::string> lines = harness.Run(1800, kDeterminismEverything, [] {
         if (g_ReplaySettings.m_nReplayIndex == 1) g_OptionData.m_nReplayOrder = REPLAY_ORDER_REPEAT;
     });
     const std::vector<std::vector<std::string>> runs = PlayFrames(lines);

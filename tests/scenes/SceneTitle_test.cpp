@@ -81,7 +81,7 @@ TEST(SaveMenuRows, TheFixedSlotHasNoSaveEntries) {
     EXPECT_EQ(rows.size(), 4u) << "entries past the four lead nowhere and are not shown";
 }
 
-int SoundCount(const PlayHarness& h, int slot) {
+int TitleSoundCount(const PlayHarness& h, int slot) {
     int n = 0;
     for (const testsupport::PlayRequest& r : h.m_Requests) n += r.nMessage == WM_USER_PLAY_SE && static_cast<int>(r.nParam) == slot;
     return n;
@@ -125,7 +125,7 @@ TEST(TitleInPlayer, ASlotDamagedAfterTheListWasReadIsRefusedAndTheListStays) {
         }
         h.m_Requests.clear();
         h.Run(5, kOk);
-        EXPECT_EQ(SoundCount(h, SE_MENU_REFUSED), 1);
+        EXPECT_EQ(TitleSoundCount(h, SE_MENU_REFUSED), 1);
         EXPECT_EQ(title->m_nPhase, TITLE_PHASE_CONTINUE);
         EXPECT_EQ(g_vSlotHeaders[0].m_bExists, 1) << "the list stays as it was read";
         EXPECT_EQ(g_SaveData.m_nScore, 0) << "nothing of the damaged file was taken";
@@ -137,7 +137,7 @@ TEST(TitleInPlayer, ASlotDamagedAfterTheListWasReadIsRefusedAndTheListStays) {
     std::fclose(fp);
     h.m_Requests.clear();
     h.Run(5, kOk);
-    EXPECT_EQ(SoundCount(h, SE_MENU_DECIDE), 1);
+    EXPECT_EQ(TitleSoundCount(h, SE_MENU_DECIDE), 1);
     EXPECT_EQ(title->m_nPhase, TITLE_PHASE_LEAVE);
     EXPECT_EQ(g_SaveData.m_nScore, 777);
 }
@@ -188,7 +188,7 @@ TEST(TitleInPlayer, ContinueOnAnUnreadableSlotIsRefusedWithABoxNamingTheFile) {
         h.m_Requests.clear();
         h.Run(5, kOk);
         platform::SetMessageBoxResponder({});
-        EXPECT_EQ(SoundCount(h, SE_MENU_REFUSED), 1);
+        EXPECT_EQ(TitleSoundCount(h, SE_MENU_REFUSED), 1);
         EXPECT_EQ(title->m_nPhase, TITLE_PHASE_CONTINUE);
         EXPECT_EQ(g_SaveData.m_nScore, 0);
         EXPECT_EQ(boxes, std::vector<std::string>{c.box});
@@ -222,7 +222,7 @@ TEST(TitleInPlayer, ASlotGoneSinceTheListIsNotToldAsNewerThanThePlayer) {
     ASSERT_EQ(std::remove("user_data/story/Story01.dat"), 0);
     h.Run(5, kOk);
     platform::SetMessageBoxResponder({});
-    EXPECT_EQ(SoundCount(h, SE_MENU_REFUSED), 1);
+    EXPECT_EQ(TitleSoundCount(h, SE_MENU_REFUSED), 1);
     EXPECT_EQ(boxes, std::vector<std::string>{testsupport::U8(u8"user_data\\story\\Story01.dat の読み込みに失敗しました！")});
 }
 
@@ -248,7 +248,7 @@ TEST(TitleInPlayer, ANewGameDoesNotTakeASlotWhoseFileCannotBeRead) {
     EXPECT_EQ(g_vSlotHeaders[0].m_bExists, 1);
     h.m_Requests.clear();
     h.Run(5, kOk);
-    EXPECT_EQ(SoundCount(h, SE_MENU_REFUSED), 1);
+    EXPECT_EQ(TitleSoundCount(h, SE_MENU_REFUSED), 1);
     EXPECT_EQ(title->m_nPhase, TITLE_PHASE_NEW_GAME);
     std::string after;
     FILE* fp = std::fopen(kSlot0, "rb");

@@ -18,7 +18,7 @@ namespace {
 using testsupport::DisplayRun;
 using testsupport::GfxFolder;
 
-uint32_t FirstPixel(const DDSURFACEDATA& sd) {
+uint32_t StageFirstPixel(const DDSURFACEDATA& sd) {
     const SDL_Surface* s = sd.lpDDS->lpSurface;
     return static_cast<const uint32_t*>(s->pixels)[0] & 0xFFFFFF;
 }
@@ -74,13 +74,13 @@ TEST_F(StageImages, ALostEffectPictureComesBackInTheNextFrameStep) {
     ASSERT_TRUE(run.Started());
     LoadEffectImages();
     DDSURFACEDATA& hit = g_vEffectSurfaces[0];
-    ASSERT_EQ(FirstPixel(hit), 0x3080C0u);
+    ASSERT_EQ(StageFirstPixel(hit), 0x3080C0u);
     DDFillRect(&hit, 0, 0, hit.nWidth, hit.nHeight, 0);
     hit.bLost = 1;
     PrimarySD.bLost = 1;
     EXPECT_EQ(g_SceneManager.RestoreSurfaces(), 1);
     EXPECT_EQ(hit.bLost, 0);
-    EXPECT_EQ(FirstPixel(hit), 0x3080C0u);
+    EXPECT_EQ(StageFirstPixel(hit), 0x3080C0u);
     ReleasePlayImages();
 }
 

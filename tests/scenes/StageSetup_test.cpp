@@ -48,7 +48,7 @@ cCharaTemplate Enemy(int x, int y) {
     return c;
 }
 
-std::vector<int> Ids(const std::list<cChara*>& list) {
+std::vector<int> CharaIds(const std::list<cChara*>& list) {
     std::vector<int> ids;
     for (const cChara* c : list) ids.push_back(c->m_nId);
     return ids;
@@ -152,8 +152,8 @@ TEST(StageSetup, ACarriedItemUsesUpItsEntryAndTheListsHoldTheHeroFirst) {
 
     std::vector<int> order{play->Hero()->m_nId};
     for (const auto& c : play->m_Charas) order.push_back(c->m_nId);
-    EXPECT_EQ(Ids(play->m_ZLayers[3]), order);
-    EXPECT_EQ(Ids(play->m_SideCharas[1]), order);
+    EXPECT_EQ(CharaIds(play->m_ZLayers[3]), order);
+    EXPECT_EQ(CharaIds(play->m_SideCharas[1]), order);
 }
 
 TEST(StageSetup, TheTimeLimitOrNineHundredNinetyNineWithoutOne) {
@@ -178,7 +178,7 @@ TEST(StageSetup, ACharacterTheStageStartLeavesWithoutHpIsRemoved) {
         std::vector<int> ids;
         for (const auto& c : play->m_Charas) ids.push_back(c->m_nId);
         EXPECT_EQ(ids, (std::vector<int>{1, 3})) << first;
-        EXPECT_EQ(Ids(play->m_SideCharas[1]), (std::vector<int>{0, 1, 3}));
+        EXPECT_EQ(CharaIds(play->m_SideCharas[1]), (std::vector<int>{0, 1, 3}));
         g_SystemData.m_bStartTriggersFirst = 0;
     }
 }

@@ -17,12 +17,15 @@
 #include "scenes/Replay.h"
 #include "scenes/ScenePlay.h"
 
+// Apart from its neighbours' helpers where the tests are built in batches.
+namespace warp_play_test {
+
 namespace {
 
 using namespace res::kit;
 
-constexpr int kCols = 40, kRows = 12, kGroundRow = kRows - 1;
-constexpr int kHeroCol = 10;
+constexpr int kWarpCols = 40, kWarpRows = 12, kWarpGroundRow = kWarpRows - 1;
+constexpr int kWarpHeroCol = 10;
 constexpr int16_t kWarpHalfBlocks = 4;   // 64 dots
 constexpr double kWarpDots = 64;
 constexpr int kWaitTenths = 5;           // from the flow's key to its warp
@@ -49,8 +52,8 @@ cCmdRecord WarpByPressedDirection(bool asItemCommand) {
 
 // The hero faces right and has no walking of its own: arrows only choose a direction. Button 4
 // runs a warp after a wait, button 3 gets item 1 after a wait; item 1 warps.
-void MakeStage(cStageData& s, Way way) {
-    BeginStage(s, "ワープ", kCols, kRows);
+void MakeWarpStage(cStageData& s, Way way) {
+    BeginStage(s, "ワープ", kWarpCols, kWarpRows);
     cPalette& p = s.m_Palette;
     p.m_vBlock.push_back(Block("地面", 1));   // 1
     cItemData warp;
@@ -71,13 +74,13 @@ void MakeStage(cStageData& s, Way way) {
     hero.m_vFlow = {byFlow, byGetItem};
     p.m_vChara.push_back(hero);               // 1
 
-    PlaceBlocks(s, 1, 0, kCols - 1, kGroundRow);
+    PlaceBlocks(s, 1, 0, kWarpCols - 1, kWarpGroundRow);
     // For the pickup the hero falls onto the item from three blocks up.
-    PlaceChara(s, 1, kHeroCol, way == Way::PICKUP ? kGroundRow - 4 : kGroundRow - 1);
-    if (way == Way::PICKUP) PlaceItem(s, 1, kHeroCol, kGroundRow - 1);
+    PlaceChara(s, 1, kWarpHeroCol, way == Way::PICKUP ? kWarpGroundRow - 4 : kWarpGroundRow - 1);
+    if (way == Way::PICKUP) PlaceItem(s, 1, kWarpHeroCol, kWarpGroundRow - 1);
 }
 
-struct Played {
+struct WarpPlayed {
     std::vector<std::string> hashes;   // of the play frames
     std::vector<double> heroX;         // after each play frame
     std::string replay;                // the replay file of the play
@@ -95,10 +98,10 @@ std::function<void()> WatchHero(std::vector<double>& xs) {
     };
 }
 
-Played PlayLive(Way way, const std::string& script, int frames) {
-    Played out;
+WarpPlayed PlayLive(Way way, const std::string& script, int frames) {
+    WarpPlayed out;
     testsupport::PlayHarness harness;
-    if (!harness.Start(11, [way](cStageData& s) { MakeStage(s, way); })) return out;
+    if (!harness.Start(11, [way](cStageData& s) { MakeWarpStage(s, way); })) return out;
     const auto runs = testsupport::PlayFrames(harness.Run(frames, script, WatchHero(out.heroX)));
     if (runs.size() != 1) return out;
     out.hashes = runs[0];
@@ -109,10 +112,10 @@ Played PlayLive(Way way, const std::string& script, int frames) {
 }
 
 // The replay played back while the right arrow and every button are held.
-Played PlayBack(Way way, const std::string& replay, int frames) {
-    Played out;
+WarpPlayed WarpPlayBack(Way way, const std::string& replay, int frames) {
+    WarpPlayed out;
     testsupport::PlayHarness harness;
-    if (!harness.Start(3, [way](cStageData& s) { MakeStage(s, way); }) ||
+    if (!harness.Start(3, [way](cStageData& s) { MakeWarpStage(s, way); }) ||
         !harness.LoadReplaysForPlayback(replay, replay))
         return out;
     const std::string everything = "0 down 39\n0 down 90\n0 down 88\n0 down 67\n0 down 86\n0 down 65\n";
@@ -139,7 +142,7 @@ TEST(WarpPlay, AWarpByThePressedDirectionGoesTheWayHeldWhenItRunsLiveAndInItsRep
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const Played live = PlayLive(c.way, c.script, 240);
+        const WarpPlayed live = PlayLive(c.way, c.script, 240);
         ASSERT_GE(live.heroX.size(), 100u);
         ASSERT_FALSE(live.replay.empty());
         // Facing right, nothing else moves the hero sideways: the one change is the warp, to the left.
@@ -150,7 +153,7 @@ TEST(WarpPlay, AWarpByThePressedDirectionGoesTheWayHeldWhenItRunsLiveAndInItsRep
         EXPECT_EQ(steps, std::vector<double>{-kWarpDots});
 
         // The playback ends with the recording; it may stop a frame or two short of the live run.
-        const Played back = PlayBack(c.way, live.replay, 240);
+        const WarpPlayed back = WarpPlayBack(c.way, live.replay, 240);
         ASSERT_GE(back.heroX.size() + 2, live.heroX.size());
         EXPECT_EQ(Prefix(back.heroX, live.heroX.size() - 2), Prefix(live.heroX, live.heroX.size() - 2));
         ASSERT_GE(back.hashes.size() + 2, live.hashes.size());
@@ -161,3 +164,5 @@ TEST(WarpPlay, AWarpByThePressedDirectionGoesTheWayHeldWhenItRunsLiveAndInItsRep
 }
 
 }  // namespace
+
+}  // namespace warp_play_test

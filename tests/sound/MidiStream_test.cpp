@@ -34,7 +34,7 @@ public:
     std::vector<std::pair<long long, std::string>> events;
 };
 
-constexpr int kRate = 44100;
+constexpr int kStreamRate = 44100;
 
 class MidiSequencerTest : public ::testing::Test {
 protected:
@@ -49,7 +49,7 @@ protected:
         std::vector<float> buffer(2 * static_cast<size_t>(block));
         while (frames > 0) {
             const int n = static_cast<int>(std::min<long long>(frames, block));
-            stream.Render(sink, buffer.data(), n, kRate);
+            stream.Render(sink, buffer.data(), n, kStreamRate);
             frames -= n;
         }
     }
@@ -77,7 +77,7 @@ Bytes TempoSong() {
 TEST_F(MidiSequencerTest, TicksBecomeSamplesAcrossATempoChange) {
     auto stream = Open(TempoSong());
     stream->Play(0);
-    Run(*stream, kRate * 2, 1000);  // blocks that do not meet the event times
+    Run(*stream, kStreamRate * 2, 1000);  // blocks that do not meet the event times
     // 1001 ticks x 55.125 = 55180.125, then 999 x 22.96875 = 22945.78... more.
     EXPECT_EQ(At("144 60 100"), 0);
     EXPECT_NEAR(At("sysex 240 3 126"), 55180, 1);
@@ -86,16 +86,16 @@ TEST_F(MidiSequencerTest, TicksBecomeSamplesAcrossATempoChange) {
     // Tempo and text never reach the synth: only the note, the SysEx and the end.
     EXPECT_EQ(sink.events.size(), 4u);
     EXPECT_EQ(stream->State(), MIDI_STOPPED);
-    EXPECT_EQ(sink.clock, kRate * 2);
+    EXPECT_EQ(sink.clock, kStreamRate * 2);
 }
 
 TEST_F(MidiSequencerTest, ALoopingSongStartsAgainAfterItsEnd) {
     auto stream = Open(OneNoteSong(96));  // 96 ticks at 120 a minute: half a second
     stream->Play(1);
-    Run(*stream, kRate * 2 + 10);
+    Run(*stream, kStreamRate * 2 + 10);
     for (int n = 0; n < 4; ++n) {
-        EXPECT_EQ(At("144 60 110", n), n * kRate / 2) << n;
-        EXPECT_EQ(At("off", n), (n + 1) * kRate / 2) << n;
+        EXPECT_EQ(At("144 60 110", n), n * kStreamRate / 2) << n;
+        EXPECT_EQ(At("off", n), (n + 1) * kStreamRate / 2) << n;
     }
     EXPECT_EQ(stream->State(), MIDI_PLAYING);
 }

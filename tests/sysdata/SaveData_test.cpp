@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kPath = "user_data\\story\\Story01.dat";
+constexpr const char* kSavePath = "user_data\\story\\Story01.dat";
 constexpr const char* kFile = "user_data/story/Story01.dat";
 constexpr int kChallengeStages = 3;
 
@@ -130,7 +130,7 @@ TEST_F(SaveDataTest, TodaysFileReadsIntoEveryMemberAndWritesBackByteForByte) {
     const SaveFile file = FullFile(DATA_VERSION);
     m_folder.WriteFile(kFile, file.Bytes());
     cSaveData s;
-    ASSERT_EQ(s.LoadFromFile(kPath), 1);
+    ASSERT_EQ(s.LoadFromFile(kSavePath), 1);
 
     int32_t position = 1;
     for (const SaveFileInt& i : SaveFileInts) EXPECT_EQ(s.*i.member, FullFileInt(i, position++)) << i.name;
@@ -166,7 +166,7 @@ TEST_F(SaveDataTest, TodaysFileReadsIntoEveryMemberAndWritesBackByteForByte) {
     EXPECT_EQ(s.m_vVariables, AsChecked(file.variables));
     EXPECT_EQ(s.m_vVarSnapshot, AsChecked(file.varSnapshot));
 
-    ASSERT_EQ(s.SaveToFile(kPath), 1);
+    ASSERT_EQ(s.SaveToFile(kSavePath), 1);
     EXPECT_EQ(m_folder.ReadFile(kFile), file.Bytes());
 }
 
@@ -196,7 +196,7 @@ TEST_F(SaveDataTest, OlderFilesLoadWithTheirMigrations) {
         cSaveData s;
         s.m_vVarSnapshot = {9};
         const cSaveData fresh = s;
-        ASSERT_EQ(s.LoadFromFile(kPath), 1);
+        ASSERT_EQ(s.LoadFromFile(kSavePath), 1);
 
         int32_t position = 1;
         for (const SaveFileInt& i : SaveFileInts) {
@@ -249,7 +249,7 @@ TEST_F(SaveDataTest, LoadBringsIndexValuesIntoRange) {
         file.variables = Counting(c.variableCount, 1);
         m_folder.WriteFile(kFile, file.Bytes());
         cSaveData s;
-        ASSERT_EQ(s.LoadFromFile(kPath), 1);
+        ASSERT_EQ(s.LoadFromFile(kSavePath), 1);
         EXPECT_EQ(s.m_nSlot, c.wantSlot);
         EXPECT_EQ(s.m_nRankKind, c.wantRankKind);
         ASSERT_EQ(s.m_vCarryHeld.size(), c.wantHeld);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kPath = "data\\System.dat";
+constexpr const char* kSystemPath = "data\\System.dat";
 
 // The lists as an editor of version v wrote them: each list as long as it was then, entries named
 // by their old position so that the moves of the migrations show.
@@ -63,7 +63,7 @@ protected:
 
     int Load(cSystemData& sd, const std::string& bytes) {
         m_folder.WriteFile("data/System.dat", bytes);
-        return sd.LoadFromFile(kPath);
+        return sd.LoadFromFile(kSystemPath);
     }
 
     testsupport::ScratchFolder m_folder;
