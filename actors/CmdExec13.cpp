@@ -14,6 +14,7 @@
 #include "base/FileUtil.h"
 #include "base/Helpers.h"
 #include "base/Log.h"
+#include "records/EdMove.h"
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
 #include "scenes/ScenePlay.h"
@@ -64,8 +65,6 @@ constexpr int VANISH_CHARAS = 0, VANISH_SHOTS = 1, VANISH_DESCENDANTS = 2, VANIS
               VANISH_ALL_BELOW = 4, VANISH_DESCENDANTS_WITH_SHOTS = 5;
 constexpr int RANGE_WHOLE = 1;
 
-constexpr int DIR_RIGHT = 3, DIR_UP = 6, DIR_DOWN = 7, DIR_UP_LEFT = 8, DIR_DOWN_LEFT = 9, DIR_UP_RIGHT = 10,
-              DIR_DOWN_RIGHT = 11;
 constexpr int TARGET_REF_RELATIVE = 0, TARGET_REF_STAGE = 1, TARGET_REF_SCREEN = 2;
 
 int TicksPerTenth() { return g_StageData.m_nSubSteps * 6; }

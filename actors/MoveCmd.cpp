@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int DIR_FORWARD = 0, DIR_BACKWARD = 1, MOVE_CMD_DIR_RIGHT = 3, DIR_DOWN_FACING = 4, DIR_UP_FACING = 5;
-constexpr int MOVE_CMD_DIR_UP = 6, MOVE_CMD_DIR_DOWN = 7, MOVE_CMD_DIR_UP_LEFT = 8, MOVE_CMD_DIR_DOWN_LEFT = 9, MOVE_CMD_DIR_UP_RIGHT = 10,
-              MOVE_CMD_DIR_DOWN_RIGHT = 11;
 constexpr int FACE_NONE = 0, FACE_LEFT = 1, FACE_RIGHT = 2;
 constexpr int MOVE_CMD_FACING_RIGHT = 1;
 constexpr int DIR_MODE_TARGET = 1;
@@ -42,13 +39,13 @@ const cEdMove* MoveOf(const cCmdRun* run) { return run && run->m_pCmd ? run->m_p
 bool BaseAngle(int code, int* angle) {
     switch (code) {
     case DIR_LEFT: *angle = 0; return true;
-    case MOVE_CMD_DIR_RIGHT: *angle = 180; return true;
-    case MOVE_CMD_DIR_UP: *angle = 90; return true;
-    case MOVE_CMD_DIR_DOWN: *angle = 270; return true;
-    case MOVE_CMD_DIR_UP_LEFT: *angle = 45; return true;
-    case MOVE_CMD_DIR_DOWN_LEFT: *angle = 315; return true;
-    case MOVE_CMD_DIR_UP_RIGHT: *angle = 135; return true;
-    case MOVE_CMD_DIR_DOWN_RIGHT: *angle = 225; return true;
+    case DIR_RIGHT: *angle = 180; return true;
+    case DIR_UP: *angle = 90; return true;
+    case DIR_DOWN: *angle = 270; return true;
+    case DIR_UP_LEFT: *angle = 45; return true;
+    case DIR_DOWN_LEFT: *angle = 315; return true;
+    case DIR_UP_RIGHT: *angle = 135; return true;
+    case DIR_DOWN_RIGHT: *angle = 225; return true;
     default: return false;
     }
 }
@@ -56,11 +53,11 @@ bool BaseAngle(int code, int* angle) {
 int FacingRequestOf(int code) {
     switch (code) {
     case DIR_LEFT:
-    case MOVE_CMD_DIR_UP_LEFT:
-    case MOVE_CMD_DIR_DOWN_LEFT: return FACE_LEFT;
-    case MOVE_CMD_DIR_RIGHT:
-    case MOVE_CMD_DIR_UP_RIGHT:
-    case MOVE_CMD_DIR_DOWN_RIGHT: return FACE_RIGHT;
+    case DIR_UP_LEFT:
+    case DIR_DOWN_LEFT: return FACE_LEFT;
+    case DIR_RIGHT:
+    case DIR_UP_RIGHT:
+    case DIR_DOWN_RIGHT: return FACE_RIGHT;
     default: return FACE_NONE;
     }
 }
@@ -170,15 +167,15 @@ void cChara::CalcTargetOffset(const cEdMove& m, int* x, int* y) const {
 int cChara::ResolveMoveDir(int code) const {
     const bool right = m_nDir == MOVE_CMD_FACING_RIGHT;
     switch (code) {
-    case DIR_FORWARD: return right ? MOVE_CMD_DIR_RIGHT : DIR_LEFT;
-    case DIR_BACKWARD: return right ? DIR_LEFT : MOVE_CMD_DIR_RIGHT;
-    case DIR_DOWN_FACING: return right ? MOVE_CMD_DIR_DOWN : MOVE_CMD_DIR_UP;
-    case DIR_UP_FACING: return right ? MOVE_CMD_DIR_UP : MOVE_CMD_DIR_DOWN;
+    case DIR_FORWARD: return right ? DIR_RIGHT : DIR_LEFT;
+    case DIR_BACKWARD: return right ? DIR_LEFT : DIR_RIGHT;
+    case DIR_DOWN_FACING: return right ? DIR_DOWN : DIR_UP;
+    case DIR_UP_FACING: return right ? DIR_UP : DIR_DOWN;
     case DIR_INPUT: {
         int d = FlowStartDirCode(1, m_nDir);
         if (!m_bFlying) {
-            if (d == MOVE_CMD_DIR_UP_LEFT || d == MOVE_CMD_DIR_DOWN_LEFT) d = DIR_LEFT;
-            else if (d == MOVE_CMD_DIR_UP_RIGHT || d == MOVE_CMD_DIR_DOWN_RIGHT) d = MOVE_CMD_DIR_RIGHT;
+            if (d == DIR_UP_LEFT || d == DIR_DOWN_LEFT) d = DIR_LEFT;
+            else if (d == DIR_UP_RIGHT || d == DIR_DOWN_RIGHT) d = DIR_RIGHT;
         }
         return d;
     }
@@ -191,13 +188,13 @@ void cChara::DirVelocity(int code, double s, double* vx, double* vy, int* facing
     double x = 0, y = 0;
     switch (code) {
     case DIR_LEFT: x = -s; break;
-    case MOVE_CMD_DIR_RIGHT: x = s; break;
-    case MOVE_CMD_DIR_UP: y = -s; break;
-    case MOVE_CMD_DIR_DOWN: y = s; break;
-    case MOVE_CMD_DIR_UP_LEFT: x = -d; y = -d; break;
-    case MOVE_CMD_DIR_DOWN_LEFT: x = -d; y = d; break;
-    case MOVE_CMD_DIR_UP_RIGHT: x = d; y = -d; break;
-    case MOVE_CMD_DIR_DOWN_RIGHT: x = d; y = d; break;
+    case DIR_RIGHT: x = s; break;
+    case DIR_UP: y = -s; break;
+    case DIR_DOWN: y = s; break;
+    case DIR_UP_LEFT: x = -d; y = -d; break;
+    case DIR_DOWN_LEFT: x = -d; y = d; break;
+    case DIR_UP_RIGHT: x = d; y = -d; break;
+    case DIR_DOWN_RIGHT: x = d; y = d; break;
     default: break;
     }
     *vx = x;
@@ -349,10 +346,10 @@ void cChara::AimAtChara(cCmdRun& run, const cEdMove& m, cChara* target) {
 void cChara::AvoidOffscreen(cCmdRun& run, double* vx, double* vy) {
     const int code = ResolveMoveDir(run.m_nMoveDir);
     const double s = run.m_dSpeed;
-    const bool toLeft = code == DIR_LEFT || code == MOVE_CMD_DIR_UP_LEFT || code == MOVE_CMD_DIR_DOWN_LEFT;
-    const bool toRight = code == MOVE_CMD_DIR_RIGHT || code == MOVE_CMD_DIR_UP_RIGHT || code == MOVE_CMD_DIR_DOWN_RIGHT;
-    const bool toUp = code == MOVE_CMD_DIR_UP || code == MOVE_CMD_DIR_UP_LEFT || code == MOVE_CMD_DIR_UP_RIGHT;
-    const bool toDown = code == MOVE_CMD_DIR_DOWN || code == MOVE_CMD_DIR_DOWN_LEFT || code == MOVE_CMD_DIR_DOWN_RIGHT;
+    const bool toLeft = code == DIR_LEFT || code == DIR_UP_LEFT || code == DIR_DOWN_LEFT;
+    const bool toRight = code == DIR_RIGHT || code == DIR_UP_RIGHT || code == DIR_DOWN_RIGHT;
+    const bool toUp = code == DIR_UP || code == DIR_UP_LEFT || code == DIR_UP_RIGHT;
+    const bool toDown = code == DIR_DOWN || code == DIR_DOWN_LEFT || code == DIR_DOWN_RIGHT;
     *vx = *vy = 0;
     if (!g_pScenePlay) return;
     *vx = AvoidAxis(g_pScenePlay->m_ScrollX, SCROLL_VIEW_X, toLeft, toRight, m_rcScreen[0], m_rcScreen[2], s);
@@ -423,7 +420,7 @@ int ExecCircleMove(cChara* owner, cCmdRun* run) {
     const double r = run->m_nRadius / n;
     const double s = run->m_dSpeed;
     const int sense = run->m_nMoveDir == 1 || (run->m_nMoveDir == DIR_LEFT && c.m_nDir == MOVE_CMD_FACING_RIGHT) ||
-                      (run->m_nMoveDir == MOVE_CMD_DIR_RIGHT && c.m_nDir != MOVE_CMD_FACING_RIGHT);
+                      (run->m_nMoveDir == DIR_RIGHT && c.m_nDir != MOVE_CMD_FACING_RIGHT);
     double vx = m->m_bNoX ? 0 : -MOVE_CMD_DEG_TO_RAD * r * std::cos(run->m_dAngleX * MOVE_CMD_DEG_TO_RAD) * s;
     double vy = 0;
     if (c.m_bFlying && !m->m_bNoY) {

@@ -63,7 +63,8 @@ void NewEdMove(cEdMovePtr& holder);
 void AssignEdMoveHolder(cEdMovePtr& target, const cEdMovePtr& source);
 
 // Direction values of the 13-value direction list.
-constexpr int DIR_LEFT = 2;
+constexpr int DIR_FORWARD = 0, DIR_BACKWARD = 1, DIR_LEFT = 2, DIR_RIGHT = 3, DIR_DOWN_FACING = 4, DIR_UP_FACING = 5;
+constexpr int DIR_UP = 6, DIR_DOWN = 7, DIR_UP_LEFT = 8, DIR_DOWN_LEFT = 9, DIR_UP_RIGHT = 10, DIR_DOWN_RIGHT = 11;
 constexpr int DIR_INPUT = 12;
 
 // Resolves the input-direction setting from the input direction code (0-9). version is the data
