@@ -720,6 +720,28 @@ TEST(Player, EveryTestProgramBuildsThePlayerAndTheSampleWriterFirst) {
     }
 }
 
+// The default generator orders whole targets: each test program must come after the player and the
+// sample writer, or `cmake --build` reaches a test's link before the programs it needs exist.
+TEST(Player, WithMakefilesEveryTestProgramComesAfterThePlayerAndTheSampleWriter) {
+    TempFolder scratch;
+    ChildProcess cmake;
+    ASSERT_TRUE(cmake.Start("/bin/sh", {"-c", "exec cmake -G 'Unix Makefiles' -S \"$0\" -B \"$1\"",
+                                        testsupport::SourceDir(), scratch / "b"},
+                            {}, scratch / "out.txt"));
+    ASSERT_EQ(cmake.Wait(), 0) << ReadTextFile(scratch / "out.txt");
+    // The order make follows between targets.
+    const std::string order = ReadTextFile(scratch / "b/CMakeFiles/Makefile2");
+    for (const char* program : {"tests_base", "tests_app", "tests_platform", "tests_records", "tests_gfx", "tests_actors",
+                                "tests_sysdata", "tests_scenes", "tests_sound", "tests_res", "tests_expr_fuzz"}) {
+        SCOPED_TRACE(program);
+        const std::string rule = std::string("\ntests/CMakeFiles/") + program + ".dir/all: ";
+        for (const char* needed : {"CMakeFiles/player.dir/all", "tools/CMakeFiles/make_sample_game.dir/all"}) {
+            EXPECT_NE(order.find(rule + needed + "\n"), std::string::npos)
+                << program << " may be built before " << needed;
+        }
+    }
+}
+
 // A start stage that is no file is told in a box naming it, and the game goes on at the title.
 TEST(Player, AStageNameThatIsAFolderStartsAtTheTitle) {
     struct Case {
