@@ -160,6 +160,7 @@ int cSceneManager::RestoreSurfaces() {
 }
 
 void cSceneManager::PollInput(CheckedVector<cInputState>& states) {
+    platform::BeginInputPoll();
     platform::InputScriptStep();
     const bool playing = m_nScene == SCENE_PLAY && g_pScenePlay && g_pScenePlay->m_nPhase == SCENE_PLAY_PHASE_PLAYING;
     if ((g_OptionData.m_bJoyScan || !m_bJoysticksScanned) && !playing) {

@@ -19,6 +19,11 @@ namespace {
 
 // What the game side reads: one byte per virtual key, written whole under g_writeMutex.
 std::array<std::atomic<uint8_t>, KEY_TABLE_SIZE> g_keyTable{};
+constexpr uint8_t kHeldNow = 1;  // a source holds the key
+constexpr uint8_t kTapped = 2;   // a tap read as held until the next poll
+// A press from the window that no read has seen held yet: set under g_writeMutex, cleared by a
+// read that sees the key held and by every poll.
+std::array<std::atomic<bool>, KEY_TABLE_SIZE> g_unreadPress{};
 std::atomic<bool> g_closeRequest{false};
 
 std::mutex g_writeMutex;
@@ -31,6 +36,7 @@ struct HeldKey {
 std::array<HeldKey, SDL_NUM_SCANCODES> g_held{};
 std::array<bool, KEY_TABLE_SIZE> g_mouseDown{};
 std::array<bool, KEY_TABLE_SIZE> g_scriptDown{};
+std::array<bool, KEY_TABLE_SIZE> g_tapped{};
 
 // Recomputes one virtual key from every source that can hold it (lock held).
 void Refresh(int vk) {
@@ -39,7 +45,12 @@ void Refresh(int vk) {
     for (size_t i = 0; i < g_held.size() && !down; ++i) {
         if (g_held[i].vk == vk || g_held[i].generic == vk) down = true;
     }
-    g_keyTable[vk].store(down ? 1 : 0);
+    g_keyTable[vk].store((down ? kHeldNow : 0) | (g_tapped[vk] ? kTapped : 0));
+}
+
+// A new press from the window, not an auto-repeat (lock held).
+void NotePress(uint8_t vk) {
+    if (vk) g_unreadPress[vk].store(true);
 }
 
 // Keys other than letters and digits, by position (what Windows reports on a US or Japanese board).
@@ -145,7 +156,11 @@ void ClearPhysicalKeys() {
     std::lock_guard lock(g_writeMutex);
     g_held.fill(HeldKey{});
     g_mouseDown.fill(false);
-    for (int vk = 0; vk < KEY_TABLE_SIZE; ++vk) g_keyTable[vk].store(g_scriptDown[vk] ? 1 : 0);
+    g_tapped.fill(false);
+    for (int vk = 0; vk < KEY_TABLE_SIZE; ++vk) {
+        g_unreadPress[vk].store(false);
+        Refresh(vk);
+    }
 }
 
 // --- input script ---
@@ -224,7 +239,19 @@ void LoadScriptFromEnvironment() {
 
 bool IsKeyDown(int vk) {
     if (vk < 0 || vk >= KEY_TABLE_SIZE) return false;
-    return g_keyTable[vk].load() != 0;
+    const uint8_t state = g_keyTable[vk].load();
+    if (state & kHeldNow) g_unreadPress[vk].store(false);
+    return state != 0;
+}
+
+void BeginInputPoll() {
+    std::lock_guard lock(g_writeMutex);
+    for (int vk = 1; vk < KEY_TABLE_SIZE; ++vk) {
+        const bool tapped = g_unreadPress[vk].exchange(false) && !(g_keyTable[vk].load() & kHeldNow);
+        if (tapped == g_tapped[vk]) continue;
+        g_tapped[vk] = tapped;
+        Refresh(vk);
+    }
 }
 
 void KeyboardHandleEvent(const SDL_Event& event) {
@@ -241,6 +268,8 @@ void KeyboardHandleEvent(const SDL_Event& event) {
                 int vk = VkFromKey(event.key.keysym);
                 held.vk = static_cast<uint8_t>(vk);
                 held.generic = static_cast<uint8_t>(GenericOf(vk));
+                NotePress(held.vk);
+                NotePress(held.generic);
             }
             if (held.vk == VK_ESCAPE && !event.key.repeat) g_closeRequest.store(true);
         } else {
@@ -254,7 +283,9 @@ void KeyboardHandleEvent(const SDL_Event& event) {
         int vk = VkFromMouseButton(event.button.button);
         if (!vk) return;
         std::lock_guard lock(g_writeMutex);
-        g_mouseDown[vk] = event.type == SDL_MOUSEBUTTONDOWN;
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (down && !g_mouseDown[vk]) NotePress(static_cast<uint8_t>(vk));
+        g_mouseDown[vk] = down;
         Refresh(vk);
         return;
     }
@@ -317,7 +348,9 @@ void ResetKeyboardForTest() {
     g_held.fill(HeldKey{});
     g_mouseDown.fill(false);
     g_scriptDown.fill(false);
+    g_tapped.fill(false);
     for (auto& k : g_keyTable) k.store(0);
+    for (auto& p : g_unreadPress) p.store(false);
     g_closeRequest.store(false);
 }
 

@@ -1,6 +1,10 @@
 // The key table: which Windows virtual keys (and mouse buttons) are down now. The window thread
 // writes it from SDL events; the game side reads it at any time without locking. Headless runs
 // can feed it from an input script, one step per input poll.
+//
+// The game reads a key as it is at the moment it asks, and a tap outlasts a frame; but the window
+// thread may take both halves of a tap between two polls. So a press from the window that came and
+// went unseen by any read reads as held from the next poll until the one after.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -72,8 +76,12 @@ constexpr int VK_OEM_102 = 0xE2;     // the extra key beside left shift (ISO), r
 
 constexpr int KEY_TABLE_SIZE = 256;
 
-// True while the key is down (GetAsyncKeyState's high bit). Codes outside 0..255 are never down.
+// True while the key is down (GetAsyncKeyState's high bit), and from a poll to the next after a
+// press that came and went unseen. Codes outside 0..255 are never down.
 bool IsKeyDown(int vk);
+
+// Game side, at the start of every input poll (once a frame), before the keys are read.
+void BeginInputPoll();
 
 // Window thread, for every SDL event: key down/up (auto-repeat keeps the key down), mouse buttons,
 // and focus loss (every key is let go).

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,8 @@
 #include "platform/Window.h"
 #include "records/DataRecord.h"
 #include "res/SampleProject.h"
+#include "scenes/Scene.h"
+#include "scenes/SceneTitle.h"
 #include "support/ChildProcess.h"
 #include "support/NamedPipe.h"
 #include "support/PictureBytes.h"
@@ -2307,17 +2310,23 @@ TEST(Player, OnScreenTheReplayBrowserKeepsUpWithTheKeyboard) {
 // ---- keys that wait behind a busy dialog frame ------------------------------------------------
 
 // Stops the player while the hand acts, as a frame that takes long: every key the hand sends waits
-// in the queue, and the player reads them all at once when it goes on. Gives the last dialog frame
-// drawn before the stop.
-DialogFrame ActWhileStopped(const ChildProcess& player, DialogTrace& trace, const std::function<bool()>& hand) {
+// in the queue, and the player reads them all at once when it goes on. `stopped` runs first.
+void ActWhileStopped(const ChildProcess& player, const std::function<bool()>& hand,
+                     const std::function<void()>& stopped = [] {}) {
     EXPECT_EQ(kill(player.Pid(), SIGSTOP), 0);
     int status = 0;
     EXPECT_EQ(waitpid(player.Pid(), &status, WUNTRACED), player.Pid());
     EXPECT_TRUE(WIFSTOPPED(status)) << "the player did not stop";
-    const DialogFrame stopped = trace.Last();
+    stopped();
     EXPECT_TRUE(hand()) << "the hand could not press the keys";
     EXPECT_EQ(kill(player.Pid(), SIGCONT), 0);
-    return stopped;
+}
+
+// The same in a dialog: gives the last dialog frame drawn before the stop.
+DialogFrame ActWhileStopped(const ChildProcess& player, DialogTrace& trace, const std::function<bool()>& hand) {
+    DialogFrame last;
+    ActWhileStopped(player, hand, [&] { last = trace.Last(); });
+    return last;
 }
 
 // The text the dialog's edit box shows once what came after `from` is taken: its last frame of the
@@ -2558,6 +2567,126 @@ TEST(Player, OnScreenTheReplayBrowserTakesKeysThatWaitedOneAtATime) {
     }
     ASSERT_NO_FATAL_FAILURE(EndBrowserRun(run));
     EXPECT_EQ(ReplayFiles(run.game), std::vector<std::string>{"old.rcd7_1010"});
+}
+
+// ---- the game's own keys from the X server ----------------------------------------------------
+
+// The sample game's title on the test's screen, its scenes and sounds traced, once its menu takes
+// keys. Its QUIT row is switched off, so that no count of moves brings OK onto it.
+struct TitleOnScreen {
+    TempFolder game;
+    ChildProcess player;
+    testsupport::PlayerRun Traces() const { return testsupport::ReadTraces(game.Path()); }
+};
+
+constexpr testsupport::SceneState kTitleMenu{SCENE_TITLE, TITLE_PHASE_MENU};
+constexpr testsupport::SceneState kTitleLeaving{SCENE_TITLE, TITLE_PHASE_LEAVE};
+
+void StartTitleOnScreen(VirtualDisplay& display, TitleOnScreen& run) {
+    TempFolder& game = run.game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    ASSERT_NO_FATAL_FAILURE(ChangeGameSystemData(game, [](cSystemData& sd) { sd.m_vTitleMenu[TITLE_ENTRY_QUIT].m_bEnable = 0; }));
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
+                                          {{"SDL_AUDIODRIVER", "dummy"},
+                                           {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                                           {"PLAYER_SOUND_TRACE", game / "sounds.txt"}}));
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(run.player), kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+    ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return run.Traces().At(LLONG_MAX) == kTitleMenu; },
+                                      kScreenWaitSeconds))
+        << "the title's menu never came: " << ReadTextFile(game / "err.txt");
+}
+
+// Where the title's menu led: the first scene state after the menu that runs a scene, but the
+// title's leaving; and the frames of the menu, up to the one that left it (LLONG_MAX while it runs).
+struct TitleMenuRun {
+    testsupport::SceneState led;
+    long long first = LLONG_MAX, last = LLONG_MAX;
+};
+
+TitleMenuRun ReadTitleMenu(const testsupport::PlayerRun& traces) {
+    TitleMenuRun menu;
+    const auto& scenes = traces.scenes;
+    const auto start = std::find_if(scenes.begin(), scenes.end(), [](const auto& s) { return s.second == kTitleMenu; });
+    if (start == scenes.end()) return menu;
+    menu.first = start->first;
+    const auto left = std::find_if(start, scenes.end(), [](const auto& s) { return s.second != kTitleMenu; });
+    if (left != scenes.end()) menu.last = left->first;
+    const auto led = std::find_if(left, scenes.end(), [](const auto& s) {
+        constexpr int kNotEntered = -1;
+        return s.second != kTitleLeaving && s.second.phase != kNotEntered;
+    });
+    if (led != scenes.end()) menu.led = led->second;
+    return menu;
+}
+
+// The input frames at which the title's menu played its cursor sound, one a frame the cursor moved.
+std::vector<long long> CursorMoves(const testsupport::PlayerRun& traces) {
+    const TitleMenuRun menu = ReadTitleMenu(traces);
+    std::vector<long long> frames;
+    for (const auto& [frame, line] : traces.sounds) {
+        if (line == "se 0" && frame >= menu.first && frame <= menu.last) frames.push_back(frame);
+    }
+    return frames;
+}
+
+// Holds OK until the title's menu has taken it and the scene it chose runs, then gives that scene.
+testsupport::SceneState ChooseTitleRow(VirtualDisplay& display, TitleOnScreen& run) {
+    testsupport::SceneState led;
+    auto chosen = [&] {
+        led = ReadTitleMenu(run.Traces()).led;
+        return led.kind >= 0;
+    };
+    EXPECT_TRUE(display.HoldKey(XK_z));
+    EXPECT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return chosen(); }, kScreenWaitSeconds))
+        << "OK was never taken: " << ReadTextFile(run.game / "err.txt");
+    EXPECT_TRUE(display.ReleaseKey(XK_z));
+    return led;
+}
+
+// A key pressed and let go while a frame took long, so that both reach the player before its next
+// read of the keys, is read as held by that read and let go by the next, as a key is read where the
+// game reads it as it is at that moment and a press lasts longer than a frame: it moves the title's
+// cursor one row, down to CONTINUE or up round to OPTIONS.
+TEST(Player, OnScreenAKeyTappedWhileAFrameTookLongMovesTheMenuCursorOneRow) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_HAND(display);
+    struct Case {
+        const char* name;
+        unsigned long key;
+        testsupport::SceneState led;
+    };
+    const Case kCases[] = {{"Down", XK_Down, {SCENE_TITLE, TITLE_PHASE_CONTINUE}}, {"Up", XK_Up, {SCENE_OPTION, 0}}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TitleOnScreen run;
+        ASSERT_NO_FATAL_FAILURE(StartTitleOnScreen(display, run));
+        ActWhileStopped(run.player, [&] { return display.PressKey(c.key); });
+        EXPECT_EQ(ChooseTitleRow(display, run), c.led) << run.Traces().sceneText;
+        EXPECT_EQ(CursorMoves(run.Traces()).size(), 1u) << run.Traces().soundText;
+        ASSERT_NO_FATAL_FAILURE(EndDialogRun(run.player, run.game));
+    }
+}
+
+// A key held on the title's menu moves its cursor at once, again after 18 frames and then every 6
+// frames, as the menus' key repeat has it, until it is let go.
+TEST(Player, OnScreenAKeyHeldOnAMenuRepeatsItsMoveAfter18FramesThenEvery6) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_HAND(display);
+    TitleOnScreen run;
+    ASSERT_NO_FATAL_FAILURE(StartTitleOnScreen(display, run));
+    constexpr size_t kMoves = 3;
+    ASSERT_TRUE(display.HoldKey(XK_Down));
+    const bool moved = display.WaitForWindow(
+        [&](const ScreenWindow&) { return CursorMoves(run.Traces()).size() >= kMoves; }, kScreenWaitSeconds);
+    ASSERT_TRUE(display.ReleaseKey(XK_Down));
+    ASSERT_TRUE(moved) << "the held key moved the cursor fewer than " << kMoves << " times";
+    ChooseTitleRow(display, run);
+    const std::vector<long long> moves = CursorMoves(run.Traces());
+    ASSERT_GE(moves.size(), kMoves);
+    std::vector<long long> expected{moves[0]};
+    for (size_t i = 1; i < moves.size(); ++i) expected.push_back(moves[0] + 18 + 6 * static_cast<long long>(i - 1));
+    EXPECT_EQ(moves, expected);
+    ASSERT_NO_FATAL_FAILURE(EndDialogRun(run.player, run.game));
 }
 
 // The files named in the environment are those of the folder the player was started in, as with

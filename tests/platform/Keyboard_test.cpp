@@ -152,6 +152,54 @@ TEST_F(KeyboardTest, EscapeWithoutRepeatIsTheCloseRequest) {
     EXPECT_FALSE(IsKeyDown(platform::VK_ESCAPE));
 }
 
+// A press from the window that came and went between two polls, with no read seeing it held, reads
+// as held from the next poll until the one after; every read in between agrees. Steps: '|' a poll
+// and a read after it, '?' a read between polls, 'd'/'u'/'r' the arrow key Down pressed, let go and
+// auto-repeated, 's'/'S' the left Shift pressed and let go, 'b'/'B' the left button pressed and let
+// go, 'f' the window losing the focus. The reads give '1' held, '0' not.
+TEST_F(KeyboardTest, APressThatCameAndWentUnseenReadsAsHeldUntilThePollAfterTheNext) {
+    struct Case {
+        const char* name;
+        const char* steps;
+        int vk;
+        const char* reads;
+    };
+    const Case kCases[] = {
+        {"a tap between polls", "|du|||", VK_DOWN, "0100"},
+        {"a tap read twice in its poll", "|du|??|", VK_DOWN, "01110"},
+        {"a tap read before its poll", "|du?|?|", VK_DOWN, "00110"},
+        {"two taps between polls, one held poll", "|dudu||", VK_DOWN, "010"},
+        {"a press held over a poll", "|d|u||", VK_DOWN, "0100"},
+        {"a press a read saw held", "|d?u||", VK_DOWN, "0100"},
+        {"a second tap after a press a read saw held", "|d?udu||", VK_DOWN, "0110"},
+        {"an auto-repeat is no new press", "|d|ru||", VK_DOWN, "0100"},
+        {"a tap the focus loss let go", "|duf||", VK_DOWN, "000"},
+        {"the left Shift's tap holds the shared Shift", "|sS||", VK_SHIFT, "010"},
+        {"a click between polls", "|bB||", VK_LBUTTON, "010"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ResetKeyboardForTest();
+        std::string reads;
+        for (const char* step = c.steps; *step; ++step) {
+            switch (*step) {
+            case '|': BeginInputPoll(); [[fallthrough]];
+            case '?': reads += IsKeyDown(c.vk) ? '1' : '0'; break;
+            case 'd': KeyboardHandleEvent(Down(SDL_SCANCODE_DOWN, SDLK_DOWN)); break;
+            case 'u': KeyboardHandleEvent(Up(SDL_SCANCODE_DOWN, SDLK_DOWN)); break;
+            case 'r': KeyboardHandleEvent(Down(SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, 1)); break;
+            case 's': KeyboardHandleEvent(Down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT)); break;
+            case 'S': KeyboardHandleEvent(Up(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT)); break;
+            case 'b': KeyboardHandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT)); break;
+            case 'B': KeyboardHandleEvent(Mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)); break;
+            case 'f': KeyboardHandleEvent(Window(SDL_WINDOWEVENT_FOCUS_LOST)); break;
+            default: FAIL() << "no step " << *step;
+            }
+        }
+        EXPECT_EQ(reads, c.reads);
+    }
+}
+
 TEST_F(KeyboardTest, ScriptFeedsTheTablePerPoll) {
     const char* script =
         "# press Escape from the 10th poll on\n"
@@ -165,6 +213,7 @@ TEST_F(KeyboardTest, ScriptFeedsTheTablePerPoll) {
     ASSERT_TRUE(SetInputScriptForTest(script));
     std::vector<int> escapeDown, leftDown, closes;
     for (int poll = 0; poll < 14; ++poll) {
+        BeginInputPoll();
         InputScriptStep();
         if (IsKeyDown(platform::VK_ESCAPE)) escapeDown.push_back(poll);
         if (IsKeyDown(VK_LEFT)) leftDown.push_back(poll);

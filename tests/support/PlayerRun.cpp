@@ -105,15 +105,21 @@ PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys
         env.push_back({"PLAYER_DIALOG_SCRIPT", dir + "/dialogs.txt"});
     }
     env.insert(env.end(), options.env.begin(), options.env.end());
-    PlayerRun run;
     ChildProcess child;
     if (!child.Start(BuildDir() + "/player", {"--game-dir", dir}, env, dir + "/stderr.txt")) {
         ADD_FAILURE() << "cannot start the player";
-        return run;
+        return {};
     }
-    run.exitCode = child.Wait();
+    const int exitCode = child.Wait();
+    PlayerRun run = ReadTraces(dir);
+    run.exitCode = exitCode;
     run.err = ReadTextFile(dir + "/stderr.txt");
     run.report = ReadTextFile(dir + "/Report_Game.txt");
+    return run;
+}
+
+PlayerRun ReadTraces(const std::string& dir) {
+    PlayerRun run;
     run.sceneText = ReadTextFile(dir + "/scenes.txt");
     run.soundText = ReadTextFile(dir + "/sounds.txt");
     std::istringstream scenes(run.sceneText);

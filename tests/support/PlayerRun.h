@@ -75,6 +75,10 @@ struct PlayerRunOptions {
 // Runs the player on the game in the folder, unpaced, until the frame count is reached.
 PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys, const PlayerRunOptions& options = {});
 
+// What the scene and sound traces in the folder (scenes.txt, sounds.txt) tell so far: of a player
+// on a screen, which goes on while the test reads them.
+PlayerRun ReadTraces(const std::string& dir);
+
 // From the title: down to free play, OK; OK on the stage-file list's first stage at frame 200; OK at
 // frame 500 (a stage cleared by then goes back to the title); 600 frames, no frame dumps.
 PlayerRun RunFirstListedStage(const ScratchFolder& game);
