@@ -93,7 +93,9 @@ Written Read(const std::string& text) {
         } else if (word == "Mmove" || word.rfind("Mdown", 0) == 0 || word == "Mup") {
             const bool down = word.rfind("Mdown", 0) == 0;
             const std::string on = down && word.size() > 6 ? word.substr(6) : "";
-            DlgInput in = kind(word == "Mmove" ? DlgInputKind::PointerMove : down ? DlgInputKind::ButtonDown : DlgInputKind::ButtonUp);
+            DlgInput in = kind(word == "Mmove" ? DlgInputKind::PointerMove
+                               : down          ? DlgInputKind::ButtonDown
+                                               : DlgInputKind::ButtonUp);
             in.offEdit = down && on != "edit";
             add(in, word, on);
         } else {
