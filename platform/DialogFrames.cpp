@@ -28,6 +28,12 @@ bool IsAnswerKey(const DlgInput& key) {
     return key.keycode == SDLK_RETURN || key.keycode == SDLK_KP_ENTER || key.keycode == SDLK_ESCAPE;
 }
 
+// What goes to the box with the keyboard.
+bool IsTyped(const DlgInput& in) {
+    return in.kind == DlgInputKind::KeyDown || in.kind == DlgInputKind::KeyUp || in.kind == DlgInputKind::Text ||
+           in.kind == DlgInputKind::Composition;
+}
+
 // A key down followed by its character (SDL queues them together).
 bool HasCharacter(const DlgInput* next) { return next && next->kind == DlgInputKind::Text; }
 
@@ -120,7 +126,9 @@ bool Note(Taken& f, const DlgInput& in, const DlgInput* next, bool editFocused) 
         f.composing = false;
         return false;
     case DlgInputKind::Composition: f.composing = in.composing; return false;
-    case DlgInputKind::ButtonDown:
+    // A press off the box with the keyboard takes it from the box as it is drawn: what comes after
+    // waits for the box to take it back.
+    case DlgInputKind::ButtonDown: f.drawn = f.button = true; return editFocused && in.offEdit;
     case DlgInputKind::ButtonUp: f.drawn = f.button = true; return false;
     case DlgInputKind::Wheel: f.drawn = true; return false;
     default: return false;
@@ -162,6 +170,7 @@ size_t DialogFrameLength(const std::vector<DlgInput>& queued, DlgFrameStart star
     size_t n = 0;
     while (n < queued.size()) {
         const DlgInput* next = n + 1 < queued.size() ? &queued[n + 1] : nullptr;
+        if (start.editAsks && IsTyped(queued[n])) break;
         // The first input always goes: a frame that took nothing would leave the queue as it was.
         if (n > 0 && !Takes(f, queued[n], next, start.editFocused)) break;
         const bool last = Note(f, queued[n], next, start.editFocused);

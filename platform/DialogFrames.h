@@ -25,22 +25,26 @@ struct DlgInput {
     uint16_t mods = 0;       // keys: the modifiers held with it
     bool repeat = false;     // keys: the keyboard repeating a held key
     bool composing = false;  // compositions: one in progress (false: it was dropped)
+    bool offEdit = false;    // buttons: it went down off the edit box with the focus, which gives up the keyboard
 };
 
 DlgInput DlgInputOf(const SDL_Event& e);
 
 // Where the frame starts: whether an edit box has the focus (it takes the arrows and Space), whether
-// an input method's composition is in progress (it takes the keys), and whether that box asked for
-// the keyboard as the frame before was drawn: the toolkit gives it the keyboard in this frame and
-// reads nothing into it before the next.
+// an input method's composition is in progress (it takes the keys), whether that box asked for the
+// keyboard as the frame before was drawn (the toolkit gives it the keyboard in this frame and reads
+// nothing into it before the next), and whether it lost the keyboard and asks for it again as this
+// frame is drawn (what is typed is lost in this frame).
 struct DlgFrameStart {
     bool editFocused = false;
     bool composing = false;
     bool editAsked = false;
+    bool editAsks = false;
 };
 
 // How many inputs from the front of the queue the next frame takes: at least one when any waits,
-// but none in a frame in which the edit box with the focus only takes the keyboard.
+// but none in a frame in which the edit box with the focus only takes the keyboard, nor one that
+// would find a key or character first while the box asks for it.
 size_t DialogFrameLength(const std::vector<DlgInput>& queued, DlgFrameStart start);
 
 }  // namespace platform

@@ -604,6 +604,15 @@ void HandleEvent(Session& s, SDL_Event& e) {
     }
 }
 
+// Whether the edit box asks for the keyboard as this frame is drawn, the box with the keyboard in the
+// frame before being `hadKeyboard`. The box takes the keyboard while it has the focus, and gives it up
+// when Tab or the arrows moved the focus on; a request that got lost, or a click beside the box that
+// took the keyboard from it, makes it ask again.
+bool AsksForKeyboard(const Session& s, const DlgItem& item, int hadKeyboard) {
+    return item.kind == DlgItemKind::Edit && item.visible && s.focusId == item.id && hadKeyboard != item.id &&
+           s.frames - s.editFocusAskedAt > 2;
+}
+
 // Takes only the dialog's events from SDL's queue, as many as the frame can take (DialogFrames.h);
 // window and wake events stay for the main pump.
 void ReadEvents(Session& s) {
@@ -617,12 +626,20 @@ void ReadEvents(Session& s) {
             SDL_PeepEvents(queued.data(), static_cast<int>(queued.size()), SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL);
         queued.resize(static_cast<size_t>(std::max(peeked, 0)));
     }
-    std::vector<DlgInput> inputs;
-    for (const SDL_Event& e : queued) inputs.push_back(DlgInputOf(e));
     const DlgItem* focus = s.client->View().Find(s.focusId);
     const bool editFocused = focus && focus->kind == DlgItemKind::Edit;
+    const auto drawn = s.rects.find(s.focusId);
+    std::vector<DlgInput> inputs;
+    for (const SDL_Event& e : queued) {
+        DlgInput& in = inputs.emplace_back(DlgInputOf(e));
+        if (e.type != SDL_MOUSEBUTTONDOWN || e.button.button != SDL_BUTTON_LEFT || !editFocused) continue;
+        const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+        in.offEdit = drawn == s.rects.end() || x < drawn->second.first.x || y < drawn->second.first.y ||
+                     x >= drawn->second.second.x || y >= drawn->second.second.y;
+    }
     const bool editAsked = editFocused && s.activeEdit != s.focusId && s.editFocusAskedAt == s.frames - 1;
-    const size_t take = DialogFrameLength(inputs, {editFocused, s.composing, editAsked});
+    const bool editAsks = focus && AsksForKeyboard(s, *focus, s.activeEdit);
+    const size_t take = DialogFrameLength(inputs, {editFocused, s.composing, editAsked, editAsks});
     s.typing = false;
     for (auto& box : s.edits) box.second.typed.clear();
     SDL_Event e;
@@ -852,9 +869,7 @@ void DrawItems(Session& s, float top) {
                 edit.shownSjis = item.textSjis;
                 edit.setByProgram = true;
             }
-            // The box takes the keyboard while it has the focus, and gives it up when Tab or the
-            // arrows moved the focus on; a request that got lost is made again.
-            if (s.focusId == item.id && s.lastActiveEdit != item.id && s.frames - s.editFocusAskedAt > 2) {
+            if (AsksForKeyboard(s, item, s.lastActiveEdit)) {
                 ImGui::SetKeyboardFocusHere();
                 s.editFocusAskedAt = s.frames;
             }

@@ -2361,14 +2361,21 @@ std::string KeysToMenuRows(std::initializer_list<int> downs) {
 constexpr int kNameEditId = 1003;
 std::string KeysToTheNameBox() { return KeysToMenuRows({5, 5}); }
 
+// A point of the name entry dialog (192x97 pixels in the middle of the screen, no caption) on no
+// control: right of its OK button, below the name box.
+constexpr ScreenPoint kBesideNameEntryBox{(640 - 192) / 2 + 165, (480 - 97) / 2 + 75};
+
 // The ranking name box takes keys that waited behind a busy frame as it takes them one at a time:
 // each typed character is a change of its own, which the full box refuses alone (the fourth of
-// "abcd" over the selected "aaa"), a key pressed twice acts twice, and what is typed after Tab and
-// Shift+Tab bring the focus back to the box goes into it. Each case after the first selects the
-// whole name again, with Ctrl+A or by bringing the focus back.
+// "abcd" over the selected "aaa"), a key pressed twice acts twice, what is typed after Tab and
+// Shift+Tab bring the focus back to the box goes into it, letters typed before Ctrl+Left go in
+// before the caret moves, and what is typed after a click beside the box, which takes the keyboard
+// from it until it asks for it again with its whole name selected, goes into it. Each case after the
+// first selects the whole name again, with Ctrl+A or by bringing the focus back.
 TEST(Player, OnScreenTheNameBoxTakesKeysThatWaitedOneAtATime) {
     VirtualDisplay display;
     SKIP_WITHOUT_HAND(display);
+    ScreenWindow window;
     struct Case {
         const char* name;
         std::function<bool(VirtualDisplay&)> hand;
@@ -2388,6 +2395,18 @@ TEST(Player, OnScreenTheNameBoxTakesKeysThatWaitedOneAtATime) {
         {"Tab, Shift+Tab and two letters",
          [](VirtualDisplay& d) { return d.PressKeysApart({XK_Tab}) && d.PressKeysApart({XK_Tab}, true) && d.Type("xy"); },
          "xy"},
+        {"Tab, Shift+Tab, two letters, Ctrl+Left and a letter",
+         [](VirtualDisplay& d) {
+             return d.PressKeysApart({XK_Tab}) && d.PressKeysApart({XK_Tab}, true) && d.Type("xa") &&
+                    d.PressKey(XK_Left, true) && d.Type("b");
+         },
+         "bxa"},
+        {"the whole name, a letter, a click beside the box and two letters",
+         [&](VirtualDisplay& d) {
+             return d.PressKey(XK_a, true) && d.Type("a") && ClickOnGameScreen(d, window, kBesideNameEntryBox) &&
+                    d.Type("bc");
+         },
+         "bc"},
     };
     TempFolder game;
     MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
@@ -2397,6 +2416,8 @@ TEST(Player, OnScreenTheNameBoxTakesKeysThatWaitedOneAtATime) {
     ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player,
                                           {{"PLAYER_INPUT_SCRIPT", game / "keys.txt"},
                                            {"PLAYER_DIALOG_TRACE", game / "dialogs-trace.txt"}}));
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
+        << ReadTextFile(game / "err.txt");
     // The box has the keyboard with its whole name selected from its first frame on.
     ASSERT_TRUE(trace.WaitFor([](const DialogFrame& f) { return f.edit == kNameEditId && f.text == "aaa"; }))
         << "no name box: " << ReadTextFile(game / "err.txt");
@@ -2464,6 +2485,45 @@ TEST(Player, OnScreenTheStageFileDialogTakesANameTypedWhileItWaited) {
         EXPECT_TRUE(played());
         ASSERT_NO_FATAL_FAILURE(EndDialogRun(run.player, run.game));
     }
+}
+
+// A point of the file dialogs on no control: below the name box, left of the Open button.
+constexpr ScreenPoint kBesideFileNameBox{kFaceLeft + 100, kFaceTop + 275};
+
+// The stage file dialog's name box takes keys that waited behind a busy frame as it takes them one at
+// a time: what is typed after a click beside the box, which takes the keyboard from it until it asks
+// for it again, goes into it, and what is typed before a click on the list, which is drawn before the
+// box, goes in before the list takes the focus (Tab brings it back to the box).
+TEST(Player, OnScreenTheStageFileDialogsNameBoxTakesKeysThatWaitedOneAtATime) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_HAND(display);
+    BrowserOnScreen run;
+    ASSERT_NO_FATAL_FAILURE(StartStageFileDialogOnScreen(display, run));
+    struct Case {
+        const char* name;
+        std::function<bool(VirtualDisplay&)> hand;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {"Tab from the list, a letter, a click beside the box and two letters",
+         [&](VirtualDisplay& d) {
+             return d.PressKeysApart({XK_Tab}) && d.Type("a") && ClickOnGameScreen(d, run.window, kBesideFileNameBox) &&
+                    d.Type("bc");
+         },
+         "abc"},
+        {"the whole name, letters, a click on the list's [..] row and Tab",
+         [&](VirtualDisplay& d) {
+             return d.PressKey(XK_a, true) && d.Type("xyz") && ClickOnGameScreen(d, run.window, kUpRow) &&
+                    d.PressKeysApart({XK_Tab});
+         },
+         "xyz"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const DialogFrame stopped = ActWhileStopped(run.player, run.trace, [&] { return c.hand(display); });
+        EXPECT_EQ(SettledText(run.trace, stopped), c.text);
+    }
+    ASSERT_NO_FATAL_FAILURE(EndDialogRun(run.player, run.game));
 }
 
 // The toolkit reads Ctrl, Shift and Alt once a frame, as the last key of the frame left them; each

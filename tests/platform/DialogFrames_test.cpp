@@ -24,7 +24,8 @@ using platform::DlgInputKind;
 //   "text"       characters for the edit box (an input method's commit, or a key's own character)
 //   compose, uncompose   an input method's composition goes on, is dropped
 //   Mmove, Mdown, Mup    the mouse moves, its button goes down, up; Mdown>edit (>button, >list)
-//                        goes down on the first control of that kind, which takes the focus
+//                        goes down on the first control of that kind, which takes the focus, and a
+//                        plain Mdown on the dialog beside its controls
 // and in the frames given: wait  a frame that takes nothing
 struct Key {
     const char* name;
@@ -91,8 +92,12 @@ Written Read(const std::string& text) {
             add(kind(DlgInputKind::Composition, word == "compose"), word);
         } else if (word == "Mmove" || word.rfind("Mdown", 0) == 0 || word == "Mup") {
             const bool down = word.rfind("Mdown", 0) == 0;
-            add(kind(word == "Mmove" ? DlgInputKind::PointerMove : down ? DlgInputKind::ButtonDown : DlgInputKind::ButtonUp),
-                word, down && word.size() > 6 ? word.substr(6) : "");
+            const std::string on = down && word.size() > 6 ? word.substr(6) : "";
+            DlgInput in = kind(word == "Mmove" ? DlgInputKind::PointerMove
+                               : down          ? DlgInputKind::ButtonDown
+                                               : DlgInputKind::ButtonUp);
+            in.offEdit = down && on != "edit";
+            add(in, word, on);
         } else {
             EXPECT_EQ(word.size(), 1u) << word;
             key('+', word);
@@ -106,7 +111,9 @@ Written Read(const std::string& text) {
 // A dialog's controls in their Tab order, as the frames meet them: Tab and Shift+Tab step the focus
 // round them, the arrows too from a button, and a click gives it to the control it goes down on. An
 // edit box that the keyboard brought the focus to asks for the keyboard as its frame is drawn, and
-// has it from the frame after; a click into it gives it the keyboard at once.
+// has it from the frame after; a click into it gives it the keyboard at once. A click beside the
+// controls leaves the focus where it is but takes the keyboard from the box, which asks for it again
+// as the next frame is drawn.
 class Dialog {
 public:
     explicit Dialog(const std::string& controls) {
@@ -114,14 +121,19 @@ public:
         for (std::string kind; words >> kind;) m_controls.push_back(kind);
         m_boxHasKeyboard = Kind() == "edit";
     }
-    platform::DlgFrameStart Start() const { return {Kind() == "edit", m_composing, m_asked}; }
+    platform::DlgFrameStart Start() const {
+        const bool edit = Kind() == "edit";
+        return {edit, m_composing, m_asked, edit && !m_boxHasKeyboard && !m_asked};
+    }
     // The frame took its inputs and was drawn.
     void Took(const Written& w, size_t from, size_t count) {
         m_asked = false;
+        bool lost = false;
         for (size_t i = from; i < from + count; ++i) {
             const DlgInput& in = w.inputs[i];
             if (in.kind == DlgInputKind::Text) m_composing = false;
             if (in.kind == DlgInputKind::Composition) m_composing = in.composing;
+            if (in.kind == DlgInputKind::ButtonDown && w.clickedOn[i].empty()) lost = Kind() == "edit";
             if (in.kind == DlgInputKind::ButtonDown && !w.clickedOn[i].empty()) {
                 for (size_t c = 0; c < m_controls.size(); ++c)
                     if (m_controls[c] == w.clickedOn[i]) {
@@ -137,9 +149,8 @@ public:
             if (in.keycode == SDLK_TAB || (arrow && Kind() == "button")) Step(back ? -1 : 1);
         }
         m_asked = Kind() == "edit" && !m_boxHasKeyboard;
-        m_boxHasKeyboard = Kind() == "edit";
+        m_boxHasKeyboard = Kind() == "edit" && !lost;
     }
-    bool Asked() const { return m_asked; }
 
 private:
     const std::string& Kind() const { return m_controls[m_focus]; }
@@ -168,9 +179,9 @@ std::string Frames(const std::string& text, const std::string& controls) {
     std::string shown;
     for (size_t at = 0; at < w.inputs.size();) {
         const std::vector<DlgInput> rest(w.inputs.begin() + static_cast<long>(at), w.inputs.end());
-        const bool asked = dialog.Asked();
-        const size_t n = DialogFrameLength(rest, dialog.Start());
-        if (n == 0 && !asked) return shown + " | (nothing taken)";
+        const platform::DlgFrameStart start = dialog.Start();
+        const size_t n = DialogFrameLength(rest, start);
+        if (n == 0 && !start.editAsked && !start.editAsks) return shown + " | (nothing taken)";
         if (n == 0) shown += " | wait";
         for (size_t i = at; i < at + n; ++i) shown += (i == 0 ? "" : i == at ? " | " : " ") + w.words[i];
         dialog.Took(w, at, n);
@@ -244,6 +255,12 @@ TEST(DialogFrames, AFrameEndsOnlyWhereTheToolkitWouldLoseAKeyOrTakeItOutOfOrder)
          "Mmove Mdown>edit a | Mup b"},
         {"what is typed before a click on another control goes in first", "edit list", "a Mmove Mdown>list Mup",
          "a Mmove | Mdown>list | Mup"},
+        {"a click beside the controls takes the keyboard from the box, which asks for it as the next frame "
+         "is drawn: what was typed after the click waits for it",
+         "edit", "+Ctrl +a -a -Ctrl a Mmove Mdown Mup b c", "+Ctrl +a | -a -Ctrl a Mmove | Mdown | Mup | wait | b c"},
+        {"a slow hand's letters too, typed before the button went up", "edit", "Mdown b Mup",
+         "Mdown | wait | wait | b Mup"},
+        {"a click beside the controls from a button", "button edit", "Mdown a", "Mdown a"},
     };
     for (const Case& c : kCases) EXPECT_EQ(Frames(c.queued, c.controls), AsWritten(c.frames)) << c.rule;
 }
