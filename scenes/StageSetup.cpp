@@ -69,10 +69,12 @@ void cScenePlay::ResetStageState() {
     cSaveData& sd = g_SaveData;
     if (!StageSetupIsReplayPlayback() && sd.m_nVariation) sd.m_vVariables[sd.m_nVariationVar] = sd.m_nVariationValue;
     sd.m_nStageScore = 0;
-    // A replay's progress holds the lives its attempt started with: a later attempt has fewer.
-    if (!StageSetupIsReplayPlayback()) sd.m_nLives = sd.m_nLivesStart;
-    sd.m_nScore = 0;
-    sd.m_nTimeLeftTotal = sd.m_nClearTimeTotal = sd.m_nHpTotal = sd.m_nSpTotal = 0;
+    // A replay's progress holds the lives and totals its attempt started with: a later attempt has
+    // fewer lives, a stage played on from the one before carries its score in.
+    if (!StageSetupIsReplayPlayback()) {
+        sd.m_nLives = sd.m_nLivesStart;
+        sd.ClearPlayTotals();
+    }
     sd.m_bStartPos = 0;
     m_ScrollX.m_dPos = m_ScrollY.m_dPos = 0;
     m_nPhaseStep = 0;
@@ -228,7 +230,11 @@ int cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_nSubStepIndex = 0;
     m_nSubStepCount = 0;
     sd.m_nStageScore = 0;
-    if (StageSetupIsReplayPlayback() || (g_bTestPlay && g_bStartStage)) sd.ClearPlayTotals();
+    // A replay's progress holds the totals its play started with (a stage played on from the one
+    // before carries them in): the tally and all that reads the score go as they went in play. A
+    // replay too old to hold its progress starts from none.
+    if (StageSetupIsReplayPlayback() ? ReplayFileVersion() < REPLAY_PROGRESS_VERSION : g_bTestPlay && g_bStartStage)
+        sd.ClearPlayTotals();
     sd.SnapshotProgress();
     for (int i = 0; i < static_cast<int>(InputStates.size()); ++i) InputStates[i].ResetAll();
     ResetCursorList();

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "res/SampleStory.h"
 #include "scenes/ScenePlay.h"
 #include "support/GoldenImage.h"
+#include "support/PlayHarness.h"
 #include "support/PlayerRun.h"
 #include "support/SampleCastle.h"
 #include "support/SampleGame.h"
@@ -78,10 +80,10 @@ void NewGameThroughTheMeadow(KeyScript& keys) {
     keys.Hold(245, VK_RIGHT_KEY, 500).Hold(378, KEY_OK, 20).Press(575, KEY_OK).Press(kMeadowCleared, KEY_OK);
 }
 
-// From a new game to the cave's return to the title. The plays' frames were found by playing.
-KeyScript FirstSession() {
-    KeyScript keys;
-    NewGameThroughTheMeadow(keys);
+// On from the meadow's clear to the gate, whose two stages are played one after the other; OK on
+// the second's CLEAR, back to the map. The plays' frames were found by playing.
+constexpr long long kGateCleared = 3240;
+void OnThroughTheGate(KeyScript& keys) {
     // The gate opens its prompt on arrival.
     keys.Press(930, VK_RIGHT_KEY).Press(945, VK_RIGHT_KEY).Press(965, VK_UP_KEY).Press(980, KEY_OK);
     // Its first stage: past the walker, shot, up against the lift waiting at the spikes and onto it,
@@ -91,7 +93,14 @@ KeyScript FirstSession() {
     // Its second stage, shooting all the way to the goal, whose word (the tower has risen) OK
     // closes; back to the map.
     keys.Press(2130, KEY_OK).Hold(2240, VK_RIGHT_KEY, 900).Repeat(2240, KEY_CANCEL, 74, 12);
-    keys.Press(kTowerWord + 30, KEY_OK).Press(3240, KEY_OK);
+    keys.Press(kTowerWord + 30, KEY_OK).Press(kGateCleared, KEY_OK);
+}
+
+// From a new game to the cave's return to the title. The plays' frames were found by playing.
+KeyScript FirstSession() {
+    KeyScript keys;
+    NewGameThroughTheMeadow(keys);
+    OnThroughTheGate(keys);
     // The tower, next on the road, opens its prompt on arrival: over its steps to the goal.
     Steps(keys, 3280, std::string("RR") + kTakeUp);
     keys.Hold(3415, VK_RIGHT_KEY, 450).Press(3845, KEY_OK);
@@ -429,6 +438,47 @@ long ReplayFiles(const ScratchFolder& game) {
     const std::filesystem::path folder = game.Path() + "/user_data/rcd7";
     if (!std::filesystem::is_directory(folder)) return 0;
     return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
+
+// The hash lines of a PLAYER_STATE_HASH file.
+std::vector<std::string> HashLines(const ScratchFolder& game, const std::string& name) {
+    std::istringstream in(game.ReadFile(name));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The gate's second stage is played on from its first, the score won there carried into it. Its
+// replay, played back from the replay list with no key pressed, plays as it was played: every play
+// frame's state as its play had it, from the first frame on.
+TEST(SampleStory, TheReplayOfAStagePlayedOnFromTheOneBeforePlaysAsItWasPlayed) {
+    ScratchFolder game;
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    options.env = {{"PLAYER_SEED", "12345"}, {"PLAYER_STATE_HASH", game.Path() + "/played.txt"}};
+    KeyScript keys;
+    NewGameThroughTheMeadow(keys);
+    OnThroughTheGate(keys);
+    const PlayerRun played = RunPlayer(game, kGateCleared + 20, keys, options);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    // The meadow, the gate's first stage and its second, each cleared.
+    const std::vector<std::vector<std::string>> stages = PlayFrames(HashLines(game, "played.txt"));
+    ASSERT_EQ(stages.size(), 3u) << played.sceneText;
+
+    // The list holds the second stage's replay alone: "replay" on the title, OK on it, then nothing.
+    const std::string folder = game.Path() + "/user_data/rcd7", second = U8(u8"石の門　おく");
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().find(second) == std::string::npos) std::filesystem::remove(e.path());
+    ASSERT_EQ(ReplayFiles(game), 1);
+    KeyScript chosen;
+    chosen.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
+    options.env = {{"PLAYER_STATE_HASH", game.Path() + "/replayed.txt"}};
+    const PlayerRun replayed = RunPlayer(game, 1500, chosen, options);
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    const std::vector<std::vector<std::string>> playback = PlayFrames(HashLines(game, "replayed.txt"));
+    ASSERT_FALSE(playback.empty()) << replayed.sceneText;
+    EXPECT_EQ(FirstDifference(playback[0], stages[2]), -1);
 }
 
 // A cleared play of the sample keeps its replay from the first start on. A player who chooses

@@ -268,6 +268,34 @@ TEST_F(ReplayFileTest, RefusedFilesChangeNeitherReplayStageNorProgress) {
     ExpectStateKept();
 }
 
+// A replay's progress holds the totals its play started with, as a stage played on from the one
+// before has them: chosen on the list, it is set up with them. A replay too old to hold a progress
+// starts from none, not from the player's own.
+TEST_F(ReplayFileTest, PlaybackStartsFromTheTotalsItsProgressHolds) {
+    struct Case {
+        uint32_t version;
+        int32_t score, clearTime;
+    };
+    const Case kCases[] = {{DATA_VERSION, 250, 900}, {173, 250, 900}, {172, 0, 0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.version);
+        FillState();
+        g_SaveData.m_nClearTimeTotal = 77;
+        SaveFile progress(c.version);
+        progress.Set("m_nScore", 250).Set("m_nClearTimeTotal", 900);
+        ASSERT_EQ(Read(ReplayFile(c.version, {c.version, 8, 0, {0}, {0}, {}, {100}, {100}}, progress)), 1);
+        g_StageData.m_strPath = "user_data\\rcd7\\r.rcd7_1010";
+        g_SceneManager.m_nPlayMode = 4;
+        g_SceneManager.m_bRanking = 0;
+        // As the play scene enters from the list.
+        play->ResetStageState();
+        ASSERT_EQ(play->SetupStage(0, 1), 1);
+        EXPECT_EQ(g_SaveData.m_nScore, c.score);
+        EXPECT_EQ(g_SaveData.m_nScoreSnapshot, c.score) << "the tally counts extra lives from it";
+        EXPECT_EQ(g_SaveData.m_nClearTimeTotal, c.clearTime);
+    }
+}
+
 TEST_F(ReplayFileTest, TheVersionOfTheReplayGoesToThePlayAndNotThatOfARankingFileReadAtSetup) {
     SaveFile progress(778);
     ASSERT_EQ(Read(ReplayFile(778, {778, 8, 0, {0}, {0}, {}, {100}, {100}}, progress)), 1);
