@@ -14,6 +14,7 @@
 
 #include "base/Checked.h"
 #include "records/Arrange.h"
+#include "records/CharaTemplate.h"
 #include "records/Database.h"
 #include "records/LabelTables.h"
 #include "records/PlayLimits.h"
@@ -46,7 +47,6 @@ constexpr int FIND_NEAREST = 2, FIND_BY_ID = 3, FIND_CHILD_FILTERED = 6;
 constexpr int VANISH_CHARAS = 0;
 // Get item: the palette of its item, 0 common or 1 stage.
 constexpr int GET_ITEM_COMMON = 0, GET_ITEM_STAGE = 1;
-constexpr int GRAPHIC_CHARA_BITMAP = 4;
 // Shot parts.
 constexpr uint8_t SUMMON_SIDE_NUMBER = 2;
 constexpr uint8_t REFERENCE_TARGET = 0;
@@ -63,6 +63,13 @@ bool VariableOutside(int scope, int32_t number) {
 // A status read of a character: only its variable status takes a number.
 bool StatusVariableOutside(int object, int status, int32_t number) {
     return object != OBJECT_SYSTEM && status == STATUS_CHARA_VAR && StageNumbersOutside(number, CHARA_VARS);
+}
+
+// A graphic a character or an item is drawn with. Bitmap n is drawn from surfaces 4n - 4 on: 0
+// names none.
+bool GraphicHolds(int32_t kind, int32_t number) {
+    return kind != GRAPHIC_KIND_CHARA_BITMAP ||
+           (number != 0 && !StageNumbersOutside(number, g_Database.m_vBmpCharaExc.size()));
 }
 
 bool CondHolds(const cCond& c) {
@@ -155,10 +162,7 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
         const cPalette& palette = source == GET_ITEM_COMMON ? CommonPaletteInUse() : StagePaletteInUse();
         return !StageNumbersOutside(Param(c, 1), palette.m_vItem.size());
     }
-    // Bitmap n is drawn from surfaces 4n - 4 on: 0 names none.
-    case CMD_GRAPHIC:
-        return Param(c, 0) != GRAPHIC_CHARA_BITMAP ||
-               (Param(c, 1) != 0 && !StageNumbersOutside(Param(c, 1), db.m_vBmpCharaExc.size()));
+    case CMD_GRAPHIC: return GraphicHolds(Param(c, 0), Param(c, 1));
     // A run of an animation with its stop switch only stops it.
     case CMD_ANIME: return Param(c, 1) != 0 || !StageNumbersOutside(Param(c, 0), db.m_vAnime.size());
     case CMD_EFFECT: return !StageNumbersOutside(Param(c, 0), db.m_vEffect.size());
@@ -205,7 +209,7 @@ bool FlowHolds(const cFlow& f) {
 
 // A character as it plays: the hero or a stage character (placed, summoned).
 bool CharaHolds(const cCharaTemplate& t, bool hero) {
-    if (StageNumbersOutside(t.m_cSide, PLAY_SIDES)) return false;
+    if (StageNumbersOutside(t.m_cSide, PLAY_SIDES) || !GraphicHolds(t.m_cGraphicKind, t.m_sGraphic)) return false;
     if (!hero && t.m_cAppearGroupOn && StageNumbersOutside(t.m_sAppearGroup, STAGE_ACTIVATION_GROUPS)) return false;
     if (!CondsHold(t.m_vCond)) return false;
     for (const cFlow& f : t.m_vFlow) {
@@ -215,7 +219,7 @@ bool CharaHolds(const cCharaTemplate& t, bool hero) {
 }
 
 bool ItemHolds(const cItemData& item) {
-    if (!CondsHold(item.m_vCond)) return false;
+    if (!GraphicHolds(item.m_cGraphicKind, item.m_sGraphic) || !CondsHold(item.m_vCond)) return false;
     for (const cCmdRecord& c : item.m_vItemCmd) {
         if (!ItemCmdHolds(c)) return false;
     }

@@ -168,6 +168,17 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
              s.m_Palette.m_vItem[1].m_vItemCmd.push_back(TestCommand(ITEM_KIND_GET_ITEM, {STAGE_PALETTE, 999}));
              AddAlwaysFlow(Hero(s), {TestCommand(KIND_GET_ITEM, {STAGE_PALETTE, 1})});
          }},
+        // An enemy and a placed item drawn as dedicated bitmap 0, by their own graphic.
+        {"a23",
+         [](cStageData& s) {
+             Enemy(s).m_cGraphicKind = GRAPHIC_DEDICATED_BITMAP;
+             Enemy(s).m_sGraphic = 0;
+         }},
+        {"a24",
+         [](cStageData& s) {
+             s.m_vPlacedItem[0].m_cGraphicKind = GRAPHIC_DEDICATED_BITMAP;
+             s.m_vPlacedItem[0].m_sGraphic = 0;
+         }},
         // Setup spawns only the characters present from the start: another's number is never read.
         {"b1",
          [](cStageData& s) {

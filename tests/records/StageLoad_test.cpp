@@ -421,10 +421,11 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
     g_Database.m_vSwordType.clear();
 }
 
-// The numbers of a command that the load's own clamp leaves naming nothing: in a database list of
-// one entry (the clamp gives 1), a dedicated bitmap 0 (bitmap n is drawn from surfaces 4n - 4 on),
-// and an item's command of the flow family, clamped as the flow command of its kind while the item
-// runs it as another (item kind k runs as flow kind k + 15).
+// The numbers of a command or an entry that the load's own clamp leaves naming nothing: in a
+// database list of one entry (the clamp gives 1), a dedicated bitmap 0 (bitmap n is drawn from
+// surfaces 4n - 4 on) or an item's bitmap past the list (the load clamps none), and an item's
+// command of the flow family, clamped as the flow command of its kind while the item runs it as
+// another (item kind k runs as flow kind k + 15).
 TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefused) {
     constexpr uint8_t GRAPHIC = 26, ANIME = 28, EFFECT = 29, CHARA_EFFECT = 30, SCR_EFFECT = 31, PICTURE = 32;
     // To the load a jump and a flow operation; to the item the item get and the screen effect.
@@ -449,6 +450,18 @@ TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefus
     const auto oneScrEffect = [](cDatabase& db) { db.m_vScrEffect.resize(1); };
     const auto onePicture = [](cDatabase& db) { db.m_vPicture.resize(1); };
     const auto bitmaps = [](size_t n) { return [n](cDatabase& db) { db.m_vBmpCharaExc.resize(n); }; };
+    const auto enemyDrawnAs = [](int8_t kind, int16_t graphic) -> std::function<void(cStageData&)> {
+        return [=](cStageData& s) {
+            s.m_vPlacedChara[1].m_cGraphicKind = kind;
+            s.m_vPlacedChara[1].m_sGraphic = graphic;
+        };
+    };
+    const auto itemDrawnAs = [](int8_t kind, int16_t graphic) -> std::function<void(cStageData&)> {
+        return [=](cStageData& s) {
+            s.m_vPlacedItem[0].m_cGraphicKind = kind;
+            s.m_vPlacedItem[0].m_sGraphic = graphic;
+        };
+    };
     const Case kCases[] = {
         {"animation 0 of a list of one", oneAnime, heroRuns(TestCommand(ANIME, {0})), 1},
         {"animation 1 of a list of one", oneAnime, heroRuns(TestCommand(ANIME, {1})), 0},
@@ -465,6 +478,14 @@ TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefus
         {"dedicated bitmap 0", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 0})), 0},
         {"dedicated bitmap 1 of a list of one", bitmaps(1), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 1})), 0},
         {"cell 0 of a character sheet", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {CHARA_SHEET, 0})), 1},
+        // The graphic a character or an item is drawn with from the start.
+        {"an enemy drawn as dedicated bitmap 1 of two", bitmaps(2), enemyDrawnAs(DEDICATED_BITMAP, 1), 1},
+        {"an enemy drawn as dedicated bitmap 0", bitmaps(2), enemyDrawnAs(DEDICATED_BITMAP, 0), 0},
+        {"an enemy drawn as dedicated bitmap 1 of a list of one", bitmaps(1), enemyDrawnAs(DEDICATED_BITMAP, 1), 0},
+        {"an enemy drawn as cell 0 of a character sheet", bitmaps(2), enemyDrawnAs(CHARA_SHEET, 0), 1},
+        {"a placed item drawn as dedicated bitmap 1 of two", bitmaps(2), itemDrawnAs(DEDICATED_BITMAP, 1), 1},
+        {"a placed item drawn as dedicated bitmap 0", bitmaps(2), itemDrawnAs(DEDICATED_BITMAP, 0), 0},
+        {"a placed item drawn as dedicated bitmap 2 of two", bitmaps(2), itemDrawnAs(DEDICATED_BITMAP, 2), 0},
         {"an item's get of the stage palette's last item, of the flow family", {},
          [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_GET_ITEM, {STAGE_PALETTE, itemsOfStage(s) - 1})); }, 1},
         {"an item's get of one past the stage palette's items, of the flow family", {},
