@@ -465,9 +465,9 @@ cCharaTemplate SoundingShooter() {
     return chara;
 }
 
-// Arranges the entry of the next summon of a character by stage variable 1: any entry of the
-// list, the side-127 one among them.
-// With item set, by an item's command, for the hero's next item command.
+// Arranges the entry of the next summon of a character by stage variable 1 (any entry of the list,
+// the side-127 one among them); with item set, by an item's command, for the hero's next item
+// command.
 cCmdRecord SummonEntryByVariable(bool item = false) {
     return TestCommand(item ? ITEM_KIND_ARRANGE : KIND_ARRANGE, {KIND_SUMMON_CHARA, 0, 0, 1, 1}, item);
 }
@@ -563,9 +563,12 @@ TEST(PlayerDamagedFiles, AStageSummoningADamagedCommonCharacterIsRefusedFromTheL
     };
     // In the list's order, before the sample's stage1 and stage2: the c files are refused, d1 played.
     const std::pair<const char*, std::function<void(cStageData&)>> kStages[] = {
-        {"c1", SummonsFromCommon(at.side127)},     {"c2", SummonsFromCommon(at.group127)},
-        {"c3", SummonsFromCommon(at.chain)},       {"c4", arrangedByTheHero},
-        {"c5", SummonsFromCommon(at.arrangedChain)}, {"d1", arrangedWhereNoSummonFollows}};
+        {"c1", SummonsFromCommon(at.side127)},
+        {"c2", SummonsFromCommon(at.group127)},
+        {"c3", SummonsFromCommon(at.chain)},
+        {"c4", arrangedByTheHero},
+        {"c5", SummonsFromCommon(at.arrangedChain)},
+        {"d1", arrangedWhereNoSummonFollows}};
     GameCommonPaletteInUse inUse;
     for (const auto& [file, change] : kStages)
         ASSERT_TRUE(WriteTestStage(std::string("data\\lvd7\\") + file + ".lvd7_1010", change));
