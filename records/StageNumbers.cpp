@@ -14,6 +14,7 @@
 
 #include "base/Checked.h"
 #include "records/Arrange.h"
+#include "records/CharaTemplate.h"
 #include "records/Database.h"
 #include "records/LabelTables.h"
 #include "records/PlayLimits.h"
@@ -46,7 +47,6 @@ constexpr int FIND_NEAREST = 2, FIND_BY_ID = 3, FIND_CHILD_FILTERED = 6;
 constexpr int VANISH_CHARAS = 0;
 // Get item: the palette of its item, 0 common or 1 stage.
 constexpr int GET_ITEM_COMMON = 0, GET_ITEM_STAGE = 1;
-constexpr int GRAPHIC_CHARA_BITMAP = 4;
 // Shot parts.
 constexpr uint8_t SUMMON_SIDE_NUMBER = 2;
 constexpr uint8_t REFERENCE_TARGET = 0;
@@ -63,6 +63,13 @@ bool VariableOutside(int scope, int32_t number) {
 // A status read of a character: only its variable status takes a number.
 bool StatusVariableOutside(int object, int status, int32_t number) {
     return object != OBJECT_SYSTEM && status == STATUS_CHARA_VAR && StageNumbersOutside(number, CHARA_VARS);
+}
+
+// A graphic a character or an item is drawn with. Bitmap n is drawn from surfaces 4n - 4 on: 0
+// names none.
+bool GraphicHolds(int32_t kind, int32_t number) {
+    return kind != GRAPHIC_KIND_CHARA_BITMAP ||
+           (number != 0 && !StageNumbersOutside(number, g_Database.m_vBmpCharaExc.size()));
 }
 
 bool CondHolds(const cCond& c) {
@@ -155,10 +162,7 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
         const cPalette& palette = source == GET_ITEM_COMMON ? CommonPaletteInUse() : StagePaletteInUse();
         return !StageNumbersOutside(Param(c, 1), palette.m_vItem.size());
     }
-    // Bitmap n is drawn from surfaces 4n - 4 on: 0 names none.
-    case CMD_GRAPHIC:
-        return Param(c, 0) != GRAPHIC_CHARA_BITMAP ||
-               (Param(c, 1) != 0 && !StageNumbersOutside(Param(c, 1), db.m_vBmpCharaExc.size()));
+    case CMD_GRAPHIC: return GraphicHolds(Param(c, 0), Param(c, 1));
     // A run of an animation with its stop switch only stops it.
     case CMD_ANIME: return Param(c, 1) != 0 || !StageNumbersOutside(Param(c, 0), db.m_vAnime.size());
     case CMD_EFFECT: return !StageNumbersOutside(Param(c, 0), db.m_vEffect.size());
@@ -170,10 +174,11 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
     }
 }
 
+bool IsLoop(const cCmdRecord& c) { return c.IsItemCommand() ? c.m_nKind == ITEM_KIND_LOOP : c.m_nKind == KIND_LOOP; }
+
 // A command of a flow runs by the flow table; a loop (of either family) is expanded away first.
 bool FlowCmdHolds(const cCmdRecord& c) {
-    const bool loop = c.IsItemCommand() ? c.m_nKind == ITEM_KIND_LOOP : c.m_nKind == KIND_LOOP;
-    if (loop) return c.m_vParam.size() >= ParamsRead(KIND_LOOP);
+    if (IsLoop(c)) return c.m_vParam.size() >= ParamsRead(KIND_LOOP);
     return c.m_nKind >= CMD_KIND_COUNT || CmdHolds(c, c.m_nKind);
 }
 
@@ -204,7 +209,7 @@ bool FlowHolds(const cFlow& f) {
 
 // A character as it plays: the hero or a stage character (placed, summoned).
 bool CharaHolds(const cCharaTemplate& t, bool hero) {
-    if (StageNumbersOutside(t.m_cSide, PLAY_SIDES)) return false;
+    if (StageNumbersOutside(t.m_cSide, PLAY_SIDES) || !GraphicHolds(t.m_cGraphicKind, t.m_sGraphic)) return false;
     if (!hero && t.m_cAppearGroupOn && StageNumbersOutside(t.m_sAppearGroup, STAGE_ACTIVATION_GROUPS)) return false;
     if (!CondsHold(t.m_vCond)) return false;
     for (const cFlow& f : t.m_vFlow) {
@@ -214,7 +219,7 @@ bool CharaHolds(const cCharaTemplate& t, bool hero) {
 }
 
 bool ItemHolds(const cItemData& item) {
-    if (!CondsHold(item.m_vCond)) return false;
+    if (!GraphicHolds(item.m_cGraphicKind, item.m_sGraphic) || !CondsHold(item.m_vCond)) return false;
     for (const cCmdRecord& c : item.m_vItemCmd) {
         if (!ItemCmdHolds(c)) return false;
     }
@@ -240,6 +245,7 @@ bool AllItemsHold(const CheckedVector<T>& items) {
 // The common palette's entries that a stage can bring into play: those its summons, items got,
 // shots' and blocks' items name, and on through what each of those names in turn. They are held
 // to the stage's own rules; an entry no stage names is never read, and a game keeps playing with it.
+// A command whose entry number an arrange reaching it can change may name any entry of its list.
 class cCommonReach {
 public:
     explicit cCommonReach(const cPalette& common) : m_Common(common) {
@@ -283,6 +289,7 @@ public:
 
 private:
     enum { LIST_BLOCKS, LIST_CHARAS, LIST_ITEMS, LIST_COUNT };
+    using KindSet = std::bitset<CMD_KIND_COUNT>;
     // Summons take the stage palette's entry only when they name it; any other value, the common one.
     static constexpr uint8_t SUMMON_STAGE_PALETTE = 1;
     static constexpr int ARRANGE_KIND = 0, ARRANGE_ROW = 1, ARRANGE_SOURCE = 3;
@@ -305,53 +312,71 @@ private:
         default: return -1;
         }
     }
+    // The kind whose entry number an arrange command run as executor kind `kind` changes; -1: none.
+    // Its operand is a variable: the entry it makes can be any of the list.
+    static int EntryArranged(const cCmdRecord& c, int kind) {
+        if (kind != CMD_ARRANGE || StageNumbersOutside(Param(c, ARRANGE_SOURCE), ARRANGE_SOURCES)) return -1;
+        const int target = Param(c, ARRANGE_KIND);
+        if (StageNumbersOutside(target, CMD_KIND_COUNT) || EntryRow(target) < 0) return -1;
+        return Param(c, ARRANGE_ROW) == EntryRow(target) ? target : -1;
+    }
+    static void MarkArranged(const cCmdRecord& c, int kind, KindSet& kinds) {
+        if (const int target = EntryArranged(c, kind); target >= 0) kinds.set(target);
+    }
 
+    // A flow's arranges apply to the next command that starts in the same run of the flow, and a run
+    // starts with none: an arrange reaches only the commands after it, and, once a loop before it
+    // has repeated its block, every command after that loop.
     void Flow(const cFlow& f) {
-        for (const cCmdRecord& c : f.m_vCmd) {
-            if (c.m_nKind < CMD_KIND_COUNT) Cmd(c, c.m_nKind);
+        const int count = static_cast<int>(f.m_vCmd.size());
+        int firstLoop = count;
+        for (int i = 0; i < count && firstLoop == count; ++i) {
+            if (IsLoop(f.m_vCmd[i])) firstLoop = i;
+        }
+        KindSet pastLoop, before;
+        for (int i = firstLoop + 1; i < count; ++i) MarkArranged(f.m_vCmd[i], f.m_vCmd[i].m_nKind, pastLoop);
+        for (int i = 0; i < count; ++i) {
+            const cCmdRecord& c = f.m_vCmd[i];
+            if (c.m_nKind >= CMD_KIND_COUNT) continue;
+            Cmd(c, c.m_nKind, (i > firstLoop ? before | pastLoop : before)[c.m_nKind]);
+            MarkArranged(c, c.m_nKind, before);
         }
     }
+    // An item's arranges wait with the hero for the next item command run on it, of whichever item:
+    // they reach every item command, and no command of a flow.
     void ItemCmd(const cCmdRecord& c) {
         if (c.m_nKind == ITEM_CMD_CHANGE_FLOW) {
             for (const cFlow& f : c.m_vFlow) Flow(f);
-        } else if (c.m_nKind > ITEM_CMD_CHANGE_FLOW && c.m_nKind <= ITEM_KIND_ARRANGE) {
-            Cmd(c, c.m_nKind + ITEM_KIND_TO_FLOW_KIND);
+            return;
         }
+        if (c.m_nKind <= ITEM_CMD_CHANGE_FLOW || c.m_nKind > ITEM_KIND_ARRANGE) return;
+        const int kind = c.m_nKind + ITEM_KIND_TO_FLOW_KIND;
+        // The item commands met before the arrange may take what it makes too.
+        if (const int target = EntryArranged(c, kind); target >= 0) {
+            m_ItemArranged.set(target);
+            if (m_ItemNamesCommon[target]) ReachAll(ListOf(target));
+        }
+        if (Cmd(c, kind, m_ItemArranged[kind])) m_ItemNamesCommon.set(kind);
     }
-    // A command as its executor of the kind reads it.
-    void Cmd(const cCmdRecord& c, int kind) {
+    // A command as its executor of the kind reads it: whether it names the common palette.
+    bool Cmd(const cCmdRecord& c, int kind, bool arranged) {
         const cEdShot* shot = c.m_pShot.get();
         switch (kind) {
         case CMD_SHOT:
         case CMD_SWORD:
-            if (shot && shot->m_nItemSource == PALETTE_COMMON) NamesCommon(kind, shot->m_nItemNo);
-            break;
+            return shot && shot->m_nItemSource == PALETTE_COMMON && NamesCommon(kind, shot->m_nItemNo, arranged);
         case CMD_SUMMON_BLOCK:
         case CMD_SUMMON_CHARA:
         case CMD_SUMMON_ITEM:
-            if (shot && shot->m_nPalette != SUMMON_STAGE_PALETTE) NamesCommon(kind, shot->m_nPaletteEntry);
-            break;
-        case CMD_GET_ITEM:
-            if (Param(c, 0) == GET_ITEM_COMMON) NamesCommon(kind, Param(c, 1));
-            break;
-        case CMD_ARRANGE: {
-            // Its operand is a variable: the entry it makes can be any of the list.
-            const int target = Param(c, ARRANGE_KIND);
-            const bool applies = !StageNumbersOutside(Param(c, ARRANGE_SOURCE), ARRANGE_SOURCES);
-            if (applies && !StageNumbersOutside(target, CMD_KIND_COUNT) && EntryRow(target) >= 0 &&
-                Param(c, ARRANGE_ROW) == EntryRow(target)) {
-                m_Renamed[target] = true;
-                if (m_NamesCommon[target]) ReachAll(ListOf(target));
-            }
-            break;
-        }
-        default: break;
+            return shot && shot->m_nPalette != SUMMON_STAGE_PALETTE && NamesCommon(kind, shot->m_nPaletteEntry, arranged);
+        case CMD_GET_ITEM: return Param(c, 0) == GET_ITEM_COMMON && NamesCommon(kind, Param(c, 1), arranged);
+        default: return false;
         }
     }
-    void NamesCommon(int kind, int32_t number) {
-        Reach(ListOf(kind), number);
-        m_NamesCommon[kind] = true;
-        if (m_Renamed[kind]) ReachAll(ListOf(kind));
+    bool NamesCommon(int kind, int32_t number, bool arranged) {
+        if (arranged) ReachAll(ListOf(kind));
+        else Reach(ListOf(kind), number);
+        return true;
     }
     void Reach(int list, int32_t number) {
         std::vector<uint8_t>& reached = m_vReached[list];
@@ -368,8 +393,9 @@ private:
     const cPalette& m_Common;
     std::array<std::vector<uint8_t>, LIST_COUNT> m_vReached;
     std::vector<std::pair<int, int32_t>> m_vPending;
-    // By command kind: a command names the common palette; an arrange may change its entry number.
-    std::bitset<CMD_KIND_COUNT> m_NamesCommon, m_Renamed;
+    // By command kind, among the item commands: one names the common palette; an arrange may change
+    // their entry numbers.
+    KindSet m_ItemNamesCommon, m_ItemArranged;
 };
 
 // Starts from what the stage itself plays: its hero and characters present from the start, its

@@ -91,7 +91,7 @@ PlayerRun RefusedFromTheListThenPlayed(const ScratchFolder& game, const std::vec
 
 constexpr uint8_t KIND_CHARGE_MOVE = 5, KIND_SHOT = 11, KIND_SWORD = 12, KIND_SET_TARGET = 21,
                   KIND_STATUS_OP = 22, KIND_VANISH = 24, KIND_GET_ITEM = 25, KIND_GRAPHIC = 26, KIND_ARRANGE = 38;
-constexpr uint8_t ITEM_KIND_GET_ITEM = 10;
+constexpr uint8_t ITEM_KIND_GET_ITEM = 10, ITEM_KIND_ARRANGE = 23;
 constexpr int32_t GRAPHIC_DEDICATED_BITMAP = 4, STAGE_PALETTE = 1;
 constexpr uint8_t COND_STAGE_VAR = 2, COND_CHARA_VAR = 3;
 
@@ -167,6 +167,17 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
          [](cStageData& s) {
              s.m_Palette.m_vItem[1].m_vItemCmd.push_back(TestCommand(ITEM_KIND_GET_ITEM, {STAGE_PALETTE, 999}));
              AddAlwaysFlow(Hero(s), {TestCommand(KIND_GET_ITEM, {STAGE_PALETTE, 1})});
+         }},
+        // An enemy and a placed item drawn as dedicated bitmap 0, by their own graphic.
+        {"a23",
+         [](cStageData& s) {
+             Enemy(s).m_cGraphicKind = GRAPHIC_DEDICATED_BITMAP;
+             Enemy(s).m_sGraphic = 0;
+         }},
+        {"a24",
+         [](cStageData& s) {
+             s.m_vPlacedItem[0].m_cGraphicKind = GRAPHIC_DEDICATED_BITMAP;
+             s.m_vPlacedItem[0].m_sGraphic = 0;
          }},
         // Setup spawns only the characters present from the start: another's number is never read.
         {"b1",
@@ -454,14 +465,31 @@ cCharaTemplate SoundingShooter() {
     return chara;
 }
 
+// Arranges the entry of the next summon of a character by stage variable 1 (any entry of the list,
+// the side-127 one among them); with item set, by an item's command, for the hero's next item
+// command.
+cCmdRecord SummonEntryByVariable(bool item = false) {
+    return TestCommand(item ? ITEM_KIND_ARRANGE : KIND_ARRANGE, {KIND_SUMMON_CHARA, 0, 0, 1, 1}, item);
+}
+
+// A summon from the common palette, of `entry` above the summoner (the hero stands near the stage's
+// left end).
+cCmdRecord SummonAbove(int16_t entry) {
+    return TestShotCommand(KIND_SUMMON_CHARA, [entry](cEdShot& d) {
+        d.m_nPalette = SUMMON_FROM_COMMON;
+        d.m_nPaletteEntry = entry;
+        d.m_nDirection = SUMMON_ABOVE;
+    });
+}
+
 // The common palette's characters that the stages summon, past the sample's own.
 struct CommonSummons {
-    int16_t sound = 0, side127 = 0, group127 = 0, chain = 0;
+    int16_t sound = 0, side127 = 0, group127 = 0, chain = 0, arrangedChain = 0;
 };
 
 // Adds them to the game's common palette: the sounding shooter, the same of side 127, the same whose
-// flow is of group 127, and one that summons the side-127 one above it (the hero stands near the
-// stage's left end).
+// flow is of group 127, one that summons the side-127 one above it, and one that summons the
+// sounding one above it with the entry arranged by a variable.
 CommonSummons AddCommonSummons() {
     CommonSummons at;
     EXPECT_TRUE(ChangeTestCommonPalette([&at](cPalette& p) {
@@ -477,13 +505,11 @@ CommonSummons AddCommonSummons() {
         group.m_vFlow[0].m_nGroup = 127;
         at.group127 = add(group);
         cCharaTemplate chain = res::kit::Chara("呼び手", 30, OPERATOR_COMPUTER, 3);
-        AddAlwaysFlow(chain, {TestShotCommand(KIND_SUMMON_CHARA, [&](cEdShot& d) {
-                                  d.m_nPalette = SUMMON_FROM_COMMON;
-                                  d.m_nPaletteEntry = at.side127;
-                                  d.m_nDirection = SUMMON_ABOVE;
-                              }),
-                              LongWait()});
+        AddAlwaysFlow(chain, {SummonAbove(at.side127), LongWait()});
         at.chain = add(chain);
+        cCharaTemplate arrangedChain = res::kit::Chara("呼び手", 30, OPERATOR_COMPUTER, 3);
+        AddAlwaysFlow(arrangedChain, {SummonEntryByVariable(), SummonAbove(at.sound), LongWait()});
+        at.arrangedChain = add(arrangedChain);
     }));
     return at;
 }
@@ -515,23 +541,41 @@ struct GameCommonPaletteInUse {
 
 // A character summoned from the common palette brings numbers the play takes as indexes, as the
 // stage's own do: a stage that can summon one naming nothing (a side of 127, a flow of group 127,
-// also through another summoned character) is refused with its box, and the game goes on. The
-// damaged entries stay in the palette: a stage that summons a sound one plays, its sound heard.
+// also through another summoned character, or by an arrange of the summon's entry before it) is
+// refused with its box, and the game goes on. The damaged entries stay in the palette: a stage that
+// summons a sound one plays, its sound heard, though arranges elsewhere change the entry of a
+// summon, where they reach none.
 TEST(PlayerDamagedFiles, AStageSummoningADamagedCommonCharacterIsRefusedFromTheListWithItsBox) {
     ScratchFolder game;
     ASSERT_EQ(testsupport::WriteSampleGame(), "");
     KeepOnlyFirstSampleStages();
     const CommonSummons at = AddCommonSummons();
+    // The hero's own flow arranges its summon's entry first.
+    const auto arrangedByTheHero = [&at](cStageData& s) {
+        AddAlwaysFlow(Hero(s), {SummonEntryByVariable(), SummonAbove(at.sound), LongWait()});
+    };
+    // An enemy present from the start arranges a summon's entry in its own flow, which summons
+    // nothing after it; an item's arrange waits for the hero's next item command, never a summon.
+    const auto arrangedWhereNoSummonFollows = [&at](cStageData& s) {
+        SummonsFromCommon(at.sound)(s);
+        AddAlwaysFlow(Enemy(s), {SummonEntryByVariable()});
+        s.m_vPlacedItem[0].m_vItemCmd.push_back(SummonEntryByVariable(true));
+    };
     // In the list's order, before the sample's stage1 and stage2: the c files are refused, d1 played.
-    const std::pair<const char*, int16_t> kStages[] = {
-        {"c1", at.side127}, {"c2", at.group127}, {"c3", at.chain}, {"d1", at.sound}};
+    const std::pair<const char*, std::function<void(cStageData&)>> kStages[] = {
+        {"c1", SummonsFromCommon(at.side127)},
+        {"c2", SummonsFromCommon(at.group127)},
+        {"c3", SummonsFromCommon(at.chain)},
+        {"c4", arrangedByTheHero},
+        {"c5", SummonsFromCommon(at.arrangedChain)},
+        {"d1", arrangedWhereNoSummonFollows}};
     GameCommonPaletteInUse inUse;
-    for (const auto& [file, entry] : kStages)
-        ASSERT_TRUE(WriteTestStage(std::string("data\\lvd7\\") + file + ".lvd7_1010", SummonsFromCommon(entry)));
+    for (const auto& [file, change] : kStages)
+        ASSERT_TRUE(WriteTestStage(std::string("data\\lvd7\\") + file + ".lvd7_1010", change));
     game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
-    const PlayerRun run = RefusedFromTheListThenPlayed(game, {"c1", "c2", "c3"}, 300);
+    const PlayerRun run = RefusedFromTheListThenPlayed(game, {"c1", "c2", "c3", "c4", "c5"}, 300);
     SCOPED_TRACE(run.sceneText);
-    const long long played = FirstAt(run, kPlay, ListOk(3));
+    const long long played = FirstAt(run, kPlay, ListOk(5));
     ASSERT_NE(played, -1) << "d1 was played";
     const std::vector<int> sounds = run.Effects(played, played + 60);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), kSummonedSound), sounds.end()) << run.soundText;

@@ -421,10 +421,11 @@ TEST_F(StageLoadTest, AStageHoldingANumberThatNamesNoEntryOfItsListIsRefused) {
     g_Database.m_vSwordType.clear();
 }
 
-// The numbers of a command that the load's own clamp leaves naming nothing: in a database list of
-// one entry (the clamp gives 1), a dedicated bitmap 0 (bitmap n is drawn from surfaces 4n - 4 on),
-// and an item's command of the flow family, clamped as the flow command of its kind while the item
-// runs it as another (item kind k runs as flow kind k + 15).
+// The numbers of a command or an entry that the load's own clamp leaves naming nothing: in a
+// database list of one entry (the clamp gives 1), a dedicated bitmap 0 (bitmap n is drawn from
+// surfaces 4n - 4 on) or an item's bitmap past the list (the load clamps none), and an item's
+// command of the flow family, clamped as the flow command of its kind while the item runs it as
+// another (item kind k runs as flow kind k + 15).
 TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefused) {
     constexpr uint8_t GRAPHIC = 26, ANIME = 28, EFFECT = 29, CHARA_EFFECT = 30, SCR_EFFECT = 31, PICTURE = 32;
     // To the load a jump and a flow operation; to the item the item get and the screen effect.
@@ -449,6 +450,18 @@ TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefus
     const auto oneScrEffect = [](cDatabase& db) { db.m_vScrEffect.resize(1); };
     const auto onePicture = [](cDatabase& db) { db.m_vPicture.resize(1); };
     const auto bitmaps = [](size_t n) { return [n](cDatabase& db) { db.m_vBmpCharaExc.resize(n); }; };
+    const auto enemyDrawnAs = [](int8_t kind, int16_t graphic) -> std::function<void(cStageData&)> {
+        return [=](cStageData& s) {
+            s.m_vPlacedChara[1].m_cGraphicKind = kind;
+            s.m_vPlacedChara[1].m_sGraphic = graphic;
+        };
+    };
+    const auto itemDrawnAs = [](int8_t kind, int16_t graphic) -> std::function<void(cStageData&)> {
+        return [=](cStageData& s) {
+            s.m_vPlacedItem[0].m_cGraphicKind = kind;
+            s.m_vPlacedItem[0].m_sGraphic = graphic;
+        };
+    };
     const Case kCases[] = {
         {"animation 0 of a list of one", oneAnime, heroRuns(TestCommand(ANIME, {0})), 1},
         {"animation 1 of a list of one", oneAnime, heroRuns(TestCommand(ANIME, {1})), 0},
@@ -465,6 +478,14 @@ TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefus
         {"dedicated bitmap 0", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 0})), 0},
         {"dedicated bitmap 1 of a list of one", bitmaps(1), heroRuns(TestCommand(GRAPHIC, {DEDICATED_BITMAP, 1})), 0},
         {"cell 0 of a character sheet", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {CHARA_SHEET, 0})), 1},
+        // The graphic a character or an item is drawn with from the start.
+        {"an enemy drawn as dedicated bitmap 1 of two", bitmaps(2), enemyDrawnAs(DEDICATED_BITMAP, 1), 1},
+        {"an enemy drawn as dedicated bitmap 0", bitmaps(2), enemyDrawnAs(DEDICATED_BITMAP, 0), 0},
+        {"an enemy drawn as dedicated bitmap 1 of a list of one", bitmaps(1), enemyDrawnAs(DEDICATED_BITMAP, 1), 0},
+        {"an enemy drawn as cell 0 of a character sheet", bitmaps(2), enemyDrawnAs(CHARA_SHEET, 0), 1},
+        {"a placed item drawn as dedicated bitmap 1 of two", bitmaps(2), itemDrawnAs(DEDICATED_BITMAP, 1), 1},
+        {"a placed item drawn as dedicated bitmap 0", bitmaps(2), itemDrawnAs(DEDICATED_BITMAP, 0), 0},
+        {"a placed item drawn as dedicated bitmap 2 of two", bitmaps(2), itemDrawnAs(DEDICATED_BITMAP, 2), 0},
         {"an item's get of the stage palette's last item, of the flow family", {},
          [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_GET_ITEM, {STAGE_PALETTE, itemsOfStage(s) - 1})); }, 1},
         {"an item's get of one past the stage palette's items, of the flow family", {},
@@ -550,20 +571,24 @@ TEST_F(StageLoadTest, AQuitDuringTheLoadEndsItAndStaysQueued) {
 // its summons, items got, shots' and blocks' items name them, and so on through what those name.
 // An entry that no stage names is never read: the game's other stages load as before.
 TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
-    constexpr uint8_t SHOT = 11, SUMMON_BLOCK = 13, SUMMON_CHARA = 14, SUMMON_ITEM = 15, GET_ITEM = 25, ARRANGE = 38;
-    constexpr uint8_t ITEM_CHANGE_FLOW = 1, ITEM_GET_ITEM = GET_ITEM - 15, ITEM_VANISH = 24 - 15;
+    constexpr uint8_t SHOT = 11, SUMMON_BLOCK = 13, SUMMON_CHARA = 14, SUMMON_ITEM = 15, GET_ITEM = 25, ARRANGE = 38,
+                      LOOP = 39;
+    constexpr uint8_t ITEM_CHANGE_FLOW = 1, ITEM_GET_ITEM = GET_ITEM - 15, ITEM_VANISH = 24 - 15,
+                      ITEM_ARRANGE = ARRANGE - 15;
     constexpr uint8_t COMMON_SUMMONS = 0, STAGE_SUMMONS = 1;
     constexpr int8_t COMMON_ITEMS = 1;
     // Common characters: 1 sound, 2 of side 127, 3 running a flow of group 127, 4 summoning 2, 5 of
-    // side 127 moved by a player (no summon brings one). Items: 1 vanishing the characters of side
-    // 8, 2 changing the taker's flows to one that summons character 2. Blocks: 1 appearing on stage
-    // variable 1000, 2 running item 1.
+    // side 127 moved by a player (no summon brings one), 6 summoning 1 with the entry arranged by a
+    // variable first. Items: 1 vanishing the characters of side 8, 2 changing the taker's flows to
+    // one that summons character 2. Blocks: 1 appearing on stage variable 1000, 2 running item 1.
     auto summon = [](uint8_t kind, uint8_t palette, int16_t entry) {
         return TestShotCommand(kind, [=](cEdShot& d) {
             d.m_nPalette = palette;
             d.m_nPaletteEntry = entry;
         });
     };
+    // The next character summon takes its entry from stage variable 1.
+    const cCmdRecord arrangeEntry = TestCommand(ARRANGE, {SUMMON_CHARA, 0, 0, 1, 1});
     struct CommonInPlace {
         cPalette saved = g_CommonPalette;
         ~CommonInPlace() { g_CommonPalette = saved; }
@@ -571,12 +596,13 @@ TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
     cPalette& common = g_CommonPalette;
     common = cPalette();
     cCharaTemplate chara;
-    common.m_vChara.assign(6, chara);
+    common.m_vChara.assign(7, chara);
     common.m_vChara[2].m_cSide = 127;
     AddAlwaysFlow(common.m_vChara[3], {}).m_nGroup = 127;
     AddAlwaysFlow(common.m_vChara[4], {summon(SUMMON_CHARA, COMMON_SUMMONS, 2)});
     common.m_vChara[5].m_cSide = 127;
     common.m_vChara[5].m_cOperator = OPERATOR_PLAYER;
+    AddAlwaysFlow(common.m_vChara[6], {arrangeEntry, summon(SUMMON_CHARA, COMMON_SUMMONS, 1)});
     common.m_vItem.assign(3, cItemData());
     common.m_vItem[1].m_vItemCmd.assign(1, TestCommand(ITEM_VANISH, {0, 8}, true));
     cCmdRecord change = TestCommand(ITEM_CHANGE_FLOW, {}, true);
@@ -595,8 +621,11 @@ TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
     auto heroFlow = [](cStageData& s, const std::vector<cCmdRecord>& cmds) {
         AddAlwaysFlow(s.m_vPlacedChara[0], cmds);
     };
-    // The next character summon takes its entry from stage variable 1.
-    const cCmdRecord arrangeEntry = TestCommand(ARRANGE, {SUMMON_CHARA, 0, 0, 1, 1});
+    // The next item command run on the hero that gets an item takes its entry from stage variable 1.
+    const cCmdRecord itemArrangeGot = TestCommand(ITEM_ARRANGE, {GET_ITEM, 0, 0, 1, 1}, true);
+    // The two commands after it run twice.
+    const cCmdRecord twice = TestCommand(LOOP, {2, 2});
+    const cCmdRecord commonSummon1 = summon(SUMMON_CHARA, COMMON_SUMMONS, 1);
     struct Case {
         const char* what;
         std::function<void(cStageData&)> change;
@@ -651,6 +680,41 @@ TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
          [&](cStageData& s) { heroFlow(s, {arrangeEntry, summon(SUMMON_CHARA, COMMON_SUMMONS, 1)}); }, 0},
         {"an arrange of a stage summon's entry",
          [&](cStageData& s) { heroFlow(s, {arrangeEntry, summon(SUMMON_CHARA, STAGE_SUMMONS, 1)}); }, 1},
+        // An arrange reaches only the commands after it in its own flow, or after a loop that
+        // repeats it; an item's, only item commands.
+        {"an arrange after the common summon", [&](cStageData& s) { heroFlow(s, {commonSummon1, arrangeEntry}); }, 1},
+        {"an arrange in another flow of the summoner",
+         [&](cStageData& s) {
+             heroFlow(s, {arrangeEntry});
+             heroFlow(s, {commonSummon1});
+         }, 1},
+        {"an enemy's arrange, the hero's common summon",
+         [&](cStageData& s) {
+             AddAlwaysFlow(s.m_vPlacedChara[1], {arrangeEntry});
+             heroFlow(s, {commonSummon1});
+         }, 1},
+        {"a loop that repeats an arrange after the common summon",
+         [&](cStageData& s) { heroFlow(s, {twice, commonSummon1, arrangeEntry}); }, 0},
+        {"a loop before an arrange after the common summon",
+         [&](cStageData& s) { heroFlow(s, {commonSummon1, twice, arrangeEntry, arrangeEntry}); }, 1},
+        {"summons common character 6, which arranges its summon's entry first",
+         [&](cStageData& s) { heroFlow(s, {summon(SUMMON_CHARA, COMMON_SUMMONS, 6)}); }, 0},
+        {"an item's arrange of a summon's entry, the hero's common summon",
+         [&](cStageData& s) {
+             s.m_vPlacedItem[0].m_vItemCmd.push_back(TestCommand(ITEM_ARRANGE, {SUMMON_CHARA, 0, 0, 1, 1}, true));
+             heroFlow(s, {commonSummon1});
+         }, 1},
+        {"an item's arrange of a got item's entry, the hero's get of common item 0",
+         [&](cStageData& s) {
+             s.m_vPlacedItem[0].m_vItemCmd.push_back(itemArrangeGot);
+             heroFlow(s, {TestCommand(GET_ITEM, {0, 0})});
+         }, 1},
+        // The arrange waits with the hero for its next item command, of whichever item.
+        {"an item's arrange of a got item's entry, another item's get of common item 0",
+         [&](cStageData& s) {
+             s.m_vPlacedItem[0].m_vItemCmd.push_back(itemArrangeGot);
+             s.m_Palette.m_vItem[1].m_vItemCmd.push_back(TestCommand(ITEM_GET_ITEM, {0, 0}, true));
+         }, 0},
         {"an arrange of a common summon's lifetime",
          [&](cStageData& s) {
              heroFlow(s, {TestCommand(ARRANGE, {SUMMON_CHARA, 1, 0, 1, 1}), summon(SUMMON_CHARA, COMMON_SUMMONS, 1)});
