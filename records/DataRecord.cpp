@@ -291,6 +291,31 @@ int cDataRecord::SaveToFile(std::string_view path) {
     return WriteDataFile(path, [this](FILE* fp) { return Save(fp) != 0; });
 }
 
+long StoredFieldOffset(cDataRecord& record, const void* member, std::string_view file) {
+    auto word = [&](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<unsigned char>(file[at + i])) << 8 * i;
+        return value;
+    };
+    // The version word, then the count of field blocks stored.
+    size_t at = 8;
+    if (file.size() < at) return -1;
+    const int64_t blocks = static_cast<int32_t>(word(4));
+    record.RegisterFields(word(0));
+    long found = -1;
+    const CheckedVector<FieldDesc>& fields = record.Fields();
+    for (int i = 0; i < blocks && i < static_cast<int>(fields.size()); ++i) {
+        const size_t size = static_cast<size_t>(fields[i].count) * fields[i].size;
+        if (fields[i].member == member) {
+            if (at + size <= file.size()) found = static_cast<long>(at);
+            break;
+        }
+        at += size;
+    }
+    record.RegisterFields(nDataVersion);
+    return found;
+}
+
 void ReportLoadFailure(std::string_view path) {
     const std::string text(path);
     if (bFileTooNew)

@@ -103,6 +103,11 @@ int WriteDataFile(std::string_view path, const std::function<bool(FILE*)>& write
 
 void ReportLoadFailure(std::string_view path);
 
+// Where the stored bytes of one of record's members begin in the bytes of a data file whose top
+// record it is, laid out as the file's version lays it out; -1 when the file holds no whole block of
+// that member.
+long StoredFieldOffset(cDataRecord& record, const void* member, std::string_view file);
+
 // Checked reading and writing of the file format's pieces. Every read fails when the file ends
 // first; counts and lengths are bounded by the bytes still in the file.
 long DataBytesLeft(FILE* fp);

@@ -1,6 +1,8 @@
 #include "res/SampleProject.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -60,6 +62,49 @@ bool WriteSampleOptions() {
     options->m_nReplayAutoSave = SAMPLE_REPLAY_AUTO_SAVE;
     options->m_nMessageWait = SAMPLE_REPLAY_MESSAGE_WAIT;
     return options->SaveToFile(path) != 0;
+}
+
+// The writers of these versions wrote "Replay_AutomaticSave=1" into System.ini, which turned the
+// saving of cleared plays on at every start, whatever the options file held.
+constexpr int FIRST_SAVING_KEY_VERSION = 5, LAST_SAVING_KEY_VERSION = 19;
+
+// The whole file, or false when it cannot be read.
+bool ReadWholeFile(const char* path, std::string& bytes) {
+    FILE* fp = platform::OpenProjectFile(path, "rb");
+    if (!fp) return false;
+    bytes.clear();
+    char block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, fp)) > 0) bytes.append(block, n);
+    const bool read = !std::ferror(fp);
+    std::fclose(fp);
+    return read;
+}
+
+// Replacing a sample whose System.ini turned the saving of cleared plays on: the options file the
+// player kept never decided it, so the option is turned on there as the key turned it on, every other
+// byte as it was. A file that cannot be read stays as it is, and note says so. False when the file
+// could not be written.
+bool KeepClearedPlaysSaved(std::string* note) {
+    const char* path = PathTable[PATH_OPTION_DAT];
+    if (!Keep(path)) return true;  // the sample's own options come later
+    if (nDataVersion == 0) nDataVersion = DATA_VERSION;
+    auto options = std::make_unique<cOptionData>();
+    std::string bytes;
+    long at = -1;
+    if (options->LoadFromFile(path) && ReadWholeFile(path, bytes))
+        at = StoredFieldOffset(*options, &options->m_nReplayAutoSave, bytes);
+    if (at < 0) {
+        if (note)
+            *note = std::string(path) +
+                    " cannot be read (damaged or cut short), so it stays as it is: the sample no longer turns "
+                    "OPTIONS → リプレイ自動保存 on at every start; choose ステージクリア時のみ there to keep "
+                    "the replays of cleared plays";
+        return true;
+    }
+    const int32_t on = SAMPLE_REPLAY_AUTO_SAVE;
+    std::memcpy(bytes.data() + at, &on, sizeof on);
+    return platform::WriteFileSafely(path, bytes.data(), bytes.size());
 }
 
 template <typename T>
@@ -411,9 +456,13 @@ int ReadSampleGameVersion() {
     return n > 0 ? std::atoi(text) : 0;
 }
 
-std::string WriteSampleGame() {
-    if (ReadSampleGameVersion() == SAMPLE_GAME_VERSION && platform::IsProjectFolder("data"))
+std::string WriteSampleGame(std::string* note) {
+    const int before = ReadSampleGameVersion();
+    if (before == SAMPLE_GAME_VERSION && platform::IsProjectFolder("data"))
         return WriteSampleOptions() ? "" : PathTable[PATH_OPTION_DAT];
+    // While the stamp still says which writer made the folder: a writer stopped half-way does it again.
+    if (before >= FIRST_SAVING_KEY_VERSION && before <= LAST_SAVING_KEY_VERSION && !KeepClearedPlaysSaved(note))
+        return PathTable[PATH_OPTION_DAT];
     // Another writer's sample, or none: the stamp goes first, so a folder left half-written is
     // never taken for a current one. The player's saves under user_data\ stay.
     auto gone = [](const char* path, bool folder) {

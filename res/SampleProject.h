@@ -85,8 +85,10 @@ int ReadSampleGameVersion();
 // it is; from any other (an older sample, or none) the writer first removes everything it writes
 // (data\, default\, bmp\, wave\, bgm\, System.ini) and then writes it anew. Of user_data\, where the
 // player keeps its saves and options, the writer only adds the options a player starts with
-// (user_data\Option.dat) when there is none. Empty, or the path that could not be written.
-std::string WriteSampleGame();
+// (user_data\Option.dat) when there is none, and turns the saving of cleared plays on in the one
+// kept from a sample whose System.ini turned it on at every start; note, when given, says why an
+// options file it could not read stays as it was. Empty, or the path that could not be written.
+std::string WriteSampleGame(std::string* note = nullptr);
 // Project paths of the files WriteSampleProjectFiles writes under a folder.
 std::vector<std::string> SampleProjectFiles(const std::string& folder);
 

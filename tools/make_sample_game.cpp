@@ -3,10 +3,12 @@
 // stages). A folder that an older version of this tool made (or any folder without its version
 // stamp) gets everything the tool writes replaced; the saves under user_data\ stay. A folder made
 // by this version is left as it is. Either gets the options a player starts with when it has no
-// options file.
+// options file; an older one's kept options file gets the saving of cleared plays turned on where that
+// version's System.ini turned it on at every start.
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/Text.h"
 #include "res/SampleProject.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +24,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int before = res::ReadSampleGameVersion();
-    const std::string failed = res::WriteSampleGame();
+    std::string note;
+    const std::string failed = res::WriteSampleGame(&note);
+    if (!note.empty()) std::fprintf(stderr, "make_sample_game: %s\n", platform::SjisToUtf8(note).c_str());
     if (!failed.empty()) {
         std::fprintf(stderr, "make_sample_game: cannot write %s\n", failed.c_str());
         return 1;

@@ -483,14 +483,18 @@ TEST(SampleStory, TheReplayOfAStagePlayedOnFromTheOneBeforePlaysAsItWasPlayed) {
 
 // A cleared play of the sample keeps its replay from the first start on. A player who chooses
 // "自動保存しない" in the options finds it still chosen at the next start (the sample made again
-// before it, as every start of scripts/play does): the meadow cleared then leaves no replay.
+// before it, as every start of scripts/play does): the meadow cleared then leaves no replay. A sample
+// of version 19, whose System.ini turned the saving on, keeps saving them once upgraded.
 TEST(SampleStory, ClearedPlaysKeepTheirReplaysUntilThePlayerTurnsThatOffInTheOptions) {
     struct Case {
         const char* name;
         bool turnedOff;
+        bool fromVersion19;
         long replays;
     };
-    const Case kCases[] = {{"a fresh sample", false, 1}, {"turned off, then started again", true, 0}};
+    const Case kCases[] = {{"a fresh sample", false, false, 1},
+                           {"turned off, then started again", true, false, 0},
+                           {"a sample of version 19, upgraded", false, true, 1}};
     PlayerRunOptions options;
     options.frameDumpEvery = 0;
     options.env.push_back({"PLAYER_SEED", "12345"});
@@ -498,6 +502,14 @@ TEST(SampleStory, ClearedPlaysKeepTheirReplaysUntilThePlayerTurnsThatOffInTheOpt
         SCOPED_TRACE(c.name);
         ScratchFolder game;
         ASSERT_EQ(testsupport::WriteSampleGame(), "");
+        if (c.fromVersion19) {
+            // That writer's options file: a fresh record's but for the replays' words; its System.ini
+            // turned the saving of cleared plays on at every start. Upgraded as scripts/play does.
+            cOptionData written;
+            written.m_nMessageWait = 8;
+            ASSERT_TRUE(testsupport::MakeEarlierSample(19, testsupport::kVersion19SystemIni, written));
+            ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
+        }
         if (c.turnedOff) {
             // "options" on the title; its seventh row, "リプレイ自動保存", from "ステージクリア時のみ" down
             // to "自動保存しない", decided; left with cancel, which saves the options.

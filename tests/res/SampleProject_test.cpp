@@ -12,6 +12,7 @@
 #include "records/WorldMapData.h"
 #include "res/SampleSounds.h"
 #include "res/SampleStory.h"
+#include "support/SampleGame.h"
 #include "support/ScratchFolder.h"
 #include "sysdata/OptionData.h"
 #include "sysdata/SystemData.h"
@@ -162,6 +163,61 @@ TEST_F(SampleGameTest, ReplaysAreSavedAndMoveOnFromWordsByDefaultAndThePlayersOw
     ASSERT_EQ(options->LoadFromFile("user_data\\Option.dat"), 1);
     EXPECT_EQ(options->m_nReplayAutoSave, 1);
     EXPECT_STREQ(OptionWaitLabel(options->m_nMessageWait), "4.0");
+}
+
+// A sample of versions 5 to 19 saved cleared plays as replays by its System.ini's key, which turned
+// the option on at every start whatever the options file held; that key is gone. Replacing such a
+// sample, the writer program turns the option on ("ステージクリア時のみ") in the options file the
+// player kept, every other option as it was. Where no key overrode the file (before version 5, or
+// "自動保存しない" chosen under version 20 or later) the file stays as it is; so does one the writer
+// cannot read, and it says so.
+TEST_F(SampleGameTest, AnUpgradeTurnsOnTheSavingOfClearedPlaysWhereTheOldSystemIniDid) {
+    struct Case {
+        const char* name;
+        int version;
+        const char* systemIni;
+        size_t cut;  // bytes cut from the end of the options file
+        bool turnedOn;
+    };
+    const std::string currentIni = "Direct3D=1\r\nWindowMode=1\r\nShowFps=0\r\nExit\r\n";
+    const Case kCases[] = {
+        {"version 19", 19, testsupport::kVersion19SystemIni, 0, true},
+        {"version 5, the first with the key", 5, "Direct3D=1\r\nWindowMode=1\r\nReplay_AutomaticSave=1\r\nExit\r\n",
+         0, true},
+        {"version 4, before the key", 4, "Direct3D=1\r\nWindowMode=1\r\nExit\r\n", 0, false},
+        {"version 20, 自動保存しない chosen", 20, currentIni.c_str(), 0, false},
+        {"version 19, the options file cut short", 19, testsupport::kVersion19SystemIni, 2, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchFolder folder;
+        ASSERT_EQ(testsupport::WriteSampleGame(), "");
+        // Every option away from a fresh record's, the saving of cleared plays off.
+        cOptionData options;
+        options.m_bJoyScan = 0;
+        options.m_nHbtNo = 5;
+        options.m_nBgmVolume = 3;
+        options.m_nSeVolume = 10;
+        options.m_nRankEntryMode = 2;
+        options.m_strFixedName = "KAI";
+        options.m_nReplayAutoSave = 1;
+        options.m_nReplayOrder = 1;
+        options.m_nMessageWait = 8;
+        ASSERT_EQ(options.SaveToFile("user_data\\Option.dat"), 1);
+        const std::string turnedOn = folder.ReadFile("user_data/Option.dat");
+        options.m_nReplayAutoSave = 0;
+        ASSERT_TRUE(testsupport::MakeEarlierSample(c.version, c.systemIni, options));
+        std::string kept = folder.ReadFile("user_data/Option.dat");
+        kept.resize(kept.size() - c.cut);
+        folder.WriteFile("user_data/Option.dat", kept);
+
+        std::string told;
+        ASSERT_EQ(testsupport::MakeSampleGame(folder.Path(), &told), "");
+        EXPECT_EQ(folder.ReadFile(res::SAMPLE_VERSION_FILE), std::to_string(res::SAMPLE_GAME_VERSION) + "\r\n");
+        EXPECT_EQ(folder.ReadFile("System.ini"), currentIni);
+        EXPECT_EQ(folder.ReadFile("user_data/Option.dat"), c.turnedOn ? turnedOn : kept);
+        EXPECT_EQ(told.find("Option.dat") != std::string::npos, c.cut != 0) << told;
+    }
 }
 
 // What a finished game offers is switched on, every stage the map and the challenge list name is

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/Files.h"
 #include "records/DataRecord.h"
 #include "res/SampleProject.h"
 #include "support/ChildProcess.h"
 #include "support/PlayerRun.h"
+#include "sysdata/OptionData.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +33,7 @@ std::string CacheFolder() {
 }
 
 // Runs the tool into folder.
-bool RunTool(const std::string& folder, const std::string& outputPath, std::string* why) {
+bool RunTool(const std::string& folder, const std::string& outputPath, std::string* why, std::string* told) {
     ChildProcess tool;
     if (!tool.Start(Tool(), {folder}, {}, outputPath)) {
         if (why) *why = "cannot start " + Tool();
@@ -39,6 +41,7 @@ bool RunTool(const std::string& folder, const std::string& outputPath, std::stri
     }
     std::string out;
     const int code = tool.Wait(&out);
+    if (told) *told = out + ReadTextFile(outputPath);
     if (code == 0) return true;
     if (why) *why = "make_sample_game ended with " + std::to_string(code) + ": " + out + ReadTextFile(outputPath);
     return false;
@@ -55,7 +58,7 @@ std::string FilledCache(std::string* why) {
     std::string pattern = (parent / ".writing.XXXXXX").string();
     if (!mkdtemp(pattern.data())) return "";
     const std::string output = pattern + ".txt";
-    const bool written = RunTool(pattern, output, why);
+    const bool written = RunTool(pattern, output, why, nullptr);
     std::remove(output.c_str());
     if (written && std::rename(pattern.c_str(), cache.c_str()) == 0) {
         // Earlier builds' samples go.
@@ -87,10 +90,18 @@ std::string WriteSampleGame() {
     return "";
 }
 
-std::string MakeSampleGame(const std::string& folder) {
+std::string MakeSampleGame(const std::string& folder, std::string* told) {
+    if (told) told->clear();
     if (IsEmptyFolder(folder) && CopyCache(folder)) return "";
     std::string why;
-    return RunTool(folder, folder + "/tool.txt", &why) ? "" : why;
+    return RunTool(folder, folder + "/tool.txt", &why, told) ? "" : why;
+}
+
+bool MakeEarlierSample(int version, const std::string& systemIni, cOptionData& options) {
+    const std::string stamp = std::to_string(version) + "\r\n";
+    return platform::WriteFileSafely(res::SAMPLE_VERSION_FILE, stamp.data(), stamp.size()) &&
+           platform::WriteFileSafely("System.ini", systemIni.data(), systemIni.size()) &&
+           options.SaveToFile("user_data\\Option.dat") != 0;
 }
 
 }  // namespace testsupport
