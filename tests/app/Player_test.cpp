@@ -1216,8 +1216,9 @@ TEST(Player, ABoxUpIsAnsweredBySignalsEscapeAndItsCloseButton) {
 
 // ---- the player on a screen: an X server of the test's own, without a window manager ----------
 
-// A wait for the screen gives up only once the programs on it stood still that long (a busy machine
-// slows them without stopping them).
+// A wait for the screen gives up only once the programs on it stood still that long, or the player
+// on it is hung or showed its frames without the awaited thing (Progress.h): a busy machine slows
+// them without stopping them.
 constexpr int kScreenWaitSeconds = testsupport::kStandStillSeconds;
 
 // Skips the test where no X server can be started.
@@ -1983,8 +1984,9 @@ public:
         return m_frames;
     }
     DialogFrame Last() { return Frames().empty() ? DialogFrame{} : m_frames.back(); }
-    // Waits until a frame written matches and gives the first that does; false once the player stood
-    // still. It looks every millisecond: a hand that acts at a frame acts at once.
+    // Waits until a frame written matches and gives the first that does; false once the player is
+    // hung or showed its frames without it (Progress.h). It looks every millisecond: a hand that acts
+    // at a frame acts at once.
     bool WaitFor(const std::function<bool(const DialogFrame&)>& match, DialogFrame* found = nullptr) {
         testsupport::ProgressWatch watch = testsupport::ProgressWatch::Children();
         size_t looked = 0;

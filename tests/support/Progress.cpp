@@ -7,11 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
-#include <condition_variable>
 #include <thread>  // brings the clocks: <chrono> does not build with the Shift-JIS execution set
 #include <vector>
 
