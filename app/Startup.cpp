@@ -608,6 +608,7 @@ const char kUsage[] =
     "  PLAYER_SOUND_TRACE=FILE        what the game asked to play\n"
     "  PLAYER_SCENE_TRACE=FILE        scene kinds and phases as they change\n"
     "  PLAYER_DIALOG_TRACE=FILE       one line per dialog frame drawn\n"
+    "  PLAYER_FRAME_COUNT=FILE        the count of frames shown so far\n"
     "  PLAYER_BUILTIN_MIDI=1          MIDI music through the built-in sequencer\n"
     "  SDL_AUDIODRIVER=dummy          no sound card\n"
     "A relative FILE or DIR above is taken from the folder the player was started in.\n"
@@ -618,7 +619,7 @@ const char kUsage[] =
 // The variables above that name a file or folder.
 const std::vector<const char*> kPathVariables{"PLAYER_FRAME_DUMP", "PLAYER_INPUT_SCRIPT", "PLAYER_DIALOG_SCRIPT",
                                               "PLAYER_STATE_HASH", "PLAYER_SOUND_TRACE",  "PLAYER_SCENE_TRACE",
-                                              "PLAYER_DIALOG_TRACE"};
+                                              "PLAYER_DIALOG_TRACE", "PLAYER_FRAME_COUNT"};
 
 }  // namespace
 
@@ -627,6 +628,7 @@ const std::vector<InitStep>& InitApplicationSteps() { return kSteps; }
 int ExitAfterFrames() { return g_exitAfterFrames; }
 
 void CountShownFrame() {
+    platform::TraceShownFrame();
     // The run's end was chosen beforehand: nobody is there to be asked whether to quit.
     if (++g_nFramesShown == g_exitAfterFrames && g_exitAfterFrames > 0)
         platform::PostWindowMessage(WM_CLOSE, CLOSE_BY_SIGNAL, 0);

@@ -1147,6 +1147,9 @@ bool RunDialog(DialogClient& client) {
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGuiIO& io = ImGui::GetIO();
+        // A script is timed in frames, not by the clock: its two clicks of an "open" are a double
+        // click and its key one press however slowly the machine draws the frames between them.
+        if (responder.Active()) io.DeltaTime = kFrameWaitMs / 1000.0f;
         // The dialog lives on the 640x480 game screen; the renderer scales it with the frame.
         io.DisplaySize = ImVec2(kScreenWidth, kScreenHeight);
         io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -1167,6 +1170,7 @@ bool RunDialog(DialogClient& client) {
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
         ReadFrame(s);
         SDL_RenderPresent(s.renderer);
+        TraceShownFrame();
         ++g_lastFrames;
         ++s.frames;
         s.firstFrame = false;

@@ -369,6 +369,25 @@ FILE* OpenTraceFile(const char* path, const char* what) {
     return file;
 }
 
+void TraceShownFrame() {
+    static std::mutex mutex;
+    static FILE* const trace = [] {
+        const char* path = std::getenv("PLAYER_FRAME_COUNT");
+        if (!path || !*path) return static_cast<FILE*>(nullptr);
+        // Rewritten in place, so not opened for appending.
+        FILE* file = OpenRealFileForWrite(path, true);
+        if (!file) std::fprintf(stderr, "frame count: cannot write %s\n", path);
+        return file;
+    }();
+    static unsigned long long shown = 0;
+    if (!trace) return;
+    std::lock_guard lock(mutex);
+    // One width for every count: a reader never sees the tail of a longer one.
+    char line[24];
+    const int length = std::snprintf(line, sizeof line, "%020llu\n", ++shown);
+    [[maybe_unused]] const ssize_t written = pwrite(fileno(trace), line, static_cast<size_t>(length), 0);
+}
+
 std::string ResolveProjectPath(std::string_view sjisPath) {
     size_t end = sjisPath.find('\0');
     if (end != std::string_view::npos) sjisPath = sjisPath.substr(0, end);

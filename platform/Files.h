@@ -38,6 +38,9 @@ FILE* OpenRealFileForAppend(const std::string& realPath);
 // A trace file named by a switch (path null or empty: none), appended to as OpenRealFileForAppend
 // does; a refusal is said on standard error as "WHAT: cannot write PATH".
 FILE* OpenTraceFile(const char* path, const char* what);
+// PLAYER_FRAME_COUNT=FILE: one more frame shown, a game or a dialog frame. The file holds the count
+// so far as a line, rewritten in place, for a test that waits on the player's progress. Any thread.
+void TraceShownFrame();
 
 bool ProjectPathExists(std::string_view sjisPath);   // file or folder
 bool IsProjectFolder(std::string_view sjisPath);     // an existing folder

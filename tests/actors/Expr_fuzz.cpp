@@ -1,12 +1,19 @@
 // Code texts made from the language's pieces and noise: every one must come back, either done, or
 // with one message box, or silently for an empty target slot, or with the bad-index report; never a
-// trap, a sanitizer report or a hang (CTest's timeout fails this program).
+// trap, a sanitizer report or a hang.
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ExprTestEnv.h"
 #include "actors/Status.h"
+#include "support/Progress.h"
 
 namespace {
 
@@ -22,6 +29,41 @@ const char* const kPieces[] = {
     ",", ",,", "x(", "abc", "\x82\xa0", "\x81\x40", "\x83\x5c", "\xff", "\x80", "\x9f\x28", "\x00",
 };
 const char kBlanks[] = {' ', ' ', ' ', '\t', '\r', '\n'};
+
+// A text that does not come back ends the program with its own message and the text, once the
+// program had a half minute of the machine's time without another coming back (Progress.h).
+class HangWatch {
+public:
+    HangWatch()
+        : m_watchdog([this] {
+              testsupport::ProgressWatch watch = testsupport::ProgressWatch::ThisProgram()
+                                                     .Counting([this] { return m_back.load(); }, "texts back")
+                                                     .GiveUpAfterFrames(LONG_MAX);
+              std::string why;
+              if (testsupport::WaitWhileMoving([this] { return m_done.load(); }, watch,
+                                               testsupport::kStandStillSeconds, &why))
+                  return;
+              std::lock_guard lock(m_mutex);
+              std::fprintf(stderr, "a code text did not come back (%s): %s\n", why.c_str(), m_text.c_str());
+              std::_Exit(1);
+          }) {}
+    ~HangWatch() {
+        m_done = true;
+        m_watchdog.join();
+    }
+    void Running(const std::string& text) {
+        std::lock_guard lock(m_mutex);
+        m_text = text;
+    }
+    void Back() { ++m_back; }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+    std::atomic<uint64_t> m_back{0};
+    std::atomic<bool> m_done{false};
+    std::thread m_watchdog;
+};
 
 class ExprFuzz : public ExprTest {
 protected:
@@ -44,7 +86,9 @@ protected:
     // Runs one text and checks that its outcome is one of the allowed ones.
     void Check(const std::string& text) {
         ResetState();
+        m_hangWatch.Running(Shown(text));
         const int result = RunCode(text, &m_actor);
+        m_hangWatch.Back();
         const bool bounds = g_bClosing.load() != 0;
         const size_t boxes = m_messages.size();
         ASSERT_LE(boxes, 1u) << Shown(text);
@@ -72,6 +116,7 @@ protected:
 
 private:
     int32_t m_savedScroll[2] = {};
+    HangWatch m_hangWatch;
 };
 
 std::string RandomText(std::mt19937& gen, size_t maxPieces) {

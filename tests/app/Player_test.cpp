@@ -1,10 +1,12 @@
 // The built player, run headless in a temporary game folder.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,17 +16,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <sstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -41,6 +45,7 @@
 #include "support/PlayerRun.h"
 #include "support/Progress.h"
 #include "support/SampleGame.h"
+#include "support/ScratchFolder.h"
 #include "support/SystemDatBytes.h"
 #include "support/TestProject.h"
 #include "support/VirtualDisplay.h"
@@ -83,12 +88,17 @@ PlayerRun RunPlayer(const TempFolder& game, std::vector<std::string> args, const
     if (!inputScript.empty()) env.push_back({"PLAYER_INPUT_SCRIPT", inputScript});
     if (!frameDump.empty()) env.push_back({"PLAYER_FRAME_DUMP", frameDump});
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    env.push_back({"PLAYER_FRAME_COUNT", testsupport::FrameCountPath()});
     if (!child.Start(PlayerPath(), all, env, game / "stderr.txt")) {
         ADD_FAILURE() << "cannot start " << PlayerPath();
         return run;
     }
-    run.exitCode = child.Wait(&run.out);
+    std::string killedBecause;
+    run.exitCode = testsupport::WaitForEnd(
+        child.Pid(), [&] { return child.Wait(&run.out); }, std::atol(frames) + testsupport::kWaitFrames,
+        &killedBecause);
     run.err = ReadTextFile(game / "stderr.txt");
+    if (!killedBecause.empty()) ADD_FAILURE() << "the player was killed: " << killedBecause << "\n" << run.err;
     return run;
 }
 
@@ -309,33 +319,20 @@ uint64_t OwnPeakResident(int pid) {
     return std::strtoull(status.c_str() + at + 7, nullptr, 10) * 1024;
 }
 
-// Waits for the player to end; one that stands still or runs on without ending (as Progress.h
-// tells) is hung, and killed. Meanwhile *peakResident follows its own largest resident memory.
+// Waits for the player to end; one that is hung, or runs on without ending (as Progress.h tells), is
+// killed. Meanwhile *peakResident follows its own largest resident memory.
 int WaitOrKill(ChildProcess& child, bool& killed, std::string* rest = nullptr, uint64_t* peakResident = nullptr) {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
     const int pid = child.Pid();
-    std::thread watchdog([&] {
-        testsupport::ProgressWatch watch = testsupport::ProgressWatch::Children();
-        std::unique_lock lock(mutex);
-        for (int look = 0; !ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; }); ++look) {
+    std::string killedBecause;
+    const int code = testsupport::WaitForEnd(
+        pid,
+        // A box left up by a killed player would hold its output open.
+        [&] { return child.WaitForExit(rest); }, testsupport::kWaitFrames, &killedBecause,
+        [&] {
             if (peakResident) *peakResident = std::max(*peakResident, OwnPeakResident(pid));
-            if (look % 5 != 0 || watch.Moving()) continue;
-            killed = true;
-            kill(pid, SIGKILL);
-            std::fprintf(stderr, "the player was killed: %s\n", watch.Why().c_str());
-            return;
-        }
-    });
-    // A box left up by a killed player would hold its output open.
-    const int code = child.WaitForExit(rest);
-    {
-        std::lock_guard lock(mutex);
-        done = true;
-    }
-    ended.notify_all();
-    watchdog.join();
+        });
+    killed = !killedBecause.empty();
+    if (killed) std::fprintf(stderr, "the player was killed: %s\n", killedBecause.c_str());
     return code;
 }
 
@@ -425,6 +422,114 @@ TEST(Player, TheWatchdogWaitsForAPlayerABusyProcessorSlowsAndKillsOneThatStandsS
         EXPECT_EQ(WaitOrKill(player, killed), -1);
         EXPECT_TRUE(killed);
     }
+}
+
+// The game thread of a player this program started held stopped, as a deadlock holds it, while its
+// window and sound threads run on: a tracer stops that one thread alone, and keeps it so until the
+// player ends. The game thread is the one of the player's own threads (SDL names those it starts)
+// that has run longest once one has run a while.
+class GameThreadHold {
+public:
+    // A player still held is killed with the hold.
+    ~GameThreadHold() {
+        if (!m_tracer.joinable()) return;
+        if (!m_ended) kill(m_pid, SIGKILL);
+        m_tracer.join();
+    }
+    // False, and why, when no game thread was found or it could not be held.
+    bool Hold(int pid, std::string& why) {
+        long tid = 0;
+        // However many frames it shows meanwhile.
+        if (!testsupport::WaitWhileMoving([&] { return (tid = GameThread(pid)) != 0; },
+                                          testsupport::ProgressWatch::Of({pid}).GiveUpAfterFrames(LONG_MAX),
+                                          testsupport::kStandStillSeconds, &why))
+            return false;
+        std::promise<std::string> held;
+        std::future<std::string> told = held.get_future();
+        m_pid = pid;
+        m_tracer = std::thread([this, tid, &held] {
+            // Only the thread that took hold of another may wait for it.
+            if (ptrace(PTRACE_SEIZE, tid, nullptr, nullptr) != 0 || ptrace(PTRACE_INTERRUPT, tid, nullptr, nullptr) != 0) {
+                held.set_value(std::string("ptrace: ") + std::strerror(errno));
+                m_ended = true;
+                return;
+            }
+            int status = 0;
+            waitpid(static_cast<pid_t>(tid), &status, __WALL);
+            held.set_value("");
+            // Left stopped at every stop; its end is taken here, or the player's could not be.
+            while (waitpid(static_cast<pid_t>(tid), &status, __WALL) == static_cast<pid_t>(tid) && !WIFEXITED(status) &&
+                   !WIFSIGNALED(status)) {
+            }
+            m_ended = true;
+        });
+        why = told.get();
+        return why.empty();
+    }
+
+private:
+    static long GameThread(int pid) {
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+        const std::string name = ReadTextFile("/proc/" + std::to_string(pid) + "/comm");
+        long longest = 0;
+        unsigned long long longestRan = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(tasks, error)) {
+            const long tid = std::atol(entry.path().filename().c_str());
+            if (tid == pid || ReadTextFile(entry.path() / "comm") != name) continue;
+            const unsigned long long ran = std::strtoull(ReadTextFile(entry.path() / "schedstat").c_str(), nullptr, 10);
+            if (ran > longestRan) longest = tid, longestRan = ran;
+        }
+        constexpr unsigned long long kAWhileNs = 300'000'000;
+        return longestRan >= kAWhileNs ? longest : 0;
+    }
+
+    int m_pid = 0;
+    std::atomic<bool> m_ended{false};
+    std::thread m_tracer;
+};
+
+// The player of this program's that runs now, 0 while none.
+int RunningPlayer() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const int pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0 || ReadTextFile(entry.path() / "comm") != "player\n") continue;
+        const std::string stat = ReadTextFile(entry.path() / "stat");
+        const size_t name = stat.rfind(')');
+        if (name != std::string::npos && std::atoi(stat.c_str() + name + 4) == getpid()) return pid;
+    }
+    return 0;
+}
+
+// A headless run whose player's game thread hangs while the player's other threads run on is ended
+// and fails, telling the player hung, a half minute of its time after its last frame.
+TEST(Player, AHeadlessRunEndsAndFailsWhenThePlayersGameThreadHangs) {
+    testsupport::ScratchFolder game;
+    ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
+    WriteTextFile(game.Path() + "/System.ini", "Direct3D=1\nWindowMode=1\nExit\n");
+    GameThreadHold hold;
+    std::string notHeld = "no player started";
+    std::thread holder([&] {
+        int pid = 0;
+        testsupport::WaitWhileMoving([&] { return (pid = RunningPlayer()) != 0; },
+                                     testsupport::ProgressWatch::Children());
+        if (pid && hold.Hold(pid, notHeld)) notHeld.clear();
+    });
+    testing::TestPartResultArray failures;
+    testsupport::PlayerRun run;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        run = testsupport::RunPlayer(game, 1000000, {});
+    }
+    holder.join();
+    if (notHeld.rfind("ptrace: ", 0) == 0) GTEST_SKIP() << "a thread cannot be held here: " << notHeld;
+    ASSERT_EQ(notHeld, "");
+    EXPECT_EQ(run.exitCode, -1) << run.err;
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("it is hung"), std::string::npos)
+        << failures.GetTestPartResult(0).message();
 }
 
 // Pictures whose failure the start tolerates (the title's menu, the loading screen) are each named
@@ -1136,8 +1241,9 @@ TEST(Player, ABoxUpIsAnsweredBySignalsEscapeAndItsCloseButton) {
 
 // ---- the player on a screen: an X server of the test's own, without a window manager ----------
 
-// A wait for the screen gives up only once the programs on it stood still that long (a busy machine
-// slows them without stopping them).
+// A wait for the screen gives up only once the programs on it stood still that long, or the player
+// on it is hung or showed its frames without the awaited thing (Progress.h): a busy machine slows
+// them without stopping them.
 constexpr int kScreenWaitSeconds = testsupport::kStandStillSeconds;
 
 // Skips the test where no X server can be started.
@@ -1158,6 +1264,7 @@ void StartOnScreen(const VirtualDisplay& display, const TempFolder& game, const 
                                                          {"SDL_VIDEODRIVER", "x11"},
                                                          {"SDL_RENDER_DRIVER", "software"},
                                                          {"PLAYER_EXIT_AFTER_FRAMES", "0"},
+                                                         {"PLAYER_FRAME_COUNT", testsupport::FrameCountPath()},
                                                          {"ASAN_OPTIONS", asanOptions}};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     ASSERT_TRUE(player.Start(PlayerPath(), all, env, game / "err.txt"));
@@ -1309,6 +1416,28 @@ TEST(Player, OnScreenABoxEndsWithAKilledPlayer) {
     ASSERT_EQ(kill(player.Pid(), SIGKILL), 0);
     EXPECT_EQ(player.WaitForExit(), -1);
     EXPECT_TRUE(display.WaitForNoWindow(IsErrorBox, kScreenWaitSeconds)) << "the box outlived the player";
+}
+
+// A wait on the screen for what never comes ends with the test's message: once a player at its title
+// showed its frames without it, and once a player whose game thread hangs, its window thread serving
+// the screen on, showed no new frame for its half minute.
+TEST(Player, OnScreenAWaitForWhatNeverComesEndsAlsoWhenTheGameThreadHangs) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    ChildProcess player;
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+    EXPECT_FALSE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds)) << "the title showed a box";
+    EXPECT_NE(display.GaveUp().find("did not come in"), std::string::npos) << display.GaveUp();
+    GameThreadHold hold;
+    std::string notHeld;
+    if (!hold.Hold(player.Pid(), notHeld) && notHeld.rfind("ptrace: ", 0) == 0)
+        GTEST_SKIP() << "a thread cannot be held here: " << notHeld;
+    ASSERT_EQ(notHeld, "");
+    EXPECT_FALSE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds)) << "the held player showed a box";
+    EXPECT_NE(display.GaveUp().find("it is hung"), std::string::npos) << display.GaveUp();
 }
 
 // The window's title is the game's title from its System.dat, in both names a desktop reads: tools
@@ -1880,8 +2009,9 @@ public:
         return m_frames;
     }
     DialogFrame Last() { return Frames().empty() ? DialogFrame{} : m_frames.back(); }
-    // Waits until a frame written matches and gives the first that does; false once the player stood
-    // still. It looks every millisecond: a hand that acts at a frame acts at once.
+    // Waits until a frame written matches and gives the first that does; false once the player is
+    // hung or showed its frames without it (Progress.h). It looks every millisecond: a hand that acts
+    // at a frame acts at once.
     bool WaitFor(const std::function<bool(const DialogFrame&)>& match, DialogFrame* found = nullptr) {
         testsupport::ProgressWatch watch = testsupport::ProgressWatch::Children();
         size_t looked = 0;

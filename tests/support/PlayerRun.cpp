@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/ChildProcess.h"
+#include "support/Progress.h"
 
 namespace testsupport {
 
@@ -95,7 +96,7 @@ PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys
         {"SDL_VIDEODRIVER", "dummy"},          {"SDL_AUDIODRIVER", "dummy"},
         {"PLAYER_EXIT_AFTER_FRAMES", std::to_string(frames)}, {"PLAYER_UNPACED", "1"},
         {"PLAYER_INPUT_SCRIPT", dir + "/keys.txt"},           {"PLAYER_SCENE_TRACE", dir + "/scenes.txt"},
-        {"PLAYER_SOUND_TRACE", dir + "/sounds.txt"}};
+        {"PLAYER_SOUND_TRACE", dir + "/sounds.txt"},          {"PLAYER_FRAME_COUNT", FrameCountPath()}};
     if (options.frameDumpEvery > 0) {
         env.push_back({"PLAYER_FRAME_DUMP", dir + "/frames"});
         env.push_back({"PLAYER_FRAME_DUMP_EVERY", std::to_string(options.frameDumpEvery)});
@@ -110,10 +111,12 @@ PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys
         ADD_FAILURE() << "cannot start the player";
         return {};
     }
-    const int exitCode = child.Wait();
+    std::string killedBecause;
+    const int exitCode = WaitForEnd(child.Pid(), [&] { return child.Wait(); }, frames + kWaitFrames, &killedBecause);
     PlayerRun run = ReadTraces(dir);
     run.exitCode = exitCode;
     run.err = ReadTextFile(dir + "/stderr.txt");
+    if (!killedBecause.empty()) ADD_FAILURE() << "the player was killed: " << killedBecause << "\n" << run.err;
     run.report = ReadTextFile(dir + "/Report_Game.txt");
     return run;
 }

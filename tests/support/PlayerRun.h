@@ -72,7 +72,8 @@ struct PlayerRunOptions {
     std::vector<std::pair<std::string, std::string>> env;
 };
 
-// Runs the player on the game in the folder, unpaced, until the frame count is reached.
+// Runs the player on the game in the folder, unpaced, until the frame count is reached. A player that
+// hangs, or runs on well past the count, is killed and the run fails (Progress.h).
 PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys, const PlayerRunOptions& options = {});
 
 // What the scene and sound traces in the folder (scenes.txt, sounds.txt) tell so far: of a player

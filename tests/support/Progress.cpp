@@ -1,12 +1,15 @@
 #include "support/Progress.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>  // brings the clocks: <chrono> does not build with the Shift-JIS execution set
@@ -84,23 +87,59 @@ void HeedProgressOf(int pid) {
 
 ProgressWatch ProgressWatch::ThisProgram() { return ProgressWatch(false, static_cast<long>(syscall(SYS_gettid))); }
 
-std::map<long, ProgressWatch::Thread> ProgressWatch::Look() const {
-    std::vector<long> processes;
+std::string FrameCountPath() {
+    static std::mutex mutex;
+    static std::string folder;
+    static int made = 0;
+    std::lock_guard lock(mutex);
+    if (folder.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "playerframes.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return "";
+        folder = pattern;
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        });
+    }
+    return folder + "/" + std::to_string(++made);
+}
+
+std::string ProgressWatch::FrameCountFile(long pid) {
+    if (const auto known = m_countFiles.find(pid); known != m_countFiles.end()) return known->second;
+    // Read again until found: a process just forked still has this program's environment.
+    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/environ").c_str(), "r");
+    if (!file) return "";
+    std::string environment;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) environment.append(buffer, n);
+    std::fclose(file);
+    const std::string key = "PLAYER_FRAME_COUNT=";
+    for (size_t at = 0; at < environment.size();) {
+        const size_t end = std::min(environment.find('\0', at), environment.size());
+        if (environment.compare(at, key.size(), key) == 0 && end > at + key.size()) {
+            return m_countFiles[pid] = environment.substr(at + key.size(), end - at - key.size());
+        }
+        at = end + 1;
+    }
+    return "";
+}
+
+ProgressWatch::Sample ProgressWatch::Look() {
+    std::vector<std::pair<long, bool>> processes;  // and whether it is heeded
     if (m_children) {
         std::set<int> ignored;
         {
             std::lock_guard lock(g_ignoredMutex);
             ignored = g_ignored;
         }
-        for (long pid : Descendants())
-            if (!ignored.count(static_cast<int>(pid))) processes.push_back(pid);
+        for (long pid : Descendants()) processes.push_back({pid, !ignored.count(static_cast<int>(pid))});
     } else if (m_pids.empty()) {
-        processes.push_back(getpid());
+        processes.push_back({getpid(), true});
     } else {
-        processes.assign(m_pids.begin(), m_pids.end());
+        for (int pid : m_pids) processes.push_back({pid, true});
     }
-    std::map<long, Thread> threads;
-    for (long pid : processes) {
+    Sample sample;
+    for (const auto& [pid, heeded] : processes) {
         const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
         for (long tid : NumberedEntries(tasks)) {
             if (tid == m_except) continue;
@@ -111,35 +150,77 @@ std::map<long, ProgressWatch::Thread> ProgressWatch::Look() const {
             t.ran = ran;
             t.queued = queued;
             t.onDisk = StatFields(ReadSmallFile(task + "/stat")).rfind("D", 0) == 0;
-            threads[tid] = t;
+            t.heeded = heeded;
+            sample.threads[tid] = t;
+        }
+        const std::string countFile = heeded ? FrameCountFile(pid) : "";
+        if (countFile.empty()) continue;
+        sample.players = true;
+        // Read twice alike: a count being rewritten is read at the next look.
+        const std::string count = ReadSmallFile(countFile);
+        if (count == ReadSmallFile(countFile)) {
+            uint64_t& shown = m_shown[countFile];
+            shown = std::max<uint64_t>(shown, std::strtoull(count.c_str(), nullptr, 10));
         }
     }
-    return threads;
+    for (const auto& [file, shown] : m_shown) sample.frames += shown;
+    if (m_count) {
+        sample.players = true;
+        sample.frames += m_count();
+    }
+    return sample;
 }
 
 bool ProgressWatch::Moving(int standStillSeconds, double budgetSeconds) {
-    const std::map<long, Thread> now = Look();
+    const Sample now = Look();
     const int64_t nowMs = NowMs();
     if (!m_looked) {
         m_looked = true;
         m_firstLook = m_lastLook = nowMs;
-        m_last = now;
+        m_last = now.threads;
+        m_firstFrames = m_lastFrames = now.frames;
         return true;
     }
-    uint64_t wanted = 0;
-    for (const auto& [tid, t] : now) {
+    const int64_t sinceMs = nowMs - m_lastLook;
+    uint64_t wanted = 0, ran = 0, heldBack = 0;
+    for (const auto& [tid, t] : now.threads) {
         const auto before = m_last.find(tid);
         const Thread was = before == m_last.end() ? Thread{} : before->second;
-        const uint64_t ran = t.ran - std::min(t.ran, was.ran);
-        m_ran += ran;
-        wanted += ran + t.queued - std::min(t.queued, was.queued);
-        if (t.onDisk) wanted += static_cast<uint64_t>(nowMs - m_lastLook) * 1000000;
+        const uint64_t queued = t.queued - std::min(t.queued, was.queued);
+        const uint64_t onDisk = t.onDisk ? static_cast<uint64_t>(sinceMs) * 1000000 : 0;
+        heldBack += queued + onDisk;
+        if (!t.heeded) continue;
+        const uint64_t threadRan = t.ran - std::min(t.ran, was.ran);
+        ran += threadRan;
+        wanted += threadRan + queued + onDisk;
     }
-    m_last = now;
+    m_ran += ran;
+    m_last = now.threads;
     m_lastLook = nowMs;
     m_wanted.push_back({nowMs, wanted});
     const int64_t windowMs = static_cast<int64_t>(standStillSeconds) * 1000;
     while (nowMs - m_wanted.front().first > windowMs) m_wanted.pop_front();
+    if (now.players) {
+        if (now.frames > m_lastFrames) {
+            m_stillMs = 0;
+            m_stillRan = 0;
+        } else {
+            m_stillMs += sinceMs - std::min<int64_t>(sinceMs, static_cast<int64_t>(heldBack / 1000000));
+            m_stillRan += ran;
+        }
+        m_lastFrames = now.frames;
+        if (static_cast<long>(now.frames - m_firstFrames) >= m_frameBudget) {
+            m_why = "what was awaited did not come in " + std::to_string(m_frameBudget) + " " + m_counted;
+            return false;
+        }
+        if (m_stillMs >= static_cast<int64_t>(kHungSeconds) * 1000) {
+            m_why = "it is hung: no new " + m_counted + " for " + std::to_string(kHungSeconds) +
+                    " s that the machine let it run (its threads ran for " + std::to_string(m_stillRan / 1000000) +
+                    " ms of them)";
+            return false;
+        }
+        return true;
+    }
     uint64_t wantedInWindow = 0;
     for (const auto& [at, ns] : m_wanted) wantedInWindow += ns;
     if (nowMs - m_firstLook >= windowMs &&
@@ -167,7 +248,35 @@ bool WaitWhileMoving(const std::function<bool()>& done, ProgressWatch watch, int
         std::this_thread::sleep_for(kLookAgain);
     }
     if (why) *why = standStillSeconds <= 0 ? "not there at the one look" : watch.Why();
+    if (standStillSeconds > 0) std::fprintf(stderr, "a wait gave up: %s\n", watch.Why().c_str());
     return false;
+}
+
+int WaitForEnd(int pid, const std::function<int()>& wait, long frameBudget, std::string* killedBecause,
+               const std::function<void()>& look) {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watchdog([&] {
+        ProgressWatch watch = ProgressWatch::Children();
+        watch.GiveUpAfterFrames(frameBudget);
+        std::unique_lock lock(mutex);
+        for (int n = 0; !ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; }); ++n) {
+            if (look) look();
+            if (n % 5 != 0 || watch.Moving()) continue;
+            kill(pid, SIGKILL);
+            if (killedBecause) *killedBecause = watch.Why();
+            return;
+        }
+    });
+    const int code = wait();
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    return code;
 }
 
 }  // namespace testsupport

@@ -1,9 +1,15 @@
 // Waits on other processes and threads with no deadline on the clock, so that a busy machine, which
-// slows them, never ends a wait early: a wait gives up only once what it waits on has stood still
-// (stopped, or waiting for what never comes) or has used a budget of processor time without the
-// awaited thing (running on without it). A thread that works, however slowly, wants a processor all
-// the while: it runs, or waits in a processor's queue. One that waits for nothing it can get wants one
-// only now and then (to look at its window's events), for a small share of the time.
+// slows them, never ends a wait early.
+// A player that keeps the count of the frames it shows (PLAYER_FRAME_COUNT in its environment, as
+// FrameCountPath() names one) is watched by that count: a wait gives up once the player showed a
+// number of frames without the awaited thing, or once it showed no new frame for a time in which the
+// machine did not keep it (or the server it draws on) waiting for a processor: it is then hung, be
+// it stopped, deadlocked or running in circles, whatever its other threads do.
+// Other programs are watched by their processor time: a wait gives up once what it waits on has
+// stood still (stopped, or waiting for what never comes) or has used a budget of processor time
+// without the awaited thing (running on without it). A thread that works, however slowly, wants a
+// processor all the while: it runs, or waits in a processor's queue. One that waits for nothing it
+// can get wants one only now and then (to look at its window's events), for a small share of the time.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -21,6 +27,14 @@ constexpr int kStandStillSeconds = 30;
 constexpr double kStandStillShare = 1.0 / 30;
 // Processor time far beyond what any awaited thing takes, also sanitized on a slow processor.
 constexpr double kProcessorBudgetSeconds = 600;
+// The frames after which what a player should show has not come: half a minute of a paced player's.
+constexpr long kWaitFrames = 1800;
+// How long a player may show no new frame, in time the machine let it run, before it is hung: far
+// beyond its start, a stage's load or its close, also sanitized.
+constexpr int kHungSeconds = 30;
+
+// A fresh path for a player's PLAYER_FRAME_COUNT, in a folder of this program's that goes with it.
+std::string FrameCountPath();
 
 class ProgressWatch {
 public:
@@ -32,8 +46,23 @@ public:
     // These processes, whoever started them.
     static ProgressWatch Of(std::vector<int> pids) { return ProgressWatch(false, 0, std::move(pids)); }
 
-    // Looks again. False once the watched threads stood still for the last standStillSeconds of the
-    // clock, or ran for budgetSeconds of processor time since the first look; Why() then says which.
+    // Judges the watched threads, as a player by its frames, by a count of their own progress that
+    // count() reads (any thread); what names what it counts, for Why().
+    ProgressWatch& Counting(std::function<uint64_t()> count, std::string what) {
+        m_count = std::move(count);
+        m_counted = std::move(what);
+        return *this;
+    }
+    // Frames the watched players may show from the first look on without the awaited thing.
+    ProgressWatch& GiveUpAfterFrames(long frames) {
+        m_frameBudget = frames;
+        return *this;
+    }
+
+    // Looks again. While a player that counts its frames is among the watched, false once it showed
+    // the frames given above since the first look, or is hung (see above). Else false once the
+    // watched threads stood still for the last standStillSeconds of the clock, or ran for
+    // budgetSeconds of processor time since the first look. Why() then says which.
     bool Moving(int standStillSeconds = kStandStillSeconds, double budgetSeconds = kProcessorBudgetSeconds);
     const std::string& Why() const { return m_why; }
 
@@ -41,10 +70,18 @@ private:
     struct Thread {
         uint64_t ran = 0, queued = 0;  // nanoseconds on a processor, and waiting for one
         bool onDisk = false;           // blocked on a disk, which is no standstill
+        bool heeded = true;            // false: of an X server the watch leaves out, seen only as held back
+    };
+    struct Sample {
+        std::map<long, Thread> threads;
+        bool players = false;  // a player that counts its frames is running
+        uint64_t frames = 0;   // the frames of every such player seen, together
     };
     ProgressWatch(bool children, long except = 0, std::vector<int> pids = {})
         : m_children(children), m_except(except), m_pids(std::move(pids)) {}
-    std::map<long, Thread> Look() const;
+    Sample Look();
+    // The file a process keeps its frame count in, "" when none.
+    std::string FrameCountFile(long pid);
 
     bool m_children;
     long m_except;             // a thread of this program left out
@@ -55,6 +92,14 @@ private:
     int64_t m_firstLook = 0, m_lastLook = 0;  // milliseconds of the monotonic clock
     // The time wanted (run, queued, on a disk) between a look and the one before, in nanoseconds.
     std::deque<std::pair<int64_t, uint64_t>> m_wanted;
+    std::map<long, std::string> m_countFiles;  // of the players found
+    std::map<std::string, uint64_t> m_shown;    // each count file's count, as last read
+    uint64_t m_firstFrames = 0, m_lastFrames = 0;
+    long m_frameBudget = kWaitFrames;
+    std::function<uint64_t()> m_count;
+    std::string m_counted = "frames";
+    int64_t m_stillMs = 0;      // the time the machine let the players run since their last new frame
+    uint64_t m_stillRan = 0;    // the processor time they had meanwhile, in nanoseconds
     std::string m_why;
 };
 
@@ -63,8 +108,15 @@ void IgnoreProgressOf(int pid);
 void HeedProgressOf(int pid);
 
 // Waits until done() holds, looking every 20 ms, for as long as the watch sees its threads move;
-// false when they stopped first, and *why then says how. A standStillSeconds of 0 looks once.
+// false when they stopped first, and *why and standard error then say how. A standStillSeconds of 0
+// looks once.
 bool WaitWhileMoving(const std::function<bool()>& done, ProgressWatch watch,
                      int standStillSeconds = kStandStillSeconds, std::string* why = nullptr);
+
+// Waits for a player this program started to end, by wait() (its ChildProcess's Wait or WaitForExit),
+// watching the processes this program started meanwhile; a player hung or showing frameBudget frames
+// without ending is killed, and *killedBecause then says which. look() runs at every look, 20 a second.
+int WaitForEnd(int pid, const std::function<int()>& wait, long frameBudget, std::string* killedBecause,
+               const std::function<void()>& look = {});
 
 }  // namespace testsupport

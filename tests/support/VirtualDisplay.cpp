@@ -32,9 +32,10 @@ namespace {
 // A server asked to end that has not after this long is killed (no test waits on its end).
 constexpr int kServerStopSeconds = 10;
 
-// Waits for what the programs on the screen do for as long as they work (see Progress.h).
-bool WaitUntil(const std::function<bool()>& condition, int standStillSeconds) {
-    return WaitWhileMoving(condition, ProgressWatch::Children(), standStillSeconds);
+// Waits for what the programs on the screen do for as long as they work (see Progress.h); *why says
+// why when it gave up.
+bool WaitUntil(const std::function<bool()>& condition, int standStillSeconds, std::string* why) {
+    return WaitWhileMoving(condition, ProgressWatch::Children(), standStillSeconds, why);
 }
 
 std::string FindProgram(const char* name) {
@@ -263,7 +264,7 @@ bool VirtualDisplay::StartWindowManager() {
             if (children) XFree(children);
             return ok && parent != root;
         },
-        kStandStillSeconds);
+        kStandStillSeconds, &m_gaveUp);
     XDestroyWindow(d, probe);
     XFlush(d);
     if (!framed) m_why = "openbox did not manage windows";
@@ -342,7 +343,7 @@ bool VirtualDisplay::WaitForWindow(const std::function<bool(const ScreenWindow&)
             }
             return false;
         },
-        standStillSeconds);
+        standStillSeconds, &m_gaveUp);
 }
 
 bool VirtualDisplay::WaitForNoWindow(const std::function<bool(const ScreenWindow&)>& match, int standStillSeconds) {
@@ -352,7 +353,7 @@ bool VirtualDisplay::WaitForNoWindow(const std::function<bool(const ScreenWindow
                 if (match(w)) return false;
             return true;
         },
-        standStillSeconds);
+        standStillSeconds, &m_gaveUp);
 }
 
 bool VirtualDisplay::AskToClose(unsigned long window) {
@@ -412,7 +413,7 @@ unsigned long VirtualDisplay::OpenWindow(int x, int y, int width, int height, ui
             if (children) XFree(children);
             return framed && XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable;
         },
-        kStandStillSeconds);
+        kStandStillSeconds, &m_gaveUp);
     if (shown) return w;
     CloseWindow(w);
     return 0;
@@ -437,7 +438,7 @@ bool VirtualDisplay::Activate(unsigned long window, int standStillSeconds) {
             XGetInputFocus(m_display, &focus, &revert);
             return focus == window;
         },
-        standStillSeconds);
+        standStillSeconds, &m_gaveUp);
 }
 
 namespace {
@@ -498,7 +499,7 @@ bool VirtualDisplay::WaitForPicture(
                 asShown ? CaptureScreen(window, rgb, width, height) : Capture(window, rgb, width, height);
             return captured && match(rgb, width, height);
         },
-        standStillSeconds);
+        standStillSeconds, &m_gaveUp);
 }
 
 bool VirtualDisplay::Click(unsigned long window, int x, int y) { return PressButton(window, x, y) && ReleaseButton(); }

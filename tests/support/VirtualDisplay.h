@@ -48,8 +48,10 @@ public:
 
     std::vector<ScreenWindow> Windows();
     // The waits below wait for as long as the programs the test started work, the window manager
-    // among them, and give up once they stood still for standStillSeconds (see Progress.h); 0 looks
-    // once.
+    // among them, and give up once they stood still for standStillSeconds, or a player among them
+    // is hung or showed its frames without the awaited thing (see Progress.h); 0 looks once.
+    // GaveUp() says why the last wait that gave up did.
+    const std::string& GaveUp() const { return m_gaveUp; }
     // Waits until a mapped top-level window matches.
     bool WaitForWindow(const std::function<bool(const ScreenWindow&)>& match, int standStillSeconds,
                        ScreenWindow* found = nullptr);
@@ -122,7 +124,7 @@ private:
     bool m_hasHand = false;
     int m_serverPid = -1, m_managerPid = -1;
     _XDisplay* m_display = nullptr;
-    std::string m_name, m_why;
+    std::string m_name, m_why, m_gaveUp;
 };
 
 }  // namespace testsupport
