@@ -7,6 +7,8 @@
 #include "actors/CmdExec.h"
 #include "actors/Hero.h"
 #include "base/Log.h"
+#include "base/Timing.h"
+#include "records/BlockData.h"
 #include "records/Database.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
@@ -20,18 +22,10 @@ constexpr int CMD_CIRCLE_MOVE = 4;
 constexpr int CMD_CHARGE_MOVE = 5;
 constexpr int CMD_HOMING_MOVE = 6;
 constexpr int CMD_AVOID_MOVE = 7;
-constexpr int CMD_JUMP = 10;
 constexpr int CMD_LOOP = 39;
 constexpr int ITEM_CMD_LOOP = 24;
 constexpr int CIRCLE_RADIUS_MAX = 20;   // half blocks
-constexpr int HALF_BLOCK_DOTS = 16;
 constexpr int HALF_TURN = 180;
-constexpr int FACING_RIGHT = 1;
-constexpr int KIND_HERO = 0;
-constexpr int FRAMES_PER_TENTH = 6;
-constexpr int BLOCK_DOTS = 32;
-
-int SubSteps() { return g_StageData.m_nSubSteps; }
 
 bool IsLoopCommand(const cCmdRecord& c) {
     return c.IsItemCommand() ? c.m_nKind == ITEM_CMD_LOOP : c.m_nKind == CMD_LOOP;
@@ -48,7 +42,7 @@ void ToggleSense(uint8_t& code) {
 int32_t NegateWrapping(int32_t v) { return static_cast<int32_t>(0u - static_cast<uint32_t>(v)); }
 
 void SetupCircle(cCmdRun& run, const cEdMove& m, const cChara& chara, int k) {
-    const int n = SubSteps();
+    const int n = g_StageData.m_nSubSteps;
     int a = 0;
     if (chara.m_Def.m_cDirection == FACING_RIGHT) {
         if (m.m_bMirrorX) {
@@ -87,7 +81,7 @@ void RunSetupHook(cCmdRun& run, cCmdRecord& c, cChara& chara, int k) {
         break;
     case CMD_HOMING_MOVE:
         if (!m) break;
-        run.m_nInterval = (m->m_nParam1Step * k + m->m_nParam1) * SubSteps();
+        run.m_nInterval = (m->m_nParam1Step * k + m->m_nParam1) * g_StageData.m_nSubSteps;
         if (m->m_nTimeMode != 0) MoveSpeedFromTime(run, chara);
         break;
     case CMD_CIRCLE_MOVE:
@@ -97,7 +91,7 @@ void RunSetupHook(cCmdRun& run, cCmdRecord& c, cChara& chara, int k) {
         const int8_t height = static_cast<int8_t>(c.m_vParam[2]);
         run.m_dSpeed = chara.JumpSpeedForHbl(height);
         c.m_nTimeBase = static_cast<int16_t>(chara.JumpRiseTenths(height));
-        run.m_nDuration = c.m_nTimeBase * SubSteps() * FRAMES_PER_TENTH;
+        run.m_nDuration = c.m_nTimeBase * g_StageData.m_nSubSteps * FRAMES_PER_TENTH;
         break;
     }
     default:
@@ -312,7 +306,7 @@ int cChara::BuildFlows(CheckedVector<cFlow>& flows, int rebuild, int index) {
         }
     }
 
-    const int n = SubSteps();
+    const int n = g_StageData.m_nSubSteps;
     const double dn = g_StageData.m_dSubSteps;
     const int k = m_sCloneValue;
     for (int b = 0; b < count; ++b) {
@@ -543,6 +537,6 @@ int cChara::JumpApexSteps(double speed) const {
 }
 
 int cChara::JumpRiseTenths(int8_t height) const {
-    const int n = SubSteps();
+    const int n = g_StageData.m_nSubSteps;
     return JumpApexSteps(JumpSpeedForHbl(height)) / n / FRAMES_PER_TENTH + 1;
 }

@@ -13,28 +13,21 @@
 #include "gfx/Display.h"
 #include "gfx/Fill.h"
 #include "records/BlockData.h"
+#include "records/Cond.h"
 #include "records/Database.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SystemData.h"
 
 namespace {
 
-constexpr int CHARA_DRAW_KIND_HERO = 0;
-constexpr int CELL = 32;
-constexpr int MARK_CELLS_PER_COLUMN = 15;
-constexpr int SLOT_MARK = 43;
-constexpr int SLOT_ACCESSORY = 50;
 constexpr int GAUGE_WIDTH = 50;
 constexpr int GAUGE_HEIGHT = 2;
 constexpr int GAUGE_TALL_SHEET = 208;
 constexpr int GAUGE_LAST_FRAMES = 60;
-constexpr int CHARA_DRAW_STATUS_HP = 2, CHARA_DRAW_STATUS_SP = 3;
-constexpr int COND_DISTANCE = 7;
 constexpr int RANGE_COLOUR_FIRST = 208;
 constexpr int RANGE_COLOURS = 8;
 constexpr int RANGE_COUNTER_WRAP = 32;
 constexpr int RANGE_CIRCLE_LIMIT = 64;
-constexpr int SCREEN_W = 640, SCREEN_H = 480;
 
 bool SteadyPalette() { return !lpDTCon && g_nDDBpp == 8 && g_SystemData.m_bPaletteAnim; }
 
@@ -89,7 +82,7 @@ void DrawGauge(cChara& c, DDSURFACEDATA* target, cGauge& g, int sp, int count) {
     const int y = c.m_rcScreen[1] - (sp ? 7 : 3);
     const int value = sp ? c.m_nSp : c.m_nHp;
     const int maximum = sp ? c.m_Def.m_nMaxSp : c.m_Def.m_nMaxHp;
-    const int low = g_SystemData.IsStatusLow(sp ? CHARA_DRAW_STATUS_SP : CHARA_DRAW_STATUS_HP, value, maximum);
+    const int low = g_SystemData.IsStatusLow(sp ? STATUS_ITEM_SP : STATUS_ITEM_HP, value, maximum);
     DDBltFast(target, x, y, GAUGE_WIDTH, GAUGE_HEIGHT, sheet, sx, base, DDBLT_FLAG_KEY);
     DDBltFast(target, x, y, g.m_nLength, GAUGE_HEIGHT, sheet, sx, base + (low ? 2 : 1) * step, DDBLT_FLAG_KEY);
     const int change = static_cast<int>(g.m_dChange);
@@ -201,9 +194,9 @@ void cChara::Draw(DDSURFACEDATA* target, int paused) {
     RunEffect(*this, target, paused, 1);
     if (m_Def.m_cAttrE != 1) return;
     const int n = m_Def.m_sEmblemNo;
-    const int mx = (n / MARK_CELLS_PER_COLUMN) * CELL, my = (n % MARK_CELLS_PER_COLUMN) * CELL;
+    const int mx = (n / CELLS_PER_COLUMN) * CELL_DOTS, my = (n % CELLS_PER_COLUMN) * CELL_DOTS;
     if (m_Def.m_cSize <= 1) {
-        DDBltFast(target, m_rcScreen[0], m_rcScreen[1], CELL, CELL, &SurfaceSlots[SLOT_MARK], mx, my, DDBLT_FLAG_KEY);
+        DDBltFast(target, m_rcScreen[0], m_rcScreen[1], CELL_DOTS, CELL_DOTS, &SurfaceSlots[SLOT_MARK], mx, my, DDBLT_FLAG_KEY);
     } else {
         SelectObjectSheets();
         if (g_pMarkSheet) {
@@ -215,7 +208,7 @@ void cChara::Draw(DDSURFACEDATA* target, int paused) {
 
 int cChara::DrawCharaEffect(DDSURFACEDATA* target, int paused) {
     const int draw = !(m_bHidden || m_Def.m_cTransparent);
-    if (m_nKind != CHARA_DRAW_KIND_HERO) {
+    if (m_nKind != KIND_HERO) {
         if (!m_EffectInst.m_nNumber) return 1;
         return RunEffect(*this, target, paused, draw);
     }
@@ -266,12 +259,12 @@ void DrawDistanceRange(DDSURFACEDATA* target, cChara& c, const cCond& cond, int 
     const int cx = left + c.m_nBoxW / 2, cy = top + c.m_nBoxH / 2;
     const bool facingLeft = c.m_nDir == 0;
     auto vertical = [&](bool reachLeft, bool reachRight) {
-        DDFillRect(target, reachLeft ? left - r : cx, 0, 1, SCREEN_H, colour);
-        DDFillRect(target, reachRight ? right + r : cx, 0, 1, SCREEN_H, colour);
+        DDFillRect(target, reachLeft ? left - r : cx, 0, 1, SCREEN_HEIGHT, colour);
+        DDFillRect(target, reachRight ? right + r : cx, 0, 1, SCREEN_HEIGHT, colour);
     };
     auto horizontal = [&](bool reachUp, bool reachDown) {
-        DDFillRect(target, 0, reachUp ? top - r : cy, SCREEN_W, 1, colour);
-        DDFillRect(target, 0, reachDown ? bottom + r : cy, SCREEN_W, 1, colour);
+        DDFillRect(target, 0, reachUp ? top - r : cy, SCREEN_WIDTH, 1, colour);
+        DDFillRect(target, 0, reachDown ? bottom + r : cy, SCREEN_WIDTH, 1, colour);
     };
     switch (cond.m_nDistShape) {
     case 0: vertical(true, true); break;
@@ -300,9 +293,9 @@ void DrawDistanceRange(DDSURFACEDATA* target, cChara& c, const cCond& cond, int 
 void cBlockData::DrawTile(DDSURFACEDATA* target, int x, int y) const {
     cGraphicSource src;
     MakeGraphicSource(src, 0, m_cGraphicKind, m_sGraphic, m_sGraphicColumn, nullptr, 0);
-    if (src.m_pSurface) DDBltFast(target, x, y, CELL, CELL, src.m_pSurface, src.m_nX, src.m_nY, DDBLT_FLAG_KEY);
+    if (src.m_pSurface) DDBltFast(target, x, y, CELL_DOTS, CELL_DOTS, src.m_pSurface, src.m_nX, src.m_nY, DDBLT_FLAG_KEY);
     if (m_cOverlay != 1) return;
     const int n = m_sOverlayCell;
-    DDBltFast(target, x, y, CELL, CELL, &SurfaceSlots[SLOT_MARK], (n / MARK_CELLS_PER_COLUMN) * CELL,
-              (n % MARK_CELLS_PER_COLUMN) * CELL, DDBLT_FLAG_KEY);
+    DDBltFast(target, x, y, CELL_DOTS, CELL_DOTS, &SurfaceSlots[SLOT_MARK], (n / CELLS_PER_COLUMN) * CELL_DOTS,
+              (n % CELLS_PER_COLUMN) * CELL_DOTS, DDBLT_FLAG_KEY);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/Timing.h"
 #include "records/Database.h"
 
 CheckedVector<cCharaEffectInst> CharaEffectTable;
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int KIND_BLINK = 6;
 constexpr int KIND_HALF_CLEAR = 14;
-constexpr double CHARA_EFFECT_INST_FRAMES_PER_TENTH = 6.0;
 
 bool HasValueChange(int kind) {
     return (kind >= 1 && kind <= 5) || (kind >= 7 && kind <= 13) || kind == 15 || kind == 16;
@@ -34,17 +34,17 @@ void cCharaEffectInst::Init(int index, int variant) {
     if (HasValueChange(m_nKind)) {
         m_nStart = record.m_nParam[1];
         m_nEnd = record.m_nParam[2];
-        m_dStep = std::fabs(static_cast<double>(m_nEnd - m_nStart)) / (m_nDuration * CHARA_EFFECT_INST_FRAMES_PER_TENTH);
+        m_dStep = std::fabs(static_cast<double>(m_nEnd - m_nStart)) / (m_nDuration * static_cast<double>(FRAMES_PER_TENTH));
     } else {
         m_nStart = 0;
         m_nEnd = m_nDuration;
-        m_dStep = 1.0 / CHARA_EFFECT_INST_FRAMES_PER_TENTH;
+        m_dStep = 1.0 / FRAMES_PER_TENTH;
     }
     m_dValue = m_nStart;
     if (m_nStart == m_nEnd) {
         m_bTimeOnly = 1;
         m_dElapsed = 0;
-        m_dStep = 1.0 / CHARA_EFFECT_INST_FRAMES_PER_TENTH;
+        m_dStep = 1.0 / FRAMES_PER_TENTH;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "base/FileUtil.h"
 #include "base/Helpers.h"
 #include "base/Log.h"
+#include "records/BlockData.h"
 #include "records/EdMove.h"
 #include "records/StageData.h"
 #include "records/WorldMapData.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-constexpr int CMD_EXEC13_KIND_HERO = 0;
-constexpr int CMD_EXEC13_BLOCK_DOTS = 32;
-constexpr int CMD_EXEC13_HALF_BLOCK_DOTS = 16;
 // Descendants deeper than this are left alone: no summoning chain of a real stage comes near it.
 constexpr int DESCENDANT_DEPTH_MAX = 1000;
 constexpr int STOP_STEPS_ON_SCALE = 2;
@@ -64,10 +62,6 @@ enum { VA_WHAT = 0, VA_SIDE, VA_RANGE, VA_RESULT };
 constexpr int VANISH_CHARAS = 0, VANISH_SHOTS = 1, VANISH_DESCENDANTS = 2, VANISH_OWN_SHOTS = 3,
               VANISH_ALL_BELOW = 4, VANISH_DESCENDANTS_WITH_SHOTS = 5;
 constexpr int RANGE_WHOLE = 1;
-
-constexpr int TARGET_REF_RELATIVE = 0, TARGET_REF_STAGE = 1, TARGET_REF_SCREEN = 2;
-
-int TicksPerTenth() { return g_StageData.m_nSubSteps * 6; }
 
 bool IsGone(const cChara* c) { return !c || c->m_bDead || c->m_bKillRequest; }
 
@@ -129,13 +123,13 @@ void ApplyFlowOp(cChara* chara, cChara* owner, int index, int op) {
 // placement on a cell places it.
 double BlockColumnX(const cChara& c, int col) {
     const int scale = c.m_Def.m_cSize;
-    return (g_pScenePlay->m_ScrollX.m_nBorder + col) * CMD_EXEC13_BLOCK_DOTS + c.m_nBaseBoxX + 0.5 -
+    return (g_pScenePlay->m_ScrollX.m_nBorder + col) * BLOCK_DOTS + c.m_nBaseBoxX + 0.5 -
            (c.m_nBaseWidth >> 1) * (scale - 1);
 }
 
 double BlockRowY(const cChara& c, int row) {
     const int d = c.m_Def.m_cSize - 1;
-    double y = (g_pScenePlay->m_ScrollY.m_nBorder + row) * CMD_EXEC13_BLOCK_DOTS + c.m_nBaseBoxY;
+    double y = (g_pScenePlay->m_ScrollY.m_nBorder + row) * BLOCK_DOTS + c.m_nBaseBoxY;
     const bool keepFeet = g_SystemData.m_bGiantNoStop && g_SystemData.m_bScaleKeepsFeet;
     if (keepFeet) y -= c.m_nBaseHeight * d;
     else y += c.m_nBaseBoxY * d - c.m_nBaseBoxH * d;
@@ -166,11 +160,11 @@ void WarpStep(const cChara& mover, const cChara& facer, int code, double dist, d
 // The target point of warp mode 5 into (x, y); the axes not used keep their values.
 void WarpPoint(const cChara& c, const cEdMove& m, int fromStatus, double& x, double& y) {
     const cScenePlay& play = *g_pScenePlay;
-    const int u = m.m_nTargetUnit == 0 ? CMD_EXEC13_HALF_BLOCK_DOTS : 0;
+    const int u = m.m_nTargetUnit == 0 ? HALF_BLOCK_DOTS : 0;
     int ox, oy;
     if (m.m_nTargetUnit == 0) {
-        ox = m.m_nTargetDotX + CMD_EXEC13_BLOCK_DOTS * m.m_nTargetBlX;
-        oy = m.m_nTargetDotY + CMD_EXEC13_BLOCK_DOTS * m.m_nTargetBlY;
+        ox = m.m_nTargetDotX + BLOCK_DOTS * m.m_nTargetBlX;
+        oy = m.m_nTargetDotY + BLOCK_DOTS * m.m_nTargetBlY;
     } else {
         ox = m.m_nTargetDotX + m.m_nTargetBlX;
         oy = m.m_nTargetDotY + m.m_nTargetBlY;
@@ -179,7 +173,7 @@ void WarpPoint(const cChara& c, const cEdMove& m, int fromStatus, double& x, dou
     const bool foot = UsesFootY(m.m_nYRef, c.m_bFlying) != 0;
     const int w = c.m_nWidth, h = c.m_nHeight;
     switch (m.m_nTargetRef) {
-    case TARGET_REF_RELATIVE:
+    case WARP_TARGET_RELATIVE:
         if (c.m_nDir == 1) {
             if (m.m_bMirrorX) ox = -ox;
             if (m.m_bMirrorY) oy = -oy;
@@ -187,19 +181,19 @@ void WarpPoint(const cChara& c, const cEdMove& m, int fromStatus, double& x, dou
         if (m.m_bUseX) x += ox;
         if (m.m_bUseY) y += oy;
         break;
-    case TARGET_REF_STAGE: {
+    case WARP_TARGET_STAGE: {
         if (stageBlocks) {
             if (m.m_bUseX) x = DoubleToInt(BlockColumnX(c, m.m_nTargetBlX) + m.m_nTargetDotX);
             if (m.m_bUseY) y = DoubleToInt(BlockRowY(c, m.m_nTargetBlY) + m.m_nTargetDotY);
             break;
         }
-        const int sx = CMD_EXEC13_BLOCK_DOTS * play.m_ScrollX.m_nBorder;
-        const int sy = CMD_EXEC13_BLOCK_DOTS * play.m_ScrollY.m_nBorder;
+        const int sx = BLOCK_DOTS * play.m_ScrollX.m_nBorder;
+        const int sy = BLOCK_DOTS * play.m_ScrollY.m_nBorder;
         if (m.m_bUseX) x = DoubleToInt(u + sx + ox - w / 2 + 0.5);
-        if (m.m_bUseY) y = DoubleToInt(foot ? u + sy + oy - h + CMD_EXEC13_HALF_BLOCK_DOTS + 0.5 : u + sy + oy - h / 2 + 0.5);
+        if (m.m_bUseY) y = DoubleToInt(foot ? u + sy + oy - h + HALF_BLOCK_DOTS + 0.5 : u + sy + oy - h / 2 + 0.5);
         break;
     }
-    case TARGET_REF_SCREEN: {
+    case WARP_TARGET_SCREEN: {
         const double cx = play.m_ScrollX.m_dPos;
         const double cy = play.m_ScrollY.m_dPos;
         if (stageBlocks) {
@@ -210,8 +204,8 @@ void WarpPoint(const cChara& c, const cEdMove& m, int fromStatus, double& x, dou
         if (m.m_bUseX) x = DoubleToInt(ox + cx - w / 2 + u + 0.5);
         if (m.m_bUseY) {
             if (!foot) y = DoubleToInt(u + cy + oy - h / 2 + 0.5);
-            else if (g_SystemData.m_bWarpFeetOffset) y = DoubleToInt(u + oy + cy - (h - CMD_EXEC13_BLOCK_DOTS) + 0.5);
-            else y = DoubleToInt(u + cy + oy - h + CMD_EXEC13_HALF_BLOCK_DOTS + 0.5);
+            else if (g_SystemData.m_bWarpFeetOffset) y = DoubleToInt(u + oy + cy - (h - BLOCK_DOTS) + 0.5);
+            else y = DoubleToInt(u + cy + oy - h + HALF_BLOCK_DOTS + 0.5);
         }
         break;
     }
@@ -352,7 +346,7 @@ int CountLiveShots() {
 }
 
 void KillByCommand(cChara* chara, cChara* owner) {
-    if (chara->m_nKind == CMD_EXEC13_KIND_HERO) chara->m_nHp = 0;
+    if (chara->m_nKind == KIND_HERO) chara->m_nHp = 0;
     else chara->m_bKillRequest = 1;
     if (chara != owner && g_pScenePlay) g_pScenePlay->m_bCheckHp = 1;
 }
@@ -526,7 +520,7 @@ int DoWarp(cChara* c, const cCmdRecord& cmd, int fromStatus) {
     const cEdMove* m = cmd.m_pMove.get();
     if (!c || !m || !play) return 2;
     double x = c->m_dX, y = c->m_dY;
-    const double dist = (m->m_nDist + m->m_nDistStep * c->m_sCloneValue) * static_cast<double>(CMD_EXEC13_HALF_BLOCK_DOTS);
+    const double dist = (m->m_nDist + m->m_nDistStep * c->m_sCloneValue) * static_cast<double>(HALF_BLOCK_DOTS);
     const int mode = m->m_nDirMode;
     if (mode == 0) {
         double dx, dy;
@@ -626,7 +620,7 @@ void DoStatusOperation2(cChara* owner, const cCmdRecord& cmd) {
     case S2_TRANSPARENT: d.m_cTransparent = static_cast<int8_t>(value); break;
     case S2_FACING_FIXED: d.m_cFixedDirection = static_cast<int8_t>(value); break;
     case S2_FLYING: {
-        cHero* hero = c->m_nKind == CMD_EXEC13_KIND_HERO ? dynamic_cast<cHero*>(c) : nullptr;
+        cHero* hero = c->m_nKind == KIND_HERO ? dynamic_cast<cHero*>(c) : nullptr;
         if (!hero) {
             WriteCmdResult(cmd, S2_RESULT, 2);
             return;
@@ -643,7 +637,7 @@ void DoStatusOperation2(cChara* owner, const cCmdRecord& cmd) {
         c->SetScale(scale, old, 0);
         d.m_cSize = scale;
         if (scale != old && !g_SystemData.m_bGiantNoStop) c->m_nStopSteps = STOP_STEPS_ON_SCALE;
-        if (c->m_nKind == CMD_EXEC13_KIND_HERO) {
+        if (c->m_nKind == KIND_HERO) {
             c->AdjustX();
             c->AdjustY();
         }

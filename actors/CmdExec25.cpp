@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "actors/Chara.h"
+#include "actors/CmdRun.h"
 #include "actors/Expr.h"
 #include "actors/Hero.h"
 #include "actors/ItemCmds.h"
 #include "actors/PlacedObject.h"
 #include "base/Helpers.h"
+#include "base/Timing.h"
+#include "gfx/Display.h"
+#include "records/BlockData.h"
 #include "records/Database.h"
 #include "records/Palette.h"
 #include "records/RuntimeTables.h"
@@ -27,9 +31,6 @@ constexpr int ITEM_SOURCE_COMMON = 0;
 constexpr int ITEM_SOURCE_STAGE = 1;
 constexpr int BG_SHOW = 0, BG_HIDE = 1, BG_TOGGLE = 2;
 constexpr int ARRANGE_PARAMS = 5;
-constexpr int CMD_EXEC25_FRAMES_PER_TENTH = 6;
-
-const cCmdRecord& Cmd(const cCmdRun* run) { return *run->m_pCmd; }
 
 int RoundHalfAway(double v) { return DoubleToInt(v < 0 ? v - 0.5 : v + 0.5); }
 
@@ -67,10 +68,6 @@ enum {
 
 namespace {
 
-constexpr int BLOCK = 32;
-constexpr int HALF_BLOCK = 16;
-constexpr int SCREEN_HALF_W = 320, SCREEN_HALF_H = 240;
-
 // The centre of a character's picture box in stage dots (the map's border included).
 void CharaCentre(const cChara& c, int* x, int* y) {
     *x = static_cast<int>(c.m_dX - c.m_nBoxX) + (c.m_nBoxW >> 1);
@@ -92,8 +89,8 @@ void EffectPosition(cChara* owner, const cCmdRecord& cmd, int w, int h, double* 
     const int ox = play->m_ScrollX.m_nBorder, oy = play->m_ScrollY.m_nBorder;
     switch (mode) {
     case POS_SCREEN_CENTRE:
-        *x = cx + SCREEN_HALF_W - w / 2 + offX;
-        *y = cy + SCREEN_HALF_H - h / 2 + offY;
+        *x = cx + SCREEN_CENTRE_X - w / 2 + offX;
+        *y = cy + SCREEN_CENTRE_Y - h / 2 + offY;
         break;
     case POS_OWNER:
     case POS_HERO: {
@@ -106,23 +103,23 @@ void EffectPosition(cChara* owner, const cCmdRecord& cmd, int w, int h, double* 
         break;
     }
     case POS_SCREEN_TOP_LEFT:
-        *x = cx + (dots ? px : BLOCK * px) + offX;
-        *y = cy + (dots ? py : BLOCK * py) + offY;
+        *x = cx + (dots ? px : BLOCK_DOTS * px) + offX;
+        *y = cy + (dots ? py : BLOCK_DOTS * py) + offY;
         break;
     case POS_SCREEN_AT:
-        *x = cx + (dots ? px : BLOCK * px + HALF_BLOCK) - w / 2 + offX;
-        *y = cy + (dots ? py : BLOCK * py + HALF_BLOCK) - h / 2 + offY;
+        *x = cx + (dots ? px : BLOCK_DOTS * px + HALF_BLOCK_DOTS) - w / 2 + offX;
+        *y = cy + (dots ? py : BLOCK_DOTS * py + HALF_BLOCK_DOTS) - h / 2 + offY;
         break;
     case POS_STAGE_TOP_LEFT:
     case POS_STAGE_AT: {
-        int sx = dots ? px + BLOCK * ox + offX : BLOCK * (px + ox) + offX;
-        int sy = dots ? py + BLOCK * oy + offY : BLOCK * (py + oy) + offY;
+        int sx = dots ? px + BLOCK_DOTS * ox + offX : BLOCK_DOTS * (px + ox) + offX;
+        int sy = dots ? py + BLOCK_DOTS * oy + offY : BLOCK_DOTS * (py + oy) + offY;
         if (mode == POS_STAGE_AT) {
             sx -= w / 2;
             sy -= h / 2;
             if (!dots) {
-                sx += HALF_BLOCK;
-                sy += HALF_BLOCK;
+                sx += HALF_BLOCK_DOTS;
+                sy += HALF_BLOCK_DOTS;
             }
         }
         *x = sx;
@@ -145,13 +142,13 @@ void EffectSize(const cCmdRecord& cmd, int* w, int* h) {
 int EffectWaitFrames(const cCmdRecord& cmd) {
     int64_t tenths = 0;
     for (const cIntPairRecord& f : g_Database.m_vEffect[cmd.m_vParam[0]].m_vFrame) tenths += f.m_nSecond;
-    const int64_t frames = tenths * CMD_EXEC25_FRAMES_PER_TENTH;
+    const int64_t frames = tenths * FRAMES_PER_TENTH;
     return frames > INT32_MAX ? INT32_MAX : frames < 0 ? 0 : static_cast<int>(frames);
 }
 
 int PictureDisplayTime(const cCmdRecord& cmd) {
     if (cmd.m_vParam[18]) return 1;
-    const int64_t frames = static_cast<int64_t>(cmd.m_vParam[13]) * CMD_EXEC25_FRAMES_PER_TENTH;
+    const int64_t frames = static_cast<int64_t>(cmd.m_vParam[13]) * FRAMES_PER_TENTH;
     return frames > INT32_MAX ? INT32_MAX : frames < INT32_MIN ? INT32_MIN : static_cast<int>(frames);
 }
 

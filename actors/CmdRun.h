@@ -45,3 +45,6 @@ public:
     double m_dSpeed2 = 0;
     int32_t m_nSavedFacing = 0;
 };
+
+// The command a run executes.
+inline const cCmdRecord& Cmd(const cCmdRun* run) { return *run->m_pCmd; }

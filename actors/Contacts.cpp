@@ -3,19 +3,17 @@
 #include <cmath>
 
 #include "actors/Chara.h"
+#include "actors/FlowRun.h"
 #include "actors/TriggerSeam.h"
 #include "base/Helpers.h"
+#include "records/BlockData.h"
 #include "records/StageData.h"
 #include "scenes/MapCell.h"
 #include "sysdata/SystemData.h"
 
 namespace {
 
-constexpr int CONTACTS_KIND_HERO = 0;
-constexpr int CONTACTS_BLOCK_DOTS = 32;
-constexpr int BLOCK_MASK = 31;
 constexpr double PUSH_EPSILON = 1e-8;
-constexpr int TRIGGER_BLOCK = 11;
 constexpr int TRIGGER_VERTICAL = 15;
 constexpr int TRIGGER_UP = 16;
 constexpr int TRIGGER_DOWN = 17;
@@ -94,7 +92,7 @@ void cChara::LandOnBlock() {
     m_bFalling = 0;
     m_bJumpState = m_bJumpRise = 0;
     m_bImpacted = 0;
-    if (m_nKind != CONTACTS_KIND_HERO) m_bJumpCommand = 0;
+    if (m_nKind != KIND_HERO) m_bJumpCommand = 0;
     // The bottom edge comes to rest on the last dot above the block.
     m_dY -= (DoubleToInt(m_dBottom) & BLOCK_MASK) + 1;
     AdjustY();
@@ -111,7 +109,7 @@ void cChara::HitCeiling() {
     m_dAccelY = 0;
     if (!g_SystemData.m_bCeilingKeepsImpact) ClearImpactY();
     // The top edge comes to rest on the block's lower boundary.
-    m_dY += CONTACTS_BLOCK_DOTS - (DoubleToInt(m_dY) & BLOCK_MASK);
+    m_dY += BLOCK_DOTS - (DoubleToInt(m_dY) & BLOCK_MASK);
     AdjustY();
     SeamFireTrigger(*this, TRIGGER_BLOCK);
     SeamFireTrigger(*this, TRIGGER_VERTICAL);

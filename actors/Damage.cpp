@@ -4,6 +4,7 @@
 
 #include "actors/Chara.h"
 #include "actors/Shot.h"
+#include "actors/Status.h"
 #include "actors/TriggerSeam.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr int DAMAGE_KIND_HERO = 0;
-constexpr int32_t VALUE_MAX = 999999;
 constexpr int IMPACT_MAX = 20;
 constexpr int GAUGE_FRAMES = 120;
 constexpr int GAUGE_LENGTH = 50;
@@ -152,13 +151,13 @@ void cChara::ImpactFromShot(const cShot& shot, int* applied) {
 }
 
 void cChara::StartInvincibility() {
-    const int frames = m_nKind == DAMAGE_KIND_HERO ? g_StageData.m_nInvA : g_StageData.m_nInvB;
+    const int frames = m_nKind == KIND_HERO ? g_StageData.m_nInvA : g_StageData.m_nInvB;
     m_nInvincibleSteps = g_StageData.m_nSubSteps * frames;
 }
 
 void cChara::StartInvincibilityFrom(int32_t attacker) {
     StartInvincibility();
-    const int frames = m_nKind == DAMAGE_KIND_HERO ? g_StageData.m_nAttackerInvA : g_StageData.m_nAttackerInvB;
+    const int frames = m_nKind == KIND_HERO ? g_StageData.m_nAttackerInvA : g_StageData.m_nAttackerInvB;
     m_lstInvincibleTo.emplace_back(attacker, g_StageData.m_nSubSteps * frames);
 }
 

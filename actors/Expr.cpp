@@ -44,12 +44,6 @@ constexpr int ST_VAR_LAST = 7, ST_HP = 8, ST_SP = 9, ST_MHP = 10, ST_MSP = 11, S
               ST_IMPD = 25, ST_STOP = 26, ST_GETSC = 27;
 constexpr int SYS_TIME = 0, SYS_SCROLL_X = 1, SYS_SCROLL_Y = 2, SYS_SCORE = 3, SYS_LIFE = 4;
 
-constexpr int32_t EXPR_VALUE_MAX = 999999;
-constexpr int32_t COORD_MAX = 16384;
-constexpr int32_t SCROLL_SPEED_MAX = 480;
-constexpr int32_t LIVES_MAX = 99;
-constexpr int32_t LIVES_UNLIMITED_READS = 100;
-constexpr int EXPR_KIND_HERO = 0;
 constexpr int Y_REF_CENTRE = 0;
 constexpr int Y_REF_FOOT_UNLESS_FLYING = 2;
 
@@ -61,8 +55,8 @@ struct ExprToken {
     void* m_pStore = nullptr;       // none for constants, operators and coordinates
     int m_nWidth = 32;
     int m_nOp = -1;
-    int32_t m_nMin = -EXPR_VALUE_MAX;
-    int32_t m_nMax = EXPR_VALUE_MAX;
+    int32_t m_nMin = -VALUE_MAX;
+    int32_t m_nMax = VALUE_MAX;
     int m_nIndex = -1;              // status or system index
     cChara* m_pChara = nullptr;
 };
@@ -139,29 +133,29 @@ bool ReadStatus(ExprToken& t, int index, cChara* c, cChara* actor) {
     t.m_pChara = c;
     cCharaTemplate& d = c->m_Def;
     if (index <= ST_VAR_LAST) {
-        Stored(t, &c->m_vVars[index + 1], 32, -EXPR_VALUE_MAX, EXPR_VALUE_MAX);
+        Stored(t, &c->m_vVars[index + 1], 32, -VALUE_MAX, VALUE_MAX);
         return true;
     }
     switch (index) {
     case ST_HP: Stored(t, &c->m_nHp, 32, 0, d.m_nMaxHp); return true;
     case ST_SP: Stored(t, &c->m_nSp, 32, 0, d.m_nMaxSp); return true;
-    case ST_MHP: Stored(t, &d.m_nMaxHp, 32, 1, EXPR_VALUE_MAX); return true;
-    case ST_MSP: Stored(t, &d.m_nMaxSp, 32, 1, EXPR_VALUE_MAX); return true;
+    case ST_MHP: Stored(t, &d.m_nMaxHp, 32, 1, VALUE_MAX); return true;
+    case ST_MSP: Stored(t, &d.m_nMaxSp, 32, 1, VALUE_MAX); return true;
     case ST_CID: Stored(t, &d.m_cCharaId, 8, 0, 99); return true;
     case ST_Z: Stored(t, &d.m_cZ, 8, 0, 7); return true;
     case ST_MARK: Stored(t, &d.m_sEmblemNo, 16, 0, 119); return true;
     case ST_SIGHT: Stored(t, &d.m_cSight, 8, 0, 40); return true;
-    case ST_POWER: Stored(t, &d.m_nPower, 32, -EXPR_VALUE_MAX, EXPR_VALUE_MAX); return true;
+    case ST_POWER: Stored(t, &d.m_nPower, 32, -VALUE_MAX, VALUE_MAX); return true;
     case ST_IMP: Stored(t, &d.m_cImpact, 8, -20, 20); return true;
-    case ST_DEF: Stored(t, &d.m_nDefence, 32, 0, EXPR_VALUE_MAX); return true;
+    case ST_DEF: Stored(t, &d.m_nDefence, 32, 0, VALUE_MAX); return true;
     case ST_IMPD: Stored(t, &d.m_cImpactDefence, 8, 0, 20); return true;
     case ST_STOP: Stored(t, &d.m_sStop, 16, 0, 200); return true;
-    case ST_GETSC: Stored(t, &d.m_nScore, 32, -EXPR_VALUE_MAX, EXPR_VALUE_MAX); return true;
+    case ST_GETSC: Stored(t, &d.m_nScore, 32, -VALUE_MAX, VALUE_MAX); return true;
     default: break;
     }
     // Coordinates have no stored value: they are read and written through the position helpers.
-    t.m_nMin = -COORD_MAX;
-    t.m_nMax = COORD_MAX;
+    t.m_nMin = -POS_LIMIT;
+    t.m_nMax = POS_LIMIT;
     int32_t v = 0;
     const int ok = index < ST_Y ? GetCharaPosX(v, c, index - ST_X, actor)
                                 : GetCharaPosY(v, c, index - ST_Y, Y_REF_CENTRE, actor);
@@ -176,7 +170,7 @@ void ReadSystem(ExprToken& t, int index, cScenePlay& play) {
     case SYS_TIME: Stored(t, &play.m_nTimeLeft, 32, 0, TIME_LEFT_MAX); break;
     case SYS_SCROLL_X: Stored(t, &g_StageData.m_nAutoScrollX, 32, -SCROLL_SPEED_MAX, SCROLL_SPEED_MAX); break;
     case SYS_SCROLL_Y: Stored(t, &g_StageData.m_nAutoScrollY, 32, -SCROLL_SPEED_MAX, SCROLL_SPEED_MAX); break;
-    case SYS_SCORE: Stored(t, &g_SaveData.m_nScore, 32, 0, EXPR_VALUE_MAX); break;
+    case SYS_SCORE: Stored(t, &g_SaveData.m_nScore, 32, 0, VALUE_MAX); break;
     default:
         Stored(t, &g_SaveData.m_nLives, 32, 0, LIVES_MAX);
         // Unlimited lives read as 100 and stay unlimited whatever is assigned.
@@ -225,7 +219,7 @@ bool MakeToken(ExprToken& t, const std::string& word, int obj, cChara* c, cChara
             FailMalformed(flat);
             return false;
         }
-        Stored(t, store, 32, -EXPR_VALUE_MAX, EXPR_VALUE_MAX);
+        Stored(t, store, 32, -VALUE_MAX, VALUE_MAX);
         return true;
     }
     const int flowVar = FindName(ExprFlowVarNames, word);
@@ -236,7 +230,7 @@ bool MakeToken(ExprToken& t, const std::string& word, int obj, cChara* c, cChara
             return false;
         }
         t.m_nKind = TOKEN_FLOW_VAR;
-        Stored(t, &pair[flowVar % 2], 32, -EXPR_VALUE_MAX, EXPR_VALUE_MAX);
+        Stored(t, &pair[flowVar % 2], 32, -VALUE_MAX, VALUE_MAX);
         return true;
     }
     const int status = FindName(ExprStatusNames, word);
@@ -331,7 +325,7 @@ void AfterAssign(ExprToken& t, int32_t k, cChara* actor) {
     case ST_MHP: c->m_nHp = ClampInt(c->m_nHp, 0, c->m_Def.m_nMaxHp); break;
     case ST_MSP: c->m_nSp = ClampInt(c->m_nSp, 0, c->m_Def.m_nMaxSp); break;
     case ST_SIGHT:
-        if (c->m_nKind == EXPR_KIND_HERO) {
+        if (c->m_nKind == KIND_HERO) {
             c->m_nSightDots = SightToDots(static_cast<int8_t>(k));
             if (play && c->m_Def.m_cSightShape != 0) play->BuildSightMask(&play->m_SightMask, &play->m_SightWindow);
         }

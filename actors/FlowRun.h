@@ -27,6 +27,9 @@ struct cAnimeCue {
 // Trigger kinds that the run-time treats apart.
 constexpr int TRIGGER_ALWAYS = 0;
 constexpr int TRIGGER_DEATH = 5;
+constexpr int TRIGGER_BLOCK = 11;
+constexpr int TRIGGER_RIDDEN_BY_HERO = 18;
+constexpr int TRIGGER_RIDDEN = 19;
 constexpr int TRIGGER_STAGE_START = 25;
 
 class cFlowRun {

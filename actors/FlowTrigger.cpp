@@ -6,6 +6,7 @@
 #include "actors/Hero.h"
 #include "actors/KeyMatch.h"
 #include "app/Input.h"
+#include "base/Timing.h"
 #include "records/Database.h"
 #include "records/RuntimeTables.h"
 #include "records/StageData.h"
@@ -14,9 +15,7 @@
 
 namespace {
 
-constexpr int FLOW_TRIGGER_CMD_JUMP = 10;
 constexpr int MOVE_ANIME_OWN = 2;
-constexpr int FLOW_TRIGGER_FRAMES_PER_TENTH = 6;
 
 // The play's flow context, put back when a trigger fired from inside a running flow returns, so
 // that the flow's later commands still know their flow.
@@ -64,7 +63,7 @@ int LeadInFrames(int anime) {
         if (f.m_nHold) break;
         tenths += f.m_nTime;
     }
-    return tenths * FLOW_TRIGGER_FRAMES_PER_TENTH;
+    return tenths * FRAMES_PER_TENTH;
 }
 
 }  // namespace
@@ -206,8 +205,8 @@ void cChara::BuildAnimeCues(cFlowRun& run) {
                 cue.m_nShow = static_cast<int16_t>(lead - skip);
             }
             cue.m_nStartCopy = cue.m_nStart;
-            cue.m_nHold = static_cast<int16_t>(cmd.m_nTimeBase * FLOW_TRIGGER_FRAMES_PER_TENTH);
-            cue.m_bHold = cmd.IsItemCommand() || (cmd.m_nKind != FLOW_TRIGGER_CMD_JUMP && cmd.m_nKind != CMD_SWORD);
+            cue.m_nHold = static_cast<int16_t>(cmd.m_nTimeBase * FRAMES_PER_TENTH);
+            cue.m_bHold = cmd.IsItemCommand() || (cmd.m_nKind != CMD_JUMP && cmd.m_nKind != CMD_SWORD);
             run.m_vAnimeCues.push_back(cue);
         }
         if (!cmd.m_bSimultaneous) start += c.m_nDuration;

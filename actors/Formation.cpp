@@ -9,7 +9,10 @@
 #include "actors/CmdExec.h"
 #include "actors/CmdRun.h"
 #include "actors/FlowRun.h"
+#include "actors/Shot.h"
 #include "base/Helpers.h"
+#include "gfx/Display.h"
+#include "records/BlockData.h"
 #include "records/Database.h"
 #include "records/EdMove.h"
 #include "records/Palette.h"
@@ -21,9 +24,6 @@
 namespace {
 
 constexpr double PI = 3.141592653589793;
-constexpr int SHOT_DOTS = 16;
-constexpr int FORMATION_BLOCK_DOTS = 32;
-constexpr int VIEW_W = 640, VIEW_H = 480;
 constexpr int KIND_OTHER = 1;
 constexpr int PALETTE_CHOICE_STAGE = 1;
 constexpr int BLOCK_MODE_TOGGLE = 2;
@@ -42,7 +42,6 @@ const double kAngleDouble[DIRECTION_COUNT] = {0, 0, 0, 180, 0, 0, 90, 270, 45, 3
 
 const double k = 0.7071067811865476;   // √½, the formations' own copy
 
-int Trunc(double v) { return DoubleToInt(v); }
 double Rad(double degrees) { return degrees * PI / 180; }
 int TableAngle(int d) { return d >= 0 && d < DIRECTION_COUNT ? kAngleInt[d] : 0; }
 double TableAngleD(int d) { return d >= 0 && d < DIRECTION_COUNT ? kAngleDouble[d] : 0; }
@@ -65,8 +64,8 @@ View ViewOf(const cChara& c) {
     v.H = c.m_nBoxH;
     v.cX = play.m_ScrollX.m_dPos;
     v.cY = play.m_ScrollY.m_dPos;
-    v.cXi = Trunc(v.cX);
-    v.cYi = Trunc(v.cY);
+    v.cXi = DoubleToInt(v.cX);
+    v.cYi = DoubleToInt(v.cY);
     return v;
 }
 
@@ -87,11 +86,11 @@ void SidePoint(const View& s, int d, int w, int h, int* x, int* y) {
         break;
     case D_UP_LEFT:
     case D_DOWN_LEFT:
-        *x = Trunc(s.cXi + s.L + (s.W >> 1) + k * (1 - (s.W >> 1) - (w >> 1)) - (w >> 1));
+        *x = DoubleToInt(s.cXi + s.L + (s.W >> 1) + k * (1 - (s.W >> 1) - (w >> 1)) - (w >> 1));
         break;
     case D_UP_RIGHT:
     case D_DOWN_RIGHT:
-        *x = Trunc(s.cXi + s.L + (s.W >> 1) + k * (s.R - s.L - (s.W >> 1) + (w >> 1) + 1) - (w >> 1));
+        *x = DoubleToInt(s.cXi + s.L + (s.W >> 1) + k * (s.R - s.L - (s.W >> 1) + (w >> 1) + 1) - (w >> 1));
         break;
     default:  // left
         *x = s.cXi + s.L - w + 1;
@@ -99,9 +98,9 @@ void SidePoint(const View& s, int d, int w, int h, int* x, int* y) {
         break;
     }
     if (d == D_UP_LEFT || d == D_UP_RIGHT) {
-        *y = Trunc(s.cYi + s.T + (s.H >> 1) - k * ((s.H >> 1) + (h >> 1)) - (h >> 1));
+        *y = DoubleToInt(s.cYi + s.T + (s.H >> 1) - k * ((s.H >> 1) + (h >> 1)) - (h >> 1));
     } else if (d == D_DOWN_LEFT || d == D_DOWN_RIGHT) {
-        *y = Trunc(s.cYi + s.T + (s.H >> 1) + k * (s.B - s.T - (s.H >> 1) + (h >> 1) + 1) - (h >> 1));
+        *y = DoubleToInt(s.cYi + s.T + (s.H >> 1) + k * (s.B - s.T - (s.H >> 1) + (h >> 1) + 1) - (h >> 1));
     }
 }
 
@@ -181,7 +180,7 @@ void SpawnSpread(ShotListRef* shots, cChara* shooter, cCmdRun* run, cEdShot& def
     if (Turned(e, def)) PlaceSpreadRotated(e, def, *shooter);
     else PlaceSpread(e, def, *shooter);
     const int w = e.m_nWidth, h = e.m_nHeight;
-    const double base = def.m_bAim ? Trunc(CalcAimAngle(e.m_nBaseX + (w >> 1), e.m_nBaseY + (h >> 1), shooter, def, e))
+    const double base = def.m_bAim ? DoubleToInt(CalcAimAngle(e.m_nBaseX + (w >> 1), e.m_nBaseY + (h >> 1), shooter, def, e))
                                    : TableAngleD(e.m_nDirection);
     double theta = base + e.m_nAngle;
     if (N % 2 != 0) theta -= b * (N >> 1);
@@ -231,16 +230,16 @@ void SpawnSurround(ShotListRef* shots, cChara* shooter, cCmdRun* run, cEdShot& d
     const View r = ViewOf(*ref);
     const int w = e.m_nWidth, h = e.m_nHeight;
     const int rho = def.m_nFormationParam[0] * 16;
-    const int x0 = Trunc(r.L + (r.W >> 1) + r.cX - (w >> 1) + e.m_nOffsetX);
-    const int y0 = Trunc(r.T + (r.H >> 1) + r.cY - (h >> 1) + e.m_nOffsetY);
+    const int x0 = DoubleToInt(r.L + (r.W >> 1) + r.cX - (w >> 1) + e.m_nOffsetX);
+    const int y0 = DoubleToInt(r.T + (r.H >> 1) + r.cY - (h >> 1) + e.m_nOffsetY);
     e.m_nBaseX = x0;
     e.m_nBaseY = y0;
     const int N = def.m_nCount;
     double theta = TableAngleD(e.m_nDirection) + e.m_nAngle;
     for (int i = 0; i < N; ++i) {
         const double a = Rad(theta);
-        e.m_nX = Trunc(rho * std::cos(a) + 0.5) + x0;
-        e.m_nY = Trunc(rho * std::sin(a) + 0.5) + y0;
+        e.m_nX = DoubleToInt(rho * std::cos(a) + 0.5) + x0;
+        e.m_nY = DoubleToInt(rho * std::sin(a) + 0.5) + y0;
         AngleVelocity(e, theta);
         SpawnFormationElement(shots, e, shooter, run, def);
         theta += 360.0 / N;
@@ -288,9 +287,9 @@ void CommonStart(cShot& s, bool homing) {
     if (s.m_nStepCount != 0) return;
     const cEdShot& d = s.m_Def;
     s.m_dAimSpeed = (d.m_nSpeed + d.m_nSpeedStep * s.m_sCloneValue) * 0.1 / g_StageData.m_dSubSteps;
-    if (d.m_nMoveParam[0] != 0) s.m_nTurnStep = s.m_dAimSpeed == 0 ? 0 : Trunc(d.m_nMoveParam[0] * 16 / s.m_dAimSpeed);
+    if (d.m_nMoveParam[0] != 0) s.m_nTurnStep = s.m_dAimSpeed == 0 ? 0 : DoubleToInt(d.m_nMoveParam[0] * 16 / s.m_dAimSpeed);
     if (homing && d.m_nMoveParam[1] != 0) {
-        s.m_nHomingEnd = s.m_dAimSpeed == 0 ? 0 : Trunc(d.m_nMoveParam[1] * 16 / s.m_dAimSpeed);
+        s.m_nHomingEnd = s.m_dAimSpeed == 0 ? 0 : DoubleToInt(d.m_nMoveParam[1] * 16 / s.m_dAimSpeed);
     }
 }
 
@@ -449,7 +448,7 @@ double CalcAimAngle(double x, double y, cChara* shooter, const cEdShot& def, cSh
     cChara* target = shooter->m_vTargets[def.m_nAimSlot];
     if (!target) return shooter->m_nDir == 1 ? 180 : 0;
     const cScenePlay& play = *g_pScenePlay;
-    const int cXi = Trunc(play.m_ScrollX.m_dPos), cYi = Trunc(play.m_ScrollY.m_dPos);
+    const int cXi = DoubleToInt(play.m_ScrollX.m_dPos), cYi = DoubleToInt(play.m_ScrollY.m_dPos);
     const int tx = target->m_rcScreen[0] + (target->m_nBoxW >> 1);
     const int ty = target->m_rcScreen[1] + (target->m_nBoxH >> 1);
     auto runs = [](const cScrollAxis& a) { return a.m_dAutoSpeed != 0 && !a.m_bAtLimit; };
@@ -483,15 +482,15 @@ void PlaceStraightA(cShotElement& e, const cEdShot& def, const cChara& shooter) 
         break;
     case D_UP_LEFT:
     case D_DOWN_RIGHT:
-        x = Trunc(px - k * (N - 1) * (hs + (w >> 1)));
-        y = Trunc(py + k * (N - 1) * (hs + (h >> 1)));
+        x = DoubleToInt(px - k * (N - 1) * (hs + (w >> 1)));
+        y = DoubleToInt(py + k * (N - 1) * (hs + (h >> 1)));
         e.m_nStepX = s + w;
         e.m_nStepY = -(s + h);
         break;
     case D_DOWN_LEFT:
     case D_UP_RIGHT:
-        x = Trunc(px - k * (N - 1) * (hs + (w >> 1)));
-        y = Trunc(py - k * (N - 1) * (hs + (h >> 1)));
+        x = DoubleToInt(px - k * (N - 1) * (hs + (w >> 1)));
+        y = DoubleToInt(py - k * (N - 1) * (hs + (h >> 1)));
         e.m_nStepX = s + w;
         e.m_nStepY = s + h;
         break;
@@ -530,8 +529,8 @@ void PlaceSpread(cShotElement& e, const cEdShot&, const cChara& shooter) {
 
 void PlaceCentre(cShotElement& e, const cEdShot&, const cChara& shooter) {
     const View v = ViewOf(shooter);
-    e.m_nBaseX = Trunc(v.L + (v.W >> 1) + v.cX - (e.m_nWidth >> 1));
-    e.m_nBaseY = Trunc(v.T + (v.H >> 1) + v.cY - (e.m_nHeight >> 1));
+    e.m_nBaseX = DoubleToInt(v.L + (v.W >> 1) + v.cX - (e.m_nWidth >> 1));
+    e.m_nBaseY = DoubleToInt(v.T + (v.H >> 1) + v.cY - (e.m_nHeight >> 1));
     e.m_nStepX = e.m_nStepY = 0;
     AddOffsets(e);
 }
@@ -549,12 +548,12 @@ void PlaceLightning(cShotElement& e, const cEdShot& def, const cChara&, const cC
     const int Lr = r.L, Tr = r.T, Wr = r.W, Hr = r.H;
     int x = 0, y = 0;
     int rowX = 0, rowY = 0, shiftX = 0, shiftY = 0;
-    const int kc = Trunc(k * c), kf = Trunc(k * f);
+    const int kc = DoubleToInt(k * c), kf = DoubleToInt(k * f);
     switch (d) {
     case D_RIGHT:
     case D_LEFT:
     default:
-        x = d == D_RIGHT ? r.cXi : Trunc(cX + VIEW_W - w);
+        x = d == D_RIGHT ? r.cXi : DoubleToInt(cX + SCREEN_WIDTH - w);
         y = r.cYi + Tr + (Hr >> 1) - (h >> 1);
         e.m_nStepX = d == D_RIGHT ? w + z : -w - z;
         e.m_nStepY = 0;
@@ -564,23 +563,23 @@ void PlaceLightning(cShotElement& e, const cEdShot& def, const cChara&, const cC
     case D_UP:
     case D_DOWN:
         x = r.cXi + Lr + (Wr >> 1) - (w >> 1);
-        y = d == D_DOWN ? r.cYi : Trunc(cY + VIEW_H - h);
+        y = d == D_DOWN ? r.cYi : DoubleToInt(cY + SCREEN_HEIGHT - h);
         e.m_nStepX = 0;
         e.m_nStepY = d == D_DOWN ? h + z : -h - z;
         rowX = c;
         shiftX = -f;
         break;
     case D_UP_LEFT: {
-        const int Dx = VIEW_W - Lr - (Wr >> 1), Dy = VIEW_H - Tr - (Hr >> 1);
+        const int Dx = SCREEN_WIDTH - Lr - (Wr >> 1), Dy = SCREEN_HEIGHT - Tr - (Hr >> 1);
         if (Dx < Dy) {
-            x = Trunc(cX + VIEW_W - w);
-            y = Trunc(cY + Tr + (Hr >> 1) + Dx - h);
+            x = DoubleToInt(cX + SCREEN_WIDTH - w);
+            y = DoubleToInt(cY + Tr + (Hr >> 1) + Dx - h);
         } else {
-            x = Trunc(cX + Lr + (Wr >> 1) + Dy - w);
-            y = Trunc(cY + VIEW_H - h);
+            x = DoubleToInt(cX + Lr + (Wr >> 1) + Dy - w);
+            y = DoubleToInt(cY + SCREEN_HEIGHT - h);
         }
-        e.m_nStepX = Trunc(-k * (w + z));
-        e.m_nStepY = Trunc(-k * (h + z));
+        e.m_nStepX = DoubleToInt(-k * (w + z));
+        e.m_nStepY = DoubleToInt(-k * (h + z));
         rowX = kc;
         rowY = -kc;
         shiftX = -kf;
@@ -588,16 +587,16 @@ void PlaceLightning(cShotElement& e, const cEdShot& def, const cChara&, const cC
         break;
     }
     case D_DOWN_LEFT: {
-        const int Dx = VIEW_W - Lr - (Wr >> 1), Dy = Tr + (Hr >> 1);
+        const int Dx = SCREEN_WIDTH - Lr - (Wr >> 1), Dy = Tr + (Hr >> 1);
         if (Dx < Dy) {
-            x = Trunc(cX + VIEW_W - w);
-            y = Trunc(cY + Tr + (Hr >> 1) - Dx);
+            x = DoubleToInt(cX + SCREEN_WIDTH - w);
+            y = DoubleToInt(cY + Tr + (Hr >> 1) - Dx);
         } else {
-            x = Trunc(cX + Lr + (Wr >> 1) + Dy - w);
-            y = Trunc(cY);
+            x = DoubleToInt(cX + Lr + (Wr >> 1) + Dy - w);
+            y = DoubleToInt(cY);
         }
-        e.m_nStepX = Trunc(-k * (w + z));
-        e.m_nStepY = Trunc(k * (h + z));
+        e.m_nStepX = DoubleToInt(-k * (w + z));
+        e.m_nStepY = DoubleToInt(k * (h + z));
         rowX = kc;
         rowY = kc;
         shiftX = -kf;
@@ -605,16 +604,16 @@ void PlaceLightning(cShotElement& e, const cEdShot& def, const cChara&, const cC
         break;
     }
     case D_UP_RIGHT: {
-        const int Dx = Lr + (Wr >> 1), Dy = VIEW_H - Tr - (Hr >> 1);
+        const int Dx = Lr + (Wr >> 1), Dy = SCREEN_HEIGHT - Tr - (Hr >> 1);
         if (Dx < Dy) {
-            x = Trunc(cX);
-            y = Trunc(cY + Tr + (Hr >> 1) + Dx - h);
+            x = DoubleToInt(cX);
+            y = DoubleToInt(cY + Tr + (Hr >> 1) + Dx - h);
         } else {
-            x = Trunc(cX + Dx - Dy);
-            y = Trunc(cY + VIEW_H - h);
+            x = DoubleToInt(cX + Dx - Dy);
+            y = DoubleToInt(cY + SCREEN_HEIGHT - h);
         }
-        e.m_nStepX = Trunc(k * (w + z));
-        e.m_nStepY = Trunc(-k * (h + z));
+        e.m_nStepX = DoubleToInt(k * (w + z));
+        e.m_nStepY = DoubleToInt(-k * (h + z));
         rowX = kc;
         rowY = kc;
         shiftX = -kf;
@@ -624,14 +623,14 @@ void PlaceLightning(cShotElement& e, const cEdShot& def, const cChara&, const cC
     case D_DOWN_RIGHT: {
         const int Dx = Lr + (Wr >> 1), Dy = Tr + (Hr >> 1);
         if (Dx < Dy) {
-            x = Trunc(cX);
-            y = Trunc(cY + Tr + (Hr >> 1) - Dx);
+            x = DoubleToInt(cX);
+            y = DoubleToInt(cY + Tr + (Hr >> 1) - Dx);
         } else {
-            x = Trunc(cX + Dx - Dy);
-            y = Trunc(cY);
+            x = DoubleToInt(cX + Dx - Dy);
+            y = DoubleToInt(cY);
         }
-        e.m_nStepX = Trunc(k * (w + z));
-        e.m_nStepY = Trunc(k * (h + z));
+        e.m_nStepX = DoubleToInt(k * (w + z));
+        e.m_nStepY = DoubleToInt(k * (h + z));
         rowX = kc;
         rowY = -kc;
         shiftX = -kf;
@@ -659,14 +658,14 @@ void PlaceOnCircle(cShotElement& e, const cChara& shooter, int angle) {
     const double t = k * ((w >> 1) + v.R - v.L - (v.W >> 1) + 1);
     const double r = k * (v.B + (h >> 1) - v.T - (v.H >> 1) + 1);
     const double phi = Rad(angle + 225);
-    e.m_nBaseX = Trunc(v.L + (v.W >> 1) + v.cX + r * std::sin(phi) + t * std::cos(phi) - (w >> 1));
-    e.m_nBaseY = Trunc(v.T + (v.H >> 1) + v.cY + t * std::sin(phi) - r * std::cos(phi) - (h >> 1));
+    e.m_nBaseX = DoubleToInt(v.L + (v.W >> 1) + v.cX + r * std::sin(phi) + t * std::cos(phi) - (w >> 1));
+    e.m_nBaseY = DoubleToInt(v.T + (v.H >> 1) + v.cY + t * std::sin(phi) - r * std::cos(phi) - (h >> 1));
 }
 
 void PlaceStraightBRotated(cShotElement& e, const cEdShot& def, cChara& shooter) {
     PlaceStraightB(e, def, shooter);
     const int w = e.m_nWidth, h = e.m_nHeight;
-    const int base = def.m_bAim ? Trunc(CalcAimAngle(e.m_nBaseX + (w >> 1), e.m_nBaseY + (h >> 1), &shooter, def, e))
+    const int base = def.m_bAim ? DoubleToInt(CalcAimAngle(e.m_nBaseX + (w >> 1), e.m_nBaseY + (h >> 1), &shooter, def, e))
                                 : TableAngle(e.m_nDirection);
     AngleVelocity(e, base + e.m_nAngle);
 }
@@ -682,7 +681,7 @@ void PlaceSpreadRotated(cShotElement& e, const cEdShot& def, cChara& shooter) {
         return;
     }
     const View v = ViewOf(shooter);
-    const int base = def.m_bAim ? Trunc(CalcAimAngle(v.cXi + v.L + (v.W >> 1) + e.m_nOffsetX,
+    const int base = def.m_bAim ? DoubleToInt(CalcAimAngle(v.cXi + v.L + (v.W >> 1) + e.m_nOffsetX,
                                                      v.cYi + v.T + (v.H >> 1) + e.m_nOffsetY, &shooter, def, e))
                                 : TableAngle(e.m_nDirection);
     PlaceOnCircle(e, shooter, base + e.m_nAngle);
@@ -695,7 +694,7 @@ void PlaceStraightARotated(cShotElement& e, const cEdShot& def, cChara& shooter)
     if (!def.m_bRotateFormation) {
         PlaceStraightA(e, def, shooter);
         const int base = def.m_bAim
-                             ? Trunc(CalcAimAngle(e.m_nBaseX + (w >> 1), e.m_nBaseY + (h >> 1), &shooter, def, e))
+                             ? DoubleToInt(CalcAimAngle(e.m_nBaseX + (w >> 1), e.m_nBaseY + (h >> 1), &shooter, def, e))
                              : TableAngle(e.m_nDirection);
         AngleVelocity(e, base + e.m_nAngle);
         return;
@@ -703,27 +702,27 @@ void PlaceStraightARotated(cShotElement& e, const cEdShot& def, cChara& shooter)
     const View v = ViewOf(shooter);
     const int N = def.m_nCount;
     const int s = def.m_nFormationParam[0] * 16, hs = def.m_nFormationParam[0] * 8;
-    int a = def.m_bAim ? Trunc(CalcAimAngle(v.cXi + v.L + (v.W >> 1) + e.m_nOffsetX,
+    int a = def.m_bAim ? DoubleToInt(CalcAimAngle(v.cXi + v.L + (v.W >> 1) + e.m_nOffsetX,
                                             v.cYi + v.T + (v.H >> 1) + e.m_nOffsetY, &shooter, def, e)) +
                              e.m_nAngle
                        : e.m_nAngle + TableAngle(e.m_nDirection);
     PlaceOnCircle(e, shooter, a);
     const int x = e.m_nBaseX, y = e.m_nBaseY;
     if (def.m_bAim) {
-        a = Trunc(CalcAimAngle(x + (w >> 1) + e.m_nOffsetX, y + (h >> 1) + e.m_nOffsetY, &shooter, def, e)) +
+        a = DoubleToInt(CalcAimAngle(x + (w >> 1) + e.m_nOffsetX, y + (h >> 1) + e.m_nOffsetY, &shooter, def, e)) +
             e.m_nAngle;
     }
     const double sn = std::sin(Rad(a)), cs = std::cos(Rad(a));
     if ((sn >= 0 && cs >= 0) || (sn < 0 && cs < 0)) {
-        e.m_nBaseX = Trunc(x - sn * (hs + (w >> 1)) * (N - 1));
-        e.m_nStepX = Trunc(sn * (s + w));
-        e.m_nBaseY = Trunc(y + cs * (hs + (h >> 1)) * (N - 1));
-        e.m_nStepY = Trunc(-cs * (s + h));
+        e.m_nBaseX = DoubleToInt(x - sn * (hs + (w >> 1)) * (N - 1));
+        e.m_nStepX = DoubleToInt(sn * (s + w));
+        e.m_nBaseY = DoubleToInt(y + cs * (hs + (h >> 1)) * (N - 1));
+        e.m_nStepY = DoubleToInt(-cs * (s + h));
     } else {
-        e.m_nBaseX = Trunc(x + sn * (hs + (w >> 1)) * (N - 1));
-        e.m_nStepX = Trunc(-sn * (s + w));
-        e.m_nBaseY = Trunc(y - cs * (hs + (h >> 1)) * (N - 1));
-        e.m_nStepY = Trunc(cs * (s + h));
+        e.m_nBaseX = DoubleToInt(x + sn * (hs + (w >> 1)) * (N - 1));
+        e.m_nStepX = DoubleToInt(-sn * (s + w));
+        e.m_nBaseY = DoubleToInt(y - cs * (hs + (h >> 1)) * (N - 1));
+        e.m_nStepY = DoubleToInt(cs * (s + h));
     }
     AddOffsets(e);
     e.m_dVX = -cs * e.m_dSpeed;
@@ -815,10 +814,10 @@ namespace {
 CheckedVector<cBlockData>& Blocks(cPalette& p) { return p.m_vBlock; }
 CheckedVector<cCharaTemplate>& Charas(cPalette& p) { return p.m_vChara; }
 CheckedVector<cItemData>& Items(cPalette& p) { return p.m_vItem; }
-int BlockSize(const cBlockData&) { return FORMATION_BLOCK_DOTS; }
+int BlockSize(const cBlockData&) { return BLOCK_DOTS; }
 // Only a character other than the hero can be summoned.
-int CharaSize(const cCharaTemplate& c) { return c.m_cOperator == KIND_OTHER ? c.m_cSize * FORMATION_BLOCK_DOTS : -1; }
-int ItemSize(const cItemData& i) { return i.m_cSize * FORMATION_BLOCK_DOTS; }
+int CharaSize(const cCharaTemplate& c) { return c.m_cOperator == KIND_OTHER ? c.m_cSize * BLOCK_DOTS : -1; }
+int ItemSize(const cItemData& i) { return i.m_cSize * BLOCK_DOTS; }
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "actors/CmdRun.h"
+#include "gfx/Display.h"
+#include "records/BlockData.h"
 #include "records/CmdRecord.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
@@ -16,27 +18,12 @@ const double g_dShotSqrtHalf = 0.7071067811865476;
 
 namespace {
 
-constexpr double DEG_TO_RAD = 0.017453292519943295;
-constexpr int BLOCK_SHIFT = 5;
-constexpr int GAME_OBJECT_BLOCK_DOTS = 32;
-
 const cScrollAxis& AxisX() { return g_pScenePlay->m_ScrollX; }
 const cScrollAxis& AxisY() { return g_pScenePlay->m_ScrollY; }
 
 bool AutoScrollRuns(const cScrollAxis& a) { return a.m_dAutoSpeed != 0 && !a.m_bAtLimit; }
 // The automatic-scroll velocity of an axis, 0 while it does not run.
 double AutoVelocity(const cScrollAxis& a) { return AutoScrollRuns(a) ? a.m_dAutoSpeed : 0.0; }
-
-double SpeedLimit() { return g_StageData.m_dSpeedLimitStep; }
-
-double LimitSpeed(double v) {
-    const double limit = SpeedLimit();
-    if (v > limit) return limit;
-    if (v < -limit) return -limit;
-    return v;
-}
-
-int GameObjectTrunc(double v) { return DoubleToInt(v); }
 
 // The start speed whose travel, falling by 1/n per sub-step, covers c hbl.
 double ImpactSpeed(double c) {
@@ -140,8 +127,8 @@ int cGameObject::ClampToStageX(int mode) {
     }
     m_dRight = w + m_dX - 1;
     UpdateHitBoxesX();
-    m_nLeftCol = GameObjectTrunc(m_dX) >> BLOCK_SHIFT;
-    m_nRightCol = GameObjectTrunc(m_dRight) >> BLOCK_SHIFT;
+    m_nLeftCol = DoubleToInt(m_dX) >> BLOCK_SHIFT;
+    m_nRightCol = DoubleToInt(m_dRight) >> BLOCK_SHIFT;
     return code;
 }
 
@@ -149,7 +136,7 @@ int cGameObject::ClampToStageY(int mode) {
     const cScrollAxis& a = AxisY();
     const int h = m_nHeight;
     const double b = m_dY + h - 1;
-    const int border = a.m_nBorder * GAME_OBJECT_BLOCK_DOTS;
+    const int border = a.m_nBorder * BLOCK_DOTS;
     int code = 0;
     if (mode == CLAMP_SCROLL) {
         if (m_dY < a.m_nMin) m_dY = a.m_nMin;
@@ -183,8 +170,8 @@ int cGameObject::ClampToStageY(int mode) {
     }
     m_dBottom = h + m_dY - 1;
     UpdateHitBoxesY();
-    m_nTopRow = GameObjectTrunc(m_dY) >> BLOCK_SHIFT;
-    m_nBottomRow = GameObjectTrunc(m_dBottom) >> BLOCK_SHIFT;
+    m_nTopRow = DoubleToInt(m_dY) >> BLOCK_SHIFT;
+    m_nBottomRow = DoubleToInt(m_dBottom) >> BLOCK_SHIFT;
     return code;
 }
 
@@ -237,16 +224,16 @@ void cGameObject::UpdateScreenRect() {
     const double camY = ay.m_dPos;
     int left, top;
     if (!m_bFlying) {
-        left = GameObjectTrunc(m_dX - m_nBoxX - GameObjectTrunc(camX));
-        top = GameObjectTrunc(m_dY - m_nBoxY - GameObjectTrunc(camY));
+        left = DoubleToInt(m_dX - m_nBoxX - DoubleToInt(camX));
+        top = DoubleToInt(m_dY - m_nBoxY - DoubleToInt(camY));
     } else {
         if (AutoScrollRuns(ax)) {
-            left = m_bScrollSync ? GameObjectTrunc(m_dX - camX) - m_nBoxX : GameObjectTrunc(m_dX - m_nBoxX - GameObjectTrunc(camX));
+            left = m_bScrollSync ? DoubleToInt(m_dX - camX) - m_nBoxX : DoubleToInt(m_dX - m_nBoxX - DoubleToInt(camX));
         } else {
-            left = GameObjectTrunc(m_dX) - GameObjectTrunc(camX) - m_nBoxX;
+            left = DoubleToInt(m_dX) - DoubleToInt(camX) - m_nBoxX;
         }
-        if (AutoScrollRuns(ay)) top = GameObjectTrunc(m_dY - camY) - m_nBoxY + 1;
-        else top = GameObjectTrunc(m_dY) - GameObjectTrunc(camY) - m_nBoxY;
+        if (AutoScrollRuns(ay)) top = DoubleToInt(m_dY - camY) - m_nBoxY + 1;
+        else top = DoubleToInt(m_dY) - DoubleToInt(camY) - m_nBoxY;
     }
     m_rcScreen[0] = left;
     m_rcScreen[1] = top;
@@ -257,8 +244,8 @@ void cGameObject::UpdateScreenRect() {
 void cGameObject::CalcScreenRect() {
     const cScrollAxis& ax = AxisX();
     const cScrollAxis& ay = AxisY();
-    const int left = ax.m_bAutoScroll ? GameObjectTrunc(m_dX) - GameObjectTrunc(ax.m_dPos) - m_nBoxX : GameObjectTrunc(m_dX - ax.m_dPos - m_nBoxX);
-    const int top = ay.m_bAutoScroll ? GameObjectTrunc(m_dY) - GameObjectTrunc(ay.m_dPos) - m_nBoxY : GameObjectTrunc(m_dY - ay.m_dPos - m_nBoxY);
+    const int left = ax.m_bAutoScroll ? DoubleToInt(m_dX) - DoubleToInt(ax.m_dPos) - m_nBoxX : DoubleToInt(m_dX - ax.m_dPos - m_nBoxX);
+    const int top = ay.m_bAutoScroll ? DoubleToInt(m_dY) - DoubleToInt(ay.m_dPos) - m_nBoxY : DoubleToInt(m_dY - ay.m_dPos - m_nBoxY);
     m_rcScreen[0] = left;
     m_rcScreen[1] = top;
     m_rcScreen[2] = left + m_nBoxW - 1;
@@ -270,8 +257,8 @@ int cGameObject::IsInView() const { return IsInViewAxes(0, 0); }
 int cGameObject::IsInViewAxes(int ignoreX, int ignoreY) const {
     const double camX = AxisX().m_dPos;
     const double camY = AxisY().m_dPos;
-    if (!ignoreX && !(m_dRight >= camX && camX + SCROLL_VIEW_X > m_dX)) return 0;
-    if (!ignoreY && !(m_dBottom >= camY && camY + SCROLL_VIEW_Y > m_dY)) return 0;
+    if (!ignoreX && !(m_dRight >= camX && camX + SCREEN_WIDTH > m_dX)) return 0;
+    if (!ignoreY && !(m_dBottom >= camY && camY + SCREEN_HEIGHT > m_dY)) return 0;
     return 1;
 }
 
@@ -288,10 +275,10 @@ int cGameObject::IsOutOfActiveArea(const cScreenOutArea& area) const {
     const cScrollAxis& ay = AxisY();
     const double camX = ax.m_dPos;
     const double camY = ay.m_dPos;
-    if (area.m_bLeft && m_dRight <= GameObjectTrunc(camX - area.m_nLeft * GAME_OBJECT_BLOCK_DOTS)) return 1;
-    if (area.m_bRight && GameObjectTrunc(camX + area.m_nRight * GAME_OBJECT_BLOCK_DOTS + SCROLL_VIEW_X) <= m_dX) return 1;
-    if (area.m_bBottom && GameObjectTrunc(camY + area.m_nBottom * GAME_OBJECT_BLOCK_DOTS + SCROLL_VIEW_Y) <= m_dY) return 1;
-    if (area.m_bTop && m_dBottom <= GameObjectTrunc(camY - area.m_nTop * GAME_OBJECT_BLOCK_DOTS)) return 1;
+    if (area.m_bLeft && m_dRight <= DoubleToInt(camX - area.m_nLeft * BLOCK_DOTS)) return 1;
+    if (area.m_bRight && DoubleToInt(camX + area.m_nRight * BLOCK_DOTS + SCREEN_WIDTH) <= m_dX) return 1;
+    if (area.m_bBottom && DoubleToInt(camY + area.m_nBottom * BLOCK_DOTS + SCREEN_HEIGHT) <= m_dY) return 1;
+    if (area.m_bTop && m_dBottom <= DoubleToInt(camY - area.m_nTop * BLOCK_DOTS)) return 1;
     if (m_dX <= 0 || m_dRight >= ax.m_nExtent - 1 || m_dY <= 0 || m_dBottom >= ay.m_nExtent - 1) return 1;
     return 0;
 }
@@ -446,7 +433,7 @@ void cGameObject::AimAt(cCmdRun& run, cGameObject* target, double toX, double to
     }
     if (!StopsAtTarget(run)) return;
     RecomputeRects(*this, target);
-    SnapCentre(GameObjectTrunc(toX), GameObjectTrunc(toY), run);
+    SnapCentre(DoubleToInt(toX), DoubleToInt(toY), run);
 }
 
 void cGameObject::AimAtX(cCmdRun& run, cGameObject* target, double toX, int plain, int arrival) {
@@ -456,7 +443,7 @@ void cGameObject::AimAtX(cCmdRun& run, cGameObject* target, double toX, int plai
     }
     if (!StopsAtTarget(run)) return;
     RecomputeRects(*this, target);
-    SnapCentreX(GameObjectTrunc(toX), run);
+    SnapCentreX(DoubleToInt(toX), run);
 }
 
 void cGameObject::AimAtY(cCmdRun& run, cGameObject* target, double toY, int plain, int arrival) {
@@ -466,7 +453,7 @@ void cGameObject::AimAtY(cCmdRun& run, cGameObject* target, double toY, int plai
     }
     if (!StopsAtTarget(run)) return;
     RecomputeRects(*this, target);
-    SnapCentreY(GameObjectTrunc(toY), run);
+    SnapCentreY(DoubleToInt(toY), run);
 }
 
 void cGameObject::AimPoint(double* x, double* y, const cCmdRun& run) const {
@@ -523,7 +510,7 @@ int SpanOverlaps(double start, int length, double otherLow, double otherHigh, in
     SpanFromBox(&low, &high, start, length, extendLow, extendHigh, whole);
     const int m = margin;
     if (g_SystemData.m_bContactMargin || !limit ||
-        GameObjectTrunc(other.m_dBottom - other.m_dY) + m + 1 < other.m_nBoxH) {
+        DoubleToInt(other.m_dBottom - other.m_dY) + m + 1 < other.m_nBoxH) {
         if (otherHigh - m < low) return 0;
     } else if (otherHigh < low) {
         return 0;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/Helpers.h"
+#include "records/StageData.h"
 
 class cChara;
 class cCmdRun;
@@ -18,6 +19,19 @@ class cScreenOutArea;
 class cStageChara;
 
 constexpr int32_t LIFE_UNLIMITED = 2147483647;
+
+// A speed held within the stage's limit per sub-step.
+inline double LimitSpeed(double v) {
+    const double limit = g_StageData.m_dSpeedLimitStep;
+    if (v > limit) return limit;
+    if (v < -limit) return -limit;
+    return v;
+}
+
+// m_nKind of the hero; every other character has another.
+constexpr int KIND_HERO = 0;
+// m_nDir of a character that faces right.
+constexpr int FACING_RIGHT = 1;
 
 // Clamp modes: inside the scroll limits, inside the stage proper, inside the whole map.
 constexpr int CLAMP_SCROLL = 0;
@@ -58,6 +72,7 @@ public:
               int boxX, int boxY, int width, int height, int boxW, int boxH, int dir, int flying, int16_t clone);
     void SetFlying(int setting);
     // The flying setting 0-3 that SetFlying stored: 0 walks, 1 passes blocks, 2 hits them, 3 dies on them.
+    static constexpr int FLY_PASSES = 1, FLY_HITS = 2, FLY_DIES = 3;
     int FlyingSetting() const { return !m_bFlying ? 0 : m_cBlockMode == 0 ? 1 : m_cBlockMode == 1 ? 2 : 3; }
 
     // Each returns the edge code of the clamp it ends with: x 0 inside, 1 outside the scroll

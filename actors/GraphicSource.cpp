@@ -4,6 +4,7 @@
 #include "app/SystemIni.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
+#include "gfx/Surface.h"
 #include "records/Database.h"
 #include "scenes/StageImages.h"
 #include "sysdata/SystemData.h"
@@ -14,23 +15,19 @@ DDSURFACEDATA* g_pWorkSheet = nullptr;
 
 namespace {
 
-constexpr int SLOT_BLOCK = 2;
 constexpr int SLOT_BLOCK_COPY = 3;
 constexpr int SLOT_CHARA = 4;            // sheet i at 4 + 2i, its mirrored copy at 5 + 2i
 constexpr int SLOT_SYSTEM_COPY = 18;     // the system-memory copy of slot s is s + 18
 constexpr int SLOT_ITEM = 40;
 constexpr int SLOT_ITEM_COPY = 41;
 constexpr int SLOT_SMALL_ITEM = 42;
-constexpr int GRAPHIC_SOURCE_SLOT_MARK = 43;
 constexpr int SLOT_MARK_COPY = 44;
 constexpr int SLOT_WORK_SHEET = 64;
 constexpr int SLOT_CAPTURE = 68;
 constexpr int SLOT_CAPTURE_COPY = 69;
 constexpr int SLOT_WORK = 71;
-constexpr int CELLS_PER_COLUMN = 15;
 constexpr int WORK_CELLS_PER_COLUMN = 30;
 constexpr int MIRROR_COLUMN = 20;        // frame columns from 20 on read the mirrored sheet
-constexpr int GRAPHIC_SOURCE_CELL = 32;
 constexpr int ICON = 16;
 constexpr int ROW16_CELLS = 16;
 
@@ -53,7 +50,7 @@ void SetPairs(cGraphicSource& out, int normal, int normalCopy, int other, int ot
 }
 
 struct DbCell {
-    int x = 0, y = 0, size = GRAPHIC_SOURCE_CELL, frames = 1, animated = 0;
+    int x = 0, y = 0, size = CELL_DOTS, frames = 1, animated = 0;
 };
 
 // Cell c of a database graphic whose surface is width dots wide. A cell size below one block, or a
@@ -65,19 +62,19 @@ DbCell DbCellAt(const cDbBmpCharaExc& entry, int width, int c) {
         const int s = entry.m_nWidthBlocks < 1 ? 1 : entry.m_nWidthBlocks;
         cell.animated = 1;
         cell.frames = s;
-        cell.size = GRAPHIC_SOURCE_CELL * s;
+        cell.size = CELL_DOTS * s;
         int perRow = row16 ? ROW16_CELLS / s : width / cell.size;
         if (perRow < 1) perRow = 1;
         cell.x = (c % perRow) * cell.size;
         cell.y = (c / perRow) * cell.size;
     } else if (!row16) {
-        int perRow = width / GRAPHIC_SOURCE_CELL;
+        int perRow = width / CELL_DOTS;
         if (perRow < 1) perRow = 1;
-        cell.x = (c % perRow) * GRAPHIC_SOURCE_CELL;
-        cell.y = (c / perRow) * GRAPHIC_SOURCE_CELL;
+        cell.x = (c % perRow) * CELL_DOTS;
+        cell.y = (c / perRow) * CELL_DOTS;
     } else {
-        cell.x = (c % ROW16_CELLS) * GRAPHIC_SOURCE_CELL;
-        cell.y = (c / ROW16_CELLS) * GRAPHIC_SOURCE_CELL;
+        cell.x = (c % ROW16_CELLS) * CELL_DOTS;
+        cell.y = (c / ROW16_CELLS) * CELL_DOTS;
     }
     return cell;
 }
@@ -91,8 +88,8 @@ void MakeGraphicSource(cGraphicSource& out, int mode, int kind, int n, int f, co
     switch (kind) {
     case GRAPHIC_BLOCK:
         SetPairs(out, SLOT_BLOCK, SLOT_BLOCK_COPY, SLOT_BLOCK, SLOT_BLOCK_COPY);
-        out.m_nX = (n / CELLS_PER_COLUMN) * GRAPHIC_SOURCE_CELL;
-        out.m_nY = (n % CELLS_PER_COLUMN) * GRAPHIC_SOURCE_CELL;
+        out.m_nX = (n / CELLS_PER_COLUMN) * CELL_DOTS;
+        out.m_nY = (n % CELLS_PER_COLUMN) * CELL_DOTS;
         break;
     case GRAPHIC_CHARA: {
         const int sheet = SLOT_CHARA + 2 * (n / CELLS_PER_COLUMN);
@@ -100,7 +97,7 @@ void MakeGraphicSource(cGraphicSource& out, int mode, int kind, int n, int f, co
         if (mode == SOURCE_FACING) {
             main = sheet + dir;
             other = sheet + (1 - dir);
-            out.m_nX = (f + e) * GRAPHIC_SOURCE_CELL;
+            out.m_nX = (f + e) * CELL_DOTS;
         } else {
             if (f >= MIRROR_COLUMN) {
                 main = sheet + 1;
@@ -109,9 +106,9 @@ void MakeGraphicSource(cGraphicSource& out, int mode, int kind, int n, int f, co
                 main = sheet;
             }
             other = main;
-            out.m_nX = f * GRAPHIC_SOURCE_CELL;
+            out.m_nX = f * CELL_DOTS;
         }
-        out.m_nY = (n % CELLS_PER_COLUMN) * GRAPHIC_SOURCE_CELL;
+        out.m_nY = (n % CELLS_PER_COLUMN) * CELL_DOTS;
         const DDSURFACEDATA* sd = Slot(main);
         if (!sd || out.m_nX >= sd->nWidth || out.m_nY >= sd->nHeight) {
             main = other = SLOT_CHARA;
@@ -122,16 +119,16 @@ void MakeGraphicSource(cGraphicSource& out, int mode, int kind, int n, int f, co
     }
     case GRAPHIC_ITEM:
         SetPairs(out, SLOT_ITEM, SLOT_ITEM_COPY, SLOT_ITEM, SLOT_ITEM_COPY);
-        out.m_nX = (n / CELLS_PER_COLUMN) * 2 * GRAPHIC_SOURCE_CELL;
-        if (mode == SOURCE_ITEM_ANIME) out.m_nX += e * GRAPHIC_SOURCE_CELL;
-        out.m_nY = (n % CELLS_PER_COLUMN) * GRAPHIC_SOURCE_CELL;
+        out.m_nX = (n / CELLS_PER_COLUMN) * 2 * CELL_DOTS;
+        if (mode == SOURCE_ITEM_ANIME) out.m_nX += e * CELL_DOTS;
+        out.m_nY = (n % CELLS_PER_COLUMN) * CELL_DOTS;
         break;
     case GRAPHIC_WORK: {
         const int main = mode == SOURCE_FACING ? SLOT_WORK_SHEET + dir : SLOT_WORK_SHEET;
         const int other = mode == SOURCE_FACING ? SLOT_WORK_SHEET + (1 - dir) : SLOT_WORK_SHEET;
         SetPairs(out, main, main, other, other);
-        out.m_nX = (n / WORK_CELLS_PER_COLUMN) * 2 * GRAPHIC_SOURCE_CELL;
-        out.m_nY = (n % WORK_CELLS_PER_COLUMN) * GRAPHIC_SOURCE_CELL;
+        out.m_nX = (n / WORK_CELLS_PER_COLUMN) * 2 * CELL_DOTS;
+        out.m_nY = (n % WORK_CELLS_PER_COLUMN) * CELL_DOTS;
         break;
     }
     case GRAPHIC_DATABASE: {
@@ -163,27 +160,27 @@ void MakeGraphicSource(cGraphicSource& out, int mode, int kind, int n, int f, co
 
 void DrawObjectGraphic(DDSURFACEDATA* target, int x, int y, int kind, int n, int f) {
     DDSURFACEDATA* src = nullptr;
-    int sx = 0, sy = 0, size = GRAPHIC_SOURCE_CELL;
+    int sx = 0, sy = 0, size = CELL_DOTS;
     switch (kind) {
     case GRAPHIC_BLOCK:
         src = Slot(SLOT_BLOCK_COPY);
-        sx = (n / CELLS_PER_COLUMN) * 2 * GRAPHIC_SOURCE_CELL;
-        sy = (n % CELLS_PER_COLUMN) * GRAPHIC_SOURCE_CELL;
+        sx = (n / CELLS_PER_COLUMN) * 2 * CELL_DOTS;
+        sy = (n % CELLS_PER_COLUMN) * CELL_DOTS;
         break;
     case GRAPHIC_CHARA:
         src = Slot(SLOT_CHARA + SLOT_SYSTEM_COPY + 2 * (n / CELLS_PER_COLUMN));
-        sx = f * GRAPHIC_SOURCE_CELL;
-        sy = (n % CELLS_PER_COLUMN) * GRAPHIC_SOURCE_CELL;
+        sx = f * CELL_DOTS;
+        sy = (n % CELLS_PER_COLUMN) * CELL_DOTS;
         break;
     case GRAPHIC_ITEM:
         // The small item sheet already holds 16x16 icons.
-        DDBltFast(target, x, y, ICON, ICON, Slot(SLOT_SMALL_ITEM), (n / CELLS_PER_COLUMN) * GRAPHIC_SOURCE_CELL,
+        DDBltFast(target, x, y, ICON, ICON, Slot(SLOT_SMALL_ITEM), (n / CELLS_PER_COLUMN) * CELL_DOTS,
                   (n % CELLS_PER_COLUMN) * ICON, DDBLT_FLAG_KEY);
         return;
     case GRAPHIC_WORK:
         src = Slot(SLOT_WORK_SHEET);
-        sx = (n / WORK_CELLS_PER_COLUMN) * 2 * GRAPHIC_SOURCE_CELL;
-        sy = (n % WORK_CELLS_PER_COLUMN) * GRAPHIC_SOURCE_CELL;
+        sx = (n / WORK_CELLS_PER_COLUMN) * 2 * CELL_DOTS;
+        sy = (n % WORK_CELLS_PER_COLUMN) * CELL_DOTS;
         break;
     case GRAPHIC_DATABASE: {
         src = &g_vDedicatedSurfaces[4 * n - 4 + 2];
@@ -201,7 +198,7 @@ void DrawObjectGraphic(DDSURFACEDATA* target, int x, int y, int kind, int n, int
 }
 
 void SelectObjectSheets() {
-    g_pMarkSheet = Slot(DrawsFromNormals() ? GRAPHIC_SOURCE_SLOT_MARK : SLOT_MARK_COPY);
+    g_pMarkSheet = Slot(DrawsFromNormals() ? SLOT_MARK : SLOT_MARK_COPY);
     g_pCaptureSheet = Slot(DrawsFromNormals() ? SLOT_CAPTURE : SLOT_CAPTURE_COPY);
     g_pWorkSheet = Slot(DirectDrawMode() ? SLOT_CAPTURE_COPY : SLOT_WORK);
 }

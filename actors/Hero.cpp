@@ -9,6 +9,7 @@
 #include "gfx/Display.h"
 #include "gfx/Fill.h"
 #include "base/Log.h"
+#include "gfx/Surface.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SystemData.h"
@@ -17,9 +18,6 @@ cHero g_HeroPrototype;
 
 namespace {
 
-constexpr int HERO_CELL = 32;
-constexpr int CAMERA_CENTRE_X = 320;
-constexpr int CAMERA_CENTRE_Y = 240;
 constexpr int AIR_STEPS_PER_SUBSTEP = 8;
 constexpr int STOP_STEPS_ON_FLY_CHANGE = 2;
 constexpr double EARLY_RELEASE_RATE = 0.3;
@@ -36,13 +34,11 @@ constexpr int SIGHT_FORWARD_B = 4;
 
 enum HitRange { HIT_RANGE_BODY = 0, HIT_RANGE_SHOT = 1, HIT_RANGE_SHOT_AGAINST = 2, HIT_RANGE_CELL = 3 };
 
-int HeroSubSteps() { return g_StageData.m_nSubSteps; }
-
 void CentreBox(cHitBox& b, int w, int h, int boxX, int boxY) {
     b.m_nWidth = b.m_nBaseWidth = w;
     b.m_nHeight = b.m_nBaseHeight = h;
-    b.m_nOffsetX = b.m_nBaseOffsetX = HERO_CELL / 2 - (w >> 1) - boxX;
-    b.m_nOffsetY = b.m_nBaseOffsetY = HERO_CELL / 2 - (h >> 1) - boxY;
+    b.m_nOffsetX = b.m_nBaseOffsetX = CELL_DOTS / 2 - (w >> 1) - boxX;
+    b.m_nOffsetY = b.m_nBaseOffsetY = CELL_DOTS / 2 - (h >> 1) - boxY;
 }
 
 void ScaleBox(cHitBox& b, int s) {
@@ -71,8 +67,8 @@ void cHero::HeroBoxSizes(int* boxX, int* boxY, int* width, int* height) const {
     const int k = m_bFlying ? 1 : 0;
     *width = s.m_nHeroBoxA[2 * k];
     *height = s.m_nHeroBoxA[2 * k + 1];
-    *boxX = (HERO_CELL - *width) >> 1;
-    *boxY = s.m_nHeroBoxAAlign[k] ? HERO_CELL - *height : (HERO_CELL - *height) >> 1;
+    *boxX = (CELL_DOTS - *width) >> 1;
+    *boxY = s.m_nHeroBoxAAlign[k] ? CELL_DOTS - *height : (CELL_DOTS - *height) >> 1;
 }
 
 void cHero::InitAtStageStart(int id, const cCharaTemplate* def, double ox, double oy) {
@@ -81,8 +77,8 @@ void cHero::InitAtStageStart(int id, const cCharaTemplate* def, double ox, doubl
     int bx = 0, by = 0, w = 0, h = 0;
     m_bFlying = 0;
     HeroBoxSizes(&bx, &by, &w, &h);
-    Init(id, m_Def.m_cOperator, m_Def.m_cController, m_Def.m_cSide, m_Def.m_sGraphic, nullptr, 0, bx, by, w, h, HERO_CELL,
-         HERO_CELL, 1, 0, 0);
+    Init(id, m_Def.m_cOperator, m_Def.m_cController, m_Def.m_cSide, m_Def.m_sGraphic, nullptr, 0, bx, by, w, h, CELL_DOTS,
+         CELL_DOTS, 1, 0, 0);
     m_pInput = &InputStates[m_Def.m_cController];
     // The definition's flying setting is compared with itself: the stage starts without a stop.
     SetFlyState(m_Def.m_cFlying, 0, 0, 0);
@@ -90,7 +86,7 @@ void cHero::InitAtStageStart(int id, const cCharaTemplate* def, double ox, doubl
     m_nDir = m_nPrevDir = m_Def.m_cDirection;
     m_bRectSaved = m_bRestoreRect = 0;
     m_bJumpCommand = 0;
-    m_dFloorRate = 4.0 / HeroSubSteps();
+    m_dFloorRate = 4.0 / g_StageData.m_nSubSteps;
     m_dFloorValue = 0;
     m_bNoJump = m_nJumpSteps = m_nFloorKind = m_nFloorSteps = m_nFloorItemSteps = m_nBehaviourSteps = 0;
     m_bJumpReady = 1;
@@ -119,15 +115,15 @@ void cHero::SetFlyState(int flying, int rescale, int save, int restore) {
     if (wasFlying && !m_bFlying) m_dSpeedX = m_dSpeedY = m_dAccelX = m_dAccelY = 0;
     if (m_bFlying && !g_SystemData.m_bSwitch818B) {
         m_bFalling = 1;
-        m_nAirSteps = AIR_STEPS_PER_SUBSTEP * HeroSubSteps();
+        m_nAirSteps = AIR_STEPS_PER_SUBSTEP * g_StageData.m_nSubSteps;
     }
 
     int bx = 0, by = 0, w = 0, h = 0;
     HeroBoxSizes(&bx, &by, &w, &h);
     m_nWidth = m_nBaseWidth = w;
     m_nHeight = m_nBaseHeight = h;
-    m_nBoxW = m_nBaseBoxW = HERO_CELL;
-    m_nBoxH = m_nBaseBoxH = HERO_CELL;
+    m_nBoxW = m_nBaseBoxW = CELL_DOTS;
+    m_nBoxH = m_nBaseBoxH = CELL_DOTS;
     m_nBoxX = m_nBaseBoxX = bx;
     m_nBoxY = m_nBaseBoxY = by;
 
@@ -140,7 +136,7 @@ void cHero::SetFlyState(int flying, int rescale, int save, int restore) {
     }
     case HIT_RANGE_SHOT: SetBodyBox(0, s.m_nAttackBox[0], s.m_nAttackBox[1]); break;
     case HIT_RANGE_SHOT_AGAINST: SetBodyBox(0, s.m_nHeroBoxD[0], s.m_nHeroBoxD[1]); break;
-    default: SetBodyBox(0, HERO_CELL, HERO_CELL); break;
+    default: SetBodyBox(0, CELL_DOTS, CELL_DOTS); break;
     }
     CentreBox(m_ShotBox, s.m_nAttackBox[0], s.m_nAttackBox[1], bx, by);
     CentreBox(m_ItemBox, s.m_nHeroBoxD[2], s.m_nHeroBoxD[3], bx, by);
@@ -209,14 +205,14 @@ void cHero::UpdateHitBoxesY() {
 }
 
 int cHero::FollowCameraX() {
-    FollowAxis(g_pScenePlay->m_ScrollX, m_dX, m_nWidth, CAMERA_CENTRE_X, SCROLL_VIEW_X);
+    FollowAxis(g_pScenePlay->m_ScrollX, m_dX, m_nWidth, SCREEN_CENTRE_X, SCREEN_WIDTH);
     const int code = ClampToStageX(m_bFlying ? CLAMP_SCROLL : CLAMP_STAGE);
     m_dRight = m_nWidth + m_dX - 1;
     return code;
 }
 
 int cHero::FollowCameraY() {
-    FollowAxis(g_pScenePlay->m_ScrollY, m_dY, m_nHeight, CAMERA_CENTRE_Y, SCROLL_VIEW_Y);
+    FollowAxis(g_pScenePlay->m_ScrollY, m_dY, m_nHeight, SCREEN_CENTRE_Y, SCREEN_HEIGHT);
     return ClampToStageY(m_bFlying ? CLAMP_SCROLL : CLAMP_STAGE);
 }
 
@@ -294,7 +290,7 @@ void cHero::Jump(cCmdRun& run) {
     const cCmdRecord& cmd = *run.m_pCmd;
     auto param = [&cmd](size_t i) { return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0; };
     const int mode = param(0);
-    const int n = HeroSubSteps();
+    const int n = g_StageData.m_nSubSteps;
 
     const cFlowRun* flow = play.m_pCurFlow;
     const bool keyed = flow && !flow->m_vKeyConds.empty();
@@ -416,7 +412,7 @@ void cHero::DrawOverlay(DDSURFACEDATA* target) {
     int sy = h / 2 - m_nBoxH / 2 - m_rcScreen[1];
     if (m_Def.m_cSightShape == SIGHT_FORWARD_A || m_Def.m_cSightShape == SIGHT_FORWARD_B)
         sx += DirSign() * (m_nBoxW / 2) - DirSign() * m_nSightDots;
-    sx = std::clamp(sx, 0, std::max(0, w - SCROLL_VIEW_X));
-    sy = std::clamp(sy, 0, std::max(0, h - SCROLL_VIEW_Y));
-    DDBltFast(target, 0, 0, SCROLL_VIEW_X, SCROLL_VIEW_Y, &mask, sx, sy, DDBLT_FLAG_KEY);
+    sx = std::clamp(sx, 0, std::max(0, w - SCREEN_WIDTH));
+    sy = std::clamp(sy, 0, std::max(0, h - SCREEN_HEIGHT));
+    DDBltFast(target, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &mask, sx, sy, DDBLT_FLAG_KEY);
 }

@@ -83,3 +83,6 @@ public:
 
 // Built at program start; stage setup copies it into the heroes vector.
 extern cHero g_HeroPrototype;
+
+// The hero's own fields, for a character of the hero's kind that is one.
+inline cHero* AsHero(cChara* c) { return c->m_nKind == KIND_HERO ? dynamic_cast<cHero*>(c) : nullptr; }

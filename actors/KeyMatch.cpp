@@ -9,12 +9,6 @@
 
 namespace {
 
-constexpr int KEY_PRESSED = 1;
-constexpr int KEY_MATCH_KEY_RELEASED = 2;
-constexpr int COMBINE_ALL = 0;
-constexpr int COMBINE_ANY = 1;
-constexpr int COMBINE_ONE = 2;
-
 // The logs a facing-relative condition swaps for a character facing left: left and right,
 // up-left and up-right, down-left and down-right.
 constexpr int kMirroredLog[KEY_DIRECTION_ENTRIES] = {0, 2, 1, 3, 4, 7, 8, 5, 6, 9};
@@ -69,7 +63,7 @@ public:
         const int entries = std::min(KEY_STATE_COUNT, static_cast<int>(k.m_vKeyState.size()));
         for (int e = 0; e < entries; ++e) {
             const uint8_t want = k.m_vKeyState[e];
-            if (want != KEY_PRESSED && want != KEY_MATCH_KEY_RELEASED) continue;
+            if (want != KEY_PRESSED && want != KEY_RELEASED) continue;
             int li = e;
             if (k.m_bMirror && facingLeft && e < KEY_DIRECTION_ENTRIES) li = kMirroredLog[e];
             const LogCursor& c = m_Cursor[li];

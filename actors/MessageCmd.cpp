@@ -5,11 +5,11 @@
 #include "actors/Chara.h"
 #include "actors/CmdExec.h"
 #include "actors/Hero.h"
+#include "base/Timing.h"
 #include "scenes/ScenePlay.h"
 
 namespace {
 
-constexpr int MESSAGE_CMD_FRAMES_PER_TENTH = 6;
 constexpr int POS_HERO_FIRST = 4, POS_HERO_LAST = 6;
 
 enum {
@@ -33,7 +33,7 @@ cMessageArgs MessageArgs(cChara* owner, const cCmdRecord& cmd, int hold) {
     a.m_bKeepOnScreen = p[M_KEEP_ON_SCREEN];
     a.m_bKeepPosition = p[M_KEEP_POSITION];
     a.m_nDisplayMode = p[M_DISPLAY_MODE];
-    a.m_nDisplayTime = p[M_NO_TIME] ? 1 : p[M_TIME] * MESSAGE_CMD_FRAMES_PER_TENTH;
+    a.m_nDisplayTime = p[M_NO_TIME] ? 1 : p[M_TIME] * FRAMES_PER_TENTH;
     a.m_bStopsGame = p[M_STOP_GAME];
     cChara* ref = owner;
     if (a.m_nPosMode >= POS_HERO_FIRST && a.m_nPosMode <= POS_HERO_LAST && g_pScenePlay) ref = g_pScenePlay->Hero();
@@ -61,7 +61,7 @@ cMessageArgs MessageArgs(cChara* owner, const cCmdRecord& cmd, int hold) {
     return a;
 }
 
-int GameWaitFrames(const cCmdRecord& cmd) { return cmd.m_vParam[0] * MESSAGE_CMD_FRAMES_PER_TENTH; }
+int GameWaitFrames(const cCmdRecord& cmd) { return cmd.m_vParam[0] * FRAMES_PER_TENTH; }
 
 void DoGameWait(cChara*, const cCmdRecord& cmd) { RunGameWait(GameWaitFrames(cmd)); }
 

@@ -6,6 +6,8 @@
 #include "actors/CmdExec.h"
 #include "actors/Chara.h"
 #include "base/Helpers.h"
+#include "gfx/Display.h"
+#include "records/BlockData.h"
 #include "records/Database.h"
 #include "records/EdMove.h"
 #include "records/StageData.h"
@@ -15,14 +17,9 @@
 namespace {
 
 constexpr int FACE_NONE = 0, FACE_LEFT = 1, FACE_RIGHT = 2;
-constexpr int MOVE_CMD_FACING_RIGHT = 1;
 constexpr int DIR_MODE_TARGET = 1;
-constexpr int TARGET_REF_ORIGIN = 0, TARGET_REF_SELF = 1, MOVE_CMD_TARGET_REF_STAGE = 2;
 constexpr int TARGET_UNIT_BLOCKS = 0;
-constexpr int MOVE_CMD_BLOCK_DOTS = 32;
-constexpr int MOVE_CMD_HALF_BLOCK_DOTS = 16;
 constexpr int FULL_TURN = 360;
-constexpr double MOVE_CMD_DEG_TO_RAD = M_PI / 180.0;
 constexpr double FACING_EPSILON = 1e-8;
 constexpr int MOVE_ANIME_WALK = 0, MOVE_ANIME_STAND = 1;
 constexpr int ANIME_MOVE_PRIORITY = 2, ANIME_STAND_PRIORITY = 1;
@@ -30,8 +27,6 @@ constexpr int ANIME_MOVE_PRIORITY = 2, ANIME_STAND_PRIORITY = 1;
 constexpr int SCREEN_MARGIN = 32;
 constexpr int TURN_TOWARD_FIRST = 2, TURN_AWAY_LAST = 9, TURN_TOWARD_WALL = 10, TURN_AWAY_FROM_WALL = 11;
 constexpr double FOOT_PROBE = 1.1;
-
-int MoveCmdTicksPerTenth() { return g_StageData.m_nSubSteps * 6; }
 
 const cEdMove* MoveOf(const cCmdRun* run) { return run && run->m_pCmd ? run->m_pCmd->m_pMove.get() : nullptr; }
 
@@ -130,7 +125,7 @@ void MoveSpeedFromTime(cCmdRun& run, cChara& chara) {
     if (!m) return;
     const int k = chara.m_sCloneValue;
     double d = m->m_nDist + m->m_nDistStep * k;
-    if (m->m_nDistUnit != 1) d *= MOVE_CMD_HALF_BLOCK_DOTS;
+    if (m->m_nDistUnit != 1) d *= HALF_BLOCK_DOTS;
     if (m->m_nTimeMode == 1) {
         // A command of no time runs once; it is given no speed rather than an endless one.
         run.m_dSpeed = run.m_nDuration != 0 ? d / run.m_nDuration : 0;
@@ -145,27 +140,27 @@ void MoveSpeedFromTime(cCmdRun& run, cChara& chara) {
 
 int cChara::CalcMoveAngle(const cEdMove& m) const {
     int angle = m.m_nAngle + m.m_nAngleStep * m_sCloneValue;
-    if (m.m_bAngleMirror && m_Def.m_cDirection == MOVE_CMD_FACING_RIGHT) angle = FULL_TURN - angle;
+    if (m.m_bAngleMirror && m_Def.m_cDirection == FACING_RIGHT) angle = FULL_TURN - angle;
     while (angle >= FULL_TURN) angle -= FULL_TURN;
     return angle;
 }
 
 void cChara::CalcTargetOffset(const cEdMove& m, int* x, int* y) const {
     if (m.m_nTargetUnit == TARGET_UNIT_BLOCKS) {
-        *x = m.m_nTargetDotX + MOVE_CMD_BLOCK_DOTS * m.m_nTargetBlX;
-        *y = m.m_nTargetDotY + MOVE_CMD_BLOCK_DOTS * m.m_nTargetBlY;
+        *x = m.m_nTargetDotX + BLOCK_DOTS * m.m_nTargetBlX;
+        *y = m.m_nTargetDotY + BLOCK_DOTS * m.m_nTargetBlY;
     } else {
         *x = m.m_nTargetDotX + m.m_nTargetBlX;
         *y = m.m_nTargetDotY + m.m_nTargetBlY;
     }
-    if (m_Def.m_cDirection == MOVE_CMD_FACING_RIGHT) {
+    if (m_Def.m_cDirection == FACING_RIGHT) {
         if (m.m_bMirrorX) *x = -*x;
         if (m.m_bMirrorY) *y = -*y;
     }
 }
 
 int cChara::ResolveMoveDir(int code) const {
-    const bool right = m_nDir == MOVE_CMD_FACING_RIGHT;
+    const bool right = m_nDir == FACING_RIGHT;
     switch (code) {
     case DIR_FORWARD: return right ? DIR_RIGHT : DIR_LEFT;
     case DIR_BACKWARD: return right ? DIR_LEFT : DIR_RIGHT;
@@ -207,7 +202,7 @@ void cChara::DirAngleVelocity(int code, int angle, double s, double* vx, double*
     *vx = *vy = 0;
     *facingReq = FacingRequestOf(code);
     if (!BaseAngle(code, &base)) return;
-    const double a = (base + angle) * MOVE_CMD_DEG_TO_RAD;
+    const double a = (base + angle) * DEG_TO_RAD;
     *vx = -s * std::cos(a);
     *vy = m_bFlying ? -s * std::sin(a) : 0;
 }
@@ -216,17 +211,17 @@ void cChara::TargetVelocity(cCmdRun& run, const cEdMove& m, double s) {
     const double cx = m_dX + m_nWidth / 2.0;
     const double cy = m_dY + m_nHeight / 2.0;
     double tx = run.m_nOffsetX, ty = run.m_nOffsetY;
-    const double centre = m.m_nTargetUnit == TARGET_UNIT_BLOCKS ? MOVE_CMD_HALF_BLOCK_DOTS : 0;
+    const double centre = m.m_nTargetUnit == TARGET_UNIT_BLOCKS ? HALF_BLOCK_DOTS : 0;
     switch (m.m_nTargetRef) {
-    case TARGET_REF_ORIGIN:
+    case MOVE_TARGET_ORIGIN:
         tx += m_dOriginX;
         ty += m_dOriginY;
         break;
-    case TARGET_REF_SELF:
+    case MOVE_TARGET_SELF:
         tx += cx;
         ty += cy;
         break;
-    case MOVE_CMD_TARGET_REF_STAGE:
+    case MOVE_TARGET_STAGE:
         tx += SCROLL_BORDER_DOTS + centre;
         ty += SCROLL_BORDER_DOTS + centre;
         break;
@@ -290,7 +285,7 @@ void cChara::ApplyMoveVelocity(double vx, double vy, int facingReq, cCmdRun& run
 }
 
 void cChara::GroundTurnStep(cCmdRun& run, double* vx, double* vy, int* facingReq) {
-    const bool right = m_nDir == MOVE_CMD_FACING_RIGHT;
+    const bool right = m_nDir == FACING_RIGHT;
     *vx = run.m_dSpeed * (right ? 1 : -1);
     *vy = 0;
     *facingReq = FACE_NONE;
@@ -311,7 +306,7 @@ void cChara::GroundTurnStep(cCmdRun& run, double* vx, double* vy, int* facingReq
     }
     if (!g_pScenePlay) return;
     const cScrollAxis& ay = g_pScenePlay->m_ScrollY;
-    int row = DoubleToInt((m_dBottom + FOOT_PROBE) / MOVE_CMD_BLOCK_DOTS);
+    int row = DoubleToInt((m_dBottom + FOOT_PROBE) / BLOCK_DOTS);
     if (row > ay.m_nCells - 1) row = ay.m_nCells - 1;
     if (row < 0) row = 0;
     const bool leftCarries = CellHitKind(m_nLeftCol, row, m_nSide) != 0;
@@ -352,8 +347,8 @@ void cChara::AvoidOffscreen(cCmdRun& run, double* vx, double* vy) {
     const bool toDown = code == DIR_DOWN || code == DIR_DOWN_LEFT || code == DIR_DOWN_RIGHT;
     *vx = *vy = 0;
     if (!g_pScenePlay) return;
-    *vx = AvoidAxis(g_pScenePlay->m_ScrollX, SCROLL_VIEW_X, toLeft, toRight, m_rcScreen[0], m_rcScreen[2], s);
-    *vy = AvoidAxis(g_pScenePlay->m_ScrollY, SCROLL_VIEW_Y, toUp, toDown, m_rcScreen[1], m_rcScreen[3], s);
+    *vx = AvoidAxis(g_pScenePlay->m_ScrollX, SCREEN_WIDTH, toLeft, toRight, m_rcScreen[0], m_rcScreen[2], s);
+    *vy = AvoidAxis(g_pScenePlay->m_ScrollY, SCREEN_HEIGHT, toUp, toDown, m_rcScreen[1], m_rcScreen[3], s);
 }
 
 int ExecStraightMove(cChara* owner, cCmdRun* run) {
@@ -399,7 +394,7 @@ int ExecGroundTurnMove(cChara* owner, cCmdRun* run) {
     if (c.m_bFlying) return 0;
     double vx = 0, vy = 0;
     int req = FACE_NONE;
-    if (c.m_dImpactX != 0 || c.m_dImpactY != 0) vx = run->m_dSpeed * (c.m_nDir == MOVE_CMD_FACING_RIGHT ? 1 : -1);
+    if (c.m_dImpactX != 0 || c.m_dImpactY != 0) vx = run->m_dSpeed * (c.m_nDir == FACING_RIGHT ? 1 : -1);
     else c.GroundTurnStep(*run, &vx, &vy, &req);
     c.ApplyMoveVelocity(vx, vy, req, *run, *m, 1);
     return 0;
@@ -419,13 +414,13 @@ int ExecCircleMove(cChara* owner, cCmdRun* run) {
     }
     const double r = run->m_nRadius / n;
     const double s = run->m_dSpeed;
-    const int sense = run->m_nMoveDir == 1 || (run->m_nMoveDir == DIR_LEFT && c.m_nDir == MOVE_CMD_FACING_RIGHT) ||
-                      (run->m_nMoveDir == DIR_RIGHT && c.m_nDir != MOVE_CMD_FACING_RIGHT);
-    double vx = m->m_bNoX ? 0 : -MOVE_CMD_DEG_TO_RAD * r * std::cos(run->m_dAngleX * MOVE_CMD_DEG_TO_RAD) * s;
+    const int sense = run->m_nMoveDir == 1 || (run->m_nMoveDir == DIR_LEFT && c.m_nDir == FACING_RIGHT) ||
+                      (run->m_nMoveDir == DIR_RIGHT && c.m_nDir != FACING_RIGHT);
+    double vx = m->m_bNoX ? 0 : -DEG_TO_RAD * r * std::cos(run->m_dAngleX * DEG_TO_RAD) * s;
     double vy = 0;
     if (c.m_bFlying && !m->m_bNoY) {
         const double phi = sense ? 90 : 270;
-        vy = -MOVE_CMD_DEG_TO_RAD * r * std::cos((run->m_dAngleY + phi) * MOVE_CMD_DEG_TO_RAD) * s;
+        vy = -DEG_TO_RAD * r * std::cos((run->m_dAngleY + phi) * DEG_TO_RAD) * s;
     }
     for (double* a : {&run->m_dAngleX, &run->m_dAngleY}) {
         *a += s;
@@ -453,13 +448,13 @@ int ExecChargeMove(cChara* owner, cCmdRun* run) {
                 const double s = run->m_dSpeed;
                 double b;
                 if (!g_SystemData.m_bChargeAngleFromY) {
-                    b = DoubleToInt(std::atan2(run->m_dVelY, run->m_dVelX) / MOVE_CMD_DEG_TO_RAD + 180) + run->m_nAngle;
-                    run->m_dVelX = -s * std::cos(b * MOVE_CMD_DEG_TO_RAD);
+                    b = DoubleToInt(std::atan2(run->m_dVelY, run->m_dVelX) / DEG_TO_RAD + 180) + run->m_nAngle;
+                    run->m_dVelX = -s * std::cos(b * DEG_TO_RAD);
                 } else {
-                    b = DoubleToInt(std::atan2(run->m_dVelX, run->m_dVelY) / MOVE_CMD_DEG_TO_RAD + 90) + run->m_nAngle;
-                    run->m_dVelX = s * std::cos(b * MOVE_CMD_DEG_TO_RAD);
+                    b = DoubleToInt(std::atan2(run->m_dVelX, run->m_dVelY) / DEG_TO_RAD + 90) + run->m_nAngle;
+                    run->m_dVelX = s * std::cos(b * DEG_TO_RAD);
                 }
-                run->m_dVelY = c.m_bFlying ? -s * std::sin(b * MOVE_CMD_DEG_TO_RAD) : 0;
+                run->m_dVelY = c.m_bFlying ? -s * std::sin(b * DEG_TO_RAD) : 0;
             }
         }
     }
@@ -551,7 +546,7 @@ int ExecTurn(cChara* owner, cCmdRun* run) {
             c.m_nDir = (c.m_nWallSide == 1) == toward ? 1 : 0;
         }
     }
-    if (++run->m_nTick >= MoveCmdTicksPerTenth()) run->m_nTick = 0;
+    if (++run->m_nTick >= TicksPerTenth()) run->m_nTick = 0;
     return 0;
 }
 
@@ -569,7 +564,7 @@ int ExecShot(cChara* owner, cCmdRun* run) {
             FireShotFormation(g_pScenePlay->m_Shots, owner, run, run->m_pCmd->m_pShot.get());
         }
     }
-    if (++run->m_nTick >= MoveCmdTicksPerTenth()) run->m_nTick = 0;
+    if (++run->m_nTick >= TicksPerTenth()) run->m_nTick = 0;
     return 0;
 }
 

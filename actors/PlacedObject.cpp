@@ -3,16 +3,15 @@
 #include "actors/Chara.h"
 #include "actors/GraphicSource.h"
 #include "gfx/Blit.h"
+#include "gfx/Surface.h"
+#include "records/BlockData.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 
 namespace {
 
-constexpr int PLACED_OBJECT_BLOCK_DOTS = 32;
 constexpr int PICTURE_DOTS = 32;
 constexpr int FRAMES_PER_PICTURE = 15;
-constexpr int PLACED_OBJECT_MARK_CELLS_PER_COLUMN = 15;
-constexpr int PLACED_OBJECT_SLOT_MARK = 43;
 
 // Every item alternates between the two pictures of its frame column.
 const int kItemFrames[] = {0, FRAMES_PER_PICTURE, 0, 1, FRAMES_PER_PICTURE, 0, ANIM_RESTART, 0, 0};
@@ -37,8 +36,8 @@ void cPlacedObject::InitFromPalette(int id, const cItemData& def, int carried) {
 
 int cPlacedObject::SetBlockPosition(int col, int row, int bAnchor) {
     const cScenePlay& play = *g_pScenePlay;
-    m_dX = (col + play.m_ScrollX.m_nBorder) * PLACED_OBJECT_BLOCK_DOTS + m_nBaseBoxX + 0.5;
-    m_dY = (row + play.m_ScrollY.m_nBorder) * PLACED_OBJECT_BLOCK_DOTS + m_nBaseBoxY;
+    m_dX = (col + play.m_ScrollX.m_nBorder) * BLOCK_DOTS + m_nBaseBoxX + 0.5;
+    m_dY = (row + play.m_ScrollY.m_nBorder) * BLOCK_DOTS + m_nBaseBoxY;
     KeepCentreOnScale(m_ItemData.m_cSize, 1, bAnchor);
     ClampToStageX(CLAMP_MAP);
     return ClampToStageY(CLAMP_MAP);
@@ -75,9 +74,9 @@ void cPlacedObject::Draw(DDSURFACEDATA* target, int freeze) {
     }
     if (item.m_cOverlay != 1) return;
     const int m = item.m_sOverlayCell;
-    const int mx = (m / PLACED_OBJECT_MARK_CELLS_PER_COLUMN) * PICTURE_DOTS, my = (m % PLACED_OBJECT_MARK_CELLS_PER_COLUMN) * PICTURE_DOTS;
+    const int mx = (m / CELLS_PER_COLUMN) * PICTURE_DOTS, my = (m % CELLS_PER_COLUMN) * PICTURE_DOTS;
     if (s <= 1) {
-        DDBltFast(target, x, y, PICTURE_DOTS, PICTURE_DOTS, &SurfaceSlots[PLACED_OBJECT_SLOT_MARK], mx, my, DDBLT_FLAG_KEY);
+        DDBltFast(target, x, y, PICTURE_DOTS, PICTURE_DOTS, &SurfaceSlots[SLOT_MARK], mx, my, DDBLT_FLAG_KEY);
     } else {
         SelectObjectSheets();
         if (g_pMarkSheet) {

@@ -7,6 +7,7 @@
 #include "actors/Chara.h"
 #include "actors/CmdExec.h"
 #include "actors/CmdExec25.h"
+#include "actors/CmdRun.h"
 #include "app/AppWindow.h"
 #include "base/Log.h"
 #include "scenes/EffectInst.h"
@@ -22,8 +23,6 @@ constexpr int MODAL_EFFECT_WAIT = 2;
 constexpr int MODAL_PICTURE_WAIT = 3;
 constexpr int PICTURE_UNTIL_KEY = 0;
 constexpr int PICTURE_FOR_TIME = 2;
-
-const cCmdRecord& ScreenCmdsCmd(const cCmdRun* run) { return *run->m_pCmd; }
 
 void Wait(int mode, int waitKey, int frames) {
     int32_t chosen = 0;
@@ -84,17 +83,17 @@ int DoPicture(cChara* owner, const cCmdRecord& cmd) {
     return 0;
 }
 
-int ExecEffect(cChara* owner, cCmdRun* run) { return DoEffect(owner, ScreenCmdsCmd(run)); }
+int ExecEffect(cChara* owner, cCmdRun* run) { return DoEffect(owner, Cmd(run)); }
 int ExecScreenEffect(cChara*, cCmdRun* run) {
-    const cCmdRecord& cmd = ScreenCmdsCmd(run);
+    const cCmdRecord& cmd = Cmd(run);
     StartScreenEffect(cmd.m_vParam[0], cmd.m_vParam[1], cmd.m_vParam[2]);
     return 0;
 }
-int ExecPicture(cChara* owner, cCmdRun* run) { return DoPicture(owner, ScreenCmdsCmd(run)); }
+int ExecPicture(cChara* owner, cCmdRun* run) { return DoPicture(owner, Cmd(run)); }
 int ExecScreenColor(cChara*, cCmdRun* run) {
     // The colour reads eight parameters; a shorter record gives zeros for the rest.
     std::array<int32_t, 8> params{};
-    const auto& v = ScreenCmdsCmd(run).m_vParam;
+    const auto& v = Cmd(run).m_vParam;
     std::copy_n(v.begin(), std::min<size_t>(v.size(), params.size()), params.begin());
     if (g_pScenePlay) g_pScenePlay->m_ScreenColor.Start(params.data(), IsEightBitScreen());
     return 0;

@@ -14,9 +14,11 @@
 #include "actors/Formation.h"
 #include "actors/GraphicSource.h"
 #include "app/SystemIni.h"
+#include "base/Timing.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "platform/Memory.h"
+#include "records/BlockData.h"
 #include "records/Database.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
@@ -25,11 +27,6 @@
 
 namespace {
 
-constexpr int SHOT_SHOT_DOTS = 16;
-constexpr int SHOT_BLOCK_SHIFT = 5;
-constexpr int SHOT_BLOCK_DOTS = 32;
-constexpr int SHOT_FRAMES_PER_TENTH = 6;
-constexpr int SHOT_KIND_HERO = 0;
 // The shot sheet for facing 0 and its mirrored copy for facing 1; 30 shots a column pair.
 constexpr int SLOT_SHOT = 20;
 constexpr int SHOTS_PER_COLUMN = 30;
@@ -45,18 +42,6 @@ const int* const kShotPatterns[] = {kSwordFrames, kShotFrames, nullptr};
 // The frames of a sword (0) or shot (1): every shot steps through the same table, which it does
 // not copy.
 const int* AnimFrames(int shot) { return kShotPatterns[shot ? 1 : 0]; }
-
-int ShotTrunc(double v) { return DoubleToInt(v); }
-
-const cScrollAxis& ShotAxisX() { return g_pScenePlay->m_ScrollX; }
-const cScrollAxis& ShotAxisY() { return g_pScenePlay->m_ScrollY; }
-
-double ShotLimitSpeed(double v) {
-    const double limit = g_StageData.m_dSpeedLimitStep;
-    if (v > limit) return limit;
-    if (v < -limit) return -limit;
-    return v;
-}
 
 // Takes one entry out of a character's shot references: the last entry moves into its place, and
 // the shot named there learns its new position.
@@ -287,7 +272,7 @@ std::unique_ptr<cShot> FireShot(int id, cChara* shooter, int kind, cEdShot& def,
     cShot& s = *shot;
     const double n = g_StageData.m_dSubSteps;
     const int facing = e.m_dVX > 0 ? 1 : e.m_dVX < 0 ? 0 : shooter->m_nDir;
-    int width = SHOT_SHOT_DOTS, height = SHOT_SHOT_DOTS;
+    int width = SHOT_DOTS, height = SHOT_DOTS;
     if (kind == SHOT_KIND_SWORD) {
         const cDbSwordFrame& first = g_Database.m_vSwordType[def.m_nMoveKind].m_vFrame[0];
         width = first.m_nWidth;
@@ -298,7 +283,7 @@ std::unique_ptr<cShot> FireShot(int id, cChara* shooter, int kind, cEdShot& def,
     }
     s.m_nOwnerId = shooter->m_nId;
     s.Init(id, shooter->m_nKind, shooter->m_nPlayerNo, def.m_nSide, def.m_nGraphic, nullptr, 0, 0, 0, width, height,
-           SHOT_SHOT_DOTS, SHOT_SHOT_DOTS, facing, 1, e.m_nIndex);
+           SHOT_DOTS, SHOT_DOTS, facing, 1, e.m_nIndex);
     s.m_nAnimFrame = s.m_nAnimTicks = 0;
     if (def.m_bOwnerSide) {
         s.m_nSide = shooter->m_Def.m_cSide;
@@ -310,7 +295,7 @@ std::unique_ptr<cShot> FireShot(int id, cChara* shooter, int kind, cEdShot& def,
         s.m_nHitWidth = s.m_nBaseHitWidth = width;
         s.m_nHitHeight = s.m_nBaseHitHeight = height;
     } else {
-        const bool byHero = shooter->m_nKind == SHOT_KIND_HERO;
+        const bool byHero = shooter->m_nKind == KIND_HERO;
         const int w = g_StageData.m_nAttackBox[byHero ? 0 : 4];
         const int h = g_StageData.m_nAttackBox[byHero ? 1 : 5];
         s.m_nHitOffsetX = s.m_nBaseHitOffsetX = 8 - (w >> 1);
@@ -336,25 +321,25 @@ std::unique_ptr<cShot> FireShot(int id, cChara* shooter, int kind, cEdShot& def,
     }
     s.m_dSpeedX = s.m_dSpeedY = 0;
     s.m_bScrollSync = s.m_Def.m_bScrollCarry;
-    if (def.m_bLifetime) s.m_nLifeSteps = ShotTrunc(e.m_nLifetime * n * SHOT_FRAMES_PER_TENTH);
+    if (def.m_bLifetime) s.m_nLifeSteps = DoubleToInt(e.m_nLifetime * n * FRAMES_PER_TENTH);
     if (def.m_bRange) {
         double d = e.m_nRange * 16 - s.m_nWidth;
         if (d < 0) d = 0;
         const double sp = std::fabs(e.m_dSpeed / n);
         if (d > 0 && sp > 0) {
-            s.m_nRangeSteps = ShotTrunc(d / sp);
+            s.m_nRangeSteps = DoubleToInt(d / sp);
         } else {
-            s.m_nRangeSteps = ShotTrunc(n);
-            if (ShotTrunc(n * sp) > s.m_nWidth) s.m_nRangeSteps = ShotTrunc(s.m_nWidth / sp);
+            s.m_nRangeSteps = DoubleToInt(n);
+            if (DoubleToInt(n * sp) > s.m_nWidth) s.m_nRangeSteps = DoubleToInt(s.m_nWidth / sp);
         }
         const double sum = std::fabs(e.m_dVX) + std::fabs(e.m_dVY);
         // The distance is covered in exactly one frame; a shot without velocity has none to cover.
         if (s.m_nRangeSteps < n && sum != 0) {
             s.m_dVX = (d / n) * e.m_dVX / sum;
             s.m_dVY = (d / n) * e.m_dVY / sum;
-            s.m_nRangeSteps = ShotTrunc(n);
+            s.m_nRangeSteps = DoubleToInt(n);
         } else if (s.m_nRangeSteps < n) {
-            s.m_nRangeSteps = ShotTrunc(n);
+            s.m_nRangeSteps = DoubleToInt(n);
         }
     }
     s.m_nStepCount = s.m_nSwordFrame = s.m_nTurnStep = s.m_nHomingEnd = s.m_bMoveDone = 0;
@@ -398,22 +383,22 @@ void cShot::OnScaleY(int nNew, int nOld, int) {
 
 // Every clamp ends here once it has refreshed the edges, so the list entry follows them.
 void cShot::UpdateHitBoxesX() {
-    m_dHitLeft = ShotTrunc(m_dX) + m_nHitOffsetX;
+    m_dHitLeft = DoubleToInt(m_dX) + m_nHitOffsetX;
     m_dHitRight = m_dHitLeft + m_nHitWidth - 1;
     if (m_Entry.m_p) m_Entry.m_p->RefreshX(m_dX, m_dRight);
 }
 
 void cShot::UpdateHitBoxesY() {
-    m_dHitTop = ShotTrunc(m_dY) + m_nHitOffsetY;
+    m_dHitTop = DoubleToInt(m_dY) + m_nHitOffsetY;
     m_dHitBottom = m_dHitTop + m_nHitHeight - 1;
     if (m_Entry.m_p) m_Entry.m_p->RefreshY(m_dY, m_dBottom);
 }
 
 int cShot::ClampX() {
-    const cScrollAxis& a = ShotAxisX();
+    const cScrollAxis& a = g_pScenePlay->m_ScrollX;
     const int w = m_nWidth;
     const int M = a.m_nExtent;
-    const int E = a.m_nBorder * SHOT_BLOCK_DOTS;
+    const int E = a.m_nBorder * BLOCK_DOTS;
     int code = 0;
     if (m_dX >= 0) {
         if (m_dX + w - 1 >= M && w < E) {
@@ -426,15 +411,15 @@ int cShot::ClampX() {
     }
     m_dRight = m_dX + w - 1;
     UpdateHitBoxesX();
-    m_nLeftCol = ShotTrunc(m_dX) >> SHOT_BLOCK_SHIFT;
-    m_nRightCol = ShotTrunc(m_dRight) >> SHOT_BLOCK_SHIFT;
+    m_nLeftCol = DoubleToInt(m_dX) >> BLOCK_SHIFT;
+    m_nRightCol = DoubleToInt(m_dRight) >> BLOCK_SHIFT;
     return code;
 }
 
 void cShot::StepX() {
     if (m_dAccelX != 0) m_dSpeedX += m_dAccelX;
     if (m_dSpeedX == 0) return;
-    m_dSpeedX = ShotLimitSpeed(m_dSpeedX);
+    m_dSpeedX = LimitSpeed(m_dSpeedX);
     m_dX += m_dSpeedX;
     ClampX();
 }
@@ -448,8 +433,8 @@ void cShot::StepY() {
 
 int cShot::Update() {
     if (!m_bIsShot) return StepSword();
-    const cScrollAxis& ax = ShotAxisX();
-    const cScrollAxis& ay = ShotAxisY();
+    const cScrollAxis& ax = g_pScenePlay->m_ScrollX;
+    const cScrollAxis& ay = g_pScenePlay->m_ScrollY;
     if (!g_SystemData.m_bNoScrollCarry && m_bScrollSync) {
         m_dSpeedX = ax.m_bAtLimit ? 0 : ax.m_dAutoSpeed;
         if (m_bFlying) m_dSpeedY = ay.m_bAtLimit ? 0 : ay.m_dAutoSpeed;
@@ -500,14 +485,14 @@ int cShot::HitsBlock() {
         if (col < 0 || col >= cols || row < 0 || row >= rows) return false;
         return play.HitKindAt(col + (row << shift), m_nSide) != 0;
     };
-    if (m_nWidth > SHOT_BLOCK_DOTS) {
-        const int x = ShotTrunc(m_dX), y = ShotTrunc(m_dY);
+    if (m_nWidth > BLOCK_DOTS) {
+        const int x = DoubleToInt(m_dX), y = DoubleToInt(m_dY);
         const int lastX = m_nWidth - 1, lastY = m_nHeight - 1;
-        for (int dy = 0;; dy += SHOT_BLOCK_DOTS) {
+        for (int dy = 0;; dy += BLOCK_DOTS) {
             const int oy = dy < lastY ? dy : lastY;
-            for (int dx = 0;; dx += SHOT_BLOCK_DOTS) {
+            for (int dx = 0;; dx += BLOCK_DOTS) {
                 const int ox = dx < lastX ? dx : lastX;
-                if (hits((x + ox) >> SHOT_BLOCK_SHIFT, (y + oy) >> SHOT_BLOCK_SHIFT)) return 1;
+                if (hits((x + ox) >> BLOCK_SHIFT, (y + oy) >> BLOCK_SHIFT)) return 1;
                 if (dx >= lastX) break;
             }
             if (dy >= lastY) break;
@@ -534,7 +519,7 @@ int cShot::StepSword() {
         m_nBoxW = m_nWidth = m_nHitWidth = scale * f.m_nWidth;
         m_nBoxH = m_nHeight = m_nHitHeight = scale * f.m_nHeight;
     }
-    const int camX = ShotTrunc(ShotAxisX().m_dPos), camY = ShotTrunc(ShotAxisY().m_dPos);
+    const int camX = DoubleToInt(g_pScenePlay->m_ScrollX.m_dPos), camY = DoubleToInt(g_pScenePlay->m_ScrollY.m_dPos);
     const int left = owner->m_rcScreen[0] + camX, top = owner->m_rcScreen[1] + camY;
     const int right = owner->m_rcScreen[2] + camX, bottom = owner->m_rcScreen[3] + camY;
     const int ow = owner->m_nBoxW, oh = owner->m_nBoxH;
@@ -576,7 +561,7 @@ int cShot::StepSword() {
     ClampX();
     ClampToStageY(CLAMP_MAP);
     m_nStepCount += 1;
-    if (static_cast<int64_t>(f.m_nTime) * SHOT_FRAMES_PER_TENTH * g_StageData.m_nSubSteps >= m_nStepCount) return 0;
+    if (static_cast<int64_t>(f.m_nTime) * FRAMES_PER_TENTH * g_StageData.m_nSubSteps >= m_nStepCount) return 0;
     m_nStepCount = 0;
     m_nSwordFrame += 1;
     return m_nSwordFrame >= static_cast<int>(type.m_vFrame.size()) ? 1 : 0;
@@ -607,8 +592,8 @@ void cShot::Draw(DDSURFACEDATA* target, int still) {
         const int a = still ? AnimValue() : AdvanceAnim();
         const int wantCopy = stretched && !StretchesFromSheet() ? 1 : 0;
         DDSURFACEDATA* src = &SurfaceSlots[ChooseSheetSlot(SLOT_SHOT + (m_nDir ? 1 : 0), wantCopy)];
-        const int sx = (a + (m_nGraphic / SHOTS_PER_COLUMN) * 2) * SHOT_SHOT_DOTS;
-        const int sy = (m_nGraphic % SHOTS_PER_COLUMN) * SHOT_SHOT_DOTS;
+        const int sx = (a + (m_nGraphic / SHOTS_PER_COLUMN) * 2) * SHOT_DOTS;
+        const int sy = (m_nGraphic % SHOTS_PER_COLUMN) * SHOT_DOTS;
         if (stretched) DDBlt(target, x, y, m_nBoxW, m_nBoxH, src, sx, sy, m_nBaseBoxW, m_nBaseBoxH, DDBLT_FLAG_KEY);
         else DDBltFast(target, x, y, m_nBoxW, m_nBoxH, src, sx, sy, DDBLT_FLAG_KEY);
         return;

@@ -19,6 +19,9 @@ class cCmdRun;
 class cShot;
 struct DDSURFACEDATA;
 
+// A shot's cell on the shot sheet, and its size at scale 1, in dots.
+constexpr int SHOT_DOTS = 16;
+
 // Command kinds that fire objects through FireShot.
 constexpr int SHOT_KIND_SHOT = 11;
 constexpr int SHOT_KIND_SWORD = 12;
@@ -201,7 +204,7 @@ public:
 
 // As cGameObject::IsInViewAxes(0, 0), on edges that lie at or outside the shot's own.
 inline bool cShotEntry::MayBeInView(double camX, double camY) const {
-    return m_fRight >= camX && camX + SCROLL_VIEW_X > m_fLeft && m_fBottom >= camY && camY + SCROLL_VIEW_Y > m_fTop;
+    return m_fRight >= camX && camX + SCREEN_WIDTH > m_fLeft && m_fBottom >= camY && camY + SCREEN_HEIGHT > m_fTop;
 }
 
 // A new shot (kind 11) or sword (kind 12) of the shooter from one element, not yet on the stage.

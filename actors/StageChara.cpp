@@ -3,13 +3,13 @@
 #include "actors/ActStep.h"
 #include "actors/GraphicSource.h"
 #include "base/Checked.h"
+#include "gfx/Surface.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SystemData.h"
 
 namespace {
 
-constexpr int STAGE_CHARA_CELL = 32;
 constexpr int MARKER_SHOW_FROM = 64;
 constexpr int MARKER_CYCLE = 96;
 constexpr int GIVE_UP_FRAMES = 4;
@@ -42,21 +42,21 @@ void cStageChara::InitFromTemplate(int id, const cCharaTemplate* def, const cPla
     const cStageData& s = g_StageData;
     const bool block = m_Def.m_cBlockChara != 0;
     const int fly = m_Def.m_cFlying != 0 ? 1 : 0;
-    int w = STAGE_CHARA_CELL, h = STAGE_CHARA_CELL, bx = 0, by = 0;
+    int w = CELL_DOTS, h = CELL_DOTS, bx = 0, by = 0;
     if (!block) {
         w = s.m_nCharaBoxA[2 * fly];
         h = s.m_nCharaBoxA[2 * fly + 1];
-        bx = (STAGE_CHARA_CELL - w) >> 1;
-        by = s.m_nCharaBoxAAlign[fly] ? STAGE_CHARA_CELL - h : (STAGE_CHARA_CELL - h) >> 1;
+        bx = (CELL_DOTS - w) >> 1;
+        by = s.m_nCharaBoxAAlign[fly] ? CELL_DOTS - h : (CELL_DOTS - h) >> 1;
     }
-    Init(id, m_Def.m_cOperator, m_Def.m_cController, m_Def.m_cSide, m_Def.m_sGraphic, nullptr, 0, bx, by, w, h, STAGE_CHARA_CELL,
-         STAGE_CHARA_CELL, m_Def.m_cDirection, m_Def.m_cFlying, k);
+    Init(id, m_Def.m_cOperator, m_Def.m_cController, m_Def.m_cSide, m_Def.m_sGraphic, nullptr, 0, bx, by, w, h, CELL_DOTS,
+         CELL_DOTS, m_Def.m_cDirection, m_Def.m_cFlying, k);
 
     // The characters' box against shots is the stage's second attack box.
     const int sw = s.m_nAttackBox[4], sh = s.m_nAttackBox[5];
     if (block) {
         SetBox(m_BodyBox, 0, 0, 0, 0);
-        SetBox(m_ShotBox, 0, 0, STAGE_CHARA_CELL, STAGE_CHARA_CELL);
+        SetBox(m_ShotBox, 0, 0, CELL_DOTS, CELL_DOTS);
     } else {
         switch (m_Def.m_cHitRange) {
         case STAGE_CHARA_HIT_RANGE_BODY: {
@@ -66,9 +66,9 @@ void cStageChara::InitFromTemplate(int id, const cCharaTemplate* def, const cPla
         }
         case STAGE_CHARA_HIT_RANGE_SHOT: SetBodyBox(0, sw, sh); break;
         case STAGE_CHARA_HIT_RANGE_SHOT_AGAINST: SetBodyBox(0, s.m_nCharaBoxD[0], s.m_nCharaBoxD[1]); break;
-        default: SetBodyBox(0, STAGE_CHARA_CELL, STAGE_CHARA_CELL); break;
+        default: SetBodyBox(0, CELL_DOTS, CELL_DOTS); break;
         }
-        SetBox(m_ShotBox, STAGE_CHARA_CELL / 2 - (sw >> 1) - bx, STAGE_CHARA_CELL / 2 - (sh >> 1) - by, sw, sh);
+        SetBox(m_ShotBox, CELL_DOTS / 2 - (sw >> 1) - bx, CELL_DOTS / 2 - (sh >> 1) - by, sw, sh);
     }
     SetScale(m_Def.m_cSize, 1, 1);
     m_nMarkerCount = 0;
@@ -89,8 +89,8 @@ void cStageChara::InitFromTemplate(int id, const cCharaTemplate* def, const cPla
 
 void cStageChara::SetBlockPosition(int col, int row) {
     const cScenePlay& play = *g_pScenePlay;
-    m_dX = (col + play.m_ScrollX.m_nBorder) * STAGE_CHARA_CELL + m_nBaseBoxX + 0.5;
-    m_dY = (row + play.m_ScrollY.m_nBorder) * STAGE_CHARA_CELL + m_nBaseBoxY;
+    m_dX = (col + play.m_ScrollX.m_nBorder) * CELL_DOTS + m_nBaseBoxX + 0.5;
+    m_dY = (row + play.m_ScrollY.m_nBorder) * CELL_DOTS + m_nBaseBoxY;
     KeepCentreOnScale(m_Def.m_cSize, 1, 1);
     AdjustX();
     AdjustY();

@@ -7,6 +7,8 @@
 #include "actors/Hero.h"
 #include "base/Helpers.h"
 #include "records/Arrange.h"
+#include "records/BlockData.h"
+#include "records/Cond.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
@@ -14,16 +16,9 @@
 
 namespace {
 
-constexpr int STATUS_KIND_HERO = 0;
-constexpr int32_t VALUE_LIMIT = 999999;
 constexpr int32_t TIME_MAX = 999;
-constexpr int32_t SCROLL_SPEED_LIMIT = 480;
-constexpr int32_t STATUS_LIVES_MAX = 99;
-// Unlimited lives read as this many, unless the project reads them as 0.
-constexpr int32_t LIVES_UNLIMITED_READ = 100;
 constexpr int FOOT_ABOVE_BOTTOM = 15;
 constexpr int CMD_WARP = 20;
-constexpr int BLOCK_DOTS_FOR_STATUS = 32;
 
 // Parameters of the status operation.
 enum {
@@ -33,16 +28,13 @@ enum {
     P_LEFT_YREF, P_RIGHT_YREF, P_REPORT,
 };
 constexpr int KIND_STATUS = 0, KIND_VARIABLE = 1, KIND_FLOW_VAR = 2;
-constexpr int RIGHT_CONST = 0, RIGHT_RANDOM = 1, RIGHT_STATUS = 2, RIGHT_VARIABLE = 3, RIGHT_FLOW_VAR = 4;
 constexpr int HP_PLAIN = 0, HP_OF_MAX = 1, HP_OF_CURRENT = 2;
 
-bool IsHero(const cChara& c) { return c.m_nKind == STATUS_KIND_HERO; }
-
-int StatusTrunc(double v) { return DoubleToInt(v); }
+bool IsHero(const cChara& c) { return c.m_nKind == KIND_HERO; }
 
 int32_t LivesRead() {
     if (g_SaveData.m_nLives != LIVES_UNLIMITED) return g_SaveData.m_nLives;
-    return g_SystemData.m_bSwitch819 ? 0 : LIVES_UNLIMITED_READ;
+    return g_SystemData.m_bSwitch819 ? 0 : LIVES_UNLIMITED_READS;
 }
 
 // The character of a target number: the actor, a target slot (null when empty); null for the
@@ -173,7 +165,7 @@ bool OperateChara(cChara* actor, const cCmdRecord& cmd, int32_t x, int32_t* flow
         if (p[P_HP_MODE] == HP_OF_MAX) operand = PercentOf(full, x, 1);
         else if (p[P_HP_MODE] == HP_OF_CURRENT) operand = PercentOf(cur, x, 1);
         int32_t v = cur;
-        ApplyValueOp(&v, operand, p[P_OP], 0, VALUE_LIMIT);
+        ApplyValueOp(&v, operand, p[P_OP], 0, VALUE_MAX);
         before = cur;
         if (hp) {
             c->ChangeHp(v - cur, 1, p[P_SHOW_CHANGE]);
@@ -277,7 +269,7 @@ int GetCharaPosX(int32_t& out, cChara* chara, int coordKind, cChara* ref) {
         return 1;
     case COORD_STAGE: {
         const cScrollAxis& a = g_pScenePlay->m_ScrollX;
-        out = chara->ScreenCentreX() + StatusTrunc(a.m_dPos) - BLOCK_DOTS_FOR_STATUS * a.m_nBorder;
+        out = chara->ScreenCentreX() + DoubleToInt(a.m_dPos) - BLOCK_DOTS * a.m_nBorder;
         return 1;
     }
     case COORD_SCREEN: out = chara->ScreenCentreX(); return 1;
@@ -296,7 +288,7 @@ int GetCharaPosY(int32_t& out, cChara* chara, int coordKind, int yRef, cChara* r
         return 1;
     case COORD_STAGE: {
         const cScrollAxis& a = g_pScenePlay->m_ScrollY;
-        out = screen + StatusTrunc(a.m_dPos) - BLOCK_DOTS_FOR_STATUS * a.m_nBorder;
+        out = screen + DoubleToInt(a.m_dPos) - BLOCK_DOTS * a.m_nBorder;
         return 1;
     }
     case COORD_SCREEN: out = screen; return 1;
@@ -394,7 +386,7 @@ void StatusRange(int status, int32_t& min, int32_t& max) {
     case STATUS_SP:
     case STATUS_MAX_HP:
     case STATUS_MAX_SP:
-    case STATUS_DEFENCE: min = 0; max = VALUE_LIMIT; return;
+    case STATUS_DEFENCE: min = 0; max = VALUE_MAX; return;
     case STATUS_ID: min = 0; max = 99; return;
     case STATUS_X:
     case STATUS_Y: min = -POS_LIMIT; max = POS_LIMIT; return;
@@ -404,7 +396,7 @@ void StatusRange(int status, int32_t& min, int32_t& max) {
     case STATUS_IMPACT: min = -20; max = 20; return;
     case STATUS_IMPACT_DEF: min = 0; max = 20; return;
     case STATUS_STOP: min = 0; max = 200; return;
-    default: min = -VALUE_LIMIT; max = VALUE_LIMIT; return;
+    default: min = -VALUE_MAX; max = VALUE_MAX; return;
     }
 }
 
@@ -412,9 +404,9 @@ void SystemValueRange(int index, int32_t& min, int32_t& max) {
     switch (index) {
     case SYSVAL_TIME: min = 0; max = TIME_MAX; return;
     case SYSVAL_SCROLL_X:
-    case SYSVAL_SCROLL_Y: min = -SCROLL_SPEED_LIMIT; max = SCROLL_SPEED_LIMIT; return;
-    case SYSVAL_SCORE: min = 0; max = VALUE_LIMIT; return;
-    default: min = 0; max = STATUS_LIVES_MAX; return;
+    case SYSVAL_SCROLL_Y: min = -SCROLL_SPEED_MAX; max = SCROLL_SPEED_MAX; return;
+    case SYSVAL_SCORE: min = 0; max = VALUE_MAX; return;
+    default: min = 0; max = LIVES_MAX; return;
     }
 }
 
@@ -435,7 +427,7 @@ void DoStatusOperation(cChara* actor, const cCmdRecord& cmd, int32_t* flowVars) 
     case KIND_VARIABLE: {
         int32_t& v = ScopeVariable(p[P_LEFT_SCOPE], p[P_LEFT_VAR]);
         const int32_t before = v;
-        OperateInt(v, x, p, -VALUE_LIMIT, VALUE_LIMIT);
+        OperateInt(v, x, p, -VALUE_MAX, VALUE_MAX);
         ReportChange(cmd, flowVars, before, v);
         return;
     }
@@ -448,7 +440,7 @@ void DoStatusOperation(cChara* actor, const cCmdRecord& cmd, int32_t* flowVars) 
         if (which != 1 && which != 2) return;
         int32_t& v = FlowVar(flowVars, which);
         const int32_t before = v;
-        OperateInt(v, x, p, -VALUE_LIMIT, VALUE_LIMIT);
+        OperateInt(v, x, p, -VALUE_MAX, VALUE_MAX);
         if (!p[P_REPORT]) return;
         // The order of the two writes shows when the operated variable is A itself.
         if (!g_SystemData.m_bResultClearsB) {

@@ -13,6 +13,12 @@ constexpr int COORD_STAGE = 1;
 constexpr int COORD_SCREEN = 2;
 // Positions are written within this range.
 constexpr int32_t POS_LIMIT = 16384;
+// Statuses, variables and the score are written within ±VALUE_MAX, the auto-scroll speeds within
+// ±SCROLL_SPEED_MAX, the lives within 0 to LIVES_MAX; unlimited lives read LIVES_UNLIMITED_READS.
+constexpr int32_t VALUE_MAX = 999999;
+constexpr int32_t SCROLL_SPEED_MAX = 480;
+constexpr int32_t LIVES_MAX = 99;
+constexpr int32_t LIVES_UNLIMITED_READS = 100;
 
 // Character statuses (index) and system values (index with target 5).
 constexpr int STATUS_VAR = 0, STATUS_HP = 1, STATUS_SP = 2, STATUS_MAX_HP = 3, STATUS_MAX_SP = 4, STATUS_ID = 5,

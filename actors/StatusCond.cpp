@@ -3,6 +3,7 @@
 #include "actors/Chara.h"
 #include "actors/Status.h"
 #include "base/Helpers.h"
+#include "records/Cond.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr int STATUS_COND_KIND_HERO = 0;
-constexpr int LEFT_STATUS = 0, LEFT_VARIABLE = 1, LEFT_FLOW_VAR = 2;
-constexpr int STATUS_COND_RIGHT_CONST = 0, STATUS_COND_RIGHT_RANDOM = 1, STATUS_COND_RIGHT_STATUS = 2, STATUS_COND_RIGHT_VARIABLE = 3, STATUS_COND_RIGHT_FLOW_VAR = 4;
 constexpr int FLAG_TRANSPARENT = 1, FLAG_FACING_FIXED = 2, FLAG_FLYING = 3, FLAG_INVINCIBLE = 4, FLAG_SCALE = 5,
               FLAG_SCROLL_SYNC = 6;
 constexpr int STATE_LEFT = 0, STATE_RIGHT = 1, STATE_ON_BLOCK = 2, STATE_IN_VIEW = 3, STATE_EXISTS = 4;
@@ -36,9 +34,9 @@ bool IsWidth16(int status) { return status == STATUS_MARK || status == STATUS_ST
 // The right side; false when the condition fails already there.
 bool RightValue(const cCond& c, cChara* chara, int32_t* flowVars, int32_t& r) {
     switch (c.m_nRightSource) {
-    case STATUS_COND_RIGHT_CONST: r = c.m_nConst; return true;
-    case STATUS_COND_RIGHT_RANDOM: r = RandRange(c.m_nRandLow, c.m_nRandHigh); return true;
-    case STATUS_COND_RIGHT_STATUS: {
+    case RIGHT_CONST: r = c.m_nConst; return true;
+    case RIGHT_RANDOM: r = RandRange(c.m_nRandLow, c.m_nRandHigh); return true;
+    case RIGHT_STATUS: {
         const int status = c.m_nRightItem;
         if (c.m_nRightObj == TARGET_SYSTEM) {
             if (!ReadSystemValue(status, 1, r)) r = 0;
@@ -48,13 +46,13 @@ bool RightValue(const cCond& c, cChara* chara, int32_t* flowVars, int32_t& r) {
         if (!other) return false;
         if (status == STATUS_X) return GetCharaPosX(r, other, c.m_nOptB, chara) != 0;
         if (status == STATUS_Y) return GetCharaPosY(r, other, c.m_nOptB, c.m_nOptD, chara) != 0;
-        if (status == STATUS_SIGHT && other->m_nKind != STATUS_COND_KIND_HERO) return false;
+        if (status == STATUS_SIGHT && other->m_nKind != KIND_HERO) return false;
         // An index the editor never writes reads 0.
         if (!ReadCharaStatus(*other, status, c.m_nRightVar, r)) r = 0;
         return true;
     }
-    case STATUS_COND_RIGHT_VARIABLE: r = ScopeVariable(c.m_nRightScope, c.m_nRightVar); return true;
-    case STATUS_COND_RIGHT_FLOW_VAR:
+    case RIGHT_VARIABLE: r = ScopeVariable(c.m_nRightScope, c.m_nRightVar); return true;
+    case RIGHT_FLOW_VAR:
         if (!flowVars || (c.m_nRightFlowVar != 1 && c.m_nRightFlowVar != 2)) return false;
         r = flowVars[c.m_nRightFlowVar - 1];
         return true;
@@ -168,7 +166,7 @@ int cChara::EvalStateCond(const cCond& c) {
     case STATE_ON_BLOCK:
         holds = chara->m_Def.m_cFlying == 0 && (chara->m_bRiding || (!chara->m_bFalling && !chara->m_bJumpRise));
         break;
-    case STATE_IN_VIEW: holds = chara->m_nKind == STATUS_COND_KIND_HERO ? chara->IsInView() != 0 : chara->m_bInView != 0; break;
+    case STATE_IN_VIEW: holds = chara->m_nKind == KIND_HERO ? chara->IsInView() != 0 : chara->m_bInView != 0; break;
     default: return 0;
     }
     return holds != invert;

@@ -8,8 +8,6 @@
 #include "platform/Win.h"
 
 constexpr const char* APP_VERSION_TEXT = "1010";
-constexpr int APP_CLIENT_WIDTH = 640;
-constexpr int APP_CLIENT_HEIGHT = 480;
 constexpr int APP_WINDOW_X = 100;
 constexpr int APP_WINDOW_Y = 100;
 constexpr int APP_FRAME_RATE = 60;

@@ -93,15 +93,15 @@ LRESULT MainWndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
 }
 
 int MaxZoomFor(int workRight, int workBottom) {
-    int byWidth = workRight / APP_CLIENT_WIDTH;
-    int byHeight = workBottom / APP_CLIENT_HEIGHT;
+    int byWidth = workRight / SCREEN_WIDTH;
+    int byHeight = workBottom / SCREEN_HEIGHT;
     return static_cast<int16_t>(std::min(byWidth, byHeight));
 }
 
 void ZoomPlacement(int zoom, int windowX, int windowY, int clientWidth, const cIntRect& workArea, int& x, int& y,
                    int& width, int& height) {
-    width = zoom * APP_CLIENT_WIDTH;
-    height = zoom * APP_CLIENT_HEIGHT;
+    width = zoom * SCREEN_WIDTH;
+    height = zoom * SCREEN_HEIGHT;
     x = windowX + clientWidth / 2 - width / 2;
     y = windowY;
     if (x < 0) x = 0;
@@ -118,7 +118,7 @@ int cAppWindow::MaxZoom() const {
 int cAppWindow::CurrentZoom() const {
     cIntRect client;
     GetClientArea(client);
-    return std::min(client.Width() / APP_CLIENT_WIDTH, client.Height() / APP_CLIENT_HEIGHT);
+    return std::min(client.Width() / SCREEN_WIDTH, client.Height() / SCREEN_HEIGHT);
 }
 
 void cAppWindow::SetZoom(int zoom) {

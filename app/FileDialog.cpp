@@ -28,8 +28,6 @@ constexpr int kPathLength = 260;
 constexpr int kBrowserWidth = 420;
 constexpr int kBrowserHeight = 300;
 
-bool English() { return g_SystemIni.m_nEnglish != 0; }
-
 bool EndsWithSeparator(const std::string& path) {
     const size_t separator = FindLastSjisSeparator(path);
     return separator != std::string::npos && separator + 1 == path.size();
@@ -80,11 +78,11 @@ public:
         using K = platform::DlgItemKind;
         add(ID_FOLDER_TEXT, K::Static, "", 10, 8, 400, 16);
         add(ID_FILE_LIST, K::List, "", 10, 28, 400, 190);
-        add(ID_NAME_LABEL, K::Static, English() ? "File name:" : "ファイル名：", 10, 230, 80, 16);
+        add(ID_NAME_LABEL, K::Static, InEnglish() ? "File name:" : "ファイル名：", 10, 230, 80, 16);
         add(ID_FILE_NAME, K::Edit, "", 90, 226, 320, 20);
-        add(IDOK, K::DefaultButton, save ? (English() ? "Save" : "保存") : (English() ? "Open" : "開く"), 230, 262, 85,
+        add(IDOK, K::DefaultButton, save ? (InEnglish() ? "Save" : "保存") : (InEnglish() ? "Open" : "開く"), 230, 262, 85,
             26);
-        add(IDCANCEL, K::Button, English() ? "Cancel" : "キャンセル", 325, 262, 85, 26);
+        add(IDCANCEL, K::Button, InEnglish() ? "Cancel" : "キャンセル", 325, 262, 85, 26);
         v.focusId = save ? ID_FILE_NAME : ID_FILE_LIST;
     }
 
@@ -200,7 +198,7 @@ private:
             for (const std::string& name : marked) {
                 if (platform::ProjectPathExists(m_strFolder + name) && !platform::IsProjectFolder(m_strFolder + name))
                     continue;
-                ShowMesBox(English() ? "The file was not found." : "ファイルが見つかりません。",
+                ShowMesBox(InEnglish() ? "The file was not found." : "ファイルが見つかりません。",
                            m_View.captionSjis.c_str(), MB_OK | MB_ICONWARNING);
                 return;
             }
@@ -214,7 +212,7 @@ private:
         const std::string& typed = m_strName;
         // A listed name is the file system's own, whatever characters it lets a name hold.
         if (!m_bListedName && !IsUsableTypedPath(typed)) {
-            ShowMesBox(English() ? "This file name cannot be used." : "このファイル名は使えません。",
+            ShowMesBox(InEnglish() ? "This file name cannot be used." : "このファイル名は使えません。",
                        m_View.captionSjis.c_str(), MB_OK | MB_ICONWARNING);
             return;
         }
@@ -236,14 +234,14 @@ private:
         bool exists = platform::ProjectPathExists(path);
         if (!m_bSave) {
             if (!exists || platform::IsProjectFolder(path)) {
-                ShowMesBox(English() ? "The file was not found." : "ファイルが見つかりません。",
+                ShowMesBox(InEnglish() ? "The file was not found." : "ファイルが見つかりません。",
                            m_View.captionSjis.c_str(), MB_OK | MB_ICONWARNING);
                 return;
             }
         } else if (exists) {
             if (platform::IsProjectFolder(path)) return;
             std::string text;
-            if (English()) StrFormat(text, "%s already exists.\nDo you want to replace it?", name.c_str());
+            if (InEnglish()) StrFormat(text, "%s already exists.\nDo you want to replace it?", name.c_str());
             else StrFormat(text, "%s は既に存在します。\n上書きしますか？", name.c_str());
             if (ShowMesBox(text.c_str(), m_View.captionSjis.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES) return;
         }

@@ -8,6 +8,7 @@
 #include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/StrFormat.h"
+#include "gfx/Display.h"
 #include "gfx/Restore.h"
 #include "platform/DialogUi.h"
 #include "platform/Files.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int ID_NAME_EDIT = 1003;
 constexpr int ID_NAME_OK = 1000;
-constexpr int GAME_DIALOGS_ID_NAME_LABEL = 1007;
+constexpr int ID_ENTRY_NAME_LABEL = 1007;
 constexpr int ID_SAVE_CLEARED = 1011;
 constexpr int ID_SAVE_FAILED = 1002;
 constexpr int ID_SAVE_CANCEL = 1001;
@@ -37,10 +38,8 @@ cNameEntryDlg* g_pNameEntryDlg = nullptr;
 cReplaySaveDlg* g_pReplaySaveDlg = nullptr;
 cFileSelectDlg* g_pFileSelectDlg = nullptr;
 
-bool GameDialogsEnglish() { return g_SystemIni.m_nEnglish != 0; }
-
 // The mouse cursor goes to a point given from the centre of the (centred) dialog.
-void CursorFromCentre(int dx, int dy) { platform::SetCursorInScreen(APP_CLIENT_WIDTH / 2 + dx, APP_CLIENT_HEIGHT / 2 + dy); }
+void CursorFromCentre(int dx, int dy) { platform::SetCursorInScreen(SCREEN_WIDTH / 2 + dx, SCREEN_HEIGHT / 2 + dy); }
 
 // The requester waits in its request while the display goes into dialog mode, and the game side
 // stays held until the display is back out of it.
@@ -117,7 +116,7 @@ int cNameEntryDlg::OnInitDialog(WPARAM wParam, LPARAM lParam) {
         edit->selStart = 0;
         edit->selEnd = static_cast<int>(edit->textSjis.size());
     }
-    if (GameDialogsEnglish()) SetDlgItemString(m_View, GAME_DIALOGS_ID_NAME_LABEL, "     Name");
+    if (InEnglish()) SetDlgItemString(m_View, ID_ENTRY_NAME_LABEL, "     Name");
     m_bInitialised = 1;
     return 1;
 }
@@ -175,7 +174,7 @@ int cReplaySaveDlg::OnInitDialog(WPARAM wParam, LPARAM lParam) {
     }
     const bool previous = g_nReplaySaveWhich != 0;
     std::string cleared, failed;
-    if (GameDialogsEnglish()) {
+    if (InEnglish()) {
         m_View.captionSjis = previous ? "Save the Previous Play" : "Save the Current Play";
         if (cDlgStatic* q = FindStaticById(m_vStatic, ID_SAVE_QUESTION))
             q->SetText(previous ? "Save the previous play?" : "Save the current play?");
@@ -190,7 +189,7 @@ int cReplaySaveDlg::OnInitDialog(WPARAM wParam, LPARAM lParam) {
     }
     if (cDlgButton* b = FindButtonById(m_vButton, ID_SAVE_CLEARED)) b->SetText(cleared);
     if (cDlgButton* b = FindButtonById(m_vButton, ID_SAVE_FAILED)) b->SetText(failed);
-    if (cDlgButton* b = FindButtonById(m_vButton, ID_SAVE_CANCEL)) b->SetText(GameDialogsEnglish() ? "Cancel" : "キャンセル");
+    if (cDlgButton* b = FindButtonById(m_vButton, ID_SAVE_CANCEL)) b->SetText(InEnglish() ? "Cancel" : "キャンセル");
     m_bInitialised = 1;
     return 1;
 }
@@ -232,12 +231,12 @@ int cFileSelectDlg::OnInitDialog(WPARAM wParam, LPARAM lParam) {
     switch (m_nMode) {
     case FILESEL_OPEN_STAGE:
         chosen = OpenFileDialog(m_hWnd, buffer, "data\\lvd7\\",
-                                GameDialogsEnglish() ? "load stage file" : "ステージファイルの読み込み",
+                                InEnglish() ? "load stage file" : "ステージファイルの読み込み",
                                 FileFilter{"StageFile ( *.lvd7_* )", "*.lvd7_*"}, "lvd7_*", 0, nullptr);
         break;
     case FILESEL_OPEN_REPLAY:
         chosen = OpenFileDialog(m_hWnd, buffer, "user_data\\rcd7\\",
-                                GameDialogsEnglish() ? "load replay file" : "リプレイファイルの読み込み",
+                                InEnglish() ? "load replay file" : "リプレイファイルの読み込み",
                                 FileFilter{"ReplayFile ( *.rcd7_* )", "*.rcd7_*"}, "rcd7_*", 0, nullptr);
         break;
     case FILESEL_SAVE_REPLAY: {
@@ -247,7 +246,7 @@ int cFileSelectDlg::OnInitDialog(WPARAM wParam, LPARAM lParam) {
         StrFormat(pattern, "*.%s", ext.c_str());
         buffer = m_pPath ? *m_pPath : std::string();
         chosen = SaveFileDialog(m_hWnd, buffer, "user_data\\rcd7\\",
-                                GameDialogsEnglish() ? "save replay file" : "リプレイファイルの保存", FileFilter{name, pattern},
+                                InEnglish() ? "save replay file" : "リプレイファイルの保存", FileFilter{name, pattern},
                                 ext.c_str(), 1);
         break;
     }
@@ -278,7 +277,7 @@ int SaveReplayTo(int which, const std::string& path) {
     bool ok = g_GameDialogHooks.writeReplayFile && g_GameDialogHooks.writeReplayFile(which, path);
     if (!ok) {
         ReportLog("「%s」の保存に失敗しました！", path.c_str());
-        if (GameDialogsEnglish()) ErrorBox("Failed to save the replay file.\n%s", path.c_str());
+        if (InEnglish()) ErrorBox("Failed to save the replay file.\n%s", path.c_str());
         else ErrorBox("リプレイファイルの保存に失敗しました！\n%s", path.c_str());
     }
     return ok ? 1 : 0;
@@ -318,10 +317,10 @@ void RunReplaySaveRequest(int which) {
     if (platform::ProjectPathExists(path)) {
         std::string name = path, text;
         StripFolder(name);
-        if (GameDialogsEnglish()) StrFormat(text, "%s already exists.\nDo you want to replace it?", name.c_str());
+        if (InEnglish()) StrFormat(text, "%s already exists.\nDo you want to replace it?", name.c_str());
         else StrFormat(text, "%s は既に存在します。\n上書きしますか？", name.c_str());
         int answer = InDialogFrame([&] {
-            return ShowMesBox(text.c_str(), GameDialogsEnglish() ? "Save replay" : "リプレイの保存", MB_YESNO | MB_ICONWARNING);
+            return ShowMesBox(text.c_str(), InEnglish() ? "Save replay" : "リプレイの保存", MB_YESNO | MB_ICONWARNING);
         });
         if (answer != IDYES) return;
     }

@@ -64,7 +64,6 @@ constexpr int CYCLE_FIRST = 208, CYCLE_GROUPS = 8, CYCLE_GROUP = 4, CYCLE_PERIOD
 int g_nCycleCount = 0;
 
 constexpr int LOADING_SLOT = 45;
-constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
 
 bool IsSceneKind(int kind) { return kind >= 0 && kind < SCENE_KINDS; }
 

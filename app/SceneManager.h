@@ -13,6 +13,12 @@
 using SceneFactory = std::function<std::unique_ptr<cScene>()>;
 void SetSceneFactory(int kind, SceneFactory factory);
 
+// m_nPlayMode: what the title (or the play's end) chose.
+constexpr int PLAY_MODE_NEW = 0, PLAY_MODE_CONTINUE = 1, PLAY_MODE_CHALLENGE = 2, PLAY_MODE_FREE = 3,
+              PLAY_MODE_REPLAY = 4, PLAY_MODE_OPTIONS = 5, PLAY_MODE_QUIT = 6;
+// m_nPlayKind: the kind of play, which also chooses its ranking.
+constexpr int PLAY_KIND_STORY = 0, PLAY_KIND_CHALLENGE = 1, PLAY_KIND_FREE = 2, PLAY_KIND_REPLAY = 3;
+
 class cSceneManager {
 public:
     ~cSceneManager();
@@ -29,8 +35,8 @@ public:
     int m_nScene = 0;        // current kind
     int m_nNextScene = 0;    // the kind the running scene has chosen
     int m_nReturnScene = 0;  // where stage play returns to
-    int m_nPlayMode = 0;     // 0 new game, 1 continue, 2 challenge, 3 free, 4 replay, 5 options, 6 quit
-    int m_nPlayKind = 0;     // 0 story, 1 challenge, 2 free, 3 replay
+    int m_nPlayMode = 0;     // PLAY_MODE_...
+    int m_nPlayKind = 0;     // PLAY_KIND_...
     int m_nSelectRow = 0;    // stage-select position: the row and the first visible row
     int m_nSelectTopRow = 0;
     int m_bRanking = 0;
@@ -48,6 +54,8 @@ private:
 };
 
 extern cSceneManager g_SceneManager;
+
+inline bool IsReplayPlayback() { return g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY; }
 
 // The scenes of the game, registered with the scene manager at start-up.
 void RegisterScenes();

@@ -255,7 +255,7 @@ bool StepAttachWindow(int) {
 }
 
 bool StartDisplay() {
-    return DDInit(g_SystemIni.m_nDirect3D, g_hWnd, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT, g_nScreenBpp,
+    return DDInit(g_SystemIni.m_nDirect3D, g_hWnd, SCREEN_WIDTH, SCREEN_HEIGHT, g_nScreenBpp,
                   g_SystemIni.m_nVSync != 0, g_nWindowMode, 1, FRAME_RATE_DEFAULT, g_SystemIni.m_nVSync != 0,
                   SurfaceSlots, SurfaceTable, DD_SLOT_COUNT);
 }
@@ -353,8 +353,8 @@ bool StepWindowPlacement(int) {
                         work.bottom - work.top);
         g_AppWindow.MoveTo(g_WindowSettings.m_nLeft, g_WindowSettings.m_nTop);
         bool wholeMultiple = g_WindowSettings.m_nWidth > 0 && g_WindowSettings.m_nHeight > 0 &&
-                             g_WindowSettings.m_nWidth % APP_CLIENT_WIDTH == 0 &&
-                             g_WindowSettings.m_nHeight % APP_CLIENT_HEIGHT == 0;
+                             g_WindowSettings.m_nWidth % SCREEN_WIDTH == 0 &&
+                             g_WindowSettings.m_nHeight % SCREEN_HEIGHT == 0;
         if (g_SystemIni.m_nWindowMode == 1) {
             if (wholeMultiple) g_AppWindow.ResizeClient(g_WindowSettings.m_nWidth, g_WindowSettings.m_nHeight);
             else g_AppWindow.ZoomToMax();
@@ -822,9 +822,9 @@ int WinMain(int nCmdShow, const std::string& commandLine) {
         g_bTestPlay = 0;
     }
 
-    g_AppWindow.Setup(APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT, 100, 100, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT,
+    g_AppWindow.Setup(SCREEN_WIDTH, SCREEN_HEIGHT, 100, 100, SCREEN_WIDTH, SCREEN_HEIGHT,
                       APP_WINDOW_STYLE, 0, 0, 0, 0, 0);
-    if (!platform::CreateMainWindow(APP_WINDOW_X, APP_WINDOW_Y, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT)) {
+    if (!platform::CreateMainWindow(APP_WINDOW_X, APP_WINDOW_Y, SCREEN_WIDTH, SCREEN_HEIGHT)) {
         ErrorBoxText("ウインドウが生成出来ません！");
         platform::ReleaseInstanceLock();
         return APP_EXIT_FAILED;

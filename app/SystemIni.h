@@ -48,6 +48,9 @@ struct cSystemIni {
 
 extern cSystemIni g_SystemIni;
 
+// The player's own dialogs and questions speak English (English=1).
+inline bool InEnglish() { return g_SystemIni.m_nEnglish != 0; }
+
 void SetSystemIniDefaults(cSystemIni& ini, const std::vector<SystemIniEntry>& keys);
 // 1 read, 0 failed (cannot open, or no "Exit" line before the end).
 int LoadSystemIni(const char* fileName, cSystemIni& ini, const std::vector<SystemIniEntry>& keys);

@@ -12,6 +12,9 @@ constexpr int DB_SOUND_FIRST_SLOT = 17;
 // An int in the closed range between a and b (either order), from the gameplay generator.
 int RandRange(int a, int b);
 
+// π / 180.
+constexpr double DEG_TO_RAD = 0.017453292519943295;
+
 // Every conversion of a game double to an int: truncation toward zero, and INT_MIN for NaN,
 // infinities and values outside int32, as the processor's own conversion gives them (the language
 // leaves that case undefined, and replays depend on the value).

@@ -131,3 +131,7 @@ void cThread::Exit() {
     Finish(run);
     DebugLog("Exit E");
 }
+
+void WaitForFlag(const std::atomic<int>& flag) {
+    while (!flag && !platform::QuitRequested() && !g_bClosing) platform::Sleep(1);
+}

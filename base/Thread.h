@@ -54,3 +54,7 @@ extern cThread thLoad;
 // original platform); Exit goes on waiting up to EXIT_GIVE_UP_POLLS before it leaves the thread be.
 constexpr int EXIT_TERMINATE_POLLS = 200;
 constexpr int EXIT_GIVE_UP_POLLS = 10000;
+
+// Waits for a flag another thread sets (the window thread, as a dialog closes); a thread asked to
+// quit, or a closing program, stops waiting.
+void WaitForFlag(const std::atomic<int>& flag);

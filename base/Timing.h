@@ -7,6 +7,9 @@
 // Set by the display start while the Direct3D back-end is in use (a non-null Direct3D context).
 extern std::atomic<bool> g_bDirect3DPacing;
 
+// The project's times are tenths of a second: six frames at 60 frames a second.
+constexpr int FRAMES_PER_TENTH = 6;
+
 uint32_t StopwatchStart();
 int StopwatchElapsed(int restart);
 int MeasureFrameTime(int take);

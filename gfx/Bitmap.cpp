@@ -53,13 +53,6 @@ bool cBitmapFile::Load(const char* projectPath) {
 
 namespace {
 
-void CopyName(char* dst, const char* src) {
-    if (!src) src = "";
-    const size_t n = strnlen(src, DD_PATH_MAX - 1);
-    std::memmove(dst, src, n);
-    dst[n] = '\0';
-}
-
 // Where source column (row) i lands: mirrored within cells of the given size, or in place. -1 ends
 // the row (column): a partial last cell is not copied, and nothing goes past the surface.
 std::vector<int> MirrorMap(int sourceSize, int cell, int surfaceSize) {

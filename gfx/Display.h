@@ -58,6 +58,10 @@ extern DTCON* lpDTCon;
 extern DDCON* lpDDCon;
 
 extern HWND g_hDDWnd;
+// The game's screen, in dots, whatever the window's zoom.
+constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
+constexpr int SCREEN_CENTRE_X = SCREEN_WIDTH / 2, SCREEN_CENTRE_Y = SCREEN_HEIGHT / 2;
+
 extern int g_nDDWidth, g_nDDHeight;
 extern int g_nDDBpp;
 extern int g_nDDBytesPerPixel;

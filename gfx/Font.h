@@ -96,6 +96,11 @@ private:
     void ResolveCentre(int* x, int* y, int width, int height) const;
 };
 
+// The fonts the game draws with: the small one (lists, counters), the normal one with 16-dot
+// characters and the large one with 32-dot characters (titles).
+constexpr int SMALL_FONT = 0, NORMAL_FONT = 1, LARGE_FONT = 2;
+constexpr int NORMAL_CELL = 16, LARGE_CELL = 32;
+
 extern FONTTABLE FontTable[FONT_COUNT];
 extern cFont Fonts[FONT_COUNT];
 // Every created font, in order of creation (the device-loss code walks it).

@@ -16,13 +16,6 @@
 
 namespace {
 
-void SurfaceCopyName(char* dst, const char* src) {
-    if (!src) src = "";
-    const size_t n = strnlen(src, DD_PATH_MAX - 1);
-    std::memmove(dst, src, n);
-    dst[n] = '\0';
-}
-
 // A picture the game can do without still leaves something missing on screen (the title's menu):
 // the user learns which file, once, however often the scenes load it again.
 void TellMissingPictureOnce(const char* file) {
@@ -56,8 +49,8 @@ bool CreateSurfaceD3D(DDSURFACEDATA* sd, int width, int height, int colorKey, in
     DDAllocSurfaceRecord(sd);
     DTDATA* dt = sd->lpDT;
     if (!restoring) {
-        SurfaceCopyName(sd->szName, "OffScreen");
-        SurfaceCopyName(sd->szFile, "E");
+        CopyName(sd->szName, "OffScreen");
+        CopyName(sd->szFile, "E");
         dt->nMemoryType = d3dMemory;
         dt->lpSurface = nullptr;
         dt->lpSystemSurface = nullptr;
@@ -166,13 +159,20 @@ void FollowMovedDescriptors(DDSURFACEDATA* oldBegin, size_t count, DDSURFACEDATA
 
 }  // namespace
 
+void CopyName(char* dst, const char* src) {
+    if (!src) src = "";
+    const size_t n = strnlen(src, DD_PATH_MAX - 1);
+    std::memmove(dst, src, n);
+    dst[n] = '\0';
+}
+
 void InitSurfaceData(DDSURFACEDATA* sd) {
     if (sd) *sd = DDSURFACEDATA{};
 }
 
 void DDSURFACEINFO::Set(const char* file, int colorKey, int ddMemory, int d3dMemory, int alias, int palIndex,
                         int tolerate, int mirrorWidth, int mirrorHeight, int emptyWidth, int emptyHeight) {
-    SurfaceCopyName(szFile, file);
+    CopyName(szFile, file);
     nColorKey = colorKey;
     nDDMemory = ddMemory;
     nD3DMemory = d3dMemory;

@@ -13,6 +13,19 @@ struct SDL_Surface;
 constexpr int DD_PATH_MAX = 260;
 constexpr int DD_SLOT_COUNT = 72;
 
+// Slots that several parts of the game draw from.
+constexpr int SLOT_BLOCK = 2;          // the stage's block sheet
+constexpr int SLOT_MARK = 43;          // the marks sheet (items' markers, gauges)
+constexpr int SLOT_ACCESSORY = 50;     // the accessory sheet: cursors, markers, icons
+constexpr int ICON_DOTS = 16;          // its icons and markers are 16 dots square
+constexpr int SLOT_WORD = 52;
+constexpr int SLOT_BACKGROUND = 56;    // the first of the BACKGROUND_LAYERS background layers
+constexpr int BACKGROUND_LAYERS = 8;
+constexpr int SLOT_BLOCK_WORK = 64;    // the block sheet as the stage draws it
+// Picture sheets are cut in square cells of 32 dots, 15 to a column.
+constexpr int CELL_DOTS = 32;
+constexpr int CELLS_PER_COLUMN = 15;
+
 // Direct3D memory types of a surface.
 constexpr int DTMEMORYTYPE_VIDEO_RT = 0;
 constexpr int DTMEMORYTYPE_SYSTEM = 1;
@@ -83,6 +96,9 @@ struct DDSURFACEINFO {
     void Set(const char* file, int colorKey, int ddMemory, int d3dMemory, int alias, int palIndex, int tolerate,
              int mirrorWidth, int mirrorHeight, int emptyWidth, int emptyHeight);
 };
+
+// A surface's name or file into its fixed buffer, cut to fit; null as empty.
+void CopyName(char* dst, const char* src);
 
 extern DDSURFACEDATA SurfaceSlots[DD_SLOT_COUNT];
 extern DDSURFACEINFO SurfaceTable[DD_SLOT_COUNT];

@@ -155,7 +155,7 @@ DialogFontMatch MatchDialogFont() {
 
 std::string FindDialogFont() { return MatchDialogFont().file; }
 
-void ParseScript(const std::string& text) {
+void ParseDialogScript(const std::string& text) {
     g_scriptBlocks.clear();
     g_boxBlocks.clear();
     std::istringstream in(text);
@@ -181,7 +181,7 @@ void LoadScript() {
     if (g_scriptLoaded) return;
     g_scriptLoaded = true;
     if (g_scriptOverrideSet) {
-        ParseScript(g_scriptOverride);
+        ParseDialogScript(g_scriptOverride);
         return;
     }
     const char* path = std::getenv("PLAYER_DIALOG_SCRIPT");
@@ -193,7 +193,7 @@ void LoadScript() {
     }
     std::stringstream text;
     text << file.rdbuf();
-    ParseScript(text.str());
+    ParseDialogScript(text.str());
 }
 
 // ---- the responder ----------------------------------------------------------------------------

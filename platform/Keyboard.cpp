@@ -172,7 +172,7 @@ struct ScriptEvent {
 };
 
 std::mutex g_scriptMutex;
-bool g_keyboardScriptLoaded = false;
+bool g_inputScriptLoaded = false;
 std::vector<ScriptEvent> g_script;
 size_t g_scriptNext = 0;
 long long g_pollCount = 0;
@@ -221,7 +221,7 @@ void InstallScript(std::vector<ScriptEvent> events) {
     g_script = std::move(events);
     g_scriptNext = 0;
     g_pollCount = 0;
-    g_keyboardScriptLoaded = true;
+    g_inputScriptLoaded = true;
 }
 
 void LoadScriptFromEnvironment() {
@@ -302,7 +302,7 @@ bool KeyboardTakeCloseRequest() { return g_closeRequest.exchange(false); }
 
 void InputScriptStep() {
     std::lock_guard scriptLock(g_scriptMutex);
-    if (!g_keyboardScriptLoaded) LoadScriptFromEnvironment();
+    if (!g_inputScriptLoaded) LoadScriptFromEnvironment();
     if (g_scriptNext < g_script.size() && g_script[g_scriptNext].frame <= g_pollCount) {
         std::lock_guard lock(g_writeMutex);
         for (; g_scriptNext < g_script.size() && g_script[g_scriptNext].frame <= g_pollCount; ++g_scriptNext) {
@@ -342,7 +342,7 @@ void ResetKeyboardForTest() {
         g_script.clear();
         g_scriptNext = 0;
         g_pollCount = 0;
-        g_keyboardScriptLoaded = false;
+        g_inputScriptLoaded = false;
     }
     std::lock_guard lock(g_writeMutex);
     g_held.fill(HeldKey{});

@@ -33,7 +33,7 @@ namespace platform {
 
 namespace {
 
-SDL_Window* g_windowWindow = nullptr;
+SDL_Window* g_mainWindow = nullptr;
 bool g_videoStarted = false;
 Uint32 g_wakeEvent = 0;
 // One wake event in SDL's queue is enough however many posts arrive before the pump runs.
@@ -105,7 +105,7 @@ void Translate(const SDL_Event& e) {
     PresenterOnEvent(&e);
     switch (e.type) {
     case SDL_WINDOWEVENT: {
-        if (!g_windowWindow || e.window.windowID != SDL_GetWindowID(g_windowWindow)) return;
+        if (!g_mainWindow || e.window.windowID != SDL_GetWindowID(g_mainWindow)) return;
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: PostWindowMessage(WM_CLOSE, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -246,7 +246,7 @@ void WriteOwnPid(int fd) {
 // Asks the window procedure for its size limits, as the desktop does before it sizes a window, and
 // gives them to the window.
 void ApplySizeLimits() {
-    if (!g_windowWindow || !IsWindowThread()) return;
+    if (!g_mainWindow || !IsWindowThread()) return;
     SizeLimits limits;
     SendWindowMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     const SizeLimits& was = g_appliedLimits;
@@ -256,8 +256,8 @@ void ApplySizeLimits() {
     const int minW = std::max(limits.minWidth, 1), minH = std::max(limits.minHeight, 1);
     const int maxW = limits.maxWidth > 0 ? std::max(limits.maxWidth, minW) : kNoSizeLimit;
     const int maxH = limits.maxHeight > 0 ? std::max(limits.maxHeight, minH) : kNoSizeLimit;
-    SDL_SetWindowMinimumSize(g_windowWindow, minW, minH);
-    SDL_SetWindowMaximumSize(g_windowWindow, maxW, maxH);
+    SDL_SetWindowMinimumSize(g_mainWindow, minW, minH);
+    SDL_SetWindowMaximumSize(g_mainWindow, maxW, maxH);
     g_appliedLimits = limits;
 }
 
@@ -265,7 +265,7 @@ void ApplySizeLimits() {
 void FrameExtents(int& left, int& top) {
     int bottom = 0, right = 0;
     left = top = 0;
-    if (SDL_GetWindowBordersSize(g_windowWindow, &top, &left, &bottom, &right) != 0) left = top = 0;
+    if (SDL_GetWindowBordersSize(g_mainWindow, &top, &left, &bottom, &right) != 0) left = top = 0;
 }
 
 // SDL writes WM_NAME in the process's locale, which the player leaves at "C": X reads that as
@@ -294,12 +294,12 @@ void SetX11WindowName(SDL_Window* window, const std::string& titleUtf8) {
 }  // namespace
 
 bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
-    if (g_windowWindow) return true;
+    if (g_mainWindow) return true;
     if (!EnsureVideo()) return false;
     // Resizable: a window manager maximises only a window whose size may change, and the window has
     // a maximise box. Its size limits (WM_GETMINMAXINFO) still bound it.
-    g_windowWindow = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (!g_windowWindow) return false;
+    g_mainWindow = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!g_mainWindow) return false;
     g_appliedLimits = SizeLimits{};
     g_activationReported = false;
     // SDL starts with text input on; an input method would then take the game's keys. The
@@ -318,9 +318,9 @@ void DestroyMainWindow() {
     // The renderer belongs to the window and goes first; no game-side thread waits on it after this.
     PresenterShutdown();
     SetWindowWake(nullptr);
-    if (g_windowWindow) {
-        SDL_DestroyWindow(g_windowWindow);
-        g_windowWindow = nullptr;
+    if (g_mainWindow) {
+        SDL_DestroyWindow(g_mainWindow);
+        g_mainWindow = nullptr;
     }
     if (g_videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -329,28 +329,28 @@ void DestroyMainWindow() {
     g_wakePending = false;
 }
 
-bool HasMainWindow() { return g_windowWindow != nullptr; }
+bool HasMainWindow() { return g_mainWindow != nullptr; }
 
-SDL_Window* MainSdlWindow() { return g_windowWindow; }
+SDL_Window* MainSdlWindow() { return g_mainWindow; }
 
 void SetMainWindowTitle(const std::string& titleSjis) {
-    if (!g_windowWindow) return;
+    if (!g_mainWindow) return;
     const std::string title = SjisToUtf8(titleSjis);
-    SDL_SetWindowTitle(g_windowWindow, title.c_str());
-    SetX11WindowName(g_windowWindow, title);
+    SDL_SetWindowTitle(g_mainWindow, title.c_str());
+    SetX11WindowName(g_mainWindow, title);
 }
 
 void ShowMainWindow(ShowMode mode) {
-    if (!g_windowWindow) return;
+    if (!g_mainWindow) return;
     ApplySizeLimits();
     switch (mode) {
-    case ShowMode::kNormal: SDL_ShowWindow(g_windowWindow); break;
+    case ShowMode::kNormal: SDL_ShowWindow(g_mainWindow); break;
     case ShowMode::kMaximized:
-        SDL_ShowWindow(g_windowWindow);
-        SDL_MaximizeWindow(g_windowWindow);
+        SDL_ShowWindow(g_mainWindow);
+        SDL_MaximizeWindow(g_mainWindow);
         break;
-    case ShowMode::kRestore: SDL_RestoreWindow(g_windowWindow); break;
-    case ShowMode::kMinimized: SDL_MinimizeWindow(g_windowWindow); break;
+    case ShowMode::kRestore: SDL_RestoreWindow(g_mainWindow); break;
+    case ShowMode::kMinimized: SDL_MinimizeWindow(g_mainWindow); break;
     }
     // Without a display, or under a window manager that keeps the focus elsewhere, no focus event
     // may ever come: the game side would wait for activation for good. The first show counts as
@@ -362,17 +362,17 @@ void ShowMainWindow(ShowMode mode) {
 }
 
 void SetMainWindowResizable(bool resizable) {
-    if (g_windowWindow) SDL_SetWindowResizable(g_windowWindow, resizable ? SDL_TRUE : SDL_FALSE);
+    if (g_mainWindow) SDL_SetWindowResizable(g_mainWindow, resizable ? SDL_TRUE : SDL_FALSE);
 }
 
 void GetMainWindowPos(int& x, int& y) {
     x = y = 0;
-    if (g_windowWindow) SDL_GetWindowPosition(g_windowWindow, &x, &y);
+    if (g_mainWindow) SDL_GetWindowPosition(g_mainWindow, &x, &y);
 }
 
 void GetMainClientSize(int& width, int& height) {
     width = height = 0;
-    if (g_windowWindow) SDL_GetWindowSize(g_windowWindow, &width, &height);
+    if (g_mainWindow) SDL_GetWindowSize(g_mainWindow, &width, &height);
 }
 
 void GetMainWindowCorner(int& x, int& y) {
@@ -384,20 +384,20 @@ void GetMainWindowCorner(int& x, int& y) {
 }
 
 void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight) {
-    if (!g_windowWindow) return;
+    if (!g_mainWindow) return;
     ApplySizeLimits();
-    SDL_SetWindowSize(g_windowWindow, clientWidth, clientHeight);
+    SDL_SetWindowSize(g_mainWindow, clientWidth, clientHeight);
     int left, top;
     FrameExtents(left, top);
-    SDL_SetWindowPosition(g_windowWindow, x + left, y + top);
+    SDL_SetWindowPosition(g_mainWindow, x + left, y + top);
 }
 
-bool IsMainWindowMinimized() { return g_windowWindow && (SDL_GetWindowFlags(g_windowWindow) & SDL_WINDOW_MINIMIZED); }
+bool IsMainWindowMinimized() { return g_mainWindow && (SDL_GetWindowFlags(g_mainWindow) & SDL_WINDOW_MINIMIZED); }
 
-bool IsMainWindowMaximized() { return g_windowWindow && (SDL_GetWindowFlags(g_windowWindow) & SDL_WINDOW_MAXIMIZED); }
+bool IsMainWindowMaximized() { return g_mainWindow && (SDL_GetWindowFlags(g_mainWindow) & SDL_WINDOW_MAXIMIZED); }
 
 bool IsMainWindowOnDisplay() {
-    if (!g_windowWindow) return false;
+    if (!g_mainWindow) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
@@ -405,7 +405,7 @@ bool IsMainWindowOnDisplay() {
 bool GetMouseInWindow(int& x, int& y, bool& left, bool& right) {
     x = y = 0;
     left = right = false;
-    if (!g_windowWindow || SDL_GetMouseFocus() != g_windowWindow) return false;
+    if (!g_mainWindow || SDL_GetMouseFocus() != g_mainWindow) return false;
     Uint32 buttons = SDL_GetMouseState(&x, &y);
     left = buttons & SDL_BUTTON_LMASK;
     right = buttons & SDL_BUTTON_RMASK;
@@ -428,7 +428,7 @@ bool PumpWindowStateEvents() {
     bool closed = false;
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE && g_windowWindow && e.window.windowID == SDL_GetWindowID(g_windowWindow))
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE && g_mainWindow && e.window.windowID == SDL_GetWindowID(g_mainWindow))
             closed = true;
         Translate(e);
     }

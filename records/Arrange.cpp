@@ -73,7 +73,7 @@ void WriteSlot(const Slot& s, int32_t value) {
     }
 }
 
-Slot Param(cCmdRecord& c, int index) {
+Slot ParamSlot(cCmdRecord& c, int index) {
     if (static_cast<size_t>(index) >= c.m_vParam.size()) return {};
     return At(c.m_vParam[index]);
 }
@@ -147,7 +147,7 @@ Slot ShotSlot(cCmdRecord& c, int kind, int row) {
 Slot ParamSlot(cCmdRecord& c, int kind, int row) {
     auto pick = [&](std::initializer_list<int> params) -> Slot {
         if (row >= static_cast<int>(params.size())) return {};
-        return Param(c, *(params.begin() + row));
+        return ParamSlot(c, *(params.begin() + row));
     };
     switch (kind) {
     case 17: return pick({1, 6, 7, 3, 4});

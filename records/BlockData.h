@@ -6,6 +6,13 @@
 #include "records/Cond.h"
 #include "records/PaletteEntry.h"
 
+// The map's blocks are 32 dots square; a dot position shifted right by BLOCK_SHIFT is its column
+// or row, and masked with BLOCK_MASK its place within the block.
+constexpr int BLOCK_DOTS = 32;
+constexpr int HALF_BLOCK_DOTS = 16;
+constexpr int BLOCK_SHIFT = 5;
+constexpr int BLOCK_MASK = 31;
+
 constexpr int BLOCK_INHERIT_GROUPS = 11;
 constexpr uint8_t PASS_SIDE_NONE = 255;
 

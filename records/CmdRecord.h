@@ -19,6 +19,7 @@ struct PaletteCounts {
 };
 
 enum : int {
+    CMD_JUMP = 10,
     CMD_SHOT = 11,
     CMD_SWORD = 12,
     CMD_SUMMON_BLOCK = 13,

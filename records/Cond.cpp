@@ -9,19 +9,6 @@ constexpr uint32_t OPTIONS_CD_VERSION = 893;
 constexpr uint32_t RIGHT_FLOW_VAR_VERSION = 970;
 constexpr uint32_t LEFT_FLOW_VAR_VERSION = 973;
 
-enum : uint8_t {
-    COND_STATUS = 4,
-    COND_STATUS2 = 5,
-    COND_STATE = 6,
-    COND_DISTANCE = 7,
-};
-
-// Operand sources of the status condition.
-constexpr uint8_t LEFT_STATUS = 0;
-constexpr uint8_t LEFT_FLOW_VAR = 2;
-constexpr uint8_t RIGHT_STATUS = 2;
-constexpr uint8_t RIGHT_FLOW_VAR = 4;
-
 // A status number above limit moves up by step, except for the object that had no such status.
 void ShiftStatusItems(cCond& c, uint8_t skipObj, uint8_t limit, uint8_t step) {
     if (c.m_nLeftSource == LEFT_STATUS && c.m_nLeftObj != skipObj && c.m_nLeftItem > limit) c.m_nLeftItem += step;

@@ -5,6 +5,13 @@
 
 #include "records/DataRecord.h"
 
+// m_nKind: a common, stage or character variable, a status (two forms), a state, a distance.
+constexpr int COND_COMMON_VAR = 1, COND_STAGE_VAR = 2, COND_CHARA_VAR = 3, COND_STATUS = 4, COND_STATUS2 = 5,
+              COND_STATE = 6, COND_DISTANCE = 7;
+// Where a condition's sides (and a status operation's) take their values from.
+constexpr int LEFT_STATUS = 0, LEFT_VARIABLE = 1, LEFT_FLOW_VAR = 2;
+constexpr int RIGHT_CONST = 0, RIGHT_RANDOM = 1, RIGHT_STATUS = 2, RIGHT_VARIABLE = 3, RIGHT_FLOW_VAR = 4;
+
 class cCond : public cDataRecord {
 public:
     cCond();
@@ -14,17 +21,17 @@ public:
     void RegisterFields(uint32_t version) override;
     int Load(FILE* fp) override;
 
-    uint8_t m_nKind = 0;          // 0 none, 1-3 variable, 4-6 status, 7 distance
+    uint8_t m_nKind = 0;          // 0 none, COND_...
     int32_t m_nConst = 0;
     int32_t m_nRandLow = 0;       // from 110 to the right flow variable, except the left one
     int32_t m_nRandHigh = 0;
     uint8_t m_nLeftObj = 0;
     uint8_t m_nLeftItem = 0;
-    uint8_t m_nLeftSource = 0;
+    uint8_t m_nLeftSource = 0;    // LEFT_...
     uint8_t m_nLeftScope = 0;
     int16_t m_nLeftVar = 0;
     uint8_t m_nLeftFlowVar = 0;   // from 973
-    uint8_t m_nRightSource = 0;
+    uint8_t m_nRightSource = 0;   // RIGHT_...
     uint8_t m_nRightObj = 0;
     uint8_t m_nRightItem = 0;
     uint8_t m_nRightScope = 0;

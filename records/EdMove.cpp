@@ -1,12 +1,12 @@
 #include "records/EdMove.h"
 
+#include "records/DbVersions.h"
 namespace {
 
 // Data versions in which members were added or changed meaning.
 constexpr uint32_t ANGLE_MIRROR_VERSION = 158;
 constexpr uint32_t DIST_UNIT_VERSION = 159;
 constexpr uint32_t KEEP_FACING_VERSION = 162;
-constexpr uint32_t TARGET_SLOT_VERSION = 767;
 constexpr uint32_t ANIME_OTHER_VERSION = 830;
 constexpr uint32_t TARGET_UNIT_VERSION = 891;
 constexpr uint32_t Y_REF_VERSION = 892;

@@ -28,7 +28,7 @@ public:
     int16_t m_nTargetBlY = 0;
     int16_t m_nTargetDotX = 0;    // offsets in dots
     int16_t m_nTargetDotY = 0;
-    uint8_t m_nTargetRef = 0;     // coordinate system of the target, 0 relative
+    uint8_t m_nTargetRef = 0;     // coordinate system of the target: MOVE_TARGET_... or WARP_TARGET_...
     uint8_t m_nTargetUnit = 0;    // from 891: 0 blocks, 1 dots
     uint8_t m_nYRef = 0;          // from 892: point placed on the target
     uint8_t m_bTimeFromDistance = 0;
@@ -63,6 +63,12 @@ void NewEdMove(cEdMovePtr& holder);
 void AssignEdMoveHolder(cEdMovePtr& target, const cEdMovePtr& source);
 
 // Direction values of the 13-value direction list.
+// m_nTargetRef of a movement: the target is an offset from the character's origin, from itself,
+// or from the stage's corner.
+constexpr int MOVE_TARGET_ORIGIN = 0, MOVE_TARGET_SELF = 1, MOVE_TARGET_STAGE = 2;
+// m_nTargetRef of a warp: the place is an offset from the character, a place on the stage, or on
+// the screen.
+constexpr int WARP_TARGET_RELATIVE = 0, WARP_TARGET_STAGE = 1, WARP_TARGET_SCREEN = 2;
 constexpr int DIR_FORWARD = 0, DIR_BACKWARD = 1, DIR_LEFT = 2, DIR_RIGHT = 3, DIR_DOWN_FACING = 4, DIR_UP_FACING = 5;
 constexpr int DIR_UP = 6, DIR_DOWN = 7, DIR_UP_LEFT = 8, DIR_DOWN_LEFT = 9, DIR_UP_RIGHT = 10, DIR_DOWN_RIGHT = 11;
 constexpr int DIR_INPUT = 12;

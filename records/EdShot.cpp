@@ -1,6 +1,7 @@
 #include "records/EdShot.h"
 
 #include "records/Database.h"
+#include "records/DbVersions.h"
 
 namespace {
 
@@ -13,7 +14,6 @@ constexpr uint32_t ACCEL_VERSION = 213;
 constexpr uint32_t PIERCE_BLOCK_CHARA_VERSION = 636;
 constexpr uint32_t REFERENCE_VERSION = 671;
 constexpr uint32_t OWNER_TRIGGERS_VERSION = 762;
-constexpr uint32_t ED_SHOT_TARGET_SLOT_VERSION = 767;
 
 // Movement kinds that home in on their target.
 constexpr int FIRST_HOMING_KIND = 4;
@@ -34,7 +34,7 @@ void cEdShot::RegisterFields(uint32_t version) {
     if (version >= REFERENCE_VERSION) AddField(&m_nReference);
     AddField(&m_nDirection);
     AddField(&m_bAim);
-    if (version >= ED_SHOT_TARGET_SLOT_VERSION) AddField(&m_nAimSlot);
+    if (version >= TARGET_SLOT_VERSION) AddField(&m_nAimSlot);
     AddField(&m_nAngle);
     AddField(&m_nAngleStep);
     if (version >= MIRROR_ANGLE_VERSION) AddField(&m_bMirrorAngle);
@@ -57,7 +57,7 @@ void cEdShot::RegisterFields(uint32_t version) {
     AddField(&m_cByte27);
     AddField(&m_nMoveKind);
     AddField(m_nMoveParam, 3);
-    if (version >= ED_SHOT_TARGET_SLOT_VERSION) AddField(&m_nTargetSlot);
+    if (version >= TARGET_SLOT_VERSION) AddField(&m_nTargetSlot);
     if (version >= SCROLL_CARRY_VERSION) AddField(&m_bScrollCarry);
     AddField(&m_nSpeed);
     AddField(&m_nSpeedStep);

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "records/DbVersions.h"
+
 std::atomic<int> bKeepTestFlows{0};
 
 namespace {
 
 constexpr uint32_t OTHER_AS_TARGET_VERSION = 762;
-constexpr uint32_t FLOW_TARGET_SLOT_VERSION = 767;
 constexpr uint32_t NAME_VERSION = 676;
 
 }  // namespace
@@ -26,7 +27,7 @@ void cFlow::RegisterFields(uint32_t version) {
     AddField(&m_bCondOnce);
     AddField(&m_nTrigger);
     if (version >= OTHER_AS_TARGET_VERSION) AddField(&m_bOtherAsTarget);
-    if (version >= FLOW_TARGET_SLOT_VERSION) AddField(&m_nTargetSlot);
+    if (version >= TARGET_SLOT_VERSION) AddField(&m_nTargetSlot);
     AddField(&m_nKeyGap);
     AddField(&m_bKeyLevel);
     if (version >= NAME_VERSION) AddStringField(&m_strName);

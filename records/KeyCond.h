@@ -7,6 +7,11 @@
 // Ten direction codes of the input state, then its nine buttons.
 constexpr int KEY_STATE_COUNT = 19;
 
+// m_vKeyState of a key: not tested, pressed, released.
+constexpr int KEY_UNTESTED = 0, KEY_PRESSED = 1, KEY_RELEASED = 2;
+// m_nCombination: every marked key, one or more, exactly one.
+constexpr int COMBINE_ALL = 0, COMBINE_ANY = 1, COMBINE_ONE = 2;
+
 class cKeyCond : public cDataRecord {
 public:
     cKeyCond();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Timing.h"
 #include "records/Palette.h"
 
 constexpr uint32_t STAGEFILE_TRAILER = 123456789;
@@ -179,6 +180,9 @@ private:
 };
 
 extern cStageData g_StageData;
+
+// Sub-steps in a tenth of a second.
+inline int TicksPerTenth() { return g_StageData.m_nSubSteps * FRAMES_PER_TENTH; }
 extern cStageData g_StageSettings;
 extern cCharaTemplate g_HeroTemplate;
 

@@ -23,9 +23,6 @@
 namespace {
 
 // Condition kinds, and the operands of a status condition.
-constexpr uint8_t COND_COMMON_VAR = 1, COND_STAGE_VAR = 2, COND_CHARA_VAR = 3, STAGE_NUMBERS_COND_STATUS = 4;
-constexpr int STAGE_NUMBERS_LEFT_STATUS = 0, LEFT_VARIABLE = 1;
-constexpr int STAGE_NUMBERS_RIGHT_STATUS = 2, RIGHT_VARIABLE = 3;
 // The status that reads a character variable, and the object that is the system, not a character.
 constexpr int STATUS_CHARA_VAR = 0;
 constexpr int OBJECT_SYSTEM = 5;
@@ -51,38 +48,36 @@ constexpr int GET_ITEM_COMMON = 0, GET_ITEM_STAGE = 1;
 constexpr uint8_t SUMMON_SIDE_NUMBER = 2;
 constexpr uint8_t REFERENCE_TARGET = 0;
 
-bool StageNumbersOutside(int32_t number, size_t size) { return EntryOutside(number, size); }
-
 int32_t Param(const cCmdRecord& c, int i) { return static_cast<size_t>(i) < c.m_vParam.size() ? c.m_vParam[i] : 0; }
 
 // A common variable (scope 0) or a stage variable (any other scope), as the play reads them.
 bool VariableOutside(int scope, int32_t number) {
-    return StageNumbersOutside(number, scope == 0 ? GAME_VARIABLE_COUNT : PLAY_STAGE_VARS);
+    return EntryOutside(number, scope == 0 ? GAME_VARIABLE_COUNT : PLAY_STAGE_VARS);
 }
 
 // A status read of a character: only its variable status takes a number.
 bool StatusVariableOutside(int object, int status, int32_t number) {
-    return object != OBJECT_SYSTEM && status == STATUS_CHARA_VAR && StageNumbersOutside(number, CHARA_VARS);
+    return object != OBJECT_SYSTEM && status == STATUS_CHARA_VAR && EntryOutside(number, CHARA_VARS);
 }
 
 // A graphic a character or an item is drawn with. Bitmap n is drawn from surfaces 4n - 4 on: 0
 // names none.
 bool GraphicHolds(int32_t kind, int32_t number) {
     return kind != GRAPHIC_KIND_CHARA_BITMAP ||
-           (number != 0 && !StageNumbersOutside(number, g_Database.m_vBmpCharaExc.size()));
+           (number != 0 && !EntryOutside(number, g_Database.m_vBmpCharaExc.size()));
 }
 
 bool CondHolds(const cCond& c) {
     switch (c.m_nKind) {
-    case COND_COMMON_VAR: return !StageNumbersOutside(c.m_nLeftVar, GAME_VARIABLE_COUNT);
-    case COND_STAGE_VAR: return !StageNumbersOutside(c.m_nLeftVar, PLAY_STAGE_VARS);
-    case COND_CHARA_VAR: return !StageNumbersOutside(c.m_nLeftVar, CHARA_VARS);
-    case STAGE_NUMBERS_COND_STATUS:
-        if (c.m_nRightSource == STAGE_NUMBERS_RIGHT_STATUS && StatusVariableOutside(c.m_nRightObj, c.m_nRightItem, c.m_nRightVar))
+    case COND_COMMON_VAR: return !EntryOutside(c.m_nLeftVar, GAME_VARIABLE_COUNT);
+    case COND_STAGE_VAR: return !EntryOutside(c.m_nLeftVar, PLAY_STAGE_VARS);
+    case COND_CHARA_VAR: return !EntryOutside(c.m_nLeftVar, CHARA_VARS);
+    case COND_STATUS:
+        if (c.m_nRightSource == RIGHT_STATUS && StatusVariableOutside(c.m_nRightObj, c.m_nRightItem, c.m_nRightVar))
             return false;
         if (c.m_nRightSource == RIGHT_VARIABLE && VariableOutside(c.m_nRightScope, c.m_nRightVar)) return false;
         if (c.m_nLeftSource == LEFT_VARIABLE && VariableOutside(c.m_nLeftScope, c.m_nLeftVar)) return false;
-        return !(c.m_nLeftSource == STAGE_NUMBERS_LEFT_STATUS && StatusVariableOutside(c.m_nLeftObj, c.m_nLeftItem, c.m_nLeftVar));
+        return !(c.m_nLeftSource == LEFT_STATUS && StatusVariableOutside(c.m_nLeftObj, c.m_nLeftItem, c.m_nLeftVar));
     default: return true;
     }
 }
@@ -111,31 +106,31 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
     const cEdShot* shot = c.m_pShot.get();
     switch (flowKind) {
     case KIND_CHARGE_MOVE:
-    case KIND_HOMING_MOVE: return !c.m_pMove || !StageNumbersOutside(c.m_pMove->m_nTargetSlot, CHARA_TARGET_SLOTS);
+    case KIND_HOMING_MOVE: return !c.m_pMove || !EntryOutside(c.m_pMove->m_nTargetSlot, CHARA_TARGET_SLOTS);
     case CMD_SHOT:
     case CMD_SWORD:
         if (!shot) return true;
-        if (flowKind == CMD_SWORD && StageNumbersOutside(shot->m_nMoveKind, db.m_vSwordType.size())) return false;
+        if (flowKind == CMD_SWORD && EntryOutside(shot->m_nMoveKind, db.m_vSwordType.size())) return false;
         // A shot's formation aims with its aim slot, whatever it aims at.
-        if (flowKind == CMD_SHOT && StageNumbersOutside(shot->m_nAimSlot, CHARA_TARGET_SLOTS)) return false;
-        if (!shot->m_bOwnerSide && StageNumbersOutside(shot->m_nSide, PLAY_SIDES)) return false;
-        return !StageNumbersOutside(shot->m_nTargetSlot, CHARA_TARGET_SLOTS);
+        if (flowKind == CMD_SHOT && EntryOutside(shot->m_nAimSlot, CHARA_TARGET_SLOTS)) return false;
+        if (!shot->m_bOwnerSide && EntryOutside(shot->m_nSide, PLAY_SIDES)) return false;
+        return !EntryOutside(shot->m_nTargetSlot, CHARA_TARGET_SLOTS);
     case CMD_SUMMON_BLOCK:
     case CMD_SUMMON_CHARA:
     case CMD_SUMMON_ITEM:
         if (!shot) return true;
-        if ((shot->m_bAim || shot->m_nReference == REFERENCE_TARGET) && StageNumbersOutside(shot->m_nAimSlot, CHARA_TARGET_SLOTS))
+        if ((shot->m_bAim || shot->m_nReference == REFERENCE_TARGET) && EntryOutside(shot->m_nAimSlot, CHARA_TARGET_SLOTS))
             return false;
         return !(flowKind == CMD_SUMMON_CHARA && shot->m_nSummonSide == SUMMON_SIDE_NUMBER &&
-                 StageNumbersOutside(shot->m_nSide, PLAY_SIDES));
+                 EntryOutside(shot->m_nSide, PLAY_SIDES));
     case CMD_FLOW_OP: return !c.m_pCondList || !c.m_pCondList->m_cOpt || CondsHold(c.m_pCondList->m_vCond);
     case KIND_SET_TARGET: {
-        if (StageNumbersOutside(Param(c, ST_SLOT), CHARA_TARGET_SLOTS)) return false;
+        if (EntryOutside(Param(c, ST_SLOT), CHARA_TARGET_SLOTS)) return false;
         const int what = Param(c, ST_WHAT);
         const bool oneSide = Param(c, ST_ALL_SIDES) == 0 && (what == FIND_NEAREST || what == FIND_BY_ID);
-        if (oneSide && StageNumbersOutside(Param(c, ST_SIDE), PLAY_SIDES)) return false;
+        if (oneSide && EntryOutside(Param(c, ST_SIDE), PLAY_SIDES)) return false;
         const bool filtered = what == FIND_NEAREST || what == FIND_BY_ID || what == FIND_CHILD_FILTERED;
-        return !(filtered && Param(c, ST_VAR_FILTER) && StageNumbersOutside(Param(c, ST_VAR_NO), CHARA_VARS));
+        return !(filtered && Param(c, ST_VAR_FILTER) && EntryOutside(Param(c, ST_VAR_NO), CHARA_VARS));
     }
     case KIND_STATUS_OP:
         if (Param(c, SO_RIGHT_KIND) == SO_RIGHT_IS_STATUS &&
@@ -149,9 +144,9 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
             return false;
         // The operated character is the actor or a target slot; the operation refuses the others.
         return !(Param(c, SO_LEFT_KIND) == SO_KIND_STATUS &&
-                 !StageNumbersOutside(Param(c, SO_LEFT_TARGET), CHARA_TARGET_SLOTS + 1) &&
+                 !EntryOutside(Param(c, SO_LEFT_TARGET), CHARA_TARGET_SLOTS + 1) &&
                  StatusVariableOutside(Param(c, SO_LEFT_TARGET), Param(c, SO_LEFT_STATUS), Param(c, SO_LEFT_VAR)));
-    case KIND_VANISH: return !(Param(c, 0) == VANISH_CHARAS && StageNumbersOutside(Param(c, 1), PLAY_SIDES));
+    case KIND_VANISH: return !(Param(c, 0) == VANISH_CHARAS && EntryOutside(Param(c, 1), PLAY_SIDES));
     // The load clamps the numbers below by the command's own kind: one names nothing only where the
     // clamp's 1 is past a list of one entry, or where an item runs a command of the flow family as
     // another kind. The anime set needs no check: its clamp gives 0, which every list has, and the
@@ -160,15 +155,15 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
         const int source = Param(c, 0);
         if (source != GET_ITEM_COMMON && source != GET_ITEM_STAGE) return true;
         const cPalette& palette = source == GET_ITEM_COMMON ? CommonPaletteInUse() : StagePaletteInUse();
-        return !StageNumbersOutside(Param(c, 1), palette.m_vItem.size());
+        return !EntryOutside(Param(c, 1), palette.m_vItem.size());
     }
     case CMD_GRAPHIC: return GraphicHolds(Param(c, 0), Param(c, 1));
     // A run of an animation with its stop switch only stops it.
-    case CMD_ANIME: return Param(c, 1) != 0 || !StageNumbersOutside(Param(c, 0), db.m_vAnime.size());
-    case CMD_EFFECT: return !StageNumbersOutside(Param(c, 0), db.m_vEffect.size());
-    case CMD_CHARA_EFFECT: return !StageNumbersOutside(Param(c, 0), db.m_vCharaEffect.size());
-    case CMD_SCR_EFFECT: return !StageNumbersOutside(Param(c, 0), db.m_vScrEffect.size());
-    case CMD_PICTURE: return !StageNumbersOutside(Param(c, 0), db.m_vPicture.size());
+    case CMD_ANIME: return Param(c, 1) != 0 || !EntryOutside(Param(c, 0), db.m_vAnime.size());
+    case CMD_EFFECT: return !EntryOutside(Param(c, 0), db.m_vEffect.size());
+    case CMD_CHARA_EFFECT: return !EntryOutside(Param(c, 0), db.m_vCharaEffect.size());
+    case CMD_SCR_EFFECT: return !EntryOutside(Param(c, 0), db.m_vScrEffect.size());
+    case CMD_PICTURE: return !EntryOutside(Param(c, 0), db.m_vPicture.size());
     case CMD_ARRANGE: return !ArrangeNamesNoRow(c.m_vParam);
     default: return true;
     }
@@ -198,8 +193,8 @@ bool ItemCmdHolds(const cCmdRecord& c) {
 bool FlowHolds(const cFlow& f) {
     // Any flow can be started (by its trigger or by a flow operation), and its group is marked
     // when it stops.
-    if (StageNumbersOutside(f.m_nGroup, CHARA_FLOW_GROUPS)) return false;
-    if (f.m_bOtherAsTarget && StageNumbersOutside(f.m_nTargetSlot, CHARA_TARGET_SLOTS)) return false;
+    if (EntryOutside(f.m_nGroup, CHARA_FLOW_GROUPS)) return false;
+    if (f.m_bOtherAsTarget && EntryOutside(f.m_nTargetSlot, CHARA_TARGET_SLOTS)) return false;
     if (!CondsHold(f.m_vCond)) return false;
     for (const cCmdRecord& c : f.m_vCmd) {
         if (!FlowCmdHolds(c)) return false;
@@ -209,8 +204,8 @@ bool FlowHolds(const cFlow& f) {
 
 // A character as it plays: the hero or a stage character (placed, summoned).
 bool CharaHolds(const cCharaTemplate& t, bool hero) {
-    if (StageNumbersOutside(t.m_cSide, PLAY_SIDES) || !GraphicHolds(t.m_cGraphicKind, t.m_sGraphic)) return false;
-    if (!hero && t.m_cAppearGroupOn && StageNumbersOutside(t.m_sAppearGroup, STAGE_ACTIVATION_GROUPS)) return false;
+    if (EntryOutside(t.m_cSide, PLAY_SIDES) || !GraphicHolds(t.m_cGraphicKind, t.m_sGraphic)) return false;
+    if (!hero && t.m_cAppearGroupOn && EntryOutside(t.m_sAppearGroup, STAGE_ACTIVATION_GROUPS)) return false;
     if (!CondsHold(t.m_vCond)) return false;
     for (const cFlow& f : t.m_vFlow) {
         if (!FlowHolds(f)) return false;
@@ -315,9 +310,9 @@ private:
     // The kind whose entry number an arrange command run as executor kind `kind` changes; -1: none.
     // Its operand is a variable: the entry it makes can be any of the list.
     static int EntryArranged(const cCmdRecord& c, int kind) {
-        if (kind != CMD_ARRANGE || StageNumbersOutside(Param(c, ARRANGE_SOURCE), ARRANGE_SOURCES)) return -1;
+        if (kind != CMD_ARRANGE || EntryOutside(Param(c, ARRANGE_SOURCE), ARRANGE_SOURCES)) return -1;
         const int target = Param(c, ARRANGE_KIND);
-        if (StageNumbersOutside(target, CMD_KIND_COUNT) || EntryRow(target) < 0) return -1;
+        if (EntryOutside(target, CMD_KIND_COUNT) || EntryRow(target) < 0) return -1;
         return Param(c, ARRANGE_ROW) == EntryRow(target) ? target : -1;
     }
     static void MarkArranged(const cCmdRecord& c, int kind, KindSet& kinds) {
@@ -380,7 +375,7 @@ private:
     }
     void Reach(int list, int32_t number) {
         std::vector<uint8_t>& reached = m_vReached[list];
-        if (StageNumbersOutside(number, reached.size()) || reached[number]) return;
+        if (EntryOutside(number, reached.size()) || reached[number]) return;
         reached[number] = 1;
         // Only a character the computer moves is summoned; nothing else brings one from this palette.
         if (list == LIST_CHARAS && m_Common.m_vChara[number].m_cOperator != OPERATOR_COMPUTER) return;
@@ -421,14 +416,14 @@ bool cStageData::StoredNumbersHold() {
     // The commands that get an item name the stage palette of this record.
     PaletteScope scope(nullptr, &m_Palette);
     const int hero = FindHero();
-    if (hero >= 0 && StageNumbersOutside(m_vPlacedChara[hero].m_cController, PLAYER_CONTROLLERS)) return false;
+    if (hero >= 0 && EntryOutside(m_vPlacedChara[hero].m_cController, PLAYER_CONTROLLERS)) return false;
     for (int i = 0; i < static_cast<int>(m_vPlacedChara.size()); ++i) {
         const cCharaTemplate& chara = m_vPlacedChara[i];
         // Setup spawns the hero and the characters present from the start, and no other.
         if (i != hero && chara.m_cAttrI != APPEAR_AT_START) continue;
         if (!CharaHolds(chara, i == hero)) return false;
         if (i == hero || chara.m_nHeldItem == HELD_ITEM_NONE) continue;
-        if (StageNumbersOutside(chara.m_nHeldItem, m_vPlacedItem.size())) return false;
+        if (EntryOutside(chara.m_nHeldItem, m_vPlacedItem.size())) return false;
     }
     for (const cCharaTemplate& chara : m_Palette.m_vChara) {
         if (!CharaHolds(chara, false)) return false;

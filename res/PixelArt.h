@@ -21,6 +21,8 @@ constexpr uint8_t GREY_8 = 14, GREY_9 = 15;
 
 // Cube colour with components 0..5.
 constexpr uint8_t Rgb(int r, int g, int b) { return static_cast<uint8_t>(CUBE_FIRST + 36 * r + 6 * g + b); }
+// The gold of coins, crowns and stars.
+constexpr uint8_t GOLD = Rgb(5, 4, 0);
 // Grey 0 (near black) .. 22 (near white).
 constexpr uint8_t Grey(int level) {
     return level == 8 ? GREY_8 : level == 9 ? GREY_9 : static_cast<uint8_t>(GREY_FIRST + level);

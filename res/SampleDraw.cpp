@@ -19,7 +19,6 @@ namespace {
 using namespace res::art;
 using namespace res::kit;
 
-constexpr int kWidth = 40, kHeight = 15, kGround = kHeight - 1;
 constexpr int16_t kHeroGraphic = 1, kEnemyGraphic = 16;
 constexpr const char* kClouds = "bmp\\back\\clouds.bmp";
 constexpr const char* kGrass = "bmp\\back\\grass.bmp";
@@ -73,7 +72,7 @@ cStageBg Layer(int plane, double follow) {
     return bg;
 }
 
-SampleFile SampleDrawEncode(const char* path, BmpImage img) {
+SampleFile EncodeInSamplePalette(const char* path, BmpImage img) {
     img.palette = SamplePalette();
     return SampleFile{path, EncodeBmp(img)};
 }
@@ -93,6 +92,7 @@ void AddSampleDrawDatabase(cDatabase& db) {
 }
 
 void MakeSampleDrawStage(cStageData& stage) {
+    constexpr int kWidth = 40, kHeight = 15, kGround = kHeight - 1;
     BeginStage(stage, "描画の部屋", kWidth, kHeight);
     GiveStageMusic(stage, SAMPLE_BGM_STAGE2);
     stage.m_bDrawLayers = 1;
@@ -197,16 +197,16 @@ std::vector<SampleFile> MakeSampleDrawBitmaps() {
         Oval(clouds, x, y, w, w / 3, WHITE);
         Oval(clouds, x + w / 4, y - w / 8, w / 2, w / 3, WHITE);
     }
-    files.push_back(SampleDrawEncode(kClouds, clouds));
+    files.push_back(EncodeInSamplePalette(kClouds, clouds));
     BmpImage hills = Blank(640, 480, KEY);
     for (int x = 0; x < 640; ++x) {
         const int top = 300 + (x % 160 < 80 ? x % 80 : 80 - x % 80);
         Fill(hills, x, top, 1, 480 - top, Rgb(1, 3, 1));
     }
-    files.push_back(SampleDrawEncode(SAMPLE_BACK_HILLS, hills));
+    files.push_back(EncodeInSamplePalette(SAMPLE_BACK_HILLS, hills));
     BmpImage grass = Blank(640, 480, KEY);
     for (int x = 0; x < 640; x += 6) Line(grass, x, 479, x + 3, 462 - (x / 6) % 5 * 2, Rgb(0, 4, 0));
-    files.push_back(SampleDrawEncode(kGrass, grass));
+    files.push_back(EncodeInSamplePalette(kGrass, grass));
     return files;
 }
 

@@ -16,7 +16,7 @@ namespace {
 using namespace res::kit;
 
 constexpr uint8_t KIND_WARP = 20, KIND_GET_ITEM = 25;
-constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_WARP = 5, ITEM_STATUS_OP = 7;
+constexpr uint8_t ITEM_WARP = 5;
 constexpr uint8_t DIRECTION_PRESSED = 12;
 constexpr int8_t SIDE_HERO = 0, SIDE_ENEMY = 1;
 // The get-item command names the stage palette 1 (the common one 0).
@@ -52,7 +52,7 @@ cCmdRecord ClearByPath() {
     return c;
 }
 
-cItemData Item(const char* name, int16_t graphic, cCmdRecord command) {
+cItemData ItemWithCommand(const char* name, int16_t graphic, cCmdRecord command) {
     cItemData i;
     i.m_strName = name;
     i.m_sGraphic = graphic;
@@ -100,10 +100,10 @@ void MakeSampleFloorsStage(cStageData& stage) {
     p.m_vChara.push_back(enemy);                                                                      // 2
 
     // The floor heals without showing the item over the hero: its gauge shows the gain.
-    p.m_vItem.push_back(Item("いやしの草", SAMPLE_ITEM_HEART, HealCommand()));                       // 1
+    p.m_vItem.push_back(ItemWithCommand("いやしの草", SAMPLE_ITEM_HEART, HealCommand()));                       // 1
     p.m_vItem.back().m_cTakeGraphic = 0;
-    p.m_vItem.push_back(Item("ワープの巻物", SAMPLE_ITEM_KEY, PressedWarp(ItemCommand(ITEM_WARP))));  // 2
-    p.m_vItem.push_back(Item("ゴール", SAMPLE_ITEM_GOAL, ClearByPath()));                            // 3
+    p.m_vItem.push_back(ItemWithCommand("ワープの巻物", SAMPLE_ITEM_KEY, PressedWarp(ItemCommand(ITEM_WARP))));  // 2
+    p.m_vItem.push_back(ItemWithCommand("ゴール", SAMPLE_ITEM_GOAL, ClearByPath()));                            // 3
 
     const std::pair<int16_t, FloorSpan> floors[] = {{2, FLOORS_NO_JUMP}, {3, FLOORS_CONVEYOR_RIGHT},
                                                     {4, FLOORS_CONVEYOR_LEFT}, {5, FLOORS_SLOW},

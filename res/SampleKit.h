@@ -23,10 +23,25 @@ constexpr uint8_t TRIGGER_TOUCH_CHARA = 6;
 
 // Flow command kinds.
 constexpr uint8_t KIND_WAIT = 1, KIND_STRAIGHT = 2, KIND_GROUND_TURN = 3, KIND_TURN = 9, KIND_JUMP = 10;
+constexpr uint8_t KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_PICTURE = 32;
+
+// Item command kinds.
+constexpr uint8_t ITEM_STAGE_CLEAR = 2, ITEM_STATUS_OP = 7;
+
+// Message parameters and their values.
+enum : int { MSG_POSITION = 0, MSG_X = 1, MSG_Y = 2, MSG_MODE = 6, MSG_TIME = 7, MSG_STOP = 8, MSG_SHOW_VARS = 9,
+             MSG_KEEP_POSITION = 10, MSG_USE_ID = 12, MSG_ID = 13, MSG_FRAMED = 14, MSG_UNIT = 18, MSG_CHOICES = 19,
+             MSG_CHOICE_TO_A = 20 };
+constexpr int32_t MSG_SCREEN_CENTRE = 0, MSG_ABOVE_HERO = 4, MSG_UNTIL_KEY = 0, MSG_FOR_A_TIME = 2;
+// Picture parameters.
+enum : int { PIC_NUMBER = 0, PIC_POSITION = 1, PIC_X = 2, PIC_Y = 3, PIC_LAYER = 6, PIC_STRETCH = 7, PIC_STRETCH_Y = 9,
+             PIC_MODE = 12, PIC_TIME = 13, PIC_STOP = 14 };
 
 // Movement directions, and the jump that goes higher while its key is held.
 constexpr uint8_t DIRECTION_FORWARD = 0, DIRECTION_LEFT = 2, DIRECTION_RIGHT = 3;
 constexpr int32_t JUMP_WHILE_HELD = 1;
+// The sample hero's jump, in half blocks.
+constexpr int32_t HERO_JUMP_HEIGHT_HBL = 6;
 
 cBlockData Block(const char* name, int16_t graphic, int8_t hitKind = 1, int8_t effect = 0, int32_t effectValue = 0);
 // Only the player's character turns to face the way it moves; the others keep their facing.

@@ -16,18 +16,13 @@ using namespace res::kit;
 
 // Key-condition numbers of buttons 4-6 (buttons 1-3 are the kit's).
 constexpr int KEY_BUTTON4 = 14, KEY_BUTTON5 = 15, KEY_BUTTON6 = 16;
-constexpr uint8_t KIND_STAGE_CLEAR = 17, KIND_GAME_WAIT = 18, KIND_MESSAGE = 19, KIND_PICTURE = 32;
+constexpr uint8_t KIND_STAGE_CLEAR = 17;
 
-// Message parameters and their values.
-enum : int { MSG_POSITION = 0, MSG_MODE = 6, MSG_TIME = 7, MSG_STOP = 8, MSG_SHOW_VARS = 9, MSG_FRAMED = 14,
-             MSG_CHOICES = 19, MSG_CHOICE_TO_A = 20 };
-constexpr int32_t MSG_ABOVE_HERO = 4, MSG_UNTIL_KEY = 0, MSG_FOR_A_TIME = 2;
-// Picture parameters and their values.
-enum : int { PIC_NUMBER = 0, PIC_POSITION = 1, PIC_STRETCH = 7, PIC_MODE = 12, PIC_TIME = 13, PIC_STOP = 14 };
+// Picture values.
 constexpr int32_t PIC_SCREEN_CENTRE = 0, PIC_FOR_A_TIME = 2;
 
 // A framed message above the hero that stops the game until OK or for a while.
-cCmdRecord Message(const char* text, int32_t mode) {
+cCmdRecord HeroMessage(const char* text, int32_t mode) {
     cCmdRecord c = Command(KIND_MESSAGE, 0);
     c.m_strText = text;
     c.m_vParam[MSG_POSITION] = MSG_ABOVE_HERO;
@@ -40,11 +35,11 @@ cCmdRecord Message(const char* text, int32_t mode) {
 
 // Asks which of two, keeps the answer in flow variable A and the stage variable, and shows it.
 cFlow Question() {
-    cCmdRecord ask = Message("どちらにする？\r\n#R10_Dあか\r\n#R20あお", MSG_UNTIL_KEY);
+    cCmdRecord ask = HeroMessage("どちらにする？\r\n#R10_Dあか\r\n#R20あお", MSG_UNTIL_KEY);
     ask.m_vParam[MSG_CHOICES] = 1;
     ask.m_vParam[MSG_CHOICE_TO_A] = 1;
     cCmdRecord keep = KeepAInStageVar(MODAL_ANSWER_VAR);
-    cCmdRecord show = Message("こたえ #F1", MSG_FOR_A_TIME);
+    cCmdRecord show = HeroMessage("こたえ #F1", MSG_FOR_A_TIME);
     show.m_vParam[MSG_SHOW_VARS] = 1;
     return ButtonFlow(KEY_BUTTON3, {ask, keep, show});
 }
@@ -77,7 +72,7 @@ void MakeSampleModalStage(cStageData& stage) {
     p.m_vBlock.push_back(Block("地面", 1));
     cCharaTemplate hero = Chara("主人公", SampleCharaGraphic(SAMPLE_LOOK_HERO, 0), OPERATOR_PLAYER, 10);
     hero.m_vFlow = {ButtonFlow(KEY_BUTTON2, {Picture()}), Question(),
-                    ButtonFlow(KEY_BUTTON4, {Message("ボタンを押してね", MSG_UNTIL_KEY)}),
+                    ButtonFlow(KEY_BUTTON4, {HeroMessage("ボタンを押してね", MSG_UNTIL_KEY)}),
                     ButtonFlow(KEY_BUTTON5, {GameWait()}), ButtonFlow(KEY_BUTTON6, {Command(KIND_STAGE_CLEAR, 0)})};
     p.m_vChara.push_back(hero);
     // Beside the hero stands a slime holding a jewel, whose icon blinks over it: nothing of it

@@ -113,7 +113,7 @@ bool WriteDbList(const std::string& path, CheckedVector<T>& list) {
     return WriteDataFile(path, [&](FILE* fp) { return WriteList(fp, list); }) != 0;
 }
 
-cItemData Item(const char* name, int16_t graphic, int16_t valueA) {
+cItemData ValueItem(const char* name, int16_t graphic, int16_t valueA) {
     cItemData i;
     i.m_strName = name;
     i.m_sGraphic = graphic;
@@ -123,14 +123,13 @@ cItemData Item(const char* name, int16_t graphic, int16_t valueA) {
 
 // Flow pieces of the sample characters.
 constexpr int32_t TURN_AWAY_FROM_TARGET_1 = 3;
-constexpr int32_t JUMP_HEIGHT_HBL = 6;
 
 // The hero walks with the arrows and jumps on the first button, higher while it is held.
 void GiveHeroFlows(cCharaTemplate& hero) {
     hero.m_vFlow.clear();
     hero.m_vFlow.push_back(KeyFlow(KEY_LEFT, 1, Walk(KIND_STRAIGHT, DIRECTION_LEFT, 20, 1)));
     hero.m_vFlow.push_back(KeyFlow(KEY_RIGHT, 1, Walk(KIND_STRAIGHT, DIRECTION_RIGHT, 20, 1)));
-    hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, JUMP_HEIGHT_HBL)));
+    hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, HERO_JUMP_HEIGHT_HBL)));
 }
 
 // The enemy walks along its ledge, turning at its ends, and turns away from the hero that touches it.
@@ -176,7 +175,7 @@ void MakeSamplePalette(cPalette& palette) {
     palette.m_vBlock.push_back(Block("レンガ", 3, 1));
     palette.m_vBlock.push_back(Block("トゲ", 4, 2));
     palette.m_vChara.push_back(Chara("スライム", 30, OPERATOR_COMPUTER, 3));
-    palette.m_vItem.push_back(Item("回復", 2, 10));
+    palette.m_vItem.push_back(ValueItem("回復", 2, 10));
     AddStoryPalette(palette);
 }
 
@@ -190,7 +189,7 @@ void MakeSampleStage(cStageData& stage) {
     p.m_vChara.push_back(Chara("敵", 16, OPERATOR_COMPUTER, 2));
     GiveHeroFlows(p.m_vChara[1]);
     GiveEnemyFlows(p.m_vChara[2]);
-    p.m_vItem.push_back(Item("コイン", 1, 1));
+    p.m_vItem.push_back(ValueItem("コイン", 1, 1));
 
     // The ground, with a gap to jump at columns 18 and 19.
     PlaceBlocks(stage, 1, 0, 17, SAMPLE_STAGE_HEIGHT - 1);
@@ -223,8 +222,8 @@ void MakeSampleStage2(cStageData& stage) {
     p.m_vChara.push_back(Chara("宝持ち", 16, OPERATOR_COMPUTER, 3));   // 3
     p.m_vChara.push_back(Chara("召喚士", 20, OPERATOR_COMPUTER, 5));   // 4
     p.m_vChara.push_back(Chara("しもべ", 16, OPERATOR_COMPUTER, 1));   // 5
-    p.m_vItem.push_back(Item("コイン", 1, 0));                        // 1
-    p.m_vItem.push_back(Item("宝石", 3, 0));                          // 2
+    p.m_vItem.push_back(ValueItem("コイン", 1, 0));                        // 1
+    p.m_vItem.push_back(ValueItem("宝石", 3, 0));                          // 2
 
     // Three bats flying in a row to the left of the first, the way they face.
     cCharaTemplate& bats = p.m_vChara[2];

@@ -13,7 +13,7 @@ namespace {
 
 using namespace res::kit;
 
-constexpr int32_t SAMPLE_RIDE_JUMP_HEIGHT_HBL = 8;
+constexpr int32_t HIGH_JUMP_HEIGHT_HBL = 8;
 constexpr int16_t WALK_SPEED = 20;       // tenths of a dot per frame
 constexpr int16_t PLATFORM_SPEED = 10;
 constexpr int16_t PUSHER_TENTHS = 21;    // stops short of the wall by less than three dots
@@ -60,7 +60,7 @@ void MakeSampleRideStage(cStageData& stage) {
     p.m_vChara.push_back(Chara("主人公", SampleCharaGraphic(SAMPLE_LOOK_HERO, 0), OPERATOR_PLAYER, 10));  // 1
     p.m_vChara[1].m_vFlow = {KeyFlow(KEY_LEFT, 1, Walk(KIND_STRAIGHT, DIRECTION_LEFT, WALK_SPEED, 1)),
                              KeyFlow(KEY_RIGHT, 1, Walk(KIND_STRAIGHT, DIRECTION_RIGHT, WALK_SPEED, 1)),
-                             KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, SAMPLE_RIDE_JUMP_HEIGHT_HBL))};
+                             KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, HIGH_JUMP_HEIGHT_HBL))};
     p.m_vChara.push_back(Mover("足場", MOVING_GRAPHIC, PLATFORM_SPEED, RIDE_PLATFORM_TENTHS));   // 2
     p.m_vChara.push_back(Mover("押し壁", PUSHER_GRAPHIC, PLATFORM_SPEED, PUSHER_TENTHS));        // 3
     p.m_vChara.push_back(Platform("止まった足場", STILL_GRAPHIC));                               // 4

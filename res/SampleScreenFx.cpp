@@ -19,17 +19,11 @@ namespace {
 using namespace res::kit;
 using art::Rgb;
 
-constexpr int kSampleScreenFxWidth = 20, kSampleScreenFxHeight = 15, kSampleScreenFxGround = kSampleScreenFxHeight - 1;
-
-constexpr uint8_t SAMPLE_SCREEN_FX_KIND_MESSAGE = 19, KIND_EFFECT = 29, KIND_SCREEN_EFFECT = 31, SAMPLE_SCREEN_FX_KIND_PICTURE = 32;
+constexpr uint8_t KIND_EFFECT = 29, KIND_SCREEN_EFFECT = 31;
 constexpr int16_t FOREVER_TENTHS = 30000;
 
 // Values of the commands, by parameter number.
-enum : int { SAMPLE_SCREEN_FX_MSG_POSITION = 0, MSG_X = 1, MSG_Y = 2, SAMPLE_SCREEN_FX_MSG_MODE = 6, MSG_KEEP_POSITION = 10, MSG_USE_ID = 12,
-             MSG_ID = 13, SAMPLE_SCREEN_FX_MSG_FRAMED = 14, MSG_UNIT = 18 };
 enum : int { EFFECT_POSITION = 1, EFFECT_LAYER = 6, EFFECT_SCALE = 7 };
-enum : int { SAMPLE_SCREEN_FX_PIC_POSITION = 1, PIC_X = 2, PIC_Y = 3, PIC_LAYER = 6, SAMPLE_SCREEN_FX_PIC_STRETCH = 7, PIC_STRETCH_Y = 9,
-             SAMPLE_SCREEN_FX_PIC_MODE = 12 };
 enum : int { SCREEN_EFFECT_MODE = 1 };
 constexpr int32_t POS_SCREEN_TOP_LEFT_MESSAGE = 7, POS_SCREEN_TOP_LEFT_PICTURE = 3, POS_HERO = 2;
 constexpr int32_t UNTIL_STAGE_END = 1, UNIT_DOTS = 1, THERE_AND_BACK = 2, FRONT_LAYER = 1;
@@ -45,26 +39,26 @@ cCmdRecord Wait(int16_t tenths) { return Command(KIND_WAIT, tenths); }
 
 // The director's one flow: what it shows for the whole stage, then the effects one by one.
 cFlow Show() {
-    cCmdRecord message = Command(SAMPLE_SCREEN_FX_KIND_MESSAGE, 0);
+    cCmdRecord message = Command(KIND_MESSAGE, 0);
     message.m_strText = SAMPLE_SCREENFX_MESSAGE;
-    message.m_vParam[SAMPLE_SCREEN_FX_MSG_POSITION] = POS_SCREEN_TOP_LEFT_MESSAGE;
+    message.m_vParam[MSG_POSITION] = POS_SCREEN_TOP_LEFT_MESSAGE;
     message.m_vParam[MSG_UNIT] = UNIT_DOTS;
     message.m_vParam[MSG_X] = SAMPLE_SCREENFX_MESSAGE_X;
     message.m_vParam[MSG_Y] = SAMPLE_SCREENFX_MESSAGE_Y;
     message.m_vParam[MSG_KEEP_POSITION] = 1;
-    message.m_vParam[SAMPLE_SCREEN_FX_MSG_MODE] = UNTIL_STAGE_END;
-    message.m_vParam[SAMPLE_SCREEN_FX_MSG_FRAMED] = 1;
+    message.m_vParam[MSG_MODE] = UNTIL_STAGE_END;
+    message.m_vParam[MSG_FRAMED] = 1;
     message.m_vParam[MSG_USE_ID] = 1;
     message.m_vParam[MSG_ID] = SAMPLE_SCREENFX_MESSAGE_ID;
-    cCmdRecord sign = Command(SAMPLE_SCREEN_FX_KIND_PICTURE, 0);
+    cCmdRecord sign = Command(KIND_PICTURE, 0);
     sign.m_vParam[0] = SAMPLE_PICTURE_SIGN;
-    sign.m_vParam[SAMPLE_SCREEN_FX_PIC_POSITION] = POS_SCREEN_TOP_LEFT_PICTURE;
+    sign.m_vParam[PIC_POSITION] = POS_SCREEN_TOP_LEFT_PICTURE;
     sign.m_vParam[PIC_X] = 13;
     sign.m_vParam[PIC_Y] = 4;
     sign.m_vParam[PIC_LAYER] = FRONT_LAYER;
-    sign.m_vParam[SAMPLE_SCREEN_FX_PIC_STRETCH] = 100;
+    sign.m_vParam[PIC_STRETCH] = 100;
     sign.m_vParam[PIC_STRETCH_Y] = 100;
-    sign.m_vParam[SAMPLE_SCREEN_FX_PIC_MODE] = UNTIL_STAGE_END;
+    sign.m_vParam[PIC_MODE] = UNTIL_STAGE_END;
     cCmdRecord sparkle = Command(KIND_EFFECT, 0);
     sparkle.m_vParam[0] = SAMPLE_EFFECT_SPARKLE;
     sparkle.m_vParam[EFFECT_POSITION] = POS_HERO;
@@ -101,7 +95,8 @@ void AddSampleScreenFxDatabase(cDatabase& db) {
 }
 
 void MakeSampleScreenFxStage(cStageData& stage) {
-    BeginStage(stage, "画面エフェクトの部屋", kSampleScreenFxWidth, kSampleScreenFxHeight);
+    constexpr int kWidth = 20, kHeight = 15, kGround = kHeight - 1;
+    BeginStage(stage, "画面エフェクトの部屋", kWidth, kHeight);
     GiveStageMusic(stage, SAMPLE_BGM_STAGE1);
 
     // A sky colour and hills: what the blink shows while it hides the stage.
@@ -120,10 +115,10 @@ void MakeSampleScreenFxStage(cStageData& stage) {
     director.m_vFlow.assign(1, Show());
     p.m_vChara.push_back(director);  // 2
 
-    PlaceBlocks(stage, 1, 0, kSampleScreenFxWidth - 1, kSampleScreenFxGround);
+    PlaceBlocks(stage, 1, 0, kWidth - 1, kGround);
     PlaceBlocks(stage, 2, 6, 10, 10);
-    for (int y = kSampleScreenFxGround - 3; y < kSampleScreenFxGround; ++y) PlaceBlock(stage, 2, 15, y);
-    PlaceChara(stage, 1, 3, kSampleScreenFxGround - 1);
+    for (int y = kGround - 3; y < kGround; ++y) PlaceBlock(stage, 2, 15, y);
+    PlaceChara(stage, 1, 3, kGround - 1);
     PlaceChara(stage, 2, 17, 2);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "res/PixelArt.h"
+#include "gfx/Surface.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleSprites.h"
 
@@ -12,24 +13,22 @@ using namespace res::art;
 
 namespace {
 
-constexpr int CELL = 32;
 constexpr int SCREEN_W = 640;
 constexpr int SCREEN_H = 480;
 
-const uint8_t GOLD = Rgb(5, 4, 0);
 const uint8_t NAVY = Rgb(0, 0, 2);
 
 // A figure of the character sheets, scaled up.
 void BigChara(BmpImage& img, int x, int y, int look, int sheet, int frame, int scale) {
-    BmpImage c = Blank(CELL, CELL, KEY);
+    BmpImage c = Blank(CELL_DOTS, CELL_DOTS, KEY);
     DrawChara(c, 0, 0, look, sheet, frame, 0);
-    Copy(img, x, y, c, 0, 0, CELL, CELL, scale);
+    Copy(img, x, y, c, 0, 0, CELL_DOTS, CELL_DOTS, scale);
 }
 
 void BigItem(BmpImage& img, int x, int y, int kind, int scale) {
-    BmpImage c = Blank(CELL, CELL, KEY);
+    BmpImage c = Blank(CELL_DOTS, CELL_DOTS, KEY);
     DrawItem(c, 0, 0, kind, 0);
-    Copy(img, x, y, c, 0, 0, CELL, CELL, scale);
+    Copy(img, x, y, c, 0, 0, CELL_DOTS, CELL_DOTS, scale);
 }
 
 // A small arrow pointing right (menu cursors).
@@ -39,7 +38,7 @@ void ArrowRight(BmpImage& img, int x, int y, int w, int h, uint8_t c) {
 
 // The map walker: a small hero seen from above, by facing (0 down, 1 up, 2 left, 3 right).
 void MapWalker(BmpImage& img, int x, int y, int facing, int frame) {
-    BmpImage c = Blank(CELL, CELL, KEY);
+    BmpImage c = Blank(CELL_DOTS, CELL_DOTS, KEY);
     const uint8_t shirt = Rgb(1, 2, 5), cap = Rgb(0, 1, 3), skin = Rgb(5, 4, 3);
     if (facing < 2) {
         // Seen from the front or the back: one leg lifted, then the other.
@@ -61,7 +60,7 @@ void MapWalker(BmpImage& img, int x, int y, int facing, int frame) {
         Oval(c, 9, 1, 15, 7, cap);
         Fill(c, 5, 5, 7, 2, cap);  // the cap's peak shows the way
     }
-    OutlineShape(c, 0, 0, CELL, CELL, BLACK);
+    OutlineShape(c, 0, 0, CELL_DOTS, CELL_DOTS, BLACK);
     if (facing == 0) {
         Fill(c, 12, 9, 2, 3, BLACK);
         Fill(c, 18, 9, 2, 3, BLACK);
@@ -70,12 +69,12 @@ void MapWalker(BmpImage& img, int x, int y, int facing, int frame) {
     }
     // The sheet's figure looks left: the right-facing walker is its mirror image.
     if (facing == 3) {
-        BmpImage m = Blank(CELL, CELL, KEY);
-        for (int j = 0; j < CELL; ++j)
-            for (int i = 0; i < CELL; ++i) m.At(CELL - 1 - i, j) = c.At(i, j);
+        BmpImage m = Blank(CELL_DOTS, CELL_DOTS, KEY);
+        for (int j = 0; j < CELL_DOTS; ++j)
+            for (int i = 0; i < CELL_DOTS; ++i) m.At(CELL_DOTS - 1 - i, j) = c.At(i, j);
         c = m;
     }
-    Copy(img, x, y, c, 0, 0, CELL, CELL);
+    Copy(img, x, y, c, 0, 0, CELL_DOTS, CELL_DOTS);
 }
 
 // A gauge picture 50×16: the frame, or a fill that leaves the frame's border visible.
@@ -91,7 +90,7 @@ void GaugeFill(BmpImage& img, int x, int y, uint8_t colour) {
 }
 
 void DrawChip(BmpImage& img, int x, int y, int kind) {
-    BmpImage c = Blank(CELL, CELL, Rgb(1, 4, 1));
+    BmpImage c = Blank(CELL_DOTS, CELL_DOTS, Rgb(1, 4, 1));
     const uint8_t dark = Rgb(0, 3, 0), water = Rgb(0, 2, 5), sand = Rgb(5, 4, 2);
     auto tufts = [&](uint8_t colour) {
         for (int i = 0; i < 5; ++i) {
@@ -101,13 +100,13 @@ void DrawChip(BmpImage& img, int x, int y, int kind) {
         }
     };
     auto road = [&](bool h, bool v) {
-        if (h) Fill(c, 0, 11, CELL, 10, sand);
-        if (v) Fill(c, 11, 0, 10, CELL, sand);
+        if (h) Fill(c, 0, 11, CELL_DOTS, 10, sand);
+        if (v) Fill(c, 11, 0, 10, CELL_DOTS, sand);
     };
     // A road from the cell's left edge turning down to its bottom edge.
     auto bend = [&] {
         Fill(c, 0, 11, 21, 10, sand);
-        Fill(c, 11, 11, 10, CELL - 11, sand);
+        Fill(c, 11, 11, 10, CELL_DOTS - 11, sand);
     };
     switch (kind) {
     case SAMPLE_CHIP_MOUNTAIN:
@@ -117,7 +116,7 @@ void DrawChip(BmpImage& img, int x, int y, int kind) {
         Triangle(c, 10, 10, 13, 4, 16, 10, WHITE);
         break;
     case SAMPLE_CHIP_WATER:
-        Fill(c, 0, 0, CELL, CELL, water);
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, water);
         for (int i = 0; i < 3; ++i) Fill(c, 4 + (i % 2) * 12, 6 + i * 10, 8, 1, Rgb(2, 4, 5));
         break;
     case SAMPLE_CHIP_FOREST:
@@ -128,7 +127,7 @@ void DrawChip(BmpImage& img, int x, int y, int kind) {
         }
         break;
     case SAMPLE_CHIP_SAND:
-        Fill(c, 0, 0, CELL, CELL, sand);
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, sand);
         tufts(Rgb(4, 3, 1));
         break;
     case SAMPLE_CHIP_ROAD_CROSS:
@@ -142,28 +141,28 @@ void DrawChip(BmpImage& img, int x, int y, int kind) {
         for (int i = 0; i < 4; ++i) Disc(c, (i * 9 + 5) % 28 + 2, (i * 11 + 6) % 26 + 3, 1, i % 2 ? Rgb(5, 1, 3) : Rgb(5, 5, 1));
         break;
     case SAMPLE_CHIP_SNOW:
-        Fill(c, 0, 0, CELL, CELL, WHITE);
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, WHITE);
         tufts(Rgb(3, 4, 5));
         break;
     case SAMPLE_CHIP_BRIDGE:
-        Fill(c, 0, 0, CELL, CELL, water);
-        Fill(c, 0, 6, CELL, 20, Rgb(4, 3, 1));
-        for (int i = 0; i < CELL; i += 6) Fill(c, i, 6, 1, 20, Rgb(2, 1, 0));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, water);
+        Fill(c, 0, 6, CELL_DOTS, 20, Rgb(4, 3, 1));
+        for (int i = 0; i < CELL_DOTS; i += 6) Fill(c, i, 6, 1, 20, Rgb(2, 1, 0));
         break;
     case SAMPLE_CHIP_WALL:
-        Fill(c, 0, 0, CELL, CELL, Grey(12));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(12));
         for (int row = 0; row < 4; ++row) {
-            Fill(c, 0, row * 8 + 7, CELL, 1, Grey(6));
+            Fill(c, 0, row * 8 + 7, CELL_DOTS, 1, Grey(6));
             for (int col = 0; col < 3; ++col) Fill(c, col * 12 + (row % 2) * 6, row * 8, 1, 7, Grey(6));
         }
         break;
     case SAMPLE_CHIP_LAVA:
-        Fill(c, 0, 0, CELL, CELL, Rgb(5, 1, 0));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Rgb(5, 1, 0));
         Disc(c, 10, 12, 3, Rgb(5, 4, 0));
         Disc(c, 22, 22, 2, Rgb(5, 4, 0));
         break;
     case SAMPLE_CHIP_SWAMP:
-        Fill(c, 0, 0, CELL, CELL, Rgb(1, 2, 1));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Rgb(1, 2, 1));
         Oval(c, 4, 6, 12, 6, Rgb(0, 2, 2));
         Oval(c, 16, 20, 12, 6, Rgb(0, 2, 2));
         break;
@@ -191,42 +190,42 @@ void DrawChip(BmpImage& img, int x, int y, int kind) {
     case SAMPLE_CHIP_SHORE_TOP:
     case SAMPLE_CHIP_SHORE_BOTTOM: {
         const bool top = kind == SAMPLE_CHIP_SHORE_TOP;
-        Fill(c, 0, top ? 0 : 16, CELL, 16, water);
-        Fill(c, 0, top ? 14 : 14, CELL, 4, sand);
+        Fill(c, 0, top ? 0 : 16, CELL_DOTS, 16, water);
+        Fill(c, 0, top ? 14 : 14, CELL_DOTS, 4, sand);
         break;
     }
     case SAMPLE_CHIP_DARK_GRASS:
-        Fill(c, 0, 0, CELL, CELL, dark);
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, dark);
         tufts(Rgb(0, 2, 0));
         break;
     case SAMPLE_CHIP_TALL_GRASS:
         for (int i = 0; i < 6; ++i) Triangle(c, i * 6, 30, i * 6 + 4, 30, i * 6 + 2, 8 + (i % 3) * 4, dark);
         break;
     case SAMPLE_CHIP_ICE:
-        Fill(c, 0, 0, CELL, CELL, Rgb(3, 5, 5));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Rgb(3, 5, 5));
         Line(c, 4, 26, 26, 4, WHITE);
         break;
     case SAMPLE_CHIP_DIRT:
-        Fill(c, 0, 0, CELL, CELL, Rgb(3, 2, 1));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Rgb(3, 2, 1));
         tufts(Rgb(2, 1, 0));
         break;
     case SAMPLE_CHIP_HILL:
-        Oval(c, 0, 6, CELL, 40, Rgb(2, 5, 1));
+        Oval(c, 0, 6, CELL_DOTS, 40, Rgb(2, 5, 1));
         tufts(dark);
         break;
     case SAMPLE_CHIP_VOID:
-        Fill(c, 0, 0, CELL, CELL, BLACK);
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, BLACK);
         break;
     case SAMPLE_CHIP_ROAD_WEST_SOUTH:
         tufts(dark);
         bend();
         break;
     }
-    Copy(img, x, y, c, 0, 0, CELL, CELL);
+    Copy(img, x, y, c, 0, 0, CELL_DOTS, CELL_DOTS);
 }
 
 void DrawMapIcon(BmpImage& img, int x, int y, int kind, bool cleared) {
-    BmpImage c = Blank(CELL, CELL, KEY);
+    BmpImage c = Blank(CELL_DOTS, CELL_DOTS, KEY);
     const uint8_t flag = cleared ? Rgb(0, 2, 5) : Rgb(5, 0, 0);
     switch (kind) {
     case SAMPLE_ICON_STAGE:
@@ -282,7 +281,7 @@ void DrawMapIcon(BmpImage& img, int x, int y, int kind, bool cleared) {
         Oval(c, 18, 10, 6, 7, cleared ? Rgb(0, 2, 5) : Rgb(5, 0, 0));
         break;
     }
-    OutlineShape(c, 0, 0, CELL, CELL, BLACK);
+    OutlineShape(c, 0, 0, CELL_DOTS, CELL_DOTS, BLACK);
     if (cleared && kind != SAMPLE_ICON_GATE && kind != SAMPLE_ICON_SEALED_TOWER) {
         // A check mark: the stage is done.
         Line(c, 20, 25, 24, 29, Rgb(0, 5, 0));
@@ -290,7 +289,7 @@ void DrawMapIcon(BmpImage& img, int x, int y, int kind, bool cleared) {
         Line(c, 20, 24, 24, 28, Rgb(0, 5, 0));
         Line(c, 24, 28, 31, 18, Rgb(0, 5, 0));
     }
-    Copy(img, x, y, c, 0, 0, CELL, CELL);
+    Copy(img, x, y, c, 0, 0, CELL_DOTS, CELL_DOTS);
 }
 
 }  // namespace
@@ -312,9 +311,9 @@ BmpImage TitlePicture() {
     Oval(img, -120, 320, 460, 220, Rgb(1, 3, 1));
     Oval(img, 280, 330, 480, 220, Rgb(1, 4, 1));
     BmpImage tiles = BlockSheet();
-    for (int x = 0; x < SCREEN_W; x += CELL) {
-        Copy(img, x, 416, tiles, 0, SAMPLE_BLOCK_GROUND * CELL, CELL, CELL, 1, false);
-        Copy(img, x, 448, tiles, 0, SAMPLE_BLOCK_DIRT * CELL, CELL, CELL, 1, false);
+    for (int x = 0; x < SCREEN_W; x += CELL_DOTS) {
+        Copy(img, x, 416, tiles, 0, SAMPLE_BLOCK_GROUND * CELL_DOTS, CELL_DOTS, CELL_DOTS, 1, false);
+        Copy(img, x, 448, tiles, 0, SAMPLE_BLOCK_DIRT * CELL_DOTS, CELL_DOTS, CELL_DOTS, 1, false);
     }
     CentredBanner(img, 0, 36, SCREEN_W, 70, "SAMPLE GAME", 7, GOLD, Rgb(1, 0, 0));
     CentredBanner(img, 0, 112, SCREEN_W, 24, "A 2D ACTION ADVENTURE", 2, WHITE, NAVY);
@@ -358,8 +357,8 @@ BmpImage StatusBarPicture() {
 BmpImage GameModePicture() {
     // One 32-dot row per title menu entry number.
     static const char* const kLabels[] = {"NEW GAME", "CONTINUE", "CHALLENGE", "FREE PLAY", "REPLAY", "OPTIONS", "QUIT"};
-    BmpImage img = Blank(192, 7 * CELL, KEY);
-    for (int i = 0; i < 7; ++i) BannerText(img, 2, i * CELL + 6, kLabels[i], 3, i == 6 ? Rgb(5, 3, 3) : WHITE, Rgb(0, 0, 2));
+    BmpImage img = Blank(192, 7 * CELL_DOTS, KEY);
+    for (int i = 0; i < 7; ++i) BannerText(img, 2, i * CELL_DOTS + 6, kLabels[i], 3, i == 6 ? Rgb(5, 3, 3) : WHITE, Rgb(0, 0, 2));
     return img;
 }
 
@@ -414,7 +413,7 @@ BmpImage AccessorySheet() {
     // The map walker by facing: down (0, 64), up (64, 64), left (64, 96), right (0, 96); two steps each.
     static const int kWalker[4][2] = {{0, 64}, {64, 64}, {64, 96}, {0, 96}};
     for (int facing = 0; facing < 4; ++facing)
-        for (int f = 0; f < 2; ++f) MapWalker(img, kWalker[facing][0] + f * CELL, kWalker[facing][1], facing, f);
+        for (int f = 0; f < 2; ++f) MapWalker(img, kWalker[facing][0] + f * CELL_DOTS, kWalker[facing][1], facing, f);
     // Status-bar gauges: frames (x, 128), fills (x, 144), low fills (x, 160); gain and loss (x, 176/192).
     const uint8_t hp = Rgb(1, 4, 1), sp = Rgb(1, 2, 5), low = Rgb(5, 1, 0), spLow = Rgb(4, 1, 4);
     for (int k = 0; k < 2; ++k) {
@@ -442,8 +441,8 @@ BmpImage WordSheet() {
     // Two rows of 32×32 digits: the stage number (0, 128) and the time left (0, 160).
     for (int d = 0; d < 10; ++d) {
         const std::string digit(1, static_cast<char>('0' + d));
-        CentredBanner(img, d * CELL, 128, CELL, CELL, digit, 4, WHITE, outline);
-        CentredBanner(img, d * CELL, 160, CELL, CELL, digit, 4, Rgb(5, 5, 1), Rgb(2, 0, 0));
+        CentredBanner(img, d * CELL_DOTS, 128, CELL_DOTS, CELL_DOTS, digit, 4, WHITE, outline);
+        CentredBanner(img, d * CELL_DOTS, 160, CELL_DOTS, CELL_DOTS, digit, 4, Rgb(5, 5, 1), Rgb(2, 0, 0));
     }
     return img;
 }
@@ -466,15 +465,15 @@ BmpImage DebugSheet() {
 }
 
 BmpImage MapChipSheet() {
-    BmpImage img = Blank(5 * CELL, (SAMPLE_CHIP_KINDS + 4) / 5 * CELL, KEY);
-    for (int n = 0; n < SAMPLE_CHIP_KINDS; ++n) DrawChip(img, n % 5 * CELL, n / 5 * CELL, n);
+    BmpImage img = Blank(5 * CELL_DOTS, (SAMPLE_CHIP_KINDS + 4) / 5 * CELL_DOTS, KEY);
+    for (int n = 0; n < SAMPLE_CHIP_KINDS; ++n) DrawChip(img, n % 5 * CELL_DOTS, n / 5 * CELL_DOTS, n);
     return img;
 }
 
 BmpImage MapIconSheet() {
-    BmpImage img = Blank(2 * CELL, SAMPLE_ICON_KINDS * CELL, KEY);
+    BmpImage img = Blank(2 * CELL_DOTS, SAMPLE_ICON_KINDS * CELL_DOTS, KEY);
     for (int row = 0; row < SAMPLE_ICON_KINDS; ++row)
-        for (int cleared = 0; cleared < 2; ++cleared) DrawMapIcon(img, cleared * CELL, row * CELL, row, cleared != 0);
+        for (int cleared = 0; cleared < 2; ++cleared) DrawMapIcon(img, cleared * CELL_DOTS, row * CELL_DOTS, row, cleared != 0);
     return img;
 }
 

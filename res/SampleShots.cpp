@@ -17,9 +17,6 @@ namespace {
 using namespace res::art;
 using namespace res::kit;
 
-constexpr int kSampleShotsWidth = 30, kSampleShotsHeight = 15, kSampleShotsGround = kSampleShotsHeight - 1;
-constexpr int32_t SAMPLE_SHOTS_JUMP_HEIGHT_HBL = 6;
-
 // Formations and movement kinds by number.
 enum { STRAIGHT_A, STRAIGHT_B, SPREAD, LIGHTNING, EXPLOSION, SURROUND };
 enum { MOVE_STRAIGHT, AIM_HERO, AIM_NEAREST, AIM_TARGET, HOME_HERO, HOME_NEAREST, HOME_TARGET, HOME_NEAREST_AGAIN,
@@ -28,7 +25,7 @@ constexpr uint8_t MODE_FORWARD = 0, MODE_DOWN = 7, MODE_LEFT = 2;
 constexpr uint8_t REFERENCE_HERO = 1;
 
 // One firing of a formation with a movement kind; the shots live three seconds.
-cCmdRecord Shot(int formation, int count, int move, std::initializer_list<int16_t> moveParams, int16_t graphic) {
+cCmdRecord FormationShot(int formation, int count, int move, std::initializer_list<int16_t> moveParams, int16_t graphic) {
     cCmdRecord c = Command(CMD_SHOT, 1);
     NewEdShot(c.m_pShot);
     cEdShot& s = *c.m_pShot;
@@ -57,38 +54,38 @@ cCmdRecord Sword(int16_t timeTenths) {
 // The boss fires every formation, and every movement kind once, a little apart.
 cFlow BossFlow() {
     std::vector<cCmdRecord> shots;
-    cCmdRecord c = Shot(STRAIGHT_A, 3, MOVE_STRAIGHT, {}, SAMPLE_SHOT_BULLET);
+    cCmdRecord c = FormationShot(STRAIGHT_A, 3, MOVE_STRAIGHT, {}, SAMPLE_SHOT_BULLET);
     c.m_pShot->m_nFormationParam[0] = 1;
     shots.push_back(c);
-    c = Shot(STRAIGHT_B, 3, AIM_HERO, {2}, SAMPLE_SHOT_ARROW);
+    c = FormationShot(STRAIGHT_B, 3, AIM_HERO, {2}, SAMPLE_SHOT_ARROW);
     shots.push_back(c);
-    c = Shot(SPREAD, 5, AIM_NEAREST, {3, 0}, SAMPLE_SHOT_FIREBALL);
+    c = FormationShot(SPREAD, 5, AIM_NEAREST, {3, 0}, SAMPLE_SHOT_FIREBALL);
     c.m_pShot->m_nFormationParam[0] = 20;
     shots.push_back(c);
-    c = Shot(LIGHTNING, 4, AIM_TARGET, {4}, SAMPLE_SHOT_ENERGY);
+    c = FormationShot(LIGHTNING, 4, AIM_TARGET, {4}, SAMPLE_SHOT_ENERGY);
     c.m_pShot->m_nReference = REFERENCE_HERO;
     c.m_pShot->m_nDirection = MODE_DOWN;
     c.m_pShot->m_nFormationParam[0] = 1;
     c.m_pShot->m_nFormationParam[1] = 2;
     c.m_pShot->m_nFormationParam[2] = 2;
     shots.push_back(c);
-    c = Shot(EXPLOSION, 8, HOME_HERO, {2, 20}, SAMPLE_SHOT_STAR);
+    c = FormationShot(EXPLOSION, 8, HOME_HERO, {2, 20}, SAMPLE_SHOT_STAR);
     shots.push_back(c);
-    c = Shot(SURROUND, 6, HOME_NEAREST, {0, 10, 0}, SAMPLE_SHOT_ICE);
+    c = FormationShot(SURROUND, 6, HOME_NEAREST, {0, 10, 0}, SAMPLE_SHOT_ICE);
     c.m_pShot->m_nReference = REFERENCE_HERO;
     c.m_pShot->m_nFormationParam[0] = 6;
     c.m_pShot->m_nSpeed = 15;
     shots.push_back(c);
-    c = Shot(STRAIGHT_A, 2, HOME_TARGET, {1, 30}, SAMPLE_SHOT_LASER);
+    c = FormationShot(STRAIGHT_A, 2, HOME_TARGET, {1, 30}, SAMPLE_SHOT_LASER);
     c.m_pShot->m_nFormationParam[0] = 2;
     shots.push_back(c);
-    c = Shot(SPREAD, 3, HOME_NEAREST_AGAIN, {0, 20, 0}, SAMPLE_SHOT_BUBBLE);
+    c = FormationShot(SPREAD, 3, HOME_NEAREST_AGAIN, {0, 20, 0}, SAMPLE_SHOT_BUBBLE);
     c.m_pShot->m_nFormationParam[0] = 40;
     shots.push_back(c);
-    c = Shot(STRAIGHT_A, 1, WAVE, {2, 8, 0}, SAMPLE_SHOT_LEAF);
+    c = FormationShot(STRAIGHT_A, 1, WAVE, {2, 8, 0}, SAMPLE_SHOT_LEAF);
     c.m_pShot->m_nDirection = MODE_LEFT;
     shots.push_back(c);
-    c = Shot(SPREAD, 3, FALL, {3}, SAMPLE_SHOT_BOMB);
+    c = FormationShot(SPREAD, 3, FALL, {3}, SAMPLE_SHOT_BOMB);
     c.m_pShot->m_nFormationParam[0] = 30;
     c.m_pShot->m_nAngle = 330;   // a little upward, then down they fall
     shots.push_back(c);
@@ -176,7 +173,8 @@ std::vector<SampleFile> SampleSwordPictures() {
 }
 
 void MakeSampleShotStage(cStageData& stage) {
-    BeginStage(stage, "弾幕の間", kSampleShotsWidth, kSampleShotsHeight);
+    constexpr int kWidth = 30, kHeight = 15, kGround = kHeight - 1;
+    BeginStage(stage, "弾幕の間", kWidth, kHeight);
     // The boss's hall: a dusk sky, dark enough for every shot to show against it.
     GiveStorySkyAndMusic(stage, SAMPLE_BGM_STAGE2);
     stage.m_vBg[0].m_nColour = Rgb(1, 0, 2);
@@ -187,7 +185,7 @@ void MakeSampleShotStage(cStageData& stage) {
     cCharaTemplate hero = Chara("主人公", SampleCharaGraphic(SAMPLE_LOOK_HERO, 0), OPERATOR_PLAYER, 9999);
     hero.m_vFlow.push_back(KeyFlow(KEY_LEFT, 1, Walk(KIND_STRAIGHT, DIRECTION_LEFT, 20, 1)));
     hero.m_vFlow.push_back(KeyFlow(KEY_RIGHT, 1, Walk(KIND_STRAIGHT, DIRECTION_RIGHT, 20, 1)));
-    hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, SAMPLE_SHOTS_JUMP_HEIGHT_HBL)));
+    hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON1, 0, Jump(JUMP_WHILE_HELD, HERO_JUMP_HEIGHT_HBL)));
     hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON2, 0, Sword(4)));
     p.m_vChara.push_back(hero);                                                                       // 1
 
@@ -201,9 +199,9 @@ void MakeSampleShotStage(cStageData& stage) {
     boss.m_vFlow.push_back(BossFlow());
     p.m_vChara.push_back(boss);                                                                       // 3
 
-    PlaceBlocks(stage, 1, 0, kSampleShotsWidth - 1, kSampleShotsGround);
+    PlaceBlocks(stage, 1, 0, kWidth - 1, kGround);
     PlaceBlocks(stage, 2, 12, 18, 10);
-    PlaceChara(stage, 1, 3, kSampleShotsGround - 1);
+    PlaceChara(stage, 1, 3, kGround - 1);
     PlaceChara(stage, 2, SAMPLE_KNIGHT_X, SAMPLE_KNIGHT_Y);
     PlaceChara(stage, 3, SAMPLE_BOSS_X, SAMPLE_BOSS_Y);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "gfx/Surface.h"
 #include "res/PixelArt.h"
 #include "res/SampleBitmaps.h"
 
@@ -14,13 +15,11 @@ using namespace res::art;
 
 namespace {
 
-constexpr int SAMPLE_SPRITES_CELL = 32;
 constexpr int SMALL = 16;
 constexpr int PER_COLUMN = 15;
 
 const uint8_t SKIN = Rgb(5, 4, 3);
 const uint8_t BROWN = Rgb(2, 1, 0);
-const uint8_t SAMPLE_SPRITES_GOLD = Rgb(5, 4, 0);
 const uint8_t ORANGE = Rgb(5, 3, 0);
 const uint8_t LEAF = Rgb(1, 4, 0);
 
@@ -203,9 +202,9 @@ void Look(BmpImage& c, int look, const Theme& t, int frame, int pass) {
         break;
     case SAMPLE_LOOK_MOVING_BLOCK:
         if (pass == 0) {
-            Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, t.body);
+            Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, t.body);
         } else {
-            Bevel(c, 1, 1, SAMPLE_SPRITES_CELL - 2, SAMPLE_SPRITES_CELL - 2, t.light, t.dark);
+            Bevel(c, 1, 1, CELL_DOTS - 2, CELL_DOTS - 2, t.light, t.dark);
             for (int i = 0; i < 4; ++i) Put(c, i & 1 ? 27 : 4, i & 2 ? 27 : 4, t.dark);
             const int s = step;
             Triangle(c, 3 + s, 16, 8 + s, 11, 8 + s, 21, t.light);
@@ -223,8 +222,8 @@ void Look(BmpImage& c, int look, const Theme& t, int frame, int pass) {
             Disc(c, 12, 26, 5, BROWN);
             Disc(c, 23, 26, 5, BROWN);
         } else {
-            Disc(c, 12, 26, 1, SAMPLE_SPRITES_GOLD);
-            Disc(c, 23, 26, 1, SAMPLE_SPRITES_GOLD);
+            Disc(c, 12, 26, 1, GOLD);
+            Disc(c, 23, 26, 1, GOLD);
             Fill(c, 19, 18 + bob, 3, 3, WHITE);
             Fill(c, 19, 19 + bob, 2, 2, BLACK);
             if (frame == 1) Disc(c, 1, 14, 2, Rgb(5, 5, 1));
@@ -275,7 +274,7 @@ void Look(BmpImage& c, int look, const Theme& t, int frame, int pass) {
 }
 
 void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
-    BmpImage c = Blank(SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, KEY);
+    BmpImage c = Blank(CELL_DOTS, CELL_DOTS, KEY);
     auto speckle = [&](uint8_t colour, int seed) {
         for (int i = 0; i < 12; ++i) {
             const int px = (i * 11 + seed * 7) % 29 + 1, py = (i * 17 + seed * 5) % 25 + 6;
@@ -287,17 +286,17 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
     case SAMPLE_BLOCK_CASTLE:
     case SAMPLE_BLOCK_DARK_STONE: {
         const uint8_t face = kind == SAMPLE_BLOCK_DARK_STONE ? Rgb(1, 1, 2) : Grey(kind == SAMPLE_BLOCK_STONE ? 12 : 15);
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, face);
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, face);
         if (kind == SAMPLE_BLOCK_STONE) {
-            Bevel(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Grey(19), Grey(5));
+            Bevel(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(19), Grey(5));
             Line(c, 8, 6, 12, 12, Grey(7));
             Line(c, 12, 12, 10, 17, Grey(7));
             Line(c, 22, 20, 26, 25, Grey(7));
         } else {
             for (int row = 0; row < 2; ++row) {
-                Fill(c, 0, row * 16 + 15, SAMPLE_SPRITES_CELL, 1, Shade(face, -1) == face ? Grey(7) : Shade(face, -1));
+                Fill(c, 0, row * 16 + 15, CELL_DOTS, 1, Shade(face, -1) == face ? Grey(7) : Shade(face, -1));
                 Fill(c, row ? 0 : 16, row * 16, 1, 16, Grey(7));
-                Bevel(c, 0, row * 16, SAMPLE_SPRITES_CELL, 15, Shade(face, 1) == face ? Grey(19) : Shade(face, 1), face);
+                Bevel(c, 0, row * 16, CELL_DOTS, 15, Shade(face, 1) == face ? Grey(19) : Shade(face, 1), face);
             }
         }
         break;
@@ -307,19 +306,19 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
     case SAMPLE_BLOCK_SAND:
     case SAMPLE_BLOCK_SNOW: {
         const uint8_t soil = kind == SAMPLE_BLOCK_SAND ? Rgb(5, 4, 2) : kind == SAMPLE_BLOCK_SNOW ? Rgb(3, 4, 5) : Rgb(3, 2, 1);
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, soil);
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, soil);
         speckle(Shade(soil, -1), kind);
         if (kind == SAMPLE_BLOCK_GROUND || kind == SAMPLE_BLOCK_SNOW) {
             const uint8_t top = kind == SAMPLE_BLOCK_GROUND ? Rgb(1, 4, 1) : WHITE;
-            Fill(c, 0, 0, SAMPLE_SPRITES_CELL, 6, top);
-            for (int i = 0; i < SAMPLE_SPRITES_CELL; i += 4) Fill(c, i, 6, 2, (i / 4) % 2 ? 3 : 2, top);
-            Fill(c, 0, 0, SAMPLE_SPRITES_CELL, 1, kind == SAMPLE_BLOCK_GROUND ? Rgb(3, 5, 2) : Grey(22));
+            Fill(c, 0, 0, CELL_DOTS, 6, top);
+            for (int i = 0; i < CELL_DOTS; i += 4) Fill(c, i, 6, 2, (i / 4) % 2 ? 3 : 2, top);
+            Fill(c, 0, 0, CELL_DOTS, 1, kind == SAMPLE_BLOCK_GROUND ? Rgb(3, 5, 2) : Grey(22));
         }
         break;
     }
     case SAMPLE_BLOCK_PLATFORM:
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, 10, Rgb(4, 3, 1));
-        Bevel(c, 0, 0, SAMPLE_SPRITES_CELL, 10, Rgb(5, 4, 2), Rgb(2, 1, 0));
+        Fill(c, 0, 0, CELL_DOTS, 10, Rgb(4, 3, 1));
+        Bevel(c, 0, 0, CELL_DOTS, 10, Rgb(5, 4, 2), Rgb(2, 1, 0));
         Fill(c, 15, 1, 1, 8, Rgb(2, 1, 0));
         Put(c, 4, 4, Grey(16));
         Put(c, 27, 4, Grey(16));
@@ -327,7 +326,7 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
         Fill(c, 23, 10, 3, 6, Rgb(2, 1, 0));
         break;
     case SAMPLE_BLOCK_BRICK:
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Grey(14));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(14));
         for (int row = 0; row < 4; ++row)
             for (int col = -1; col < 2; ++col) {
                 const int bx = col * 16 + (row % 2) * 8;
@@ -336,36 +335,36 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
             }
         break;
     case SAMPLE_BLOCK_SPIKES:
-        Fill(c, 0, 26, SAMPLE_SPRITES_CELL, 6, Grey(8));
+        Fill(c, 0, 26, CELL_DOTS, 6, Grey(8));
         for (int i = 0; i < 4; ++i) {
             Triangle(c, i * 8, 26, i * 8 + 7, 26, i * 8 + 3, 6, Grey(18));
             Triangle(c, i * 8 + 4, 26, i * 8 + 7, 26, i * 8 + 4, 8, Grey(10));
         }
         break;
     case SAMPLE_BLOCK_ICE:
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Rgb(3, 5, 5));
-        Bevel(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, WHITE, Rgb(1, 3, 4));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Rgb(3, 5, 5));
+        Bevel(c, 0, 0, CELL_DOTS, CELL_DOTS, WHITE, Rgb(1, 3, 4));
         Line(c, 5, 20, 18, 5, WHITE);
         Line(c, 9, 24, 22, 9, WHITE);
         break;
     case SAMPLE_BLOCK_QUESTION:
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_GOLD);
-        Bevel(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Rgb(5, 5, 3), Rgb(3, 2, 0));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, GOLD);
+        Bevel(c, 0, 0, CELL_DOTS, CELL_DOTS, Rgb(5, 5, 3), Rgb(3, 2, 0));
         for (int i = 0; i < 4; ++i) Put(c, i & 1 ? 28 : 3, i & 2 ? 28 : 3, Rgb(3, 2, 0));
         Text(c, 11, 6, "?", 2, Rgb(3, 1, 0));
         break;
     case SAMPLE_BLOCK_METAL:
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Grey(14));
-        Bevel(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Grey(20), Grey(6));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(14));
+        Bevel(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(20), Grey(6));
         Bevel(c, 4, 4, 24, 24, Grey(8), Grey(19));
         for (int i = 0; i < 4; ++i) Disc(c, i & 1 ? 28 : 3, i & 2 ? 28 : 3, 1, Grey(6));
         break;
     case SAMPLE_BLOCK_WATER:
     case SAMPLE_BLOCK_LAVA: {
         const bool lava = kind == SAMPLE_BLOCK_LAVA;
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, lava ? Rgb(5, 1, 0) : Rgb(0, 2, 5));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, lava ? Rgb(5, 1, 0) : Rgb(0, 2, 5));
         for (int row = 0; row < 3; ++row)
-            for (int i = 0; i < SAMPLE_SPRITES_CELL; i += 8) Fill(c, i + row * 3, 4 + row * 10, 5, 1, lava ? Rgb(5, 4, 0) : Rgb(2, 4, 5));
+            for (int i = 0; i < CELL_DOTS; i += 8) Fill(c, i + row * 3, 4 + row * 10, 5, 1, lava ? Rgb(5, 4, 0) : Rgb(2, 4, 5));
         if (lava) {
             Disc(c, 9, 20, 2, Rgb(5, 5, 1));
             Disc(c, 23, 12, 1, Rgb(5, 5, 1));
@@ -373,8 +372,8 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
         break;
     }
     case SAMPLE_BLOCK_SPRING:
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Grey(5));
-        Bevel(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Grey(10), Grey(2));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(5));
+        Bevel(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(10), Grey(2));
         for (int i = 0; i < 4; ++i) {
             Line(c, 6, 10 + i * 5, 25, 12 + i * 5, Grey(19));
             Line(c, 25, 12 + i * 5, 6, 15 + i * 5, Grey(15));
@@ -383,8 +382,8 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
         Fill(c, 1, 1, 30, 2, Rgb(5, 3, 3));
         break;
     case SAMPLE_BLOCK_STICKY:
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Rgb(2, 0, 2));
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, 4, Rgb(4, 1, 3));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Rgb(2, 0, 2));
+        Fill(c, 0, 0, CELL_DOTS, 4, Rgb(4, 1, 3));
         for (int i = 0; i < 4; ++i) Oval(c, 3 + i * 8, 3, 5, 7 + (i % 2) * 5, Rgb(4, 1, 3));
         Disc(c, 9, 22, 2, Rgb(3, 0, 2));
         Disc(c, 22, 25, 1, Rgb(3, 0, 2));
@@ -392,10 +391,10 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
     case SAMPLE_BLOCK_SPEED:
     case SAMPLE_BLOCK_CONVEYOR_LEFT:
     case SAMPLE_BLOCK_CONVEYOR_RIGHT: {
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Grey(6));
-        Bevel(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Grey(12), Grey(2));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(6));
+        Bevel(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(12), Grey(2));
         const bool left = kind == SAMPLE_BLOCK_CONVEYOR_LEFT;
-        const uint8_t arrow = kind == SAMPLE_BLOCK_SPEED ? SAMPLE_SPRITES_GOLD : Grey(18);
+        const uint8_t arrow = kind == SAMPLE_BLOCK_SPEED ? GOLD : Grey(18);
         for (int i = 0; i < 2; ++i) {
             const int ax = 6 + i * 11;
             if (left)
@@ -414,23 +413,23 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
         Fill(c, 4, 16, 24, 6, Grey(19));
         break;
     case SAMPLE_BLOCK_LADDER:
-        Fill(c, 5, 0, 3, SAMPLE_SPRITES_CELL, Rgb(3, 2, 0));
-        Fill(c, 24, 0, 3, SAMPLE_SPRITES_CELL, Rgb(3, 2, 0));
+        Fill(c, 5, 0, 3, CELL_DOTS, Rgb(3, 2, 0));
+        Fill(c, 24, 0, 3, CELL_DOTS, Rgb(3, 2, 0));
         for (int i = 0; i < 4; ++i) Fill(c, 8, 3 + i * 8, 16, 2, Rgb(4, 3, 1));
         break;
     case SAMPLE_BLOCK_CRATE:
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Rgb(4, 2, 1));
-        Frame(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Rgb(2, 1, 0));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Rgb(4, 2, 1));
+        Frame(c, 0, 0, CELL_DOTS, CELL_DOTS, Rgb(2, 1, 0));
         Frame(c, 3, 3, 26, 26, Rgb(2, 1, 0));
         Line(c, 3, 3, 28, 28, Rgb(2, 1, 0));
         Line(c, 28, 3, 3, 28, Rgb(2, 1, 0));
         break;
     case SAMPLE_BLOCK_DOOR:
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Grey(10));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(10));
         Oval(c, 5, 2, 22, 16, Rgb(3, 1, 0));
         Fill(c, 5, 10, 22, 22, Rgb(3, 1, 0));
         Fill(c, 15, 4, 2, 28, Rgb(2, 0, 0));
-        Disc(c, 21, 19, 1, SAMPLE_SPRITES_GOLD);
+        Disc(c, 21, 19, 1, GOLD);
         break;
     case SAMPLE_BLOCK_GRASS:
         for (int i = 0; i < 6; ++i) Triangle(c, 2 + i * 5, 31, 6 + i * 5, 31, 3 + i * 5 + (i % 2) * 2, 16 + (i % 3) * 3, LEAF);
@@ -447,8 +446,8 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
             Fill(c, 5 + i * 16, 8, 6, 24, WHITE);
             Triangle(c, 5 + i * 16, 8, 10 + i * 16, 8, 8 + i * 16, 4, WHITE);
         }
-        Fill(c, 0, 14, SAMPLE_SPRITES_CELL, 3, Grey(19));
-        Fill(c, 0, 24, SAMPLE_SPRITES_CELL, 3, Grey(19));
+        Fill(c, 0, 14, CELL_DOTS, 3, Grey(19));
+        Fill(c, 0, 24, CELL_DOTS, 3, Grey(19));
         break;
     case SAMPLE_BLOCK_SIGN:
         Fill(c, 14, 16, 4, 16, Rgb(3, 2, 0));
@@ -457,9 +456,9 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
         Text(c, 14, 7, "!", 1, BLACK);
         break;
     case SAMPLE_BLOCK_PIPE:
-        Fill(c, 3, 0, 26, SAMPLE_SPRITES_CELL, Rgb(0, 3, 0));
-        Fill(c, 7, 0, 4, SAMPLE_SPRITES_CELL, Rgb(2, 5, 2));
-        Fill(c, 23, 0, 3, SAMPLE_SPRITES_CELL, Rgb(0, 1, 0));
+        Fill(c, 3, 0, 26, CELL_DOTS, Rgb(0, 3, 0));
+        Fill(c, 7, 0, 4, CELL_DOTS, Rgb(2, 5, 2));
+        Fill(c, 23, 0, 3, CELL_DOTS, Rgb(0, 1, 0));
         break;
     case SAMPLE_BLOCK_GOAL:
         for (int j = 0; j < 4; ++j)
@@ -468,9 +467,9 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
     case SAMPLE_BLOCK_SLOW: {
         // Deep mud, lumpy on top, with a snail crawling over it.
         const uint8_t mud = Rgb(2, 1, 0), wet = Rgb(3, 2, 1), snail = Rgb(5, 5, 3);
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, mud);
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, 3, wet);
-        for (int i = 0; i < SAMPLE_SPRITES_CELL; i += 8) Oval(c, i, 1, 9, 5, wet);
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, mud);
+        Fill(c, 0, 0, CELL_DOTS, 3, wet);
+        for (int i = 0; i < CELL_DOTS; i += 8) Oval(c, i, 1, 9, 5, wet);
         Disc(c, 5, 28, 1, Rgb(1, 0, 0));
         Disc(c, 27, 29, 1, Rgb(1, 0, 0));
         Fill(c, 3, 22, 24, 4, snail);
@@ -488,8 +487,8 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
     }
     case SAMPLE_BLOCK_HEAL:
         // A soft pink pad with a heart on it and sparks of healing light.
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Rgb(5, 3, 4));
-        Bevel(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Rgb(5, 4, 5), Rgb(3, 1, 2));
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Rgb(5, 3, 4));
+        Bevel(c, 0, 0, CELL_DOTS, CELL_DOTS, Rgb(5, 4, 5), Rgb(3, 1, 2));
         Disc(c, 11, 12, 5, Rgb(5, 0, 1));
         Disc(c, 20, 12, 5, Rgb(5, 0, 1));
         Triangle(c, 6, 14, 25, 14, 16, 25, Rgb(5, 0, 1));
@@ -500,7 +499,7 @@ void DrawBlockCell(BmpImage& b, int x, int y, int kind) {
         }
         break;
     }
-    Copy(b, x, y, c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL);
+    Copy(b, x, y, c, 0, 0, CELL_DOTS, CELL_DOTS);
 }
 
 void DrawItemCell(BmpImage& img, int x, int y, int kind, int frame, int pass) {
@@ -519,7 +518,7 @@ void DrawItemCell(BmpImage& img, int x, int y, int kind, int frame, int pass) {
     case SAMPLE_ITEM_COIN: {
         const int w = f ? 10 : 20;
         if (pass == 0) {
-            Oval(c, x + 16 - w / 2, y + 4, w, 24, SAMPLE_SPRITES_GOLD);
+            Oval(c, x + 16 - w / 2, y + 4, w, 24, GOLD);
         } else {
             Oval(c, x + 16 - w / 2 + 3, y + 7, w - 6, 18, Rgb(4, 3, 0));
             Fill(c, x + 15, y + 10, 2, 12, Rgb(5, 5, 2));
@@ -562,22 +561,22 @@ void DrawItemCell(BmpImage& img, int x, int y, int kind, int frame, int pass) {
     case SAMPLE_ITEM_GOAL:
         if (pass == 0) {
             Fill(c, x + 6, y + 2, 3, 28, Grey(16));
-            Disc(c, x + 7, y + 2, 2, SAMPLE_SPRITES_GOLD);
+            Disc(c, x + 7, y + 2, 2, GOLD);
             if (f)
                 Triangle(c, x + 9, y + 4, x + 29, y + 11, x + 9, y + 17, Rgb(5, 1, 1));
             else
                 Triangle(c, x + 9, y + 3, x + 28, y + 8, x + 9, y + 16, Rgb(5, 1, 1));
             Fill(c, x + 2, y + 28, 12, 4, Grey(8));
         } else {
-            Star(c, x + 15, y + 9 + f, 3, 1, SAMPLE_SPRITES_GOLD);
+            Star(c, x + 15, y + 9 + f, 3, 1, GOLD);
         }
         break;
     case SAMPLE_ITEM_KEY:
         if (pass == 0) {
-            Disc(c, x + 9, y + 16, 6, SAMPLE_SPRITES_GOLD);
-            Fill(c, x + 14, y + 14, 15, 4, SAMPLE_SPRITES_GOLD);
-            Fill(c, x + 22, y + 18, 3, 5, SAMPLE_SPRITES_GOLD);
-            Fill(c, x + 27, y + 18, 3, 4, SAMPLE_SPRITES_GOLD);
+            Disc(c, x + 9, y + 16, 6, GOLD);
+            Fill(c, x + 14, y + 14, 15, 4, GOLD);
+            Fill(c, x + 22, y + 18, 3, 5, GOLD);
+            Fill(c, x + 27, y + 18, 3, 4, GOLD);
         } else {
             Disc(c, x + 9, y + 16, 2, KEY);
             if (f) Put(c, x + 7, y + 12, WHITE);
@@ -605,8 +604,8 @@ void DrawItemCell(BmpImage& img, int x, int y, int kind, int frame, int pass) {
     case SAMPLE_ITEM_CLOCK:
         if (pass == 0) {
             Disc(c, x + 16, y + 17, 13, Rgb(5, 1, 1));
-            Disc(c, x + 9, y + 4, 3, SAMPLE_SPRITES_GOLD);
-            Disc(c, x + 23, y + 4, 3, SAMPLE_SPRITES_GOLD);
+            Disc(c, x + 9, y + 4, 3, GOLD);
+            Disc(c, x + 23, y + 4, 3, GOLD);
         } else {
             Disc(c, x + 16, y + 17, 10, WHITE);
             Line(c, x + 16, y + 17, x + 16, y + 9, BLACK);
@@ -639,15 +638,15 @@ void DrawItemCell(BmpImage& img, int x, int y, int kind, int frame, int pass) {
             Fill(c, x + 3, y + 8 - f * 3, 26, 8, Rgb(3, 1, 0));
             Fill(c, x + 3, y + 15, 26, 14, Rgb(4, 2, 0));
         } else {
-            Fill(c, x + 3, y + 15, 26, 2, SAMPLE_SPRITES_GOLD);
-            Fill(c, x + 14, y + 13, 4, 6, SAMPLE_SPRITES_GOLD);
-            if (f) Star(c, x + 16, y + 5, 4, 2, SAMPLE_SPRITES_GOLD);
+            Fill(c, x + 3, y + 15, 26, 2, GOLD);
+            Fill(c, x + 14, y + 13, 4, 6, GOLD);
+            if (f) Star(c, x + 16, y + 5, 4, 2, GOLD);
         }
         break;
     case SAMPLE_ITEM_BELL:
         if (pass == 0) {
-            Oval(c, x + 7 + f, y + 4, 18, 22, SAMPLE_SPRITES_GOLD);
-            Fill(c, x + 4 + f, y + 20, 24, 5, SAMPLE_SPRITES_GOLD);
+            Oval(c, x + 7 + f, y + 4, 18, 22, GOLD);
+            Fill(c, x + 4 + f, y + 20, 24, 5, GOLD);
             Disc(c, x + 16 + f, y + 27, 3, Rgb(4, 3, 0));
         } else {
             Fill(c, x + 11 + f, y + 8, 3, 9, Rgb(5, 5, 3));
@@ -655,8 +654,8 @@ void DrawItemCell(BmpImage& img, int x, int y, int kind, int frame, int pass) {
         break;
     case SAMPLE_ITEM_CROWN:
         if (pass == 0) {
-            Fill(c, x + 4, y + 16, 24, 11, SAMPLE_SPRITES_GOLD);
-            for (int i = 0; i < 3; ++i) Triangle(c, x + 4 + i * 9, y + 17, x + 14 + i * 9, y + 17, x + 8 + i * 9 + (i == 2), y + 4, SAMPLE_SPRITES_GOLD);
+            Fill(c, x + 4, y + 16, 24, 11, GOLD);
+            for (int i = 0; i < 3; ++i) Triangle(c, x + 4 + i * 9, y + 17, x + 14 + i * 9, y + 17, x + 8 + i * 9 + (i == 2), y + 4, GOLD);
         } else {
             Disc(c, x + 10, y + 21, 2, Rgb(5, 0, 1));
             Disc(c, x + 16, y + 21, 2, Rgb(0, 2, 5));
@@ -818,8 +817,8 @@ void DrawMarkCell(BmpImage& c, int x, int y, int n, int pass) {
         Fill(c, mx + 8, my + 4, 2, 3, BLACK);
         break;
     case SAMPLE_MARK_CROWN:
-        Fill(c, mx, my + 6, 13, 6, SAMPLE_SPRITES_GOLD);
-        for (int i = 0; i < 3; ++i) Triangle(c, mx + i * 5, my + 7, mx + 4 + i * 5, my + 7, mx + 2 + i * 5, my, SAMPLE_SPRITES_GOLD);
+        Fill(c, mx, my + 6, 13, 6, GOLD);
+        for (int i = 0; i < 3; ++i) Triangle(c, mx + i * 5, my + 7, mx + 4 + i * 5, my + 7, mx + 2 + i * 5, my, GOLD);
         break;
     case SAMPLE_MARK_SWEAT:
         Triangle(c, mx + 6, my, mx + 2, my + 7, mx + 10, my + 7, Rgb(2, 4, 5));
@@ -838,17 +837,17 @@ void DrawMarkCell(BmpImage& c, int x, int y, int n, int pass) {
         Fill(c, mx + 8, my, 5, 2, BLACK);
         break;
     case SAMPLE_MARK_KEY:
-        Disc(c, mx + 3, my + 6, 3, SAMPLE_SPRITES_GOLD);
-        Fill(c, mx + 5, my + 5, 8, 2, SAMPLE_SPRITES_GOLD);
-        Fill(c, mx + 10, my + 7, 2, 3, SAMPLE_SPRITES_GOLD);
+        Disc(c, mx + 3, my + 6, 3, GOLD);
+        Fill(c, mx + 5, my + 5, 8, 2, GOLD);
+        Fill(c, mx + 10, my + 7, 2, 3, GOLD);
         break;
     default: {
         const std::string number = std::to_string(n);
         const int w = TextWidth(number, 1) + 7;
         if (pass == 0)
-            Oval(c, x + SAMPLE_SPRITES_CELL - w - 1, my, w, 13, Rgb(0, 1, 4));
+            Oval(c, x + CELL_DOTS - w - 1, my, w, 13, Rgb(0, 1, 4));
         else
-            Text(c, x + SAMPLE_SPRITES_CELL - w + 3, my + 3, number, 1, WHITE);
+            Text(c, x + CELL_DOTS - w + 3, my + 3, number, 1, WHITE);
         break;
     }
     }
@@ -858,11 +857,11 @@ void DrawMarkCell(BmpImage& c, int x, int y, int n, int pass) {
 
 void DrawChara(BmpImage& img, int x, int y, int look, int sheet, int frame, int variant) {
     const Theme t = SheetTheme(sheet);
-    BmpImage figure = Blank(SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, KEY);
+    BmpImage figure = Blank(CELL_DOTS, CELL_DOTS, KEY);
     Look(figure, look, t, frame, 0);
-    OutlineShape(figure, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, BLACK);
+    OutlineShape(figure, 0, 0, CELL_DOTS, CELL_DOTS, BLACK);
     Look(figure, look, t, frame, 1);
-    BmpImage c = Blank(SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, KEY);
+    BmpImage c = Blank(CELL_DOTS, CELL_DOTS, KEY);
     int lift = 0;
     if (variant == 1) {
         // Wings on the back, flapping with the walk.
@@ -870,32 +869,32 @@ void DrawChara(BmpImage& img, int x, int y, int look, int sheet, int frame, int 
             Triangle(c, 18, 13, 31, 20, 24, 6, WHITE);
         else
             Triangle(c, 18, 13, 31, 1, 27, 17, WHITE);
-        OutlineShape(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Grey(8));
+        OutlineShape(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(8));
         lift = 2;
     } else if (variant >= 2) {
         // A block character, floating or not: a block stands still in the air without wings.
-        Fill(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, Grey(10));
-        Bevel(c, 1, 1, SAMPLE_SPRITES_CELL - 2, SAMPLE_SPRITES_CELL - 2, Grey(17), Grey(4));
-        Frame(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, BLACK);
+        Fill(c, 0, 0, CELL_DOTS, CELL_DOTS, Grey(10));
+        Bevel(c, 1, 1, CELL_DOTS - 2, CELL_DOTS - 2, Grey(17), Grey(4));
+        Frame(c, 0, 0, CELL_DOTS, CELL_DOTS, BLACK);
     }
-    Copy(c, 0, -lift, figure, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL);
-    Copy(img, x, y, c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL);
+    Copy(c, 0, -lift, figure, 0, 0, CELL_DOTS, CELL_DOTS);
+    Copy(img, x, y, c, 0, 0, CELL_DOTS, CELL_DOTS);
 }
 
 void DrawItem(BmpImage& img, int x, int y, int kind, int frame) {
-    BmpImage c = Blank(SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, KEY);
+    BmpImage c = Blank(CELL_DOTS, CELL_DOTS, KEY);
     DrawItemCell(c, 0, 0, kind, frame, 0);
-    OutlineShape(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, BLACK);
+    OutlineShape(c, 0, 0, CELL_DOTS, CELL_DOTS, BLACK);
     DrawItemCell(c, 0, 0, kind, frame, 1);
-    Copy(img, x, y, c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL);
+    Copy(img, x, y, c, 0, 0, CELL_DOTS, CELL_DOTS);
 }
 
 BmpImage CharacterSheet(int sheet) {
-    BmpImage img = Blank(SAMPLE_CHARA_COLUMNS * SAMPLE_SPRITES_CELL, PER_COLUMN * SAMPLE_SPRITES_CELL, KEY);
+    BmpImage img = Blank(SAMPLE_CHARA_COLUMNS * CELL_DOTS, PER_COLUMN * CELL_DOTS, KEY);
     for (int look = 0; look < SAMPLE_LOOK_KINDS; ++look) {
         const int row = SampleCharaGraphic(look, sheet) % PER_COLUMN;
         for (int col = 0; col < SAMPLE_CHARA_COLUMNS; ++col)
-            DrawChara(img, col * SAMPLE_SPRITES_CELL, row * SAMPLE_SPRITES_CELL, look, sheet, col % 4, col / 4);
+            DrawChara(img, col * CELL_DOTS, row * CELL_DOTS, look, sheet, col % 4, col / 4);
     }
     return img;
 }
@@ -903,12 +902,12 @@ BmpImage CharacterSheet(int sheet) {
 BmpImage BlockSheet() {
     // Column-major, 15 blocks a column; the second pair of columns repeats the first in other
     // colours, the fifth holds the floors.
-    BmpImage img = Blank(5 * SAMPLE_SPRITES_CELL, PER_COLUMN * SAMPLE_SPRITES_CELL, KEY);
+    BmpImage img = Blank(5 * CELL_DOTS, PER_COLUMN * CELL_DOTS, KEY);
     for (int n = 0; n < SAMPLE_BLOCK_END; ++n) {
-        const int x = n / PER_COLUMN * SAMPLE_SPRITES_CELL, y = n % PER_COLUMN * SAMPLE_SPRITES_CELL;
+        const int x = n / PER_COLUMN * CELL_DOTS, y = n % PER_COLUMN * CELL_DOTS;
         const bool recoloured = n >= SAMPLE_BLOCK_KINDS && n < SAMPLE_BLOCK_SLOW;
         DrawBlockCell(img, x, y, recoloured ? n - SAMPLE_BLOCK_KINDS : n);
-        if (recoloured) Recolour(img, x, y, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, 1);
+        if (recoloured) Recolour(img, x, y, CELL_DOTS, CELL_DOTS, 1);
     }
     return img;
 }
@@ -916,12 +915,12 @@ BmpImage BlockSheet() {
 BmpImage ItemSheet() {
     // Item n: frames at ((n / 15) × 64 + frame × 32, (n mod 15) × 32); the second pair of columns
     // repeats the first in other colours, the third holds the items after them.
-    BmpImage img = Blank(6 * SAMPLE_SPRITES_CELL, PER_COLUMN * SAMPLE_SPRITES_CELL, KEY);
+    BmpImage img = Blank(6 * CELL_DOTS, PER_COLUMN * CELL_DOTS, KEY);
     for (int n = 0; n < SAMPLE_ITEM_END; ++n) {
-        const int x = n / PER_COLUMN * 2 * SAMPLE_SPRITES_CELL, y = n % PER_COLUMN * SAMPLE_SPRITES_CELL;
+        const int x = n / PER_COLUMN * 2 * CELL_DOTS, y = n % PER_COLUMN * CELL_DOTS;
         const bool recoloured = n >= SAMPLE_ITEM_KINDS && n < SAMPLE_ITEM_SPRING;
-        for (int f = 0; f < 2; ++f) DrawItem(img, x + f * SAMPLE_SPRITES_CELL, y, recoloured ? n - SAMPLE_ITEM_KINDS : n, f);
-        if (recoloured) Recolour(img, x, y, 2 * SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, 2);
+        for (int f = 0; f < 2; ++f) DrawItem(img, x + f * CELL_DOTS, y, recoloured ? n - SAMPLE_ITEM_KINDS : n, f);
+        if (recoloured) Recolour(img, x, y, 2 * CELL_DOTS, CELL_DOTS, 2);
     }
     return img;
 }
@@ -932,7 +931,7 @@ BmpImage ItemMiniSheet(const BmpImage& items) {
     for (int n = 0; n < SAMPLE_ITEM_END; ++n)
         for (int f = 0; f < 2; ++f)
             CopyHalf(img, n / PER_COLUMN * 2 * SMALL + f * SMALL, n % PER_COLUMN * SMALL, items,
-                     n / PER_COLUMN * 2 * SAMPLE_SPRITES_CELL + f * SAMPLE_SPRITES_CELL, n % PER_COLUMN * SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL);
+                     n / PER_COLUMN * 2 * CELL_DOTS + f * CELL_DOTS, n % PER_COLUMN * CELL_DOTS, CELL_DOTS, CELL_DOTS);
     return img;
 }
 
@@ -956,13 +955,13 @@ BmpImage ShotSheet() {
 
 BmpImage MarkSheet() {
     // Mark n at ((n / 15) × 32, (n mod 15) × 32).
-    BmpImage img = Blank(SAMPLE_MARK_COUNT / PER_COLUMN * SAMPLE_SPRITES_CELL, PER_COLUMN * SAMPLE_SPRITES_CELL, KEY);
+    BmpImage img = Blank(SAMPLE_MARK_COUNT / PER_COLUMN * CELL_DOTS, PER_COLUMN * CELL_DOTS, KEY);
     for (int n = 0; n < SAMPLE_MARK_COUNT; ++n) {
-        BmpImage c = Blank(SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, KEY);
+        BmpImage c = Blank(CELL_DOTS, CELL_DOTS, KEY);
         DrawMarkCell(c, 0, 0, n, 0);
-        OutlineShape(c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL, BLACK);
+        OutlineShape(c, 0, 0, CELL_DOTS, CELL_DOTS, BLACK);
         DrawMarkCell(c, 0, 0, n, 1);
-        Copy(img, n / PER_COLUMN * SAMPLE_SPRITES_CELL, n % PER_COLUMN * SAMPLE_SPRITES_CELL, c, 0, 0, SAMPLE_SPRITES_CELL, SAMPLE_SPRITES_CELL);
+        Copy(img, n / PER_COLUMN * CELL_DOTS, n % PER_COLUMN * CELL_DOTS, c, 0, 0, CELL_DOTS, CELL_DOTS);
     }
     return img;
 }

@@ -26,12 +26,12 @@ namespace {
 using namespace res::kit;
 
 // Flow command kinds beyond the shared ones.
-constexpr uint8_t KIND_SHOT = 11, SAMPLE_STORY_KIND_GAME_WAIT = 18, SAMPLE_STORY_KIND_MESSAGE = 19, KIND_STATUS_OP = 22, KIND_STATUS_OP2 = 23,
+constexpr uint8_t KIND_SHOT = 11, KIND_STATUS_OP = 22, KIND_STATUS_OP2 = 23,
                   KIND_CHARA_EFFECT = 30;
 // Flow triggers beyond the shared ones.
 constexpr uint8_t TRIGGER_DAMAGED = 2, TRIGGER_DEATH = 5, TRIGGER_RIDDEN_BY_HERO = 18;
 // Item command kinds.
-constexpr uint8_t SAMPLE_STORY_ITEM_STAGE_CLEAR = 2, ITEM_MESSAGE = 4, SAMPLE_STORY_ITEM_STATUS_OP = 7, ITEM_EFFECT = 14,
+constexpr uint8_t ITEM_MESSAGE = 4, ITEM_EFFECT = 14,
                   ITEM_CHARA_EFFECT = 15, ITEM_SCR_EFFECT = 16, ITEM_SCREEN_COLOUR = 18, ITEM_SOUND = 20;
 
 // The gate's lift: tenths of a second on the way (three blocks, at 3.2 dots a frame: faster than the
@@ -48,11 +48,6 @@ constexpr int PLAY_KIND_STORY_LIVES = 0;
 constexpr int32_t TARGET_SELF = 0, TARGET_SYSTEM = 5;
 constexpr int32_t LEFT_VARIABLE = 1, SCOPE_STAGE = 1;
 constexpr int32_t SYSTEM_SCORE = 3, SYSTEM_LIVES = 4, STATUS_POWER = 11;
-
-// Message parameters.
-enum : int { SAMPLE_STORY_MSG_POSITION = 0, SAMPLE_STORY_MSG_MODE = 6, SAMPLE_STORY_MSG_TIME = 7, SAMPLE_STORY_MSG_STOP = 8, SAMPLE_STORY_MSG_FRAMED = 14, SAMPLE_STORY_MSG_CHOICES = 19,
-             SAMPLE_STORY_MSG_CHOICE_TO_A = 20 };
-constexpr int32_t MSG_SCREEN_CENTRE = 0, SAMPLE_STORY_MSG_ABOVE_HERO = 4, SAMPLE_STORY_MSG_UNTIL_KEY = 0, SAMPLE_STORY_MSG_FOR_A_TIME = 2;
 
 // Condition kinds and parts.
 constexpr uint8_t COND_STATUS = 4, RIGHT_RANDOM = 1, COMPARE_EQUAL = 0;
@@ -79,7 +74,7 @@ enum StoryBlock : int16_t { BLOCK_GROUND = 1, BLOCK_ROCK, BLOCK_SPIKES, BLOCK_SP
                             BLOCK_LEDGE };
 enum StoryChara : int16_t { CHARA_HERO = 1, CHARA_WALKER, CHARA_SHOOTER, CHARA_LIFT, CHARA_HOPPER, CHARA_FLOWER,
                             CHARA_SUMMONER, CHARA_SERVANT, CHARA_LORD };
-enum StoryItem : int16_t { ITEM_COIN = 1, ITEM_EXTRA_LIFE, SAMPLE_STORY_ITEM_GOAL, ITEM_NEXT_GOAL, ITEM_POWER, ITEM_GATE_GOAL,
+enum StoryItem : int16_t { ITEM_COIN = 1, ITEM_EXTRA_LIFE, ITEM_STAGE_GOAL, ITEM_NEXT_GOAL, ITEM_POWER, ITEM_GATE_GOAL,
                            ITEM_CAVE_GOAL, ITEM_LORD_CROWN };
 
 // A shot of the graphic flying the way the shooter faces, turned by up to spread degrees either way
@@ -102,7 +97,7 @@ cCmdRecord Shot(int16_t graphic, int16_t speed, int16_t spread, int16_t timeTent
 }
 
 cCmdRecord StageClear(int32_t target) {
-    cCmdRecord c = ItemCommand(SAMPLE_STORY_ITEM_STAGE_CLEAR);
+    cCmdRecord c = ItemCommand(ITEM_STAGE_CLEAR);
     c.m_vParam[0] = target;
     // Into the series' next stage the slot is saved on the way; every clear marks the play as
     // cleared, so that its replay is kept as a cleared one.
@@ -140,18 +135,18 @@ cCond VariableIs(int32_t scope, int16_t var, int32_t value) {
 // for a time while the game goes on.
 cCmdRecord Message(cCmdRecord c, const char* text) {
     c.m_strText = text;
-    c.m_vParam[SAMPLE_STORY_MSG_POSITION] = MSG_SCREEN_CENTRE;
-    c.m_vParam[SAMPLE_STORY_MSG_MODE] = SAMPLE_STORY_MSG_UNTIL_KEY;
-    c.m_vParam[SAMPLE_STORY_MSG_STOP] = 1;
-    c.m_vParam[SAMPLE_STORY_MSG_FRAMED] = 1;
+    c.m_vParam[MSG_POSITION] = MSG_SCREEN_CENTRE;
+    c.m_vParam[MSG_MODE] = MSG_UNTIL_KEY;
+    c.m_vParam[MSG_STOP] = 1;
+    c.m_vParam[MSG_FRAMED] = 1;
     return c;
 }
 cCmdRecord Note(cCmdRecord c, const char* text, int32_t tenths) {
     c.m_strText = text;
-    c.m_vParam[SAMPLE_STORY_MSG_POSITION] = MSG_SCREEN_CENTRE;
-    c.m_vParam[SAMPLE_STORY_MSG_MODE] = SAMPLE_STORY_MSG_FOR_A_TIME;
-    c.m_vParam[SAMPLE_STORY_MSG_TIME] = tenths;
-    c.m_vParam[SAMPLE_STORY_MSG_FRAMED] = 1;
+    c.m_vParam[MSG_POSITION] = MSG_SCREEN_CENTRE;
+    c.m_vParam[MSG_MODE] = MSG_FOR_A_TIME;
+    c.m_vParam[MSG_TIME] = tenths;
+    c.m_vParam[MSG_FRAMED] = 1;
     return c;
 }
 
@@ -179,7 +174,7 @@ cCharaTemplate Hero() {
     shot.m_nSe = SAMPLE_SOUND_SHOT;
     hero.m_vFlow.push_back(KeyFlow(KEY_BUTTON2, 0, shot));
     // The first stage after the castle's lord fell says that a new run has begun, once.
-    cFlow greet = Flow(TRIGGER_ALWAYS, {Note(Command(SAMPLE_STORY_KIND_MESSAGE, 0), kNewRunNote, 40),
+    cFlow greet = Flow(TRIGGER_ALWAYS, {Note(Command(KIND_MESSAGE, 0), kNewRunNote, 40),
                                         SetVariable(Command(KIND_STATUS_OP, 0), SCOPE_COMMON, SAMPLE_NEW_RUN_VAR, 0)});
     greet.m_vCond.assign(1, VariableIs(SCOPE_COMMON, SAMPLE_NEW_RUN_VAR, 1));
     hero.m_vFlow.push_back(greet);
@@ -241,15 +236,15 @@ cCharaTemplate Hopper() {
 cCharaTemplate Flower() {
     cCharaTemplate c = Chara("はなす花", SampleCharaGraphic(SAMPLE_LOOK_FLOWER, 2), OPERATOR_COMPUTER, 1);
     c.m_cInvincible = 1;
-    cCmdRecord ask = Command(SAMPLE_STORY_KIND_MESSAGE, 0);
+    cCmdRecord ask = Command(KIND_MESSAGE, 0);
     ask.m_strText = "この先にゴールがあるよ。\r\nすすむ？\r\n#R1_F1はい　#R2_F1いいえ";
-    ask.m_vParam[SAMPLE_STORY_MSG_POSITION] = SAMPLE_STORY_MSG_ABOVE_HERO;
-    ask.m_vParam[SAMPLE_STORY_MSG_MODE] = SAMPLE_STORY_MSG_UNTIL_KEY;
-    ask.m_vParam[SAMPLE_STORY_MSG_STOP] = 1;
-    ask.m_vParam[SAMPLE_STORY_MSG_FRAMED] = 1;
-    ask.m_vParam[SAMPLE_STORY_MSG_CHOICES] = 1;
-    ask.m_vParam[SAMPLE_STORY_MSG_CHOICE_TO_A] = 1;
-    cCmdRecord wait = Command(SAMPLE_STORY_KIND_GAME_WAIT, 0);
+    ask.m_vParam[MSG_POSITION] = MSG_ABOVE_HERO;
+    ask.m_vParam[MSG_MODE] = MSG_UNTIL_KEY;
+    ask.m_vParam[MSG_STOP] = 1;
+    ask.m_vParam[MSG_FRAMED] = 1;
+    ask.m_vParam[MSG_CHOICES] = 1;
+    ask.m_vParam[MSG_CHOICE_TO_A] = 1;
+    cCmdRecord wait = Command(KIND_GAME_WAIT, 0);
     wait.m_vParam[0] = 10;
     cCmdRecord keep = KeepAInStageVar(SAMPLE_ANSWER_VAR);
     cCmdRecord gone = Command(KIND_STATUS_OP2, 0);  // self, "消滅"
@@ -289,7 +284,7 @@ cCharaTemplate Lord() {
     c.m_nPower = 2;
     c.m_nScore = SAMPLE_LORD_SCORE;
     cFlow greet = Flow(TRIGGER_ALWAYS, {SetVariable(Command(KIND_STATUS_OP, 0), SCOPE_STAGE, CASTLE_GREETED_VAR, 1),
-                                        Message(Command(SAMPLE_STORY_KIND_MESSAGE, 0), kLordGreeting)});
+                                        Message(Command(KIND_MESSAGE, 0), kLordGreeting)});
     greet.m_vCond.assign(1, VariableIs(SCOPE_STAGE, CASTLE_GREETED_VAR, 0));
     c.m_vFlow.push_back(greet);
     cCmdRecord one = Shot(SAMPLE_SHOT_FIREBALL, 30, 0, 1);
@@ -316,12 +311,12 @@ cCharaTemplate Lord() {
 
 cItemData Coin() {
     return Item("コイン", SAMPLE_ITEM_COIN, SAMPLE_SOUND_COIN,
-                {AddTo(ItemCommand(SAMPLE_STORY_ITEM_STATUS_OP), TARGET_SYSTEM, SYSTEM_SCORE, SAMPLE_COIN_SCORE)});
+                {AddTo(ItemCommand(ITEM_STATUS_OP), TARGET_SYSTEM, SYSTEM_SCORE, SAMPLE_COIN_SCORE)});
 }
 
 cItemData ExtraLife() {
     return Item("1UP", SAMPLE_ITEM_EXTRA_LIFE, SAMPLE_SOUND_POWER_UP,
-                {AddTo(ItemCommand(SAMPLE_STORY_ITEM_STATUS_OP), TARGET_SYSTEM, SYSTEM_LIVES, 1)});
+                {AddTo(ItemCommand(ITEM_STATUS_OP), TARGET_SYSTEM, SYSTEM_LIVES, 1)});
 }
 
 cItemData Goal(const char* name, int32_t target) {
@@ -332,7 +327,7 @@ cItemData Goal(const char* name, int32_t target) {
 cItemData GateGoal() {
     return Item("門のゴール", SAMPLE_ITEM_GOAL, 0,
                 {Message(ItemCommand(ITEM_MESSAGE), kTowerOpens),
-                 SetVariable(ItemCommand(SAMPLE_STORY_ITEM_STATUS_OP), SCOPE_COMMON, SAMPLE_TOWER_VAR, 1), StageClear(CLEAR_WORLD)});
+                 SetVariable(ItemCommand(ITEM_STATUS_OP), SCOPE_COMMON, SAMPLE_TOWER_VAR, 1), StageClear(CLEAR_WORLD)});
 }
 
 // Clears the cave, saying first where its way out leads.
@@ -345,7 +340,7 @@ cItemData CaveGoal() {
 cItemData LordCrown() {
     cItemData crown = Item("魔王のかんむり", SAMPLE_ITEM_CROWN, 0,
                            {Message(ItemCommand(ITEM_MESSAGE), kLordFalls),
-                            SetVariable(ItemCommand(SAMPLE_STORY_ITEM_STATUS_OP), SCOPE_COMMON, SAMPLE_NEW_RUN_VAR, 1),
+                            SetVariable(ItemCommand(ITEM_STATUS_OP), SCOPE_COMMON, SAMPLE_NEW_RUN_VAR, 1),
                             StageClear(CLEAR_WORLD)});
     crown.m_vCond.assign(1, VariableIs(SCOPE_STAGE, CASTLE_LORD_FELL_VAR, 1));
     return crown;
@@ -368,12 +363,12 @@ cItemData PowerFruit() {
     sound.m_vParam[0] = SAMPLE_SOUND_POWER_UP;
     cCmdRecord note = ItemCommand(ITEM_MESSAGE);
     note.m_strText = "ちからが　あがった！";
-    note.m_vParam[SAMPLE_STORY_MSG_POSITION] = SAMPLE_STORY_MSG_ABOVE_HERO;
-    note.m_vParam[SAMPLE_STORY_MSG_MODE] = SAMPLE_STORY_MSG_FOR_A_TIME;
-    note.m_vParam[SAMPLE_STORY_MSG_TIME] = 20;
-    note.m_vParam[SAMPLE_STORY_MSG_FRAMED] = 1;
+    note.m_vParam[MSG_POSITION] = MSG_ABOVE_HERO;
+    note.m_vParam[MSG_MODE] = MSG_FOR_A_TIME;
+    note.m_vParam[MSG_TIME] = 20;
+    note.m_vParam[MSG_FRAMED] = 1;
     return Item("ちからの実", SAMPLE_ITEM_APPLE, 0,
-                {AddTo(ItemCommand(SAMPLE_STORY_ITEM_STATUS_OP), TARGET_SELF, STATUS_POWER, 1), effect, blink, flash, shake, sound,
+                {AddTo(ItemCommand(ITEM_STATUS_OP), TARGET_SELF, STATUS_POWER, 1), effect, blink, flash, shake, sound,
                  note});
 }
 
@@ -488,7 +483,7 @@ void MakeStoryStage(cStageData& stage) {
     PlaceItem(stage, ITEM_COIN, SAMPLE_STORY_GAP_X + 1, kGround - 3);
     PlaceChara(stage, CHARA_HOPPER, SAMPLE_STORY_HOPPER_X, kGround - 1);
     PlaceChara(stage, CHARA_FLOWER, SAMPLE_STORY_FLOWER_X, kGround - 1);
-    PlaceItem(stage, SAMPLE_STORY_ITEM_GOAL, SAMPLE_STORY_GOAL_X, kGround - 1);
+    PlaceItem(stage, ITEM_STAGE_GOAL, SAMPLE_STORY_GOAL_X, kGround - 1);
 }
 
 void MakeSeriesStage(cStageData& stage, int number) {
@@ -556,7 +551,7 @@ void MakeChallengeStage(cStageData& stage, int number) {
         PlaceChara(stage, CHARA_WALKER, 26, kGround - 1);
         PlaceChara(stage, CHARA_SHOOTER, 17, 8);
         for (int x = 6; x < 34; x += 3) PlaceItem(stage, ITEM_COIN, x, kGround - 2);
-        PlaceItem(stage, SAMPLE_STORY_ITEM_GOAL, kWidth - 3, kGround - 1);
+        PlaceItem(stage, ITEM_STAGE_GOAL, kWidth - 3, kGround - 1);
         return;
     }
     // Lifts over a floor of spikes.
@@ -567,12 +562,12 @@ void MakeChallengeStage(cStageData& stage, int number) {
     PlaceChara(stage, CHARA_HERO, 2, kGround - 2);
     for (int x : {7, 15, 23}) PlaceChara(stage, CHARA_LIFT, x, 11);
     for (int x : {10, 18, 26}) PlaceItem(stage, ITEM_COIN, x, 8);
-    PlaceItem(stage, SAMPLE_STORY_ITEM_GOAL, kWidth - 3, kGround - 1);
+    PlaceItem(stage, ITEM_STAGE_GOAL, kWidth - 3, kGround - 1);
 }
 
 void MakeMapStage(cStageData& stage, int which) {
     constexpr int kWidth = SAMPLE_MAP_STAGE_WIDTH, kHeight = 15, kGround = kHeight - 1;
-    auto begin = [&](const char* name, int32_t bgm, int16_t goal = SAMPLE_STORY_ITEM_GOAL) {
+    auto begin = [&](const char* name, int32_t bgm, int16_t goal = ITEM_STAGE_GOAL) {
         BeginStage(stage, name, kWidth, kHeight, bgm);
         PlaceBlocks(stage, BLOCK_GROUND, kWidth - 1, kWidth - 1, kGround - 1);
         PlaceChara(stage, CHARA_HERO, 2, kGround - 2);

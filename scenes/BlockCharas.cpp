@@ -7,20 +7,16 @@
 #include <algorithm>
 
 #include "actors/TriggerSeam.h"
+#include "actors/FlowRun.h"
+#include "actors/Hero.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SystemData.h"
 
 namespace {
 
-constexpr int KIND_HERO = 0;
-constexpr int FLY_PASSES = 1;
-constexpr int FLY_HITS = 2;
-constexpr int FLY_DIES = 3;
 constexpr int TRIGGER_BLOCK_CHARA = 7;
 constexpr int TRIGGER_RIDING = 8;
-constexpr int TRIGGER_RIDDEN_BY_HERO = 18;
-constexpr int TRIGGER_RIDDEN = 19;
 // A landing needs more than this y speed per frame; a push from above an overlap this much wider
 // than tall.
 constexpr double LANDING_SPEED = 2;
@@ -30,8 +26,6 @@ constexpr double GAP_LEFT = 1.5;
 constexpr double GAP_RIGHT = 0.5;
 // A rider still stands on a block character this far below its feet.
 constexpr int RIDE_REACH = 5;
-constexpr int NUDGES_MAX = 15;
-constexpr double NUDGE = 0.1;
 
 struct Rect {
     double l, t, r, b;
@@ -60,8 +54,6 @@ bool Contains(const Rect& r, double x, double y) { return r.l <= x && x <= r.r &
 bool TakesPart(const cStageChara& b, int selfId) {
     return b.m_bPresent && !b.m_bDead && b.IsBlockChara() && b.m_nId != selfId;
 }
-
-cHero* AsHero(cChara* c) { return c->m_nKind == KIND_HERO ? dynamic_cast<cHero*>(c) : nullptr; }
 
 // A candidate position and the block character that gave it.
 struct Candidate {
@@ -129,13 +121,13 @@ void NudgeY(cChara* c, double step) {
 
 int cScenePlay::CollideBlockCharas(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == FLY_PASSES) return STEP_GO_ON;
+    if (setting == cGameObject::FLY_PASSES) return STEP_GO_ON;
     const double n = g_StageData.m_dSubSteps;
     const Rect start = RectOf(*c);
     Candidate t, u, v, w;
     bool touched = false;
 
-    if (setting == FLY_HITS || setting == FLY_DIES) {
+    if (setting == cGameObject::FLY_HITS || setting == cGameObject::FLY_DIES) {
         const Rect r = start;
         for (auto& node : m_Charas) {
             const cStageChara& b = *node;
@@ -166,7 +158,7 @@ int cScenePlay::CollideBlockCharas(cChara* c) {
             }
         }
         const bool any = t.set || u.set || v.set || w.set;
-        if (setting == FLY_DIES) {
+        if (setting == cGameObject::FLY_DIES) {
             if (touched) SeamFireTrigger(*c, TRIGGER_BLOCK_CHARA);
             return any ? STEP_HERO_DEATH : STEP_GO_ON;
         }
@@ -394,15 +386,15 @@ int cScenePlay::CollideBlockCharas(cChara* c) {
 
     // 7. Out of the wall the block character pushed the character into, back toward the pusher.
     if (g_SystemData.m_bNudgeAllContacts) {
-        if (c->m_bContactLeft) NudgeX(c, -NUDGE);
-        if (c->m_bContactRight) NudgeX(c, NUDGE);
-        if (c->m_bContactTop) NudgeY(c, -NUDGE);
-        if (c->m_bContactBottom) NudgeY(c, NUDGE);
+        if (c->m_bContactLeft) NudgeX(c, -NUDGE_DOTS);
+        if (c->m_bContactRight) NudgeX(c, NUDGE_DOTS);
+        if (c->m_bContactTop) NudgeY(c, -NUDGE_DOTS);
+        if (c->m_bContactBottom) NudgeY(c, NUDGE_DOTS);
     } else {
-        if (t.set) NudgeX(c, -NUDGE);
-        if (u.set) NudgeX(c, NUDGE);
-        if (v.set) NudgeY(c, -NUDGE);
-        if (w.set) NudgeY(c, NUDGE);
+        if (t.set) NudgeX(c, -NUDGE_DOTS);
+        if (u.set) NudgeX(c, NUDGE_DOTS);
+        if (v.set) NudgeY(c, -NUDGE_DOTS);
+        if (w.set) NudgeY(c, NUDGE_DOTS);
     }
 
     // 8. A rider keeps riding while a block character stays under its feet.
@@ -427,7 +419,7 @@ int cScenePlay::CollideBlockCharas(cChara* c) {
 
 // A block character touches on the side where it reaches beyond the character's own edge.
 void cScenePlay::PushOutOfBlockCharas(cChara* c, int vertical) {
-    if (c->FlyingSetting() == FLY_PASSES) return;
+    if (c->FlyingSetting() == cGameObject::FLY_PASSES) return;
     const Rect r = RectOf(*c);
     Candidate low, high;   // the larger and the smaller coordinate
     for (auto& node : m_Charas) {
@@ -469,7 +461,7 @@ void cScenePlay::PushOutOfBlockCharas(cChara* c, int vertical) {
 }
 
 int cScenePlay::IsOnRiddenBlockChara(cChara* c) {
-    if (c->FlyingSetting() == FLY_PASSES) return 0;
+    if (c->FlyingSetting() == cGameObject::FLY_PASSES) return 0;
     const Rect reach{c->m_dX, c->m_dY, c->m_dRight, c->m_dBottom + RIDE_REACH};
     for (auto& node : m_Charas) {
         const cStageChara& b = *node;
@@ -479,7 +471,7 @@ int cScenePlay::IsOnRiddenBlockChara(cChara* c) {
 }
 
 cStageChara* cScenePlay::FindBlockCharaBelow(cChara* c) {
-    if (c->FlyingSetting() == FLY_PASSES) return nullptr;
+    if (c->FlyingSetting() == cGameObject::FLY_PASSES) return nullptr;
     const Rect reach{c->m_dX, c->m_dY, c->m_dRight, c->m_dBottom + RIDE_REACH};
     for (auto& node : m_Charas) {
         if (TakesPart(*node, c->m_nId) && Overlaps(reach, RectOf(*node))) return node.get();
@@ -488,7 +480,7 @@ cStageChara* cScenePlay::FindBlockCharaBelow(cChara* c) {
 }
 
 int cScenePlay::OverlapsOtherBlockChara(const cGameObject& body, int selfId, int excludedId) {
-    if (body.FlyingSetting() == FLY_PASSES) return 0;
+    if (body.FlyingSetting() == cGameObject::FLY_PASSES) return 0;
     const Rect r = RectOf(body);
     for (auto& node : m_Charas) {
         if (node->m_nId != excludedId && TakesPart(*node, selfId) && Overlaps(r, RectOf(*node))) return 1;
@@ -497,7 +489,7 @@ int cScenePlay::OverlapsOtherBlockChara(const cGameObject& body, int selfId, int
 }
 
 int cScenePlay::OverlapsBlockChara(cChara* c) {
-    if (c->FlyingSetting() == FLY_PASSES) return 0;
+    if (c->FlyingSetting() == cGameObject::FLY_PASSES) return 0;
     const Rect r = RectOf(*c);
     for (auto& node : m_Charas) {
         if (TakesPart(*node, c->m_nId) && Overlaps(r, RectOf(*node))) return 1;
@@ -506,7 +498,7 @@ int cScenePlay::OverlapsBlockChara(cChara* c) {
 }
 
 int cScenePlay::IsSqueezedByBlockCharas(cChara* c, const cHitRect& start) {
-    if (c->FlyingSetting() == FLY_PASSES) return 0;
+    if (c->FlyingSetting() == cGameObject::FLY_PASSES) return 0;
     // The right corners lie one dot inside the right edge, or on it under the simple contacts.
     const double inset = g_SystemData.m_bSimpleContact ? 0 : 1;
     const Rect now = RectOf(*c);

@@ -6,7 +6,11 @@
 // leaves the cell table. A character in flying setting 1 passes through blocks: every routine here
 // returns at once for it.
 #include "actors/TriggerSeam.h"
+#include "actors/FlowRun.h"
+#include "actors/Hero.h"
 #include "base/Helpers.h"
+#include "gfx/Display.h"
+#include "records/BlockData.h"
 #include "records/ItemData.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
@@ -14,19 +18,9 @@
 
 namespace {
 
-constexpr int COLLIDE_KIND_HERO = 0;
 constexpr int KIND_STAGE_CHARA = 1;
-constexpr int COLLIDE_FLY_PASSES = 1;
-constexpr int COLLIDE_FLY_HITS = 2;
-constexpr int COLLIDE_FLY_DIES = 3;
 constexpr int HIT_SOLID = 1;
 constexpr int HIT_DEADLY = 2;
-constexpr int BLOCK_SHIFT = 5;
-constexpr int BLOCK_DOTS = 32;
-constexpr int BLOCK_MASK = 31;
-constexpr int COLLIDE_NUDGES_MAX = 15;
-constexpr double COLLIDE_NUDGE = 0.1;
-constexpr int TRIGGER_BLOCK = 11;
 constexpr int TRIGGER_SIDE = 12;
 constexpr int TRIGGER_LEFT = 13;
 constexpr int TRIGGER_RIGHT = 14;
@@ -37,14 +31,9 @@ constexpr int FLOOR_ITEM_FRAMES = 60;
 constexpr int STICK_PROBE_BELOW = 4;
 constexpr double STICK_SPEED = 7;   // dots per frame
 
-int Trunc(double v) { return DoubleToInt(v); }
-
 int ClampTo(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
 int Distance(int a, int b) { return a > b ? a - b : b - a; }
-
-// The hero's own fields, for a character of the hero's kind that is one.
-cHero* CollideAsHero(cChara* c) { return c->m_nKind == COLLIDE_KIND_HERO ? dynamic_cast<cHero*>(c) : nullptr; }
 
 bool IsStageChara(const cChara* c) { return c->m_nKind == KIND_STAGE_CHARA; }
 
@@ -61,8 +50,8 @@ void FireWallTriggers(cChara* c, int side) {
 
 // Up to 1.5 dots in 0.1-dot steps while a corner cell still hits the character. The first test
 // reads the edge columns of the last clamp, as the snap before it does not clamp.
-void CollideNudgeX(cChara* c, double step) {
-    for (int i = 0; i < COLLIDE_NUDGES_MAX && c->TouchesBlockAtCorners(); ++i) {
+void NudgeXWhileTouching(cChara* c, double step) {
+    for (int i = 0; i < NUDGES_MAX && c->TouchesBlockAtCorners(); ++i) {
         c->m_dX += step;
         c->AdjustX();
     }
@@ -140,9 +129,9 @@ int cScenePlay::FindFootBlock(cChara* chara) {
     if (probes < 2) probes = 2;
     const int step = chara->m_nWidth / (probes - 1);
     const int maxX = m_ScrollX.m_nExtent - 1;
-    const int ix = Trunc(chara->m_dX);
-    const int iright = Trunc(chara->m_dRight);
-    const int y = ClampTo(Trunc(chara->m_dBottom), 0, m_ScrollY.m_nExtent - 1);
+    const int ix = DoubleToInt(chara->m_dX);
+    const int iright = DoubleToInt(chara->m_dRight);
+    const int y = ClampTo(DoubleToInt(chara->m_dBottom), 0, m_ScrollY.m_nExtent - 1);
     const int mid = (ix + iright) >> 1;
     const int rowBase = (y >> BLOCK_SHIFT) << m_ScrollX.m_nCellsShift;
     int best = -1;
@@ -180,8 +169,8 @@ int cScenePlay::FindCornerBlock(int col0, int row0, int col1, int row1, int side
 
 int cScenePlay::CollideBlocksX(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
-    if (setting == COLLIDE_FLY_HITS || c->m_dSpeedX > 0) {
+    if (setting == cGameObject::FLY_PASSES) return STEP_GO_ON;
+    if (setting == cGameObject::FLY_HITS || c->m_dSpeedX > 0) {
         if (CollideRightEdge(c) == STEP_HERO_DEATH) return STEP_HERO_DEATH;
         return CollideLeftEdge(c);
     }
@@ -190,7 +179,7 @@ int cScenePlay::CollideBlocksX(cChara* c) {
 }
 
 int cScenePlay::CollideBlocksXAgain(cChara* c) {
-    if (c->FlyingSetting() == COLLIDE_FLY_PASSES) return STEP_GO_ON;
+    if (c->FlyingSetting() == cGameObject::FLY_PASSES) return STEP_GO_ON;
     const int right = CollideRightEdge(c);
     const int left = CollideLeftEdge(c);
     return right == STEP_HERO_DEATH || left == STEP_HERO_DEATH ? STEP_HERO_DEATH : STEP_GO_ON;
@@ -198,15 +187,15 @@ int cScenePlay::CollideBlocksXAgain(cChara* c) {
 
 int cScenePlay::CollideLeftEdge(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
-    const int ix = Trunc(c->m_dX);
-    const int kind = HitKindAt(FindBlockOnLine(c, ix, Trunc(c->m_dY), ix, Trunc(c->m_dBottom)), c->m_nSide);
+    if (setting == cGameObject::FLY_PASSES) return STEP_GO_ON;
+    const int ix = DoubleToInt(c->m_dX);
+    const int kind = HitKindAt(FindBlockOnLine(c, ix, DoubleToInt(c->m_dY), ix, DoubleToInt(c->m_dBottom)), c->m_nSide);
     bool nudge;
     if (kind == HIT_SOLID) {
-        if (setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
+        if (setting == cGameObject::FLY_DIES) return STEP_HERO_DEATH;
         nudge = !g_SystemData.m_bSimpleContact;
     } else if (kind == HIT_DEADLY) {
-        if (!IsStageChara(c) || setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
+        if (!IsStageChara(c) || setting == cGameObject::FLY_DIES) return STEP_HERO_DEATH;
         nudge = false;
     } else {
         return STEP_GO_ON;
@@ -215,7 +204,7 @@ int cScenePlay::CollideLeftEdge(cChara* c) {
     c->m_dPushLeft = 0;
     // The left edge goes onto the block's right boundary.
     c->m_dX += BLOCK_DOTS - (ix & BLOCK_MASK);
-    if (nudge) CollideNudgeX(c, COLLIDE_NUDGE);
+    if (nudge) NudgeXWhileTouching(c, NUDGE_DOTS);
     c->m_dAccelX = 0;
     c->AdjustX();
     c->m_nWallSide = WALL_LEFT;
@@ -225,11 +214,11 @@ int cScenePlay::CollideLeftEdge(cChara* c) {
 
 int cScenePlay::CollideRightEdge(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
-    const int iright = Trunc(c->m_dRight);
-    const int kind = HitKindAt(FindBlockOnLine(c, iright, Trunc(c->m_dY), iright, Trunc(c->m_dBottom)), c->m_nSide);
+    if (setting == cGameObject::FLY_PASSES) return STEP_GO_ON;
+    const int iright = DoubleToInt(c->m_dRight);
+    const int kind = HitKindAt(FindBlockOnLine(c, iright, DoubleToInt(c->m_dY), iright, DoubleToInt(c->m_dBottom)), c->m_nSide);
     if (kind == HIT_SOLID) {
-        if (setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
+        if (setting == cGameObject::FLY_DIES) return STEP_HERO_DEATH;
         c->m_bContactRight = 1;
         c->m_dPushRight = 0;
         if (g_SystemData.m_bSimpleContact) {
@@ -237,10 +226,10 @@ int cScenePlay::CollideRightEdge(cChara* c) {
         } else {
             // The right edge goes onto the block's first column, and the steps take it out again.
             c->m_dX -= iright & BLOCK_MASK;
-            CollideNudgeX(c, -COLLIDE_NUDGE);
+            NudgeXWhileTouching(c, -NUDGE_DOTS);
         }
     } else if (kind == HIT_DEADLY) {
-        if (!IsStageChara(c) || setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
+        if (!IsStageChara(c) || setting == cGameObject::FLY_DIES) return STEP_HERO_DEATH;
         c->m_bContactRight = 1;
         c->m_dPushRight = 0;
         c->m_dX -= (iright & BLOCK_MASK) + 1;
@@ -256,9 +245,9 @@ int cScenePlay::CollideRightEdge(cChara* c) {
 
 int cScenePlay::CollideBlocksY(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
+    if (setting == cGameObject::FLY_PASSES) return STEP_GO_ON;
     c->m_pFootBlock = nullptr;
-    if (setting == COLLIDE_FLY_HITS || c->m_dSpeedY > 0) {
+    if (setting == cGameObject::FLY_HITS || c->m_dSpeedY > 0) {
         if (CollideBottomEdge(c) == STEP_HERO_DEATH) return STEP_HERO_DEATH;
         return CollideTopEdge(c);
     }
@@ -268,30 +257,30 @@ int cScenePlay::CollideBlocksY(cChara* c) {
 
 int cScenePlay::CollideBottomEdge(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
-    const int ibottom = Trunc(c->m_dBottom);
-    const int index = FindBlockOnLine(c, Trunc(c->m_dX), ibottom, Trunc(c->m_dRight), ibottom);
+    if (setting == cGameObject::FLY_PASSES) return STEP_GO_ON;
+    const int ibottom = DoubleToInt(c->m_dBottom);
+    const int index = FindBlockOnLine(c, DoubleToInt(c->m_dX), ibottom, DoubleToInt(c->m_dRight), ibottom);
     c->m_pFootBlock = CellAt(index);
     const int kind = HitKindAt(index, c->m_nSide);
     if (kind == HIT_SOLID) {
-        if (setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
+        if (setting == cGameObject::FLY_DIES) return STEP_HERO_DEATH;
         if (!MayLand(c)) return STEP_GO_ON;
         // The hero stands on the cell its spread probes choose.
-        if (c->m_nKind == COLLIDE_KIND_HERO) c->m_pFootBlock = CellAt(FindFootBlock(c));
+        if (c->m_nKind == KIND_HERO) c->m_pFootBlock = CellAt(FindFootBlock(c));
         c->m_pLandBlock = c->m_pFootBlock;
         c->LandOnBlock();
         return STEP_GO_ON;
     }
     if (kind == HIT_DEADLY) {
         c->m_pLandBlock = c->m_pFootBlock;
-        if (!IsStageChara(c) || setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
+        if (!IsStageChara(c) || setting == cGameObject::FLY_DIES) return STEP_HERO_DEATH;
         if (MayLand(c)) c->LandOnBlock();
         return STEP_GO_ON;
     }
     // In the air: a walker that left a ledge falls only after eight frames.
     c->m_pFootBlock = nullptr;
     if (++c->m_nAirSteps >= g_StageData.m_nSubSteps8) {
-        if (cHero* hero = CollideAsHero(c)) {
+        if (cHero* hero = AsHero(c)) {
             if (!hero->m_bRiding) {
                 hero->m_bJumpReady = 1;
                 hero->m_bFalling = 1;
@@ -305,11 +294,11 @@ int cScenePlay::CollideBottomEdge(cChara* c) {
 
 int cScenePlay::CollideTopEdge(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
-    const int iy = Trunc(c->m_dY);
-    const int kind = HitKindAt(FindBlockOnLine(c, Trunc(c->m_dX), iy, Trunc(c->m_dRight), iy), c->m_nSide);
+    if (setting == cGameObject::FLY_PASSES) return STEP_GO_ON;
+    const int iy = DoubleToInt(c->m_dY);
+    const int kind = HitKindAt(FindBlockOnLine(c, DoubleToInt(c->m_dX), iy, DoubleToInt(c->m_dRight), iy), c->m_nSide);
     if (kind == HIT_SOLID || (kind == HIT_DEADLY && IsStageChara(c))) {
-        if (setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
+        if (setting == cGameObject::FLY_DIES) return STEP_HERO_DEATH;
         c->HitCeiling();
         return STEP_GO_ON;
     }
@@ -318,19 +307,19 @@ int cScenePlay::CollideTopEdge(cChara* c) {
 
 int cScenePlay::CollideBlocksYAgain(cChara* c) {
     const int setting = c->FlyingSetting();
-    if (setting == COLLIDE_FLY_PASSES) return STEP_GO_ON;
-    const int ibottom = Trunc(c->m_dBottom);
-    const int index = FindBlockOnLine(c, Trunc(c->m_dX), ibottom, Trunc(c->m_dRight), ibottom);
+    if (setting == cGameObject::FLY_PASSES) return STEP_GO_ON;
+    const int ibottom = DoubleToInt(c->m_dBottom);
+    const int index = FindBlockOnLine(c, DoubleToInt(c->m_dX), ibottom, DoubleToInt(c->m_dRight), ibottom);
     const int kind = HitKindAt(index, c->m_nSide);
     // Only a block under the feet is written: a character that has just landed has its bottom on the
     // last dot above the block, where the line finds nothing, and must keep the block it stands on.
     if (kind == HIT_SOLID || kind == HIT_DEADLY) {
-        if (kind == HIT_SOLID && setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
+        if (kind == HIT_SOLID && setting == cGameObject::FLY_DIES) return STEP_HERO_DEATH;
         if (kind == HIT_SOLID && !MayLand(c)) return STEP_GO_ON;
-        cMapCell* foot = c->m_nKind == COLLIDE_KIND_HERO ? CellAt(FindFootBlock(c)) : CellAt(index);
+        cMapCell* foot = c->m_nKind == KIND_HERO ? CellAt(FindFootBlock(c)) : CellAt(index);
         c->m_pFootBlock = c->m_pLandBlock = foot;
         if (kind == HIT_DEADLY) {
-            if (!IsStageChara(c) || setting == COLLIDE_FLY_DIES) return STEP_HERO_DEATH;
+            if (!IsStageChara(c) || setting == cGameObject::FLY_DIES) return STEP_HERO_DEATH;
             if (!MayLand(c)) return STEP_GO_ON;
         }
         c->LandOnBlock();
@@ -346,10 +335,10 @@ void cScenePlay::KeepInScreenX(cHero* h) {
         h->m_dPushLeft = 0;
         h->m_dX = m_ScrollX.m_dPos;
         h->AdjustX();
-    } else if (h->m_rcScreen[2] - h->m_nBoxX + 1 >= SCROLL_VIEW_X) {
+    } else if (h->m_rcScreen[2] - h->m_nBoxX + 1 >= SCREEN_WIDTH) {
         h->m_bContactRight = 1;
         h->m_dPushRight = 0;
-        h->m_dX = m_ScrollX.m_dPos + SCROLL_VIEW_X - h->m_nWidth - 1;
+        h->m_dX = m_ScrollX.m_dPos + SCREEN_WIDTH - h->m_nWidth - 1;
         h->AdjustX();
     }
 }
@@ -362,10 +351,10 @@ int cScenePlay::KeepInScreenY(cHero* h) {
         h->m_dPushTop = 0;
         h->m_dY = m_ScrollY.m_dPos;
         h->AdjustY();
-    } else if (h->m_rcScreen[3] - h->m_nBoxY + 1 >= SCROLL_VIEW_Y) {
+    } else if (h->m_rcScreen[3] - h->m_nBoxY + 1 >= SCREEN_HEIGHT) {
         h->m_bContactBottom = 1;
         h->m_dPushBottom = 0;
-        h->m_dY = m_ScrollY.m_dPos + SCROLL_VIEW_Y - h->m_nHeight - 1;
+        h->m_dY = m_ScrollY.m_dPos + SCREEN_HEIGHT - h->m_nHeight - 1;
         h->AdjustY();
         // Pushed out at the bottom: a walking hero falls out of the stage.
         if (!h->m_bFlying) return STEP_HERO_DEATH;
@@ -472,13 +461,13 @@ void cScenePlay::StickToGround(cHero* h) {
         return;
     }
     if (h->m_dSpeedY < 0 || h->m_dSpeedY > 1 / n || h->m_bRiding || h->m_bFalling) return;
-    const int y = Trunc(h->m_dBottom) + STICK_PROBE_BELOW;
-    const int index = FindBlockOnLine(h, Trunc(h->m_dX + h->m_dSpeedX), y, Trunc(h->m_dRight + h->m_dSpeedX), y);
+    const int y = DoubleToInt(h->m_dBottom) + STICK_PROBE_BELOW;
+    const int index = FindBlockOnLine(h, DoubleToInt(h->m_dX + h->m_dSpeedX), y, DoubleToInt(h->m_dRight + h->m_dSpeedX), y);
     if (HitKindAt(index, h->m_nSide) != 0) h->m_dSpeedY = STICK_SPEED / n;
 }
 
 int cScenePlay::IsPositionBlocked(cChara* chara) {
-    if (chara->FlyingSetting() == COLLIDE_FLY_PASSES) return 0;
+    if (chara->FlyingSetting() == cGameObject::FLY_PASSES) return 0;
     const int index =
         FindCornerBlock(chara->m_nLeftCol, chara->m_nTopRow, chara->m_nRightCol, chara->m_nBottomRow, chara->m_nSide);
     if (HitKindAt(index, chara->m_nSide) != 0) return 1;

@@ -5,6 +5,8 @@
 #include "actors/FlowRun.h"
 #include "app/SceneManager.h"
 #include "base/Checked.h"
+#include "records/BlockData.h"
+#include "records/Cond.h"
 #include "records/Flow.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
@@ -14,12 +16,8 @@ namespace {
 
 constexpr int MODE_ALL = 0;
 constexpr int MODE_ANY = 1;
-constexpr int COND_COMMON_VAR = 1, COND_STAGE_VAR = 2, COND_CHARA_VAR = 3, COND_STATUS = 4, COND_STATUS2 = 5,
-              COND_STATE = 6, COND_DISTANCE = 7;
-constexpr int PLAY_MODE_REPLAY = 4;
 // Replays recorded before this version measured distances from the reference's old rectangle.
 constexpr int DISTANCE_REFRESH_VERSION = 782;
-constexpr int HALF_BLOCK_DOTS = 16;
 constexpr int SHAPE_X_BOTH = 0, SHAPE_X_FACING = 1, SHAPE_X_BEHIND = 2, SHAPE_Y_BOTH = 3, SHAPE_Y_FACING = 4,
               SHAPE_Y_BEHIND = 5, SHAPE_CIRCLE = 6;
 constexpr int COMPARE_IN_RANGE = 0;

@@ -6,12 +6,10 @@
 
 namespace {
 
-constexpr int DEFEAT_KIND_HERO = 0;
-
 }  // namespace
 
 int cScenePlay::KillChara(cChara* chara) {
-    if (chara->m_nKind == DEFEAT_KIND_HERO) return STEP_HERO_DEATH;
+    if (chara->m_nKind == KIND_HERO) return STEP_HERO_DEATH;
     if (chara->m_bDead) return STEP_GO_ON;
     return chara->Die();
 }

@@ -14,6 +14,7 @@
 #include "gfx/Display.h"
 #include "gfx/Restore.h"
 #include "gfx/SpriteBatch.h"
+#include "records/BlockData.h"
 #include "records/Database.h"
 #include "records/RuntimeTables.h"
 #include "scenes/ScenePlay.h"
@@ -27,18 +28,12 @@ namespace {
 
 constexpr int HIT_EFFECT_LAYER = 1;
 constexpr int JITTER_DOTS = 4;
-constexpr int BLOCK = 32;
-constexpr int HALF_BLOCK = 16;
-constexpr int SCREEN_CENTRE_X = 320;
-constexpr int SCREEN_CENTRE_Y = 240;
 constexpr int PICTURE_TIMED = 2;
 
-int CameraX() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollX.m_dPos) : 0; }
-int CameraY() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollY.m_dPos) : 0; }
 double CameraPosX() { return g_pScenePlay ? g_pScenePlay->m_ScrollX.m_dPos : 0; }
 double CameraPosY() { return g_pScenePlay ? g_pScenePlay->m_ScrollY.m_dPos : 0; }
-int BorderDotsX() { return g_pScenePlay ? g_pScenePlay->m_ScrollX.m_nBorder * BLOCK : 0; }
-int BorderDotsY() { return g_pScenePlay ? g_pScenePlay->m_ScrollY.m_nBorder * BLOCK : 0; }
+int BorderDotsX() { return g_pScenePlay ? g_pScenePlay->m_ScrollX.m_nBorder * BLOCK_DOTS : 0; }
+int BorderDotsY() { return g_pScenePlay ? g_pScenePlay->m_ScrollY.m_nBorder * BLOCK_DOTS : 0; }
 
 bool IsScreenPlaced(int mode) { return mode == 0 || mode == 3 || mode == 4; }
 
@@ -160,8 +155,8 @@ void cPictureInst::FollowChara(int* x, int* y) {
 
 void cPictureInst::ScreenPosition(int* a, int* b) {
     const int w = m_nDrawWidth, h = m_nDrawHeight;
-    const int u = m_nUnit == 0 ? BLOCK : 1;
-    const int half = m_nUnit == 0 ? HALF_BLOCK : 0;
+    const int u = m_nUnit == 0 ? BLOCK_DOTS : 1;
+    const int half = m_nUnit == 0 ? HALF_BLOCK_DOTS : 0;
     const int X = m_nX * u, Y = m_nY * u;
     switch (m_nPosMode) {
         case 0:

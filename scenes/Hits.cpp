@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "actors/CmdExec.h"
+#include "actors/FlowRun.h"
 #include "actors/TriggerSeam.h"
 #include "records/ItemData.h"
 #include "records/StageData.h"
@@ -20,12 +21,9 @@
 
 namespace {
 
-constexpr int HITS_KIND_HERO = 0;
 constexpr int TRIGGER_TOUCHED = 6;
 constexpr int TRIGGER_SHOT = 9;
 constexpr int TRIGGER_ITEM = 10;
-constexpr int HITS_TRIGGER_RIDDEN_BY_HERO = 18;
-constexpr int HITS_TRIGGER_RIDDEN = 19;
 constexpr int TRIGGER_ATTACK_HIT = 24;
 constexpr int SE_HIT = 7;
 constexpr int SE_GUARDED = 8;
@@ -74,7 +72,7 @@ int ShotMeetsChara(cScenePlay& play, cShot* shot, cChara* c, const cHitRect& rec
     const int down = c->TakeShotDamage(*shot, &dealt, &applied);
     c->FireShotHitTriggers(*shot, dealt, applied);
     if (down) {
-        if (c->m_nKind != HITS_KIND_HERO) PlaySe(SE_CHARA_DIES);
+        if (c->m_nKind != KIND_HERO) PlaySe(SE_CHARA_DIES);
         if (const int r = play.KillChara(c)) return r;
     } else {
         if (dealt > 0 || applied != 0 || HasItem(*shot)) PlaySe(SE_HIT);
@@ -262,7 +260,7 @@ void FireTouch(cChara& victim, cChara& attacker) {
 // One character of a pair after the hit: its death, or invincibility against the other.
 int AfterCharaHit(cScenePlay& play, cChara& victim, const cChara& attacker, int down) {
     if (down) {
-        if (victim.m_nKind != HITS_KIND_HERO) PlaySe(SE_CHARA_DIES);
+        if (victim.m_nKind != KIND_HERO) PlaySe(SE_CHARA_DIES);
         return play.KillChara(&victim);
     }
     victim.StartInvincibilityFrom(attacker.m_nId);
@@ -414,8 +412,8 @@ void cScenePlay::FollowRiddenChara(cChara* rider) {
     if (!(g_SystemData.m_bRideFollowYLimited && !ridden->m_bFlying && !ridden->m_bFalling)) {
         rider->m_dSpeedY = ridden->m_dY - rider->m_dRideY;
     }
-    if (rider->m_nKind == HITS_KIND_HERO) SeamFireTrigger(*ridden, HITS_TRIGGER_RIDDEN_BY_HERO, rider);
-    SeamFireTrigger(*ridden, HITS_TRIGGER_RIDDEN, rider);
+    if (rider->m_nKind == KIND_HERO) SeamFireTrigger(*ridden, TRIGGER_RIDDEN_BY_HERO, rider);
+    SeamFireTrigger(*ridden, TRIGGER_RIDDEN, rider);
 }
 
 int cScenePlay::TouchItems() {

@@ -28,3 +28,6 @@ public:
     uint8_t m_bCondPassed = 0;  // the appear conditions passed once (for a list that passes once)
     uint8_t m_cState[2] = {};
 };
+
+// A cell with a block in it.
+inline bool HoldsBlock(const cMapCell& cell) { return cell.m_sGraphic != 0; }

@@ -49,7 +49,7 @@ int RestoreMenuSurfaces() {
 }
 
 void DrawListCursor(int x, int y) {
-    DDBltFast(&BackBuffer, x, y, 16, 16, &SurfaceSlots[SLOT_MENU_ACCESSORY], ACCESSORY_LIST_CURSOR_X, 0,
+    DDBltFast(&BackBuffer, x, y, 16, 16, &SurfaceSlots[SLOT_ACCESSORY], ACCESSORY_LIST_CURSOR_X, 0,
               DDBLT_FLAG_KEY);
 }
 
@@ -57,7 +57,7 @@ bool IsEightBitScreen() { return !lpDTCon && lpDDCon && g_nDDBpp == 8; }
 
 void DrawScrollBar(DDSURFACEDATA* dst, int x, int y, int visible, int top, int count) {
     constexpr int CELL = 16, TRACK_X = 80, THUMB_X = 64, BAR_Y = 16;
-    DDSURFACEDATA* sheet = &SurfaceSlots[SLOT_MENU_ACCESSORY];
+    DDSURFACEDATA* sheet = &SurfaceSlots[SLOT_ACCESSORY];
     const int track = CELL * visible;
     if (track > 0) DDBlt(dst, x, y, CELL, track, sheet, TRACK_X, BAR_Y, CELL, CELL, DDBLT_FLAG_KEY);
     if (count <= 0) return;

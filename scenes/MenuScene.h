@@ -28,7 +28,8 @@ constexpr int MENU_KEYS_ALL = 3;
 
 // Picture slots every menu scene draws from.
 constexpr int SLOT_MENU_WINDOW = 46;
-constexpr int SLOT_MENU_ACCESSORY = 50;
+// What the menu lists load (the accessory sheet is gfx's SLOT_ACCESSORY).
+inline constexpr int MENU_SLOTS[] = {SLOT_ACCESSORY, SLOT_MENU_WINDOW};
 // Cells of the accessory sheet.
 constexpr int ACCESSORY_LIST_CURSOR_X = 64;
 constexpr int ACCESSORY_MARK_X = 80;

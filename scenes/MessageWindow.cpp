@@ -13,6 +13,7 @@
 #include "gfx/Fill.h"
 #include "gfx/Font.h"
 #include "gfx/Restore.h"
+#include "records/BlockData.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
 
@@ -23,14 +24,10 @@ namespace {
 
 constexpr int CHAR_DOTS = 16;
 constexpr int LINE_DOTS = 16;
-constexpr int MESSAGE_WINDOW_BLOCK = 32;
-constexpr int MESSAGE_WINDOW_HALF_BLOCK = 16;
 constexpr int CHOICE_VALUE_MAX = 999999;
 constexpr int CHOICE_VAR_MAX = 1000;
-constexpr int SLOT_ACCESSORY = 50;
 constexpr int CURSOR_SRC_X = 64, CURSOR_SRC_Y = 0;
 constexpr int ICON_SRC_X = 0, ICON_SRC_Y = 48;
-constexpr int ICON = 16;
 constexpr int NOTICE_RISE_FRAMES = 30;
 constexpr int STATUS_BAR_HEIGHT = 20;
 // A message surface goes to system memory when less than a fifth of the video memory is free.
@@ -70,9 +67,6 @@ bool ReadNumber(const std::string& s, size_t& i, int64_t& value, bool sign) {
 
 int Clamp(int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<int64_t>(v, lo, hi)); }
 
-int MessageWindowCameraX() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollX.m_dPos) : 0; }
-int MessageWindowCameraY() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollY.m_dPos) : 0; }
-
 }  // namespace
 
 cFont& MessageFont() { return Fonts[1]; }
@@ -96,7 +90,7 @@ void cMessageWindow::Init(const cMessageArgs& args, int reinit) {
     if (m_Args.m_bShowVars || m_Args.m_bChoices)
         ParseText(m_strShown, m_Args.m_bShowVars, m_Args.m_bChoices, m_Args.m_pChoices, 0);
     if (m_Args.m_nKind != MESSAGE_KIND_TEXT) {
-        m_nWidth = m_nHeight = ICON;
+        m_nWidth = m_nHeight = ICON_DOTS;
         return;
     }
     const SIZE s = MeasureText(m_strShown);
@@ -263,8 +257,8 @@ void cMessageWindow::Draw(DDSURFACEDATA* surface) {
 int cMessageWindow::Place(int* a, int* b) {
     const int w = m_nWidth, h = m_nHeight;
     const int ox = m_Args.m_nOffsetX, oy = m_Args.m_nOffsetY;
-    const int u = m_Args.m_nUnit == 0 ? MESSAGE_WINDOW_BLOCK : 1;
-    const int half = m_Args.m_nUnit == 0 ? MESSAGE_WINDOW_HALF_BLOCK : 0;
+    const int u = m_Args.m_nUnit == 0 ? BLOCK_DOTS : 1;
+    const int half = m_Args.m_nUnit == 0 ? HALF_BLOCK_DOTS : 0;
     const int X = m_Args.m_nX * u, Y = m_Args.m_nY * u;
     const int mode = m_Args.m_nPosMode;
     switch (mode) {
@@ -282,10 +276,10 @@ int cMessageWindow::Place(int* a, int* b) {
             return 1;
         case 9:
         case 10: {
-            const int bx = g_pScenePlay ? g_pScenePlay->m_ScrollX.m_nBorder * MESSAGE_WINDOW_BLOCK : 0;
-            const int by = g_pScenePlay ? g_pScenePlay->m_ScrollY.m_nBorder * MESSAGE_WINDOW_BLOCK : 0;
-            *a = X + bx - MessageWindowCameraX() + ox;
-            *b = Y + by - MessageWindowCameraY() + oy;
+            const int bx = g_pScenePlay ? g_pScenePlay->m_ScrollX.m_nBorder * BLOCK_DOTS : 0;
+            const int by = g_pScenePlay ? g_pScenePlay->m_ScrollY.m_nBorder * BLOCK_DOTS : 0;
+            *a = X + bx - CameraX() + ox;
+            *b = Y + by - CameraY() + oy;
             if (mode == 10) {
                 *a += half - w / 2;
                 *b += half - h / 2;
@@ -341,12 +335,12 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
     if (screenPlaced != (m_Args.m_bKeepPosition != 0)) {
         if (screenPlaced) {
             if (!m_bStored) {
-                m_nStoredX = a + MessageWindowCameraX();
-                m_nStoredY = b + MessageWindowCameraY();
+                m_nStoredX = a + CameraX();
+                m_nStoredY = b + CameraY();
                 m_bStored = 1;
             }
-            a = m_nStoredX - MessageWindowCameraX();
-            b = m_nStoredY - MessageWindowCameraY();
+            a = m_nStoredX - CameraX();
+            b = m_nStoredY - CameraY();
         } else {
             if (!m_bStored) {
                 m_nStoredX = a;
@@ -370,7 +364,7 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
         if (m_Args.m_nKind == MESSAGE_KIND_PICTURE)
             DrawObjectGraphic(target, a, b - rise, m_Args.m_nGraphicKind, m_Args.m_nGraphic, m_Args.m_nGraphicCell);
         else
-            DDBltFast(target, a, b - rise, ICON, ICON, &SurfaceSlots[SLOT_ACCESSORY], ICON_SRC_X, ICON_SRC_Y,
+            DDBltFast(target, a, b - rise, ICON_DOTS, ICON_DOTS, &SurfaceSlots[SLOT_ACCESSORY], ICON_SRC_X, ICON_SRC_Y,
                       DDBLT_FLAG_KEY);
         return 0;
     }
@@ -397,7 +391,7 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
     const ChoiceList* list = m_Args.m_pChoices;
     if (m_Args.m_bChoices && list && m_nSelected >= 0 && static_cast<size_t>(m_nSelected) < list->size()) {
         const cChoiceItem& item = (*list)[m_nSelected];
-        DDBltFast(target, a + item.m_nX, b + item.m_nY, ICON, ICON, &SurfaceSlots[SLOT_ACCESSORY], CURSOR_SRC_X,
+        DDBltFast(target, a + item.m_nX, b + item.m_nY, ICON_DOTS, ICON_DOTS, &SurfaceSlots[SLOT_ACCESSORY], CURSOR_SRC_X,
                   CURSOR_SRC_Y, DDBLT_FLAG_KEY);
     }
     return 0;

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
+#include "scenes/MenuScene.h"
 #include "scenes/ModalRequest.h"
 #include "scenes/Ranking.h"
 #include "scenes/Replay.h"
@@ -27,10 +28,8 @@
 
 namespace {
 
-constexpr uint16_t BUTTON_OK = 1;
 // The ranking loop's genre key: the fourth button.
 constexpr uint16_t BUTTON_GENRE = 8;
-constexpr int MODAL_LOOPS_PLAY_MODE_REPLAY = 4;
 constexpr int SE_MESSAGE_CLOSED = 13;
 constexpr int SE_RANK_GENRE = 6;
 constexpr int CHOICE_ROW = 16;
@@ -39,8 +38,6 @@ constexpr int32_t CLOSE_FALLBACK_MS = 2000;
 constexpr int RANKING_X = 184, RANKING_Y = 64;
 // The extra-life icon rises above hero 0.
 constexpr int EXTRA_LIFE_POSITION = 4;
-
-bool IsPlayback() { return g_SceneManager.m_nPlayMode == MODAL_LOOPS_PLAY_MODE_REPLAY; }
 
 int StageVarAt(const cScenePlay& play, int index) {
     if (index < 0 || index >= PLAY_STAGE_VARS) {
@@ -127,7 +124,7 @@ unsigned MessageLoopThreadProc(void* arg) {
     cScenePlay& play = *static_cast<cScenePlay*>(arg);
     if (play.m_bCloseRequested) return 0;
     cModalRequest& req = play.m_ModalRequest;
-    const bool playback = IsPlayback();
+    const bool playback = IsReplayPlayback();
 
     cInputState& pad = InputStates[0];
     cInputState saved;
@@ -194,7 +191,7 @@ unsigned MessageLoopThreadProc(void* arg) {
             --req.m_nDelay;
         } else if (req.m_bWaitKey) {
             // Only a new press counts: an OK held since before the window opened does not close it.
-            if (!(pad.HistoryAt(1, 1) & BUTTON_OK) && (pad.m_wButtons & BUTTON_OK)) {
+            if (!(pad.HistoryAt(1, 1) & MENU_BUTTON_OK) && (pad.m_wButtons & MENU_BUTTON_OK)) {
                 play.m_bHoldButtons = 1;
                 ended = true;
             } else if (limit >= 0) {
@@ -240,7 +237,7 @@ unsigned RankingLoopThreadProc(void* arg) {
         }
         pad.LatchButtons(0);
         UpdateKeyRepeat(pad);
-        if (pad.m_wButtons & BUTTON_OK) break;
+        if (pad.m_wButtons & MENU_BUTTON_OK) break;
         if ((pad.m_wButtons & BUTTON_GENRE) && g_SystemData.CountEnabledChoices(playKind) > 1) {
             PlaySe(SE_RANK_GENRE);
             g_SaveData.StepEnabledChoice(playKind, 1);
@@ -267,7 +264,7 @@ int cScenePlay::RunModalLoop(int bPostStart) {
         thPause.Wait();
     }
     m_bInModalLoop = 0;
-    if (m_ModalRequest.m_nItemCount > 0 && !IsPlayback()) g_CurReplay.AddChoice(m_ModalRequest.m_nChoice);
+    if (m_ModalRequest.m_nItemCount > 0 && !IsReplayPlayback()) g_CurReplay.AddChoice(m_ModalRequest.m_nChoice);
     if (m_bCloseRequested) {
         platform::PostWindowMessage(WM_CLOSE, 0, 0);
         return 0;

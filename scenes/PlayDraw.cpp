@@ -20,6 +20,7 @@
 #include "gfx/Font.h"
 #include "gfx/Palette.h"
 #include "gfx/SpriteBatch.h"
+#include "records/BlockData.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 #include "scenes/StageImages.h"
@@ -28,25 +29,18 @@
 
 namespace {
 
-constexpr int SCREEN_W = 640, SCREEN_H = 480;
-constexpr int CELL = 32;
 constexpr int VIEW_ROWS = 16, VIEW_COLS = 21;
 constexpr int NO_LAYER_COLOUR = 16;
-constexpr int SLOT_BACKGROUND = 56;
-constexpr int BACKGROUNDS = 8;
 constexpr int MAX_TILES = 1000;
 // The object sheets: blocks, characters and their copies, shots, items, marks; the block work sheets.
-constexpr int SLOT_FIRST_SHEET = 2, SLOT_LAST_SHEET = 44, SLOT_BLOCK_WORK = 64;
-constexpr int SLOT_WORD = 52;
+constexpr int SLOT_LAST_SHEET = 44;
 constexpr int TIME_X = 272, TIME_Y = 24, TIME_DIGIT = 32, TIME_DIGITS_Y = 160, TIME_DIGITS = 3;
 constexpr int SE_TIME_WARNING = 14;
 constexpr int TEXT_TEST_PLAY_HINT = 29, TEXT_STAGE_START_HINT = 30;
-constexpr int HINT_CENTRE_X = 320, HINT_Y = 456;
+constexpr int HINT_Y = 456;
 // The 640x480 render-target capture sheet, a texture the device can draw from.
 constexpr int SLOT_COLOUR_LAYER = 68;
 constexpr uint32_t OPAQUE = 0xFF000000u;
-
-bool HoldsBlock(const cMapCell& cell) { return cell.m_sGraphic != 0; }
 
 // Wraps v into [0, size) by one size at most, as the layer's scroll offset moves one step at a time.
 double WrapOnce(double v, int size) {
@@ -61,12 +55,12 @@ int PositiveMod(int v, int m) { return ((v % m) + m) % m; }
 // only the virtual back buffer is; the device's own back buffer gets a colour surface blended over it.
 void DrawColourLayer(int alpha, uint8_t r, uint8_t g, uint8_t b) {
     if (lpDTCon->bVirtualBackBuffer) {
-        DDChangeColor(&BackBuffer, 0, 0, SCREEN_W, SCREEN_H, alpha, r, g, b);
+        DDChangeColor(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, alpha, r, g, b);
         return;
     }
     DDSURFACEDATA* colour = &SurfaceSlots[SLOT_COLOUR_LAYER];
     DDClearColor(colour, OPAQUE | uint32_t{r} << 16 | uint32_t{g} << 8 | b);
-    DDBlendBlt(&BackBuffer, 0, 0, SCREEN_W, SCREEN_H, colour, 0, 0, 0, BlendTable, alpha);
+    DDBlendBlt(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, colour, 0, 0, 0, BlendTable, alpha);
 }
 
 void DrawHint(DDSURFACEDATA* s) {
@@ -75,13 +69,13 @@ void DrawHint(DDSURFACEDATA* s) {
     else if (g_bTestPlay) text = TEXT_TEST_PLAY_HINT;
     if (text < 0 || text >= static_cast<int>(g_SystemData.m_vTexts.size())) return;
     const std::string& hint = g_SystemData.m_vTexts[text];
-    DrawTextF(&Fonts[1], s, HINT_CENTRE_X - 8 * SjisCharCount(hint.c_str()), HINT_Y, "%s", hint.c_str());
+    DrawTextF(&Fonts[1], s, SCREEN_CENTRE_X - 8 * SjisCharCount(hint.c_str()), HINT_Y, "%s", hint.c_str());
 }
 
 // The character pass's batch declares every sheet a character can be drawn from first, so the
 // sorted batch keeps one run per sheet.
 void DeclareCharaSheets() {
-    for (int slot = SLOT_FIRST_SHEET; slot <= SLOT_LAST_SHEET; ++slot) DDAddBatchTexture(&SurfaceSlots[slot]);
+    for (int slot = SLOT_BLOCK; slot <= SLOT_LAST_SHEET; ++slot) DDAddBatchTexture(&SurfaceSlots[slot]);
     for (int slot : {SLOT_BLOCK_WORK, SLOT_BLOCK_WORK + 1}) DDAddBatchTexture(&SurfaceSlots[slot]);
     for (int i = 0; i + 1 < static_cast<int>(g_vDedicatedSurfaces.size()); i += 4) {
         DDAddBatchTexture(&g_vDedicatedSurfaces[i]);
@@ -268,7 +262,7 @@ int cScenePlay::DrawChara(cChara* c, int bFreeze) {
 void cScenePlay::ScrollBackgrounds() {
     if (!DrawsCount()) return;
     CheckedVector<cStageBg>& layers = g_StageData.m_vBg;
-    for (int i = 0; i < static_cast<int>(layers.size()) && i < BACKGROUNDS; ++i) {
+    for (int i = 0; i < static_cast<int>(layers.size()) && i < BACKGROUND_LAYERS; ++i) {
         cStageBg& bg = layers[i];
         const DDSURFACEDATA& pic = SurfaceSlots[SLOT_BACKGROUND + i];
         if (pic.nWidth <= 0 || pic.nHeight <= 0) continue;
@@ -292,7 +286,7 @@ void cScenePlay::DrawBackgrounds(DDSURFACEDATA* s, int front) {
             drawn = true;
             continue;
         }
-        if (i >= BACKGROUNDS) continue;
+        if (i >= BACKGROUND_LAYERS) continue;
         DDSURFACEDATA* pic = &SurfaceSlots[SLOT_BACKGROUND + i];
         const int w = pic->nWidth, h = pic->nHeight;
         if (w <= 0 || h <= 0) continue;
@@ -303,9 +297,9 @@ void cScenePlay::DrawBackgrounds(DDSURFACEDATA* s, int front) {
         // The first back layer covers the screen; every later one lets it show through.
         const int flags = front || drawn ? DDBLT_FLAG_KEY : 0;
         int rows = 0;
-        for (int ty = -y; ty < SCREEN_H && rows < MAX_TILES; ty += h, ++rows) {
+        for (int ty = -y; ty < SCREEN_HEIGHT && rows < MAX_TILES; ty += h, ++rows) {
             int tiles = 0;
-            for (int tx = -x; tx < SCREEN_W && tiles < MAX_TILES; tx += w, ++tiles) DDBltFast(s, tx, ty, w, h, pic, 0, 0, flags);
+            for (int tx = -x; tx < SCREEN_WIDTH && tiles < MAX_TILES; tx += w, ++tiles) DDBltFast(s, tx, ty, w, h, pic, 0, 0, flags);
         }
         drawn = true;
     }
@@ -327,7 +321,7 @@ void cScenePlay::DrawMapBlocks(DDSURFACEDATA* s, int front) {
             cMapCell* cell = CellAt(col + (row << shift));
             if (!cell || !HoldsBlock(*cell) || (cell->m_cLayer != 0) != (front != 0) || cell->m_cHidden) continue;
             if (!CheckCellConds(cell)) continue;
-            cell->DrawTile(s, c * CELL - (camX & 31), r * CELL - (camY & 31));
+            cell->DrawTile(s, c * BLOCK_DOTS - (camX & 31), r * BLOCK_DOTS - (camY & 31));
         }
     }
     DDFlushSpriteBatch();

@@ -22,7 +22,6 @@ constexpr int SCREEN_OUT_CHARA = 0, SCREEN_OUT_BLOCK_CHARA = 1, SCREEN_OUT_ITEM 
               SCREEN_OUT_SHOT = 4;
 constexpr int MOVE_X_REMOVE = 4;
 constexpr int MOVE_Y_KILLED = 7, MOVE_Y_REMOVE = 8;
-constexpr int PLAY_FRAME_KIND_HERO = 0;
 
 constexpr int SHOT_PREFETCH_AHEAD = 8;
 
@@ -103,7 +102,7 @@ void cScenePlay::PhasePlay() {
     ++m_nFrameCount;
 
     cInputState& pad = InputStates[0];
-    if (g_SceneManager.m_nPlayMode == 4) {
+    if (IsReplayPlayback()) {
         pad.ResetDirection();
         pad.ClearButtons();
         if (g_CurReplay.PlayFrame(pad)) {
@@ -382,7 +381,7 @@ void cScenePlay::ShotPass(int k) {
         s.StepY();
         s.StepX();
         if (k == 1 && s.IsRemovableOutside()) {
-            const bool byHero = s.m_nKind == PLAY_FRAME_KIND_HERO;
+            const bool byHero = s.m_nKind == KIND_HERO;
             const cScreenOutArea& area = g_StageData.m_ScreenOut[byHero ? SCREEN_OUT_HERO_SHOT : SCREEN_OUT_SHOT];
             if (s.IsOutOfActiveArea(area)) {
                 it = RemoveFromDrawLayer(it);

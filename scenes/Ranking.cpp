@@ -35,8 +35,7 @@ constexpr int RANK_LIST_CLEAR_TIME = 2;
 constexpr int CLEAR_TIME_WIDTH = 8;
 constexpr int TEXT_RANK_TITLE_FIRST = 5;
 constexpr int TEXT_RANK_GENRE_HINT = 28;
-constexpr int RANKING_SLOT_ACCESSORY = 50;
-constexpr int MARKER_SX = 16, MARKER_SY = 48, RANKING_CELL = 16;
+constexpr int MARKER_SX = 16, MARKER_SY = 48;
 constexpr int LIST_WINDOW_W = 270, LIST_WINDOW_H = 351;
 constexpr int ENTRY_MODE_FIXED_MANUAL = 1, ENTRY_MODE_FIXED_AUTOMATIC = 3;
 constexpr int RANKED_PLAY_KINDS = 3;
@@ -60,13 +59,7 @@ private:
 const std::string& SystemText(int n) { return g_SystemData.m_vTexts[n]; }
 
 void DrawMarker(DDSURFACEDATA* target, int x, int y) {
-    DDBltFast(target, x, y, RANKING_CELL, RANKING_CELL, &SurfaceSlots[RANKING_SLOT_ACCESSORY], MARKER_SX, MARKER_SY, DDBLT_FLAG_KEY);
-}
-
-// Waits for a flag the window thread sets; a thread asked to quit, or a closing program, stops
-// waiting.
-void WaitForFlag(const std::atomic<int>& flag) {
-    while (!flag && !platform::QuitRequested() && !g_bClosing) platform::Sleep(1);
+    DDBltFast(target, x, y, ICON_DOTS, ICON_DOTS, &SurfaceSlots[SLOT_ACCESSORY], MARKER_SX, MARKER_SY, DDBLT_FLAG_KEY);
 }
 
 }  // namespace
@@ -253,7 +246,7 @@ void DrawRankList(const cRankList& list, DDSURFACEDATA* target, int x, int y, in
     for (int i = 0; i < rows; ++i) {
         const cRankEntry& row = list.m_vEntries[i];
         if (!row.m_bValid) continue;
-        const int rowY = y + RANKING_CELL * (i + 1);
+        const int rowY = y + ICON_DOTS * (i + 1);
         DrawTextF(&font, target, x + 16, rowY, "%d", i + 1);
         {
             PlainText plain;
@@ -264,7 +257,7 @@ void DrawRankList(const cRankList& list, DDSURFACEDATA* target, int x, int y, in
             FormatTimeCs(time, row.m_nScore);
             DrawTextF(&font, target, x + 144, rowY, "%s", time.c_str());
         } else {
-            const int at = x + (width - (DigitCount(row.m_nScore) - 1) + 8) * RANKING_CELL;
+            const int at = x + (width - (DigitCount(row.m_nScore) - 1) + 8) * ICON_DOTS;
             DrawTextF(&font, target, at, rowY, "%d", row.m_nScore);
         }
     }
@@ -272,7 +265,7 @@ void DrawRankList(const cRankList& list, DDSURFACEDATA* target, int x, int y, in
         const std::string& hint = SystemText(TEXT_RANK_GENRE_HINT);
         DrawTextF(&font, target, x + 136 - 8 * SjisCharCount(hint), y + 336, "%s", hint.c_str());
     }
-    if (marked != -1) DrawMarker(target, x, y + RANKING_CELL * marked + RANKING_CELL);
+    if (marked != -1) DrawMarker(target, x, y + ICON_DOTS * marked + ICON_DOTS);
 }
 
 void DrawRankListOfSet(const cRankSet& set, DDSURFACEDATA* target, int x, int y, int listNo, int marked) {
@@ -295,7 +288,7 @@ void DrawRankingScreen(DDSURFACEDATA* target, int x, int y, const CheckedVector<
     }
     if (!shownCount) return;
     cFont& font = MainFont();
-    font.DrawWindow(target, x, y, (valueWidth + labelWidth + 2) * RANKING_CELL, shownCount * RANKING_CELL);
+    font.DrawWindow(target, x, y, (valueWidth + labelWidth + 2) * ICON_DOTS, shownCount * ICON_DOTS);
     int rowY = y;
     for (int i = 0; i < RANK_LISTS; ++i) {
         if (!shown[i]) continue;
@@ -303,18 +296,18 @@ void DrawRankingScreen(DDSURFACEDATA* target, int x, int y, const CheckedVector<
         if (i == RANK_LIST_CLEAR_TIME) {
             std::string time;
             FormatTimeCs(time, values[i]);
-            DrawTextF(&font, target, x + RANKING_CELL * labelWidth + 32, rowY, "%s", time.c_str());
+            DrawTextF(&font, target, x + ICON_DOTS * labelWidth + 32, rowY, "%s", time.c_str());
         } else {
-            DrawTextF(&font, target, x + RANKING_CELL * labelWidth + 32, rowY, "%d", values[i]);
+            DrawTextF(&font, target, x + ICON_DOTS * labelWidth + 32, rowY, "%d", values[i]);
         }
-        rowY += RANKING_CELL;
+        rowY += ICON_DOTS;
     }
     // One marker for each list the play entered, stacked from the panel's top.
     int markerY = y;
     for (int i = 0; i < RANK_LISTS; ++i) {
         if (positions[i] == -1) continue;
         DrawMarker(target, x, markerY);
-        markerY += RANKING_CELL;
+        markerY += ICON_DOTS;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "base/Helpers.h"
 #include "base/Log.h"
 #include "base/StrFormat.h"
+#include "base/Thread.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Keyboard.h"
@@ -92,17 +93,9 @@ int64_t ReplayFolderFreeBytes() {
     return GetDiskFreeBytes(folder.c_str());
 }
 
-bool IsReplayPlayback() { return g_SceneManager.m_nPlayMode == 4; }
-
 // Replay_On given as 2 saves the play of every stage, whatever the stage's own switch.
 bool ReplaySaveAllowed() {
     return g_StageData.m_bReplaySave || (g_SystemIni.m_bReplayOnGiven && g_SystemIni.m_nReplayOn == 2);
-}
-
-// Waits for a flag the window thread sets; a thread asked to quit, or a closing program, stops
-// waiting.
-void ReplayWaitForFlag(const std::atomic<int>& flag) {
-    while (!flag && !platform::QuitRequested() && !g_bClosing) platform::Sleep(1);
 }
 
 }  // namespace
@@ -298,7 +291,7 @@ int MakeReplayFileName(std::string& out, const std::string& stagePath, int clear
 int RequestOpenReplayFile() {
     g_bDlgDone = 0;
     g_nDlgRequest[DLG_OPEN_REPLAY] = 1;
-    ReplayWaitForFlag(g_bDlgDone);
+    WaitForFlag(g_bDlgDone);
     return g_bDlgDone && g_bDlgOk ? 1 : 0;
 }
 
@@ -378,11 +371,11 @@ int cScenePlay::HandleReplayHotKeys() {
         g_nReplaySaveWhich = which;
         g_bDlgDone = 0;
         g_nDlgRequest[DLG_SAVE_REPLAY] = 1;
-        ReplayWaitForFlag(g_bDlgDone);
+        WaitForFlag(g_bDlgDone);
     } else {
         g_bReplaySaveDone = 0;
         platform::SendWindowMessage(WM_USER_REPLAY_SAVE, static_cast<platform::WPARAM>(which), 0);
-        ReplayWaitForFlag(g_bReplaySaveDone);
+        WaitForFlag(g_bReplaySaveDone);
     }
     return 1;
 }

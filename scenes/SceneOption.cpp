@@ -12,6 +12,7 @@
 #include "base/Helpers.h"
 #include "base/Log.h"
 #include "base/StrUtil.h"
+#include "base/Thread.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Fill.h"
@@ -20,6 +21,7 @@
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
 #include "scenes/MenuScene.h"
+#include "scenes/SceneTitle.h"
 #include "sound/Bgm.h"
 #include "sound/SoundEffects.h"
 #include "sysdata/OptionData.h"
@@ -28,28 +30,8 @@
 
 namespace {
 
-constexpr int kMenuSlots[] = {SLOT_MENU_ACCESSORY, SLOT_MENU_WINDOW};
-
-constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480, OPTION_SCREEN_CENTRE_X = 320;
-constexpr int CURSOR_X = 48, LABEL_X = 64, LIST_Y = 80, ROW = 16;
-constexpr int VALUE_X_MIN = 224, VALUE_GAP_CHARS = 6;
-constexpr int TITLE_Y = 32, HELP_Y = 264;
-constexpr int LARGE_CELL = 32;
-constexpr int OPTION_MUSIC = 5;
-constexpr int OPTION_TITLE_ENTRY_OPTIONS = 5;
-constexpr int NORMAL_FONT = 1, LARGE_FONT = 2;
-constexpr int STEP_FIRST = 0, STEP_CHOOSE = 1, STEP_CHANGE = 2;
-
 // The largest value of each item (the name and "back" have none).
 constexpr int kItemMaximum[OPTION_ITEM_COUNT] = {23, 1, 7, 10, 3, 0, 2, 2, 21, 0};
-
-cInputState& Pad0() { return InputStates[0]; }
-
-// Waits for a flag the window thread sets; a thread asked to quit, or a closing program, stops
-// waiting.
-void OptionWaitForFlag(const std::atomic<int>& flag) {
-    while (!flag && !platform::QuitRequested() && !g_bClosing) platform::Sleep(1);
-}
 
 // An entry of a label list, or nothing for a value past its end.
 const char* LabelAt(const CheckedVector<std::string>& labels, int value) {
@@ -95,7 +77,7 @@ cSceneOption::cSceneOption() {
 
 cSceneOption::~cSceneOption() {
     ReleaseMenuSurfaces();
-    for (int slot : kMenuSlots) DDReleaseSurface(&SurfaceSlots[slot]);
+    for (int slot : MENU_SLOTS) DDReleaseSurface(&SurfaceSlots[slot]);
 }
 
 int cSceneOption::Update() {
@@ -135,7 +117,7 @@ int cSceneOption::ItemMaximum(int item) {
 void cSceneOption::Enter() {
     const cSystemData& sd = g_SystemData;
     RequestBgm(sd.m_vScreenBgm[OPTION_MUSIC], sd.m_vScreenBgmLoop[OPTION_MUSIC], OPTION_MUSIC, 0);
-    if (!DDReloadSurfaces(SurfaceSlots, kMenuSlots, static_cast<int>(std::size(kMenuSlots)))) {
+    if (!DDReloadSurfaces(SurfaceSlots, MENU_SLOTS, static_cast<int>(std::size(MENU_SLOTS)))) {
         RequestClose();
         return;
     }
@@ -161,8 +143,8 @@ void cSceneOption::DrawScreen() {
     cFont& normal = Fonts[NORMAL_FONT];
     DDClear(work, 0);
     large.DrawWindow(work, 1, 1, SCREEN_WIDTH - 2, SCREEN_HEIGHT - 2);
-    const std::string& title = sd.m_vTitleMenu[OPTION_TITLE_ENTRY_OPTIONS].m_strLabel;
-    DrawTextF(&large, work, OPTION_SCREEN_CENTRE_X - SjisCharCount(title) * LARGE_CELL / 2, TITLE_Y, "%s", title.c_str());
+    const std::string& title = sd.m_vTitleMenu[TITLE_ENTRY_OPTIONS].m_strLabel;
+    DrawTextF(&large, work, SCREEN_CENTRE_X - SjisCharCount(title) * LARGE_CELL / 2, TITLE_Y, "%s", title.c_str());
     for (int i = 0; i < m_nItemCount; ++i) {
         const int item = m_Items[i];
         const int y = LIST_Y + ROW * i;
@@ -178,7 +160,7 @@ void cSceneOption::DrawScreen() {
     if (sd.m_bOptionHelp) {
         const std::string help = HelpText();
         const int width = normal.MeasureLines(help.c_str()).cx;
-        normal.DrawText(work, OPTION_SCREEN_CENTRE_X - width / 2, HELP_Y, help.c_str(), 0);
+        normal.DrawText(work, SCREEN_CENTRE_X - width / 2, HELP_Y, help.c_str(), 0);
     }
     work->bLost = 0;
 }
@@ -206,11 +188,11 @@ void cSceneOption::ApplyValue(int item) {
 void cSceneOption::EditFixedName() {
     g_bNameEntryDone = 0;
     platform::SendWindowMessage(WM_USER_NAME_ENTRY, 0, 0);
-    OptionWaitForFlag(g_bNameEntryDone);
+    WaitForFlag(g_bNameEntryDone);
 }
 
 void cSceneOption::PhaseEdit() {
-    cInputState& pad = Pad0();
+    cInputState& pad = InputStates[0];
     const uint16_t buttons = pad.m_wButtons;
     if (m_nPhaseStep == STEP_FIRST) {
         g_MenuCursor.Current() = MenuCursorPos{};
@@ -284,7 +266,7 @@ void cSceneOption::PhaseEdit() {
     }
     DrawFrame();
     const MenuCursorPos& row = *g_MenuCursor.Below();
-    DDBltFast(&BackBuffer, row.m_nScreenX, row.m_nScreenY, ROW, ROW, &SurfaceSlots[SLOT_MENU_ACCESSORY],
+    DDBltFast(&BackBuffer, row.m_nScreenX, row.m_nScreenY, ROW, ROW, &SurfaceSlots[SLOT_ACCESSORY],
               ACCESSORY_MARK_X, 0, DDBLT_FLAG_KEY);
     DrawListCursor(ValueX(m_nEditItem) - ROW, row.m_nScreenY);
 }

@@ -61,6 +61,13 @@ private:
     void EditFixedName();
 
     int m_nWorkSurface = -1;
+
+public:
+    // The screen's layout and steps (its helpers read them too).
+    static constexpr int CURSOR_X = 48, LABEL_X = 64, LIST_Y = 80, ROW = 16;
+    static constexpr int VALUE_X_MIN = 224, VALUE_GAP_CHARS = 6;
+    static constexpr int TITLE_Y = 32, HELP_Y = 264;
+    static constexpr int STEP_FIRST = 0, STEP_CHOOSE = 1, STEP_CHANGE = 2;
 };
 
 // Leaving the options: the music manager stopped for music volume 0, or started again with the

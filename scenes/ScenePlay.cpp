@@ -37,8 +37,6 @@ cScenePlay* g_pScenePlay = nullptr;
 
 namespace {
 
-constexpr int PLAY_SLOT_ACCESSORY = 50;
-constexpr int PLAY_SLOT_WORD = 52;
 constexpr int BANNER_FRAMES = 80;
 constexpr int MENU_CENTRE_X = 320;
 constexpr int MENU_TOP_Y = 272;
@@ -48,10 +46,6 @@ constexpr int TEXT_MISS_RETRY = 26;
 constexpr int TEXT_RANK_HINT = 31;
 constexpr int ENTRY_QUIT = 0, ENTRY_CONTINUE = 1, ENTRY_RETRY = 2, ENTRY_MAP = 3, ENTRY_NEXT_REPLAY = 4,
               ENTRY_PREV_REPLAY = 5, ENTRY_REPLAY_LIST = 6;
-constexpr uint16_t PLAY_BUTTON_OK = 1, BUTTON_CANCEL = 2;
-constexpr int PLAY_MODE_NEW = 0, PLAY_MODE_CONTINUE = 1, PLAY_MODE_CHALLENGE = 2, PLAY_MODE_FREE = 3,
-              PLAY_PLAY_MODE_REPLAY = 4;
-constexpr int PLAY_KIND_STORY = 0, PLAY_KIND_CHALLENGE = 1, PLAY_KIND_FREE = 2, PLAY_KIND_REPLAY = 3;
 
 // Every slot the play draws from; start-up loads 0, 1, 45 and 51 for all scenes, 66-71 are work
 // surfaces.
@@ -61,9 +55,6 @@ constexpr int kStageSlots[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 1
                                66, 67, 68, 69, 70, 71};
 
 bool IsStoryMode() { return g_SceneManager.m_nPlayMode == PLAY_MODE_NEW || g_SceneManager.m_nPlayMode == PLAY_MODE_CONTINUE; }
-bool PlayIsReplayPlayback() { return g_SceneManager.m_nPlayMode == PLAY_PLAY_MODE_REPLAY; }
-
-cInputState& PlayPad0() { return InputStates[0]; }
 
 bool ReloadSlots(const int* slots, int count) {
     if (DDReloadSurfaces(SurfaceSlots, slots, count)) return true;
@@ -150,7 +141,7 @@ void cScenePlay::Enter() {
         if (!resumed) {
             ResetStageState();
             // The life of a replayed attempt was taken when it was recorded.
-            if (!PlayIsReplayPlayback()) ConsumeLife(g_SaveData);
+            if (!IsReplayPlayback()) ConsumeLife(g_SaveData);
         }
     } else if (!ReloadSlots(PLAY_PER_STAGE_SLOTS, PLAY_PER_STAGE_SLOT_COUNT)) {
         return;
@@ -171,8 +162,8 @@ void cScenePlay::FadeIn() {
 void cScenePlay::PhaseReady() {
     DrawFrame(1);
     if (!(g_bTestPlay && g_bStartStage)) {
-        DDSURFACEDATA* word = &SurfaceSlots[PLAY_SLOT_WORD];
-        if (PlayIsReplayPlayback()) {
+        DDSURFACEDATA* word = &SurfaceSlots[SLOT_WORD];
+        if (IsReplayPlayback()) {
             // The replay's banner lasts as long as the attempt's start banners did: the backgrounds
             // drift through these frames, and the play frames must start with them where they were.
             const int banners = (g_StageData.m_bStartDisp1 ? 1 : 0) + (g_StageData.m_bStartDisp2 ? 1 : 0);
@@ -199,7 +190,7 @@ void cScenePlay::PhaseReady() {
 }
 
 int cScenePlay::CheckPauseKey() {
-    if (!PlayIsReplayPlayback() && !g_SystemData.m_bPauseEnabled) return 0;
+    if (!IsReplayPlayback() && !g_SystemData.m_bPauseEnabled) return 0;
     if (!platform::IsKeyDown(platform::VK_SPACE)) return 0;
     PlaySe(SE_PAUSE);
     m_nResumePhase = m_nPhase;
@@ -267,14 +258,14 @@ void cScenePlay::PhasePause() {
         cursor.m_nY = ENTRY_CONTINUE;
         m_nPhaseStep = 1;
     }
-    cInputState& pad = PlayPad0();
+    cInputState& pad = InputStates[0];
     pad.LatchButtons(0);
     UpdateKeyRepeat(pad);
     const int left = CmdMenuLeft(MENU_CENTRE_X, m_PauseMenu);
     const int rows = cCmd::CountEnabled(m_PauseMenu);
     g_MenuCursor.MoveGrid(&pad.m_wDirection, left, MENU_TOP_Y, 0, MENU_ROW, 1, rows);
     DS_PlayOnKeys(pad.m_wDirection, DS_KEYS_UP_DOWN, SE_CURSOR);
-    if (pad.m_wButtons & PLAY_BUTTON_OK) {
+    if (pad.m_wButtons & MENU_BUTTON_OK) {
         switch (cCmd::GetCmdNum(cursor.m_nY, m_PauseMenu)) {
         case ENTRY_QUIT:
             PlaySe(SE_DECIDE);
@@ -334,7 +325,7 @@ void cScenePlay::PhasePause() {
         default:
             break;
         }
-    } else if (pad.m_wButtons & BUTTON_CANCEL) {
+    } else if (pad.m_wButtons & MENU_BUTTON_CANCEL) {
         PlaySe(SE_CANCEL);
         m_nPhase = m_nResumePhase;
         m_nPhaseStep = m_nResumeStep;
@@ -343,7 +334,7 @@ void cScenePlay::PhasePause() {
     }
     DrawFrame(1);
     DrawCmdMenu(&BackBuffer, left, MENU_TOP_Y, m_PauseMenu);
-    DDBltFast(&BackBuffer, cursor.m_nScreenX, cursor.m_nScreenY, 16, 16, &SurfaceSlots[PLAY_SLOT_ACCESSORY], 64, 0,
+    DDBltFast(&BackBuffer, cursor.m_nScreenX, cursor.m_nScreenY, 16, 16, &SurfaceSlots[SLOT_ACCESSORY], 64, 0,
               DDBLT_FLAG_KEY);
 }
 
@@ -364,10 +355,10 @@ void cScenePlay::PhaseStageEnd() {
         SaveReplayAtStageEnd();
         m_nPhaseStep = 1;
     }
-    cInputState& pad = PlayPad0();
+    cInputState& pad = InputStates[0];
     pad.LatchButtons(0);
     UpdateKeyRepeat(pad);
-    const bool ok = (pad.m_wButtons & PLAY_BUTTON_OK) != 0;
+    const bool ok = (pad.m_wButtons & MENU_BUTTON_OK) != 0;
     if (m_nPhaseCounter >= STAGE_END_COUNT && (autoEnd || ok)) {
         if (!autoEnd) {
             if (m_bRankQualified && (entryMode == 2 || entryMode == 3)) EnterRanking(*this);
@@ -392,7 +383,7 @@ void cScenePlay::PhaseStageEnd() {
     if (g_StageData.m_bClearDisp) {
         const int before = m_nPhaseCounter;
         m_nPhaseCounter += 4;
-        DDSURFACEDATA* word = &SurfaceSlots[PLAY_SLOT_WORD];
+        DDSURFACEDATA* word = &SurfaceSlots[SLOT_WORD];
         if (before < 96) DDShutterBlt(&BackBuffer, 256, 192, 128, 32, 4, 96 - before, word, 0, 64, DDBLT_FLAG_KEY, 0);
         else DDBltFast(&BackBuffer, 256, 192, 128, 32, word, 0, 64, DDBLT_FLAG_KEY);
     } else {
@@ -409,13 +400,13 @@ void cScenePlay::PhaseMissPrompt() {
         cursor.m_nY = 0;
         m_nPhaseStep = 1;
     }
-    cInputState& pad = PlayPad0();
+    cInputState& pad = InputStates[0];
     pad.LatchButtons(0);
     UpdateKeyRepeat(pad);
     const int left = MenuTextLeft(MENU_CENTRE_X, TEXT_MISS_RETRY, 2, 1);
     g_MenuCursor.MoveGrid(&pad.m_wDirection, left, MENU_TOP_Y, 0, MENU_ROW, 1, 2);
     DS_PlayOnKeys(pad.m_wDirection, DS_KEYS_UP_DOWN, SE_CURSOR);
-    if (pad.m_wButtons & PLAY_BUTTON_OK) {
+    if (pad.m_wButtons & MENU_BUTTON_OK) {
         PlaySe(SE_DECIDE);
         if (cursor.m_nY == 0) {
             SetupStage(1, 1);
@@ -431,7 +422,7 @@ void cScenePlay::PhaseMissPrompt() {
     }
     DrawFrame(1);
     DrawTextMenu(left, MENU_TOP_Y, TEXT_MISS_RETRY, 2, 1);
-    DDBltFast(&BackBuffer, cursor.m_nScreenX, cursor.m_nScreenY, 16, 16, &SurfaceSlots[PLAY_SLOT_ACCESSORY], 64, 0,
+    DDBltFast(&BackBuffer, cursor.m_nScreenX, cursor.m_nScreenY, 16, 16, &SurfaceSlots[SLOT_ACCESSORY], 64, 0,
               DDBLT_FLAG_KEY);
 }
 
@@ -442,8 +433,8 @@ void cScenePlay::PhaseGameOver() {
         return;
     }
     if (HandleReplayHotKeys()) return;
-    cInputState& pad = PlayPad0();
-    if (pad.m_wButtons & PLAY_BUTTON_OK) {
+    cInputState& pad = InputStates[0];
+    if (pad.m_wButtons & MENU_BUTTON_OK) {
         PlaySe(SE_DECIDE);
         m_nPhase = PLAY_PHASE_LEAVE;
         g_SceneManager.m_nNextScene = SCENE_TITLE;
@@ -451,11 +442,11 @@ void cScenePlay::PhaseGameOver() {
     }
     DrawFrame(1);
     if (g_StageData.m_bGameOverDisp)
-        DDBltFast(&BackBuffer, 248, 224, 144, 32, &SurfaceSlots[PLAY_SLOT_WORD], 0, 96, DDBLT_FLAG_KEY);
+        DDBltFast(&BackBuffer, 248, 224, 144, 32, &SurfaceSlots[SLOT_WORD], 0, 96, DDBLT_FLAG_KEY);
 }
 
 void cScenePlay::MissOrGameOver() {
-    if (PlayIsReplayPlayback()) {
+    if (IsReplayPlayback()) {
         StepReplayList(0, 0);
         if (SetupStage(1, 1)) m_nPhase = PLAY_PHASE_READY;
         return;
@@ -536,7 +527,7 @@ int FinishStage(cScenePlay& play) {
         }
         sd.m_nStageIndex = kept;
         return SCENE_TITLE;
-    case PLAY_PLAY_MODE_REPLAY:
+    case PLAY_MODE_REPLAY:
         play.StepReplayList(0, 0);
         return SCENE_PLAY;
     case PLAY_MODE_NEW:

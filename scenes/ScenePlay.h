@@ -74,6 +74,10 @@ constexpr int SE_RANK_ENTRY = 17;
 using CharaList = std::list<std::unique_ptr<cStageChara>>;
 using PlacedList = std::list<std::unique_ptr<cPlacedObject>>;
 
+// A character pushed out of blocks moves at most NUDGES_MAX steps of NUDGE_DOTS.
+constexpr int NUDGES_MAX = 15;
+constexpr double NUDGE_DOTS = 0.1;
+
 class cScenePlay : public cScene {
 public:
     cScenePlay();
@@ -381,6 +385,10 @@ public:
 
 // The running play while the stage-play scene exists, else null.
 extern cScenePlay* g_pScenePlay;
+
+// The camera's place in whole dots, 0 outside a stage.
+inline int CameraX() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollX.m_dPos) : 0; }
+inline int CameraY() { return g_pScenePlay ? DoubleToInt(g_pScenePlay->m_ScrollY.m_dPos) : 0; }
 
 // A condition list: mode 0 every condition, 1 any condition, other modes fail. flowVars is the
 // running flow's A/B pair, or null outside a flow.

@@ -19,6 +19,7 @@
 #include "records/StageData.h"
 #include "scenes/MenuScene.h"
 #include "scenes/Replay.h"
+#include "scenes/SceneTitle.h"
 #include "sound/SoundEffects.h"
 #include "sysdata/OptionData.h"
 #include "sysdata/Paths.h"
@@ -28,24 +29,10 @@
 
 namespace {
 
-constexpr int kReplayListMenuSlots[] = {SLOT_MENU_ACCESSORY, SLOT_MENU_WINDOW};
-
-constexpr int REPLAY_LIST_SCREEN_WIDTH = 640, REPLAY_LIST_SCREEN_HEIGHT = 480, REPLAY_LIST_SCREEN_CENTRE_X = 320;
-constexpr int REPLAY_LIST_CURSOR_X = 16, NAME_X = 32, REPLAY_LIST_LIST_Y = 160, NAME_Y = 163, REPLAY_LIST_ROW = 16, LIST_ROWS_MAX = 20;
-constexpr int BAR_X = 620;
-constexpr int REPLAY_LIST_TITLE_Y = 32;
-constexpr int HINT_X = 50, SORT_HINT_Y = 88, REPLAY_LIST_HINT_Y = 104, SECOND_HINT_Y = 120;
-constexpr int REPLAY_LIST_LARGE_CELL = 32;
 constexpr int TEXT_SORT_KEY = 32, TEXT_FOLDER_KEY = 33, TEXT_REFRESH_KEY = 34, TEXT_SORT_NAMES = 35;
-constexpr int LIST_MUSIC = 4;
-constexpr int REPLAY_LIST_TITLE_ENTRY_REPLAY = 4;
-// The list font draws the names as measured text, and its grid of 10 dots again afterwards.
-constexpr int LIST_FONT = 0, REPLAY_LIST_NORMAL_FONT = 1, TITLE_FONT = 2;
-constexpr int LIST_FONT_PITCH = 10;
-constexpr const char* EMPTY_ROW = "----------------";
+// The small font draws the names as measured text, and its grid of 10 dots again afterwards.
+constexpr int SMALL_FONT_PITCH = 10;
 constexpr const char* CLEARED_SUFFIX = "_CLEAR_";
-
-cInputState& ReplayListPad0() { return InputStates[0]; }
 
 bool EndsWithClearedMark(const std::string& path) {
     std::string name = path;
@@ -135,7 +122,7 @@ cSceneReplayList::cSceneReplayList() {
 
 cSceneReplayList::~cSceneReplayList() {
     ReleaseMenuSurfaces();
-    for (int slot : kReplayListMenuSlots) DDReleaseSurface(&SurfaceSlots[slot]);
+    for (int slot : MENU_SLOTS) DDReleaseSurface(&SurfaceSlots[slot]);
 }
 
 int cSceneReplayList::Update() {
@@ -147,7 +134,7 @@ int cSceneReplayList::Update() {
 void cSceneReplayList::Enter() {
     const cSystemData& sd = g_SystemData;
     RequestBgm(sd.m_vScreenBgm[LIST_MUSIC], sd.m_vScreenBgmLoop[LIST_MUSIC], LIST_MUSIC, 0);
-    if (!DDReloadSurfaces(SurfaceSlots, kReplayListMenuSlots, static_cast<int>(std::size(kReplayListMenuSlots)))) {
+    if (!DDReloadSurfaces(SurfaceSlots, MENU_SLOTS, static_cast<int>(std::size(MENU_SLOTS)))) {
         RequestClose();
         return;
     }
@@ -167,8 +154,8 @@ void cSceneReplayList::Enter() {
         rs.m_strReplayFile.clear();
     }
     m_nListRows = std::min(LIST_ROWS_MAX, m_nEntryCount - m_nListTop);
-    g_MenuCursor.MoveList(nullptr, 1, m_nListTop, REPLAY_LIST_LIST_Y, REPLAY_LIST_ROW, REPLAY_LIST_CURSOR_X, m_nListRows, m_nEntryCount, 1, 1);
-    m_nWorkSurface = CreateMenuSurface(REPLAY_LIST_SCREEN_WIDTH, REPLAY_LIST_SCREEN_HEIGHT);
+    g_MenuCursor.MoveList(nullptr, 1, m_nListTop, LIST_Y, ROW, CURSOR_X, m_nListRows, m_nEntryCount, 1, 1);
+    m_nWorkSurface = CreateMenuSurface(SCREEN_WIDTH, SCREEN_HEIGHT);
     if (m_nWorkSurface < 0) return;
     DrawList();
     m_nPhaseStep = 0;
@@ -178,25 +165,25 @@ void cSceneReplayList::DrawList() {
     DDSURFACEDATA* work = MenuSurface(m_nWorkSurface);
     if (!work) return;
     const cSystemData& sd = g_SystemData;
-    cFont& title = Fonts[TITLE_FONT];
-    cFont& normal = Fonts[REPLAY_LIST_NORMAL_FONT];
-    cFont& list = Fonts[LIST_FONT];
+    cFont& title = Fonts[LARGE_FONT];
+    cFont& normal = Fonts[NORMAL_FONT];
+    cFont& list = Fonts[SMALL_FONT];
     m_nListRows = std::min(LIST_ROWS_MAX, m_nEntryCount - m_nListTop);
     DDClear(work, 0);
-    title.DrawWindow(work, 1, 1, REPLAY_LIST_SCREEN_WIDTH - 2, REPLAY_LIST_SCREEN_HEIGHT - 2);
-    const std::string& label = sd.m_vTitleMenu[REPLAY_LIST_TITLE_ENTRY_REPLAY].m_strLabel;
-    DrawTextF(&title, work, REPLAY_LIST_SCREEN_CENTRE_X - SjisCharCount(label) * REPLAY_LIST_LARGE_CELL / 2, REPLAY_LIST_TITLE_Y, "%s", label.c_str());
+    title.DrawWindow(work, 1, 1, SCREEN_WIDTH - 2, SCREEN_HEIGHT - 2);
+    const std::string& label = sd.m_vTitleMenu[TITLE_ENTRY_REPLAY].m_strLabel;
+    DrawTextF(&title, work, SCREEN_CENTRE_X - SjisCharCount(label) * LARGE_CELL / 2, TITLE_Y, "%s", label.c_str());
     const int sort = std::clamp(g_ReplaySettings.m_nReplaySort, 0, REPLAY_SORT_COUNT - 1);
     DrawTextF(&normal, work, HINT_X, SORT_HINT_Y, "%s  %s", sd.m_vTexts[TEXT_SORT_KEY].c_str(),
               sd.m_vTexts[TEXT_SORT_NAMES + sort].c_str());
     const bool windowed = g_nWindowMode != 0;
-    if (windowed) DrawTextF(&normal, work, HINT_X, REPLAY_LIST_HINT_Y, "%s", sd.m_vTexts[TEXT_FOLDER_KEY].c_str());
-    DrawTextF(&normal, work, HINT_X, windowed ? SECOND_HINT_Y : REPLAY_LIST_HINT_Y, "%s", sd.m_vTexts[TEXT_REFRESH_KEY].c_str());
-    DrawScrollBar(work, BAR_X, REPLAY_LIST_LIST_Y, m_nListRows, m_nListTop, m_nEntryCount);
+    if (windowed) DrawTextF(&normal, work, HINT_X, HINT_Y, "%s", sd.m_vTexts[TEXT_FOLDER_KEY].c_str());
+    DrawTextF(&normal, work, HINT_X, windowed ? SECOND_HINT_Y : HINT_Y, "%s", sd.m_vTexts[TEXT_REFRESH_KEY].c_str());
+    DrawScrollBar(work, BAR_X, LIST_Y, m_nListRows, m_nListTop, m_nEntryCount);
     list.m_nPitch = 0;
     for (int i = 0; i < m_nListRows; ++i)
-        DrawTextF(&list, work, NAME_X, NAME_Y + REPLAY_LIST_ROW * i, "%s", g_vReplayList[m_nListTop + i].m_strName.c_str());
-    list.m_nPitch = LIST_FONT_PITCH;
+        DrawTextF(&list, work, NAME_X, NAME_Y + ROW * i, "%s", g_vReplayList[m_nListTop + i].m_strName.c_str());
+    list.m_nPitch = SMALL_FONT_PITCH;
     if (m_nEntryCount == 0) DrawTextF(&list, work, NAME_X, NAME_Y, "%s", EMPTY_ROW);
     work->bLost = 0;
 }
@@ -205,7 +192,7 @@ void cSceneReplayList::Present() {
     DDSURFACEDATA* work = MenuSurface(m_nWorkSurface);
     // A reset Direct3D device leaves the drawn list empty.
     if (work && work->bLost) DrawList();
-    if (work) DDBltFast(&BackBuffer, 0, 0, REPLAY_LIST_SCREEN_WIDTH, REPLAY_LIST_SCREEN_HEIGHT, work, 0, 0, 0);
+    if (work) DDBltFast(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, work, 0, 0, 0);
 }
 
 void cSceneReplayList::FadeIn() {
@@ -228,15 +215,15 @@ void cSceneReplayList::Rescan() {
     cursor.m_nY = 0;
     m_nListTop = 0;
     m_nListRows = std::min(LIST_ROWS_MAX, m_nEntryCount);
-    g_MenuCursor.MoveList(nullptr, 1, m_nListTop, REPLAY_LIST_LIST_Y, REPLAY_LIST_ROW, REPLAY_LIST_CURSOR_X, m_nListRows, m_nEntryCount, 1, 1);
+    g_MenuCursor.MoveList(nullptr, 1, m_nListTop, LIST_Y, ROW, CURSOR_X, m_nListRows, m_nEntryCount, 1, 1);
     DrawList();
 }
 
 void cSceneReplayList::PhaseSelect() {
-    cInputState& pad = ReplayListPad0();
+    cInputState& pad = InputStates[0];
     MenuCursorPos& cursor = g_MenuCursor.Current();
     m_nListRows = std::min(LIST_ROWS_MAX, m_nEntryCount - m_nListTop);
-    g_MenuCursor.MoveList(&pad.m_wDirection, 1, m_nListTop, REPLAY_LIST_LIST_Y, REPLAY_LIST_ROW, REPLAY_LIST_CURSOR_X, m_nListRows, m_nEntryCount, 1, 1);
+    g_MenuCursor.MoveList(&pad.m_wDirection, 1, m_nListTop, LIST_Y, ROW, CURSOR_X, m_nListRows, m_nEntryCount, 1, 1);
     DS_PlayOnKeys(pad.m_wDirection, MENU_KEYS_ALL, SE_MENU_CURSOR);
     if (pad.m_wDirection & (INPUT_LEFT | INPUT_RIGHT | INPUT_UP | INPUT_DOWN)) DrawList();
 

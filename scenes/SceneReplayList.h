@@ -54,4 +54,12 @@ private:
     const struct cReplayListEntry* ChosenEntry() const;
 
     int m_nWorkSurface = -1;
+
+public:
+    // The screen's layout and steps (its helpers read them too).
+    static constexpr int CURSOR_X = 16, NAME_X = 32, LIST_Y = 160, NAME_Y = 163, ROW = 16, LIST_ROWS_MAX = 20;
+    static constexpr int BAR_X = 620;
+    static constexpr int TITLE_Y = 32;
+    static constexpr int HINT_X = 50, SORT_HINT_Y = 88, HINT_Y = 104, SECOND_HINT_Y = 120;
+    static constexpr const char* EMPTY_ROW = "----------------";
 };

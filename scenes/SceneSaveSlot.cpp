@@ -21,35 +21,20 @@
 
 namespace {
 
-constexpr int kSaveSlotMenuSlots[] = {SLOT_MENU_ACCESSORY, SLOT_MENU_WINDOW};
 
-constexpr int MENU_X = 264, MENU_Y = 192;
-constexpr int TOTAL_Y = 260;
-constexpr int LIST_X = 152, SAVE_SLOT_LIST_Y = 160;
-constexpr int SAVE_SLOT_ROW = 16;
-constexpr int SAVE_SLOT_LIST_ROWS_MAX = 10;
-constexpr int SAVE_SLOT_SCREEN_CENTRE_X = 320;
 constexpr int SAVE_PROMPT_Y = 400, AUTO_PROMPT_Y = 224, NOTICE_Y = 232, TITLE_PROMPT_Y = 224;
-constexpr int TEXT_TOTAL = 4;
 constexpr int TEXT_SAVE = 12, TEXT_AUTO_SAVE = 14, TEXT_NO_SLOT = 16, TEXT_TO_TITLE = 17;
-constexpr int MAP_MUSIC = 1;
-constexpr int SAVE_SLOT_NORMAL_FONT = 1;
 
-// Steps within the phases.
-constexpr int SAVE_SLOT_STEP_FIRST = 0, STEP_LIST = 1, STEP_PROMPT = 2;
-constexpr int STEP_AUTO_PROMPT = 1, STEP_NOTICE = 2;
 
-cInputState& SaveSlotPad0() { return InputStates[0]; }
 
-int SlotCount() { return static_cast<int>(g_vSlotHeaders.size()); }
 
 
 // A two-row prompt of system texts centred on the screen: its cursor moves, the texts are drawn.
-int PromptLeft(int firstText) { return MenuTextLeft(SAVE_SLOT_SCREEN_CENTRE_X, firstText, 2, 1); }
+int PromptLeft(int firstText) { return MenuTextLeft(SCREEN_CENTRE_X, firstText, 2, 1); }
 
 void MovePromptCursor(int firstText, int y) {
-    cInputState& pad = SaveSlotPad0();
-    g_MenuCursor.MoveGrid(&pad.m_wDirection, PromptLeft(firstText), y, 0, SAVE_SLOT_ROW, 1, 2);
+    cInputState& pad = InputStates[0];
+    g_MenuCursor.MoveGrid(&pad.m_wDirection, PromptLeft(firstText), y, 0, cSceneSaveSlot::ROW, 1, 2);
     DS_PlayOnKeys(pad.m_wDirection, DS_KEYS_UP_DOWN, SE_MENU_CURSOR);
 }
 
@@ -68,7 +53,7 @@ cSceneSaveSlot::cSceneSaveSlot() {
 }
 
 cSceneSaveSlot::~cSceneSaveSlot() {
-    for (int slot : kSaveSlotMenuSlots) DDReleaseSurface(&SurfaceSlots[slot]);
+    for (int slot : MENU_SLOTS) DDReleaseSurface(&SurfaceSlots[slot]);
 }
 
 int cSceneSaveSlot::Update() {
@@ -92,7 +77,7 @@ CheckedVector<int> cSceneSaveSlot::BuildRows(const CheckedVector<cCmd>& menu, in
 void cSceneSaveSlot::Enter() {
     const cSystemData& sd = g_SystemData;
     RequestBgm(sd.m_vScreenBgm[MAP_MUSIC], sd.m_vScreenBgmLoop[MAP_MUSIC], MAP_MUSIC, 0);
-    if (!DDReloadSurfaces(SurfaceSlots, kSaveSlotMenuSlots, static_cast<int>(std::size(kSaveSlotMenuSlots)))) {
+    if (!DDReloadSurfaces(SurfaceSlots, MENU_SLOTS, static_cast<int>(std::size(MENU_SLOTS)))) {
         RequestClose();
         return;
     }
@@ -103,19 +88,19 @@ void cSceneSaveSlot::Enter() {
 
 void cSceneSaveSlot::DrawMenuScreen() {
     const cSystemData& sd = g_SystemData;
-    cFont& font = Fonts[SAVE_SLOT_NORMAL_FONT];
+    cFont& font = Fonts[NORMAL_FONT];
     DDClear(&BackBuffer, MENU_SCREEN_COLOUR);
     int longest = 0;
     for (int entry : m_Entries) longest = std::max(longest, SjisCharCount(sd.m_vSaveMenu[entry].m_strLabel));
-    const int width = (longest + 1) * SAVE_SLOT_ROW, height = m_nEntryCount * SAVE_SLOT_ROW;
+    const int width = (longest + 1) * ROW, height = m_nEntryCount * ROW;
     DDBltFramed(&BackBuffer, MENU_X, MENU_Y, width, height, &SurfaceSlots[SLOT_MENU_WINDOW], 1, MENU_FRAME_COLOUR);
     for (int i = 0; i < m_nEntryCount; ++i)
-        font.DrawText(&BackBuffer, MENU_X + SAVE_SLOT_ROW, MENU_Y + SAVE_SLOT_ROW * i, sd.m_vSaveMenu[m_Entries[i]].m_strLabel.c_str(), 0);
+        font.DrawText(&BackBuffer, MENU_X + ROW, MENU_Y + ROW * i, sd.m_vSaveMenu[m_Entries[i]].m_strLabel.c_str(), 0);
     font.DrawWindowFrame(&BackBuffer, MENU_X, MENU_Y, width, height);
     const int total = g_SaveData.m_nResultTotal;
     if (sd.m_bSaveShowTotal && total > 0) {
         const std::string& label = sd.m_vTexts[TEXT_TOTAL];
-        font.DrawWindow(&BackBuffer, MENU_X, TOTAL_Y, (SjisCharCount(label) + DigitCount(total)) * SAVE_SLOT_ROW, SAVE_SLOT_ROW);
+        font.DrawWindow(&BackBuffer, MENU_X, TOTAL_Y, (SjisCharCount(label) + DigitCount(total)) * ROW, ROW);
         DrawTextF(&font, &BackBuffer, MENU_X, TOTAL_Y, "%s%d", label.c_str(), total);
     }
     AnimatePalette();
@@ -128,7 +113,7 @@ void cSceneSaveSlot::DrawMenuCursor() {
 
 void cSceneSaveSlot::DrawSlotScreen() {
     DDClear(&BackBuffer, MENU_SCREEN_COLOUR);
-    DrawSlotList(&BackBuffer, LIST_X, SAVE_SLOT_LIST_Y, g_vSlotHeaders, m_nListTop, m_nListRows);
+    DrawSlotList(&BackBuffer, LIST_X, LIST_Y, g_vSlotHeaders, m_nListTop, m_nListRows);
 }
 
 void cSceneSaveSlot::BackToMenu() {
@@ -144,8 +129,8 @@ void cSceneSaveSlot::FadeIn() {
 }
 
 void cSceneSaveSlot::PhaseMenu() {
-    cInputState& pad = SaveSlotPad0();
-    g_MenuCursor.MoveGrid(&pad.m_wDirection, MENU_X, MENU_Y, 0, SAVE_SLOT_ROW, 1, m_nEntryCount);
+    cInputState& pad = InputStates[0];
+    g_MenuCursor.MoveGrid(&pad.m_wDirection, MENU_X, MENU_Y, 0, ROW, 1, m_nEntryCount);
     DS_PlayOnKeys(pad.m_wDirection, DS_KEYS_UP_DOWN, SE_MENU_CURSOR);
     if (pad.m_wButtons & MENU_BUTTON_OK) {
         PlaySe(SE_MENU_DECIDE);
@@ -166,20 +151,20 @@ void cSceneSaveSlot::PhaseMenu() {
 }
 
 void cSceneSaveSlot::PhaseSave() {
-    cInputState& pad = SaveSlotPad0();
+    cInputState& pad = InputStates[0];
     cSaveData& progress = g_SaveData;
-    if (m_nPhaseStep == SAVE_SLOT_STEP_FIRST) {
+    if (m_nPhaseStep == STEP_FIRST) {
         MenuCursorPos& cursor = g_MenuCursor.Current();
         cursor = MenuCursorPos{};
         // The list opens on the slot last saved, or on the first.
         cursor.m_nY = std::clamp(progress.m_nSlot, 0, SlotCount() - 1);
         ReadSlotList(g_vSlotHeaders);
-        m_nListRows = std::min(SlotCount(), SAVE_SLOT_LIST_ROWS_MAX);
+        m_nListRows = std::min(SlotCount(), LIST_ROWS_MAX);
         m_nListTop = cursor.m_nY;
         m_nPhaseStep = STEP_LIST;
     }
     if (m_nPhaseStep == STEP_LIST) {
-        g_MenuCursor.MoveList(&pad.m_wDirection, 1, m_nListTop, SAVE_SLOT_LIST_Y, SAVE_SLOT_ROW, LIST_X, m_nListRows, SlotCount(), 1, 0);
+        g_MenuCursor.MoveList(&pad.m_wDirection, 1, m_nListTop, LIST_Y, ROW, LIST_X, m_nListRows, SlotCount(), 1, 0);
         DS_PlayOnKeys(pad.m_wDirection, MENU_KEYS_ALL, SE_MENU_CURSOR);
         if (pad.m_wButtons & MENU_BUTTON_OK) {
             PlaySe(SE_MENU_DECIDE);
@@ -223,15 +208,15 @@ void cSceneSaveSlot::PhaseSave() {
         return;
     }
     DrawSlotScreen();
-    DDBltFast(&BackBuffer, LIST_X, SAVE_SLOT_LIST_Y + SAVE_SLOT_ROW * (slot - m_nListTop), 16, 16, &SurfaceSlots[SLOT_MENU_ACCESSORY],
+    DDBltFast(&BackBuffer, LIST_X, LIST_Y + ROW * (slot - m_nListTop), 16, 16, &SurfaceSlots[SLOT_ACCESSORY],
               ACCESSORY_MARK_X, 0, DDBLT_FLAG_KEY);
     DrawPrompt(TEXT_SAVE, SAVE_PROMPT_Y);
 }
 
 void cSceneSaveSlot::PhaseAutoSave() {
-    cInputState& pad = SaveSlotPad0();
+    cInputState& pad = InputStates[0];
     cSaveData& progress = g_SaveData;
-    if (m_nPhaseStep == SAVE_SLOT_STEP_FIRST) {
+    if (m_nPhaseStep == STEP_FIRST) {
         MenuCursorPos& cursor = g_MenuCursor.Current();
         cursor = MenuCursorPos{};
         cursor.m_nY = progress.m_bAutoSave == 1 ? 0 : 1;
@@ -244,7 +229,7 @@ void cSceneSaveSlot::PhaseAutoSave() {
             return;
         }
         DrawMenuScreen();
-        DrawTextMenu(MenuTextLeft(SAVE_SLOT_SCREEN_CENTRE_X, TEXT_NO_SLOT, 1, 0), NOTICE_Y, TEXT_NO_SLOT, 1, 0);
+        DrawTextMenu(MenuTextLeft(SCREEN_CENTRE_X, TEXT_NO_SLOT, 1, 0), NOTICE_Y, TEXT_NO_SLOT, 1, 0);
         return;
     }
     MovePromptCursor(TEXT_AUTO_SAVE, AUTO_PROMPT_Y);
@@ -282,8 +267,8 @@ void cSceneSaveSlot::PhaseToMap() {
 }
 
 void cSceneSaveSlot::PhaseToTitle() {
-    cInputState& pad = SaveSlotPad0();
-    if (m_nPhaseStep == SAVE_SLOT_STEP_FIRST) {
+    cInputState& pad = InputStates[0];
+    if (m_nPhaseStep == STEP_FIRST) {
         MenuCursorPos& cursor = g_MenuCursor.Current();
         cursor = MenuCursorPos{};
         cursor.m_nY = 1;

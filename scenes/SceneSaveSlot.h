@@ -50,4 +50,16 @@ private:
     void DrawSlotScreen();
     // Back to the menu with the cursor as it was.
     void BackToMenu();
+
+public:
+    // The screen's layout and steps (its helpers read them too).
+    static constexpr int MENU_X = 264, MENU_Y = 192;
+    static constexpr int TOTAL_Y = 260;
+    static constexpr int LIST_X = 152, LIST_Y = 160;
+    static constexpr int ROW = 16;
+    static constexpr int LIST_ROWS_MAX = 10;
+    static constexpr int TEXT_TOTAL = 4;
+    // Steps within the phases.
+    static constexpr int STEP_FIRST = 0, STEP_LIST = 1, STEP_PROMPT = 2;
+    static constexpr int STEP_AUTO_PROMPT = 1, STEP_NOTICE = 2;
 };

@@ -15,6 +15,7 @@
 #include "gfx/Font.h"
 #include "scenes/MenuScene.h"
 #include "scenes/ScenePlay.h"
+#include "scenes/SceneTitle.h"
 #include "sound/SoundEffects.h"
 #include "sysdata/FreeSettings.h"
 #include "sysdata/Paths.h"
@@ -23,20 +24,6 @@
 CheckedVector<cStageFileEntry> g_vStageFileList;
 
 namespace {
-
-constexpr int kStageFilesMenuSlots[] = {SLOT_MENU_ACCESSORY, SLOT_MENU_WINDOW};
-
-constexpr int STAGE_FILES_SCREEN_WIDTH = 640, STAGE_FILES_SCREEN_HEIGHT = 480, STAGE_FILES_SCREEN_CENTRE_X = 320;
-constexpr int STAGE_FILES_CURSOR_X = 16, STAGE_FILES_NAME_X = 32, STAGE_FILES_LIST_Y = 160, STAGE_FILES_ROW = 16, STAGE_FILES_LIST_ROWS_MAX = 20;
-constexpr int STAGE_FILES_BAR_X = 620;
-constexpr int STAGE_FILES_TITLE_Y = 32;
-constexpr int STAGE_FILES_LARGE_CELL = 32;
-constexpr int FILES_MUSIC = 3;
-constexpr int STAGE_FILES_TITLE_ENTRY_FREE = 3;
-constexpr int STAGE_FILES_NORMAL_FONT = 1, STAGE_FILES_LARGE_FONT = 2;
-constexpr const char* STAGE_FILES_EMPTY_ROW = "----------------";
-
-cInputState& StageFilesPad0() { return InputStates[0]; }
 
 }  // namespace
 
@@ -60,7 +47,7 @@ cSceneStageFiles::cSceneStageFiles() {
 
 cSceneStageFiles::~cSceneStageFiles() {
     ReleaseMenuSurfaces();
-    for (int slot : kStageFilesMenuSlots) DDReleaseSurface(&SurfaceSlots[slot]);
+    for (int slot : MENU_SLOTS) DDReleaseSurface(&SurfaceSlots[slot]);
 }
 
 int cSceneStageFiles::Update() {
@@ -71,28 +58,28 @@ int cSceneStageFiles::Update() {
 void cSceneStageFiles::Enter() {
     const cSystemData& sd = g_SystemData;
     RequestBgm(sd.m_vScreenBgm[FILES_MUSIC], sd.m_vScreenBgmLoop[FILES_MUSIC], FILES_MUSIC, 0);
-    if (!DDReloadSurfaces(SurfaceSlots, kStageFilesMenuSlots, static_cast<int>(std::size(kStageFilesMenuSlots)))) {
+    if (!DDReloadSurfaces(SurfaceSlots, MENU_SLOTS, static_cast<int>(std::size(MENU_SLOTS)))) {
         RequestClose();
         return;
     }
     ScanStageFolder();
     m_nEntryCount = static_cast<int>(g_vStageFileList.size());
-    m_nListRows = std::min(m_nEntryCount, STAGE_FILES_LIST_ROWS_MAX);
+    m_nListRows = std::min(m_nEntryCount, LIST_ROWS_MAX);
     ResetCursorList();
     cFreeSettings& free = g_FreeSettings;
     MenuCursorPos& cursor = g_MenuCursor.Current();
     if (free.m_nFileIndex >= 0 && free.m_nFileIndex < m_nEntryCount &&
         g_vStageFileList[free.m_nFileIndex].m_strName == free.m_strFile) {
         cursor.m_nY = free.m_nFileIndex;
-        m_nListTop = std::max(std::min(free.m_nFileIndex, m_nEntryCount - STAGE_FILES_LIST_ROWS_MAX), 0);
+        m_nListTop = std::max(std::min(free.m_nFileIndex, m_nEntryCount - LIST_ROWS_MAX), 0);
     } else {
         free.m_nFileIndex = 0;
         free.m_strFile.clear();
         cursor.m_nY = 0;
         m_nListTop = 0;
     }
-    g_MenuCursor.MoveList(nullptr, 1, m_nListTop, STAGE_FILES_LIST_Y, STAGE_FILES_ROW, STAGE_FILES_CURSOR_X, m_nListRows, m_nEntryCount, 1, 1);
-    m_nWorkSurface = CreateMenuSurface(STAGE_FILES_SCREEN_WIDTH, STAGE_FILES_SCREEN_HEIGHT);
+    g_MenuCursor.MoveList(nullptr, 1, m_nListTop, LIST_Y, ROW, CURSOR_X, m_nListRows, m_nEntryCount, 1, 1);
+    m_nWorkSurface = CreateMenuSurface(SCREEN_WIDTH, SCREEN_HEIGHT);
     if (m_nWorkSurface < 0) return;
     DrawList();
 }
@@ -100,16 +87,16 @@ void cSceneStageFiles::Enter() {
 void cSceneStageFiles::DrawList() {
     DDSURFACEDATA* work = MenuSurface(m_nWorkSurface);
     if (!work) return;
-    cFont& large = Fonts[STAGE_FILES_LARGE_FONT];
-    cFont& normal = Fonts[STAGE_FILES_NORMAL_FONT];
+    cFont& large = Fonts[LARGE_FONT];
+    cFont& normal = Fonts[NORMAL_FONT];
     DDClear(work, 0);
-    large.DrawWindow(work, 1, 1, STAGE_FILES_SCREEN_WIDTH - 2, STAGE_FILES_SCREEN_HEIGHT - 2);
-    const std::string& title = g_SystemData.m_vTitleMenu[STAGE_FILES_TITLE_ENTRY_FREE].m_strLabel;
-    DrawTextF(&large, work, STAGE_FILES_SCREEN_CENTRE_X - SjisCharCount(title) * STAGE_FILES_LARGE_CELL / 2, STAGE_FILES_TITLE_Y, "%s", title.c_str());
-    DrawScrollBar(work, STAGE_FILES_BAR_X, STAGE_FILES_LIST_Y, m_nListRows, m_nListTop, m_nEntryCount);
+    large.DrawWindow(work, 1, 1, SCREEN_WIDTH - 2, SCREEN_HEIGHT - 2);
+    const std::string& title = g_SystemData.m_vTitleMenu[TITLE_ENTRY_FREE].m_strLabel;
+    DrawTextF(&large, work, SCREEN_CENTRE_X - SjisCharCount(title) * LARGE_CELL / 2, TITLE_Y, "%s", title.c_str());
+    DrawScrollBar(work, BAR_X, LIST_Y, m_nListRows, m_nListTop, m_nEntryCount);
     for (int i = 0; i < m_nListRows; ++i)
-        DrawTextF(&normal, work, STAGE_FILES_NAME_X, STAGE_FILES_LIST_Y + STAGE_FILES_ROW * i, "%s", g_vStageFileList[m_nListTop + i].m_strName.c_str());
-    if (m_nEntryCount == 0) DrawTextF(&normal, work, STAGE_FILES_NAME_X, STAGE_FILES_LIST_Y, "%s", STAGE_FILES_EMPTY_ROW);
+        DrawTextF(&normal, work, NAME_X, LIST_Y + ROW * i, "%s", g_vStageFileList[m_nListTop + i].m_strName.c_str());
+    if (m_nEntryCount == 0) DrawTextF(&normal, work, NAME_X, LIST_Y, "%s", EMPTY_ROW);
     work->bLost = 0;
 }
 
@@ -117,7 +104,7 @@ void cSceneStageFiles::DrawFrame() {
     DDSURFACEDATA* work = MenuSurface(m_nWorkSurface);
     // A reset Direct3D device leaves the drawn list empty.
     if (work && work->bLost) DrawList();
-    if (work) DDBltFast(&BackBuffer, 0, 0, STAGE_FILES_SCREEN_WIDTH, STAGE_FILES_SCREEN_HEIGHT, work, 0, 0, 0);
+    if (work) DDBltFast(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, work, 0, 0, 0);
     AnimatePalette();
     const MenuCursorPos& cursor = g_MenuCursor.Current();
     DrawListCursor(cursor.m_nScreenX, cursor.m_nScreenY);
@@ -130,9 +117,9 @@ void cSceneStageFiles::FadeIn() {
 }
 
 void cSceneStageFiles::PhaseSelect() {
-    cInputState& pad = StageFilesPad0();
+    cInputState& pad = InputStates[0];
     MenuCursorPos& cursor = g_MenuCursor.Current();
-    g_MenuCursor.MoveList(&pad.m_wDirection, 1, m_nListTop, STAGE_FILES_LIST_Y, STAGE_FILES_ROW, STAGE_FILES_CURSOR_X, m_nListRows, m_nEntryCount, 1, 1);
+    g_MenuCursor.MoveList(&pad.m_wDirection, 1, m_nListTop, LIST_Y, ROW, CURSOR_X, m_nListRows, m_nEntryCount, 1, 1);
     DS_PlayOnKeys(pad.m_wDirection, MENU_KEYS_ALL, SE_MENU_CURSOR);
     if (pad.m_wDirection & (INPUT_LEFT | INPUT_RIGHT | INPUT_UP | INPUT_DOWN)) DrawList();
     const uint16_t buttons = pad.m_wButtons;

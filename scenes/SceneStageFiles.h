@@ -43,4 +43,11 @@ private:
     void DrawFrame();
 
     int m_nWorkSurface = -1;
+
+public:
+    // The screen's layout and steps (its helpers read them too).
+    static constexpr int CURSOR_X = 16, NAME_X = 32, LIST_Y = 160, ROW = 16, LIST_ROWS_MAX = 20;
+    static constexpr int BAR_X = 620;
+    static constexpr int TITLE_Y = 32;
+    static constexpr const char* EMPTY_ROW = "----------------";
 };

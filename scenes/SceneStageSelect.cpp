@@ -17,6 +17,7 @@
 #include "records/StageLoad.h"
 #include "scenes/MenuScene.h"
 #include "scenes/Ranking.h"
+#include "scenes/SceneTitle.h"
 #include "sound/SoundEffects.h"
 #include "sysdata/Paths.h"
 #include "sysdata/SaveData.h"
@@ -24,24 +25,7 @@
 
 namespace {
 
-constexpr int kStageSelectMenuSlots[] = {SLOT_MENU_ACCESSORY, SLOT_MENU_WINDOW};
-
-constexpr int STAGE_SELECT_SCREEN_WIDTH = 640, STAGE_SELECT_SCREEN_HEIGHT = 480, STAGE_SELECT_SCREEN_CENTRE_X = 320;
-constexpr int STAGE_SELECT_LIST_X = 32, STAGE_SELECT_LIST_Y = 160, STAGE_SELECT_ROW = 32, STAGE_SELECT_LIST_ROWS_MAX = 10;
-constexpr int STAGE_SELECT_LABEL_X = 64;
-constexpr int STAGE_SELECT_TITLE_Y = 32, STAGE_SELECT_TOTAL_Y = 88;
-constexpr int PANEL_X = 352, PANEL_Y = 108;
-constexpr int BEST_OFFSET_X = 192;
-constexpr int BADGE_X = 96;
-constexpr int STAGE_SELECT_LARGE_CELL = 32, NORMAL_CELL = 16;
-constexpr int TEXT_STAGE = 0, TEXT_BEST = 3, STAGE_SELECT_TEXT_TOTAL = 4;
-constexpr int SELECT_MUSIC = 2;
-constexpr int STAGE_SELECT_PLAY_KIND_CHALLENGE = 1;
-constexpr int STAGE_SELECT_TITLE_ENTRY_CHALLENGE = 2;
-constexpr int STAGE_SELECT_NORMAL_FONT = 1, STAGE_SELECT_LARGE_FONT = 2;
 constexpr int SCREEN_COLUMNS = 20;
-
-cInputState& StageSelectPad0() { return InputStates[0]; }
 
 const cIntPairRecord* ChallengeEntry(int n) {
     const CheckedVector<cIntPairRecord>& list = g_SaveData.m_vChallenge;
@@ -56,7 +40,7 @@ cSceneStageSelect::cSceneStageSelect() {
 
 cSceneStageSelect::~cSceneStageSelect() {
     ReleaseMenuSurfaces();
-    for (int slot : kStageSelectMenuSlots) DDReleaseSurface(&SurfaceSlots[slot]);
+    for (int slot : MENU_SLOTS) DDReleaseSurface(&SurfaceSlots[slot]);
 }
 
 int cSceneStageSelect::Update() {
@@ -76,25 +60,25 @@ int cSceneStageSelect::ListedStages() {
 }
 
 bool cSceneStageSelect::RanksChallenges() const {
-    return g_SystemData.m_vRankConfigs[STAGE_SELECT_PLAY_KIND_CHALLENGE].m_bEnable != 0;
+    return g_SystemData.m_vRankConfigs[PLAY_KIND_CHALLENGE].m_bEnable != 0;
 }
 
 void cSceneStageSelect::Enter() {
     const cSystemData& sd = g_SystemData;
     RequestBgm(sd.m_vScreenBgm[SELECT_MUSIC], sd.m_vScreenBgmLoop[SELECT_MUSIC], SELECT_MUSIC, 0);
-    if (!DDReloadSurfaces(SurfaceSlots, kStageSelectMenuSlots, static_cast<int>(std::size(kStageSelectMenuSlots)))) {
+    if (!DDReloadSurfaces(SurfaceSlots, MENU_SLOTS, static_cast<int>(std::size(MENU_SLOTS)))) {
         RequestClose();
         return;
     }
     m_nStageCount = std::max(ListedStages(), 0);
-    m_nListRows = std::min(m_nStageCount, STAGE_SELECT_LIST_ROWS_MAX);
+    m_nListRows = std::min(m_nStageCount, LIST_ROWS_MAX);
     ResetCursorList();
     g_MenuCursor.Current().m_nY = g_SceneManager.m_nSelectRow;
     m_nListTop = g_SceneManager.m_nSelectTopRow;
     // Keeps both inside a list that may have become shorter, and places the cursor.
-    g_MenuCursor.MoveList(nullptr, 1, m_nListTop, STAGE_SELECT_LIST_Y, STAGE_SELECT_ROW, STAGE_SELECT_LIST_X, m_nListRows, m_nStageCount, 1, 1);
+    g_MenuCursor.MoveList(nullptr, 1, m_nListTop, LIST_Y, ROW, LIST_X, m_nListRows, m_nStageCount, 1, 1);
     SelectStage(g_MenuCursor.Current().m_nY + 1);
-    m_nWorkSurface = CreateMenuSurface(STAGE_SELECT_SCREEN_WIDTH, STAGE_SELECT_SCREEN_HEIGHT);
+    m_nWorkSurface = CreateMenuSurface(SCREEN_WIDTH, SCREEN_HEIGHT);
     if (m_nWorkSurface < 0) return;
     DrawList();
 }
@@ -103,7 +87,7 @@ void cSceneStageSelect::SelectStage(int n) {
     cSaveData& progress = g_SaveData;
     progress.SetStageName(ChallengeStageFile(n), 0, 0, 0);
     if (g_SceneManager.m_bRanking)
-        LoadRankFile(g_RankSet, STAGE_SELECT_PLAY_KIND_CHALLENGE, progress.m_strStageBase, progress.m_nVariation,
+        LoadRankFile(g_RankSet, PLAY_KIND_CHALLENGE, progress.m_strStageBase, progress.m_nVariation,
                      progress.m_nVariationVar, progress.m_nVariationValue);
 }
 
@@ -112,33 +96,33 @@ void cSceneStageSelect::DrawList() {
     if (!work) return;
     const cSystemData& sd = g_SystemData;
     const cSaveData& progress = g_SaveData;
-    cFont& large = Fonts[STAGE_SELECT_LARGE_FONT];
-    cFont& normal = Fonts[STAGE_SELECT_NORMAL_FONT];
+    cFont& large = Fonts[LARGE_FONT];
+    cFont& normal = Fonts[NORMAL_FONT];
     DDClear(work, 0);
-    large.DrawWindow(work, 1, 1, STAGE_SELECT_SCREEN_WIDTH - 2, STAGE_SELECT_SCREEN_HEIGHT - 2);
+    large.DrawWindow(work, 1, 1, SCREEN_WIDTH - 2, SCREEN_HEIGHT - 2);
 
-    const std::string& title = sd.m_vTitleMenu[STAGE_SELECT_TITLE_ENTRY_CHALLENGE].m_strLabel;
-    DrawTextF(&large, work, STAGE_SELECT_SCREEN_CENTRE_X - SjisCharCount(title) * STAGE_SELECT_LARGE_CELL / 2, STAGE_SELECT_TITLE_Y, "%s", title.c_str());
+    const std::string& title = sd.m_vTitleMenu[TITLE_ENTRY_CHALLENGE].m_strLabel;
+    DrawTextF(&large, work, SCREEN_CENTRE_X - SjisCharCount(title) * LARGE_CELL / 2, TITLE_Y, "%s", title.c_str());
 
     if (sd.m_bSelectShowTotal && progress.m_nResultTotal > 0) {
-        const std::string& label = sd.m_vTexts[STAGE_SELECT_TEXT_TOTAL];
+        const std::string& label = sd.m_vTexts[TEXT_TOTAL];
         const int chars = SjisCharCount(label) + DigitCount(progress.m_nResultTotal);
-        DrawTextF(&normal, work, STAGE_SELECT_SCREEN_CENTRE_X - chars * NORMAL_CELL / 2, STAGE_SELECT_TOTAL_Y, "%s%d", label.c_str(),
+        DrawTextF(&normal, work, SCREEN_CENTRE_X - chars * NORMAL_CELL / 2, TOTAL_Y, "%s%d", label.c_str(),
                   progress.m_nResultTotal);
     }
 
     const bool panel = RanksChallenges() && progress.m_bRankPanel;
     const std::string& label = sd.m_vTexts[TEXT_STAGE];
     const int labelChars = SjisCharCount(label);
-    const int badgeX = (labelChars + 4) * STAGE_SELECT_LARGE_CELL;
-    const int bestX = labelChars * STAGE_SELECT_LARGE_CELL + BEST_OFFSET_X;
+    const int badgeX = (labelChars + 4) * LARGE_CELL;
+    const int bestX = labelChars * LARGE_CELL + BEST_OFFSET_X;
     for (int i = 0; i < m_nListRows; ++i) {
         const int n = m_nListTop + i + 1;
-        const int y = STAGE_SELECT_LIST_Y + STAGE_SELECT_ROW * i;
-        DrawTextF(&large, work, STAGE_SELECT_LABEL_X, y, "%s%d", label.c_str(), n);
+        const int y = LIST_Y + ROW * i;
+        DrawTextF(&large, work, LABEL_X, y, "%s%d", label.c_str(), n);
         const cIntPairRecord* entry = ChallengeEntry(n);
         if (entry && entry->m_nFirst)
-            DDBltFast(work, badgeX, y, STAGE_SELECT_LARGE_CELL, STAGE_SELECT_LARGE_CELL, &SurfaceSlots[SLOT_MENU_ACCESSORY], BADGE_X, 0,
+            DDBltFast(work, badgeX, y, LARGE_CELL, LARGE_CELL, &SurfaceSlots[SLOT_ACCESSORY], BADGE_X, 0,
                       DDBLT_FLAG_KEY);
         if (!sd.m_bSelectShowBest) continue;
         DrawTextF(&large, work, bestX, y, "%d", entry ? entry->m_nSecond : 0);
@@ -146,8 +130,8 @@ void cSceneStageSelect::DrawList() {
             const std::string& heading = sd.m_vTexts[TEXT_BEST];
             const int headingChars = SjisCharCount(heading);
             int x = bestX;
-            if (x + headingChars * STAGE_SELECT_LARGE_CELL > STAGE_SELECT_SCREEN_WIDTH) x = (SCREEN_COLUMNS - headingChars) * STAGE_SELECT_LARGE_CELL;
-            DrawTextF(&large, work, x, y - STAGE_SELECT_ROW, "%s", heading.c_str());
+            if (x + headingChars * LARGE_CELL > SCREEN_WIDTH) x = (SCREEN_COLUMNS - headingChars) * LARGE_CELL;
+            DrawTextF(&large, work, x, y - ROW, "%s", heading.c_str());
         }
     }
     // A kind outside the five lists (a damaged progress file) shows the first.
@@ -160,11 +144,11 @@ void cSceneStageSelect::DrawFrame() {
     DDSURFACEDATA* work = MenuSurface(m_nWorkSurface);
     // A reset Direct3D device leaves the drawn list empty.
     if (work && work->bLost) DrawList();
-    if (work) DDBltFast(&BackBuffer, 0, 0, STAGE_SELECT_SCREEN_WIDTH, STAGE_SELECT_SCREEN_HEIGHT, work, 0, 0, 0);
+    if (work) DDBltFast(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, work, 0, 0, 0);
     AnimatePalette();
     const MenuCursorPos& cursor = g_MenuCursor.Current();
-    DDBltFast(&BackBuffer, cursor.m_nScreenX, cursor.m_nScreenY, STAGE_SELECT_LARGE_CELL, STAGE_SELECT_LARGE_CELL,
-              &SurfaceSlots[SLOT_MENU_ACCESSORY], 0, 0, DDBLT_FLAG_KEY);
+    DDBltFast(&BackBuffer, cursor.m_nScreenX, cursor.m_nScreenY, LARGE_CELL, LARGE_CELL,
+              &SurfaceSlots[SLOT_ACCESSORY], 0, 0, DDBLT_FLAG_KEY);
 }
 
 void cSceneStageSelect::FadeIn() {
@@ -174,11 +158,11 @@ void cSceneStageSelect::FadeIn() {
 }
 
 void cSceneStageSelect::PhaseSelect() {
-    cInputState& pad = StageSelectPad0();
+    cInputState& pad = InputStates[0];
     cSaveData& progress = g_SaveData;
     const cSystemData& sd = g_SystemData;
     MenuCursorPos& cursor = g_MenuCursor.Current();
-    g_MenuCursor.MoveList(&pad.m_wDirection, 1, m_nListTop, STAGE_SELECT_LIST_Y, STAGE_SELECT_ROW, STAGE_SELECT_LIST_X, m_nListRows, m_nStageCount, 1, 1);
+    g_MenuCursor.MoveList(&pad.m_wDirection, 1, m_nListTop, LIST_Y, ROW, LIST_X, m_nListRows, m_nStageCount, 1, 1);
     DS_PlayOnKeys(pad.m_wDirection, MENU_KEYS_ALL, SE_MENU_CURSOR);
     if (pad.m_wDirection & (INPUT_LEFT | INPUT_RIGHT | INPUT_UP | INPUT_DOWN)) {
         SelectStage(cursor.m_nY + 1);
@@ -198,10 +182,10 @@ void cSceneStageSelect::PhaseSelect() {
             progress.SetStageName(g_StageData.m_strPath, 0, 0, 0);
             progress.m_nStageIndex = 1;
             progress.m_nStageNo = n;
-            if (sd.m_vInfiniteLives[STAGE_SELECT_PLAY_KIND_CHALLENGE]) {
+            if (sd.m_vInfiniteLives[PLAY_KIND_CHALLENGE]) {
                 progress.m_nLivesStart = progress.m_nLives = LIVES_UNLIMITED;
             } else {
-                progress.m_nLivesStart = sd.m_vStartLives[STAGE_SELECT_PLAY_KIND_CHALLENGE];
+                progress.m_nLivesStart = sd.m_vStartLives[PLAY_KIND_CHALLENGE];
                 progress.m_nLives = progress.m_nLivesStart - 1;
             }
             progress.m_bNumbered = 1;
@@ -228,9 +212,9 @@ void cSceneStageSelect::PhaseSelect() {
         }
     }
     if ((buttons & MENU_BUTTON_FOURTH) && RanksChallenges()) {
-        if (sd.CountEnabledChoices(STAGE_SELECT_PLAY_KIND_CHALLENGE) >= 2) {
+        if (sd.CountEnabledChoices(PLAY_KIND_CHALLENGE) >= 2) {
             PlaySe(SE_MENU_PANEL);
-            progress.StepEnabledChoice(STAGE_SELECT_PLAY_KIND_CHALLENGE, 1);
+            progress.StepEnabledChoice(PLAY_KIND_CHALLENGE, 1);
         }
         DrawList();
     }

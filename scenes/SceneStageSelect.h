@@ -39,4 +39,14 @@ private:
     bool RanksChallenges() const;
 
     int m_nWorkSurface = -1;
+
+public:
+    // The screen's layout and steps (its helpers read them too).
+    static constexpr int LIST_X = 32, LIST_Y = 160, ROW = 32, LIST_ROWS_MAX = 10;
+    static constexpr int LABEL_X = 64;
+    static constexpr int TITLE_Y = 32, TOTAL_Y = 88;
+    static constexpr int PANEL_X = 352, PANEL_Y = 108;
+    static constexpr int BEST_OFFSET_X = 192;
+    static constexpr int BADGE_X = 96;
+    static constexpr int TEXT_STAGE = 0, TEXT_BEST = 3, TEXT_TOTAL = 4;
 };

@@ -28,22 +28,7 @@ namespace {
 
 constexpr int SLOT_TITLE = 48;
 constexpr int SLOT_GAME_MODE = 49;
-constexpr int kTitleSlots[] = {SLOT_MENU_WINDOW, SLOT_TITLE, SLOT_GAME_MODE, SLOT_MENU_ACCESSORY};
-
-constexpr int TITLE_MENU_X = 192;
-constexpr int TITLE_MENU_Y = 240;
-constexpr int TITLE_MENU_ROW = 32;
-constexpr int PICTURE_MENU_CENTRE = 288;
-constexpr int TITLE_LIST_X = 160;
-constexpr int TITLE_LIST_Y = 160;
-constexpr int LIST_ROW = 16;
-constexpr int TITLE_LIST_ROWS_MAX = 10;
-constexpr int TITLE_TITLE_FONT = 2;
-constexpr int TITLE_MUSIC = 0;
-constexpr int TITLE_PLAY_KIND_STORY = 0, TITLE_PLAY_KIND_CHALLENGE = 1, TITLE_PLAY_KIND_FREE = 2, TITLE_PLAY_KIND_REPLAY = 3;
-constexpr int TITLE_SCREEN_WIDTH = 640, TITLE_SCREEN_HEIGHT = 480;
-
-cInputState& TitlePad0() { return InputStates[0]; }
+constexpr int kTitleSlots[] = {SLOT_MENU_WINDOW, SLOT_TITLE, SLOT_GAME_MODE, SLOT_ACCESSORY};
 
 // The ranking flag goes with the play kind.
 void SetPlayKind(int kind) {
@@ -51,14 +36,12 @@ void SetPlayKind(int kind) {
     g_SceneManager.m_bRanking = g_SystemData.m_vRankConfigs[kind].m_bEnable;
 }
 
-int TitleSlotCount() { return static_cast<int>(g_vSlotHeaders.size()); }
-
 }  // namespace
 
 cSceneTitle::cSceneTitle() {
     m_pPhaseFuncs = {[this] { FadeIn(); }, [this] { PhaseMenu(); }, [this] { PhaseNewGame(); },
                      [this] { PhaseContinue(); }, [this] { Leave(); }};
-    m_nMenuX = TITLE_MENU_X;
+    m_nMenuX = MENU_X;
 }
 
 cSceneTitle::~cSceneTitle() {
@@ -120,7 +103,7 @@ void cSceneTitle::Enter() {
         for (int entry : m_EntryNumbers) longest = std::max(longest, SjisCharCount(sd.m_vTitleMenu[entry].m_strLabel));
         m_nMenuWidth = 32 * longest + 34;
     }
-    m_nMenuHeight = TITLE_MENU_ROW * m_nEntryCount + 2;
+    m_nMenuHeight = MENU_ROW * m_nEntryCount + 2;
     m_nMenuSurface = CreateMenuSurface(m_nMenuWidth, m_nMenuHeight);
     if (m_nMenuSurface < 0) return;
     DrawMenuSurface();
@@ -135,13 +118,13 @@ void cSceneTitle::DrawMenuSurface() {
         DDSURFACEDATA* labels = &SurfaceSlots[SLOT_GAME_MODE];
         DDClear(menu, 0);
         for (int row = 0; row < m_nEntryCount; ++row)
-            DDBltFast(menu, 32, row * TITLE_MENU_ROW, labels->nWidth, TITLE_MENU_ROW, labels, 0, m_EntryNumbers[row] * TITLE_MENU_ROW,
+            DDBltFast(menu, 32, row * MENU_ROW, labels->nWidth, MENU_ROW, labels, 0, m_EntryNumbers[row] * MENU_ROW,
                       DDBLT_FLAG_KEY);
     } else {
         DDBltFramed(menu, 1, 1, m_nMenuWidth - 2, m_nMenuHeight - 2, &SurfaceSlots[SLOT_MENU_WINDOW], 1,
                     MENU_FRAME_COLOUR);
         for (int row = 0; row < m_nEntryCount; ++row)
-            Fonts[TITLE_TITLE_FONT].DrawText(menu, 32, row * TITLE_MENU_ROW, sd.m_vTitleMenu[m_EntryNumbers[row]].m_strLabel.c_str(),
+            Fonts[LARGE_FONT].DrawText(menu, 32, row * MENU_ROW, sd.m_vTitleMenu[m_EntryNumbers[row]].m_strLabel.c_str(),
                                        0);
     }
     menu->bLost = 0;
@@ -151,8 +134,8 @@ void cSceneTitle::DrawTitle() {
     DDSURFACEDATA* menu = MenuSurface(m_nMenuSurface);
     // A reset Direct3D device leaves the drawn menu empty.
     if (menu && menu->bLost) DrawMenuSurface();
-    DDBltFast(&BackBuffer, 0, 0, TITLE_SCREEN_WIDTH, TITLE_SCREEN_HEIGHT, &SurfaceSlots[SLOT_TITLE], 0, 0, 0);
-    if (menu) DDBltFast(&BackBuffer, m_nMenuX, TITLE_MENU_Y, m_nMenuWidth, m_nMenuHeight, menu, 0, 0, DDBLT_FLAG_KEY);
+    DDBltFast(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &SurfaceSlots[SLOT_TITLE], 0, 0, 0);
+    if (menu) DDBltFast(&BackBuffer, m_nMenuX, MENU_Y, m_nMenuWidth, m_nMenuHeight, menu, 0, 0, DDBLT_FLAG_KEY);
     AnimatePalette();
 }
 
@@ -168,13 +151,13 @@ void cSceneTitle::LeaveFor(int kind) {
 }
 
 void cSceneTitle::PhaseMenu() {
-    cInputState& pad = TitlePad0();
+    cInputState& pad = InputStates[0];
     MenuCursorPos& cursor = g_MenuCursor.Current();
-    g_MenuCursor.MoveGrid(&pad.m_wDirection, m_nMenuX, TITLE_MENU_Y, 0, TITLE_MENU_ROW, 1, m_nEntryCount);
+    g_MenuCursor.MoveGrid(&pad.m_wDirection, m_nMenuX, MENU_Y, 0, MENU_ROW, 1, m_nEntryCount);
     DS_PlayOnKeys(pad.m_wDirection, DS_KEYS_UP_DOWN, SE_MENU_CURSOR);
     if (!(pad.m_wButtons & MENU_BUTTON_OK)) {
         DrawTitle();
-        DDBltFast(&BackBuffer, cursor.m_nScreenX, cursor.m_nScreenY, 32, 32, &SurfaceSlots[SLOT_MENU_ACCESSORY], 0, 0,
+        DDBltFast(&BackBuffer, cursor.m_nScreenX, cursor.m_nScreenY, 32, 32, &SurfaceSlots[SLOT_ACCESSORY], 0, 0,
                   DDBLT_FLAG_KEY);
         return;
     }
@@ -184,23 +167,23 @@ void cSceneTitle::PhaseMenu() {
     switch (entry) {
     case TITLE_ENTRY_NEW_GAME:
     case TITLE_ENTRY_CONTINUE:
-        SetPlayKind(TITLE_PLAY_KIND_STORY);
+        SetPlayKind(PLAY_KIND_STORY);
         g_MenuCursor.Push(0);
         m_nPhaseStep = 0;
         m_nPhase = entry == TITLE_ENTRY_NEW_GAME ? TITLE_PHASE_NEW_GAME : TITLE_PHASE_CONTINUE;
         break;
     case TITLE_ENTRY_CHALLENGE:
-        SetPlayKind(TITLE_PLAY_KIND_CHALLENGE);
+        SetPlayKind(PLAY_KIND_CHALLENGE);
         if (!LoadChallenge()) g_SaveData.Reset(g_SystemData.m_nChallengeStages);
         LeaveFor(SCENE_STAGESELECT);
         break;
     case TITLE_ENTRY_FREE:
-        SetPlayKind(TITLE_PLAY_KIND_FREE);
+        SetPlayKind(PLAY_KIND_FREE);
         if (!g_SystemData.m_bFileDialogLists) LeaveFor(SCENE_STAGEFILES);
         else if (RequestOpenStageFile()) LeaveFor(SCENE_PLAY);
         break;
     case TITLE_ENTRY_REPLAY:
-        SetPlayKind(TITLE_PLAY_KIND_REPLAY);
+        SetPlayKind(PLAY_KIND_REPLAY);
         if (!g_SystemData.m_bFileDialogLists) LeaveFor(SCENE_REPLAYLIST);
         else if (RequestOpenReplayFile()) LeaveFor(SCENE_PLAY);
         break;
@@ -216,19 +199,19 @@ void cSceneTitle::PhaseMenu() {
 }
 
 void cSceneTitle::DrawSlotScreen() {
-    DDBltFast(&BackBuffer, 0, 0, TITLE_SCREEN_WIDTH, TITLE_SCREEN_HEIGHT, &SurfaceSlots[SLOT_TITLE], 0, 0, 0);
+    DDBltFast(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &SurfaceSlots[SLOT_TITLE], 0, 0, 0);
     AnimatePalette();
-    DrawSlotList(&BackBuffer, TITLE_LIST_X, TITLE_LIST_Y, g_vSlotHeaders, m_nListTop, m_nListRows);
+    DrawSlotList(&BackBuffer, LIST_X, LIST_Y, g_vSlotHeaders, m_nListTop, m_nListRows);
     const MenuCursorPos& cursor = g_MenuCursor.Current();
     DrawListCursor(cursor.m_nScreenX, cursor.m_nScreenY);
 }
 
 void cSceneTitle::MoveInSlotList(bool cursorMoves) {
-    cInputState& pad = TitlePad0();
-    m_nListRows = std::min(TitleSlotCount(), TITLE_LIST_ROWS_MAX);
+    cInputState& pad = InputStates[0];
+    m_nListRows = std::min(SlotCount(), LIST_ROWS_MAX);
     const uint16_t none = 0;
-    g_MenuCursor.MoveList(cursorMoves ? &pad.m_wDirection : &none, 1, m_nListTop, TITLE_LIST_Y, LIST_ROW, TITLE_LIST_X, m_nListRows,
-                          TitleSlotCount(), 0, 0);
+    g_MenuCursor.MoveList(cursorMoves ? &pad.m_wDirection : &none, 1, m_nListTop, LIST_Y, LIST_ROW, LIST_X, m_nListRows,
+                          SlotCount(), 0, 0);
     if (cursorMoves) DS_PlayOnKeys(pad.m_wDirection, MENU_KEYS_ALL, SE_MENU_CURSOR);
 }
 
@@ -252,7 +235,7 @@ void cSceneTitle::PhaseNewGame() {
         }
     }
     MoveInSlotList(true);
-    cInputState& pad = TitlePad0();
+    cInputState& pad = InputStates[0];
     const int slot = g_MenuCursor.Current().m_nY;
     if (pad.m_wButtons & MENU_BUTTON_OK) {
         if (g_vSlotHeaders[slot].m_bExists) {
@@ -285,7 +268,7 @@ void cSceneTitle::PhaseContinue() {
         m_bAutoChoiceMade = false;
     }
     MoveInSlotList(!fixedSlot);
-    cInputState& pad = TitlePad0();
+    cInputState& pad = InputStates[0];
     // The fixed slot is taken without a key, once; a refusal leaves it to the keys.
     const bool automatic = fixedSlot && !m_bAutoChoiceMade;
     m_bAutoChoiceMade = true;
@@ -332,10 +315,10 @@ int StartNewRun() {
     progress.m_nMapX = g_WorldMapData.m_nStartX;
     progress.m_nMapY = g_WorldMapData.m_nStartY;
     progress.m_nRunCount = 0;
-    if (sd.m_vInfiniteLives[TITLE_PLAY_KIND_STORY]) {
+    if (sd.m_vInfiniteLives[PLAY_KIND_STORY]) {
         progress.m_nLivesStart = progress.m_nLives = LIVES_UNLIMITED;
     } else {
-        progress.m_nLivesStart = sd.m_vStartLives[TITLE_PLAY_KIND_STORY];
+        progress.m_nLivesStart = sd.m_vStartLives[PLAY_KIND_STORY];
         // The life being played is taken at once.
         progress.m_nLives = progress.m_nLivesStart - 1;
     }

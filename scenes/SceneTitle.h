@@ -65,6 +65,17 @@ private:
     int m_nMenuWidth = 0;
     int m_nMenuHeight = 0;
     bool m_bAutoChoiceMade = false;
+
+public:
+    // The screen's layout and steps (its helpers read them too).
+    static constexpr int MENU_X = 192;
+    static constexpr int MENU_Y = 240;
+    static constexpr int MENU_ROW = 32;
+    static constexpr int PICTURE_MENU_CENTRE = 288;
+    static constexpr int LIST_X = 160;
+    static constexpr int LIST_Y = 160;
+    static constexpr int LIST_ROW = 16;
+    static constexpr int LIST_ROWS_MAX = 10;
 };
 
 // A new story run: the progress reset, the map cursor at the world map's start, the story lives.

@@ -32,30 +32,20 @@ constexpr int SLOT_MAP_CHIP = 53;
 constexpr int SLOT_MAP_EVENT = 54;
 constexpr int SLOT_MAP_BACK = 55;
 // The pictures the map draws from.
-constexpr int kMapSlots[] = {SLOT_MENU_WINDOW, SLOT_MENU_ACCESSORY, SLOT_MAP_CHIP, SLOT_MAP_EVENT, SLOT_MAP_BACK};
+constexpr int kMapSlots[] = {SLOT_MENU_WINDOW, SLOT_ACCESSORY, SLOT_MAP_CHIP, SLOT_MAP_EVENT, SLOT_MAP_BACK};
 
-constexpr int WORLD_MAP_CELL = 32;
-constexpr int VIEW_COLUMNS = 20, WORLD_MAP_VIEW_ROWS = 15;
 constexpr int CHIPS_PER_ROW = 5;
-constexpr int WORLD_MAP_SCREEN_WIDTH = 640, WORLD_MAP_SCREEN_HEIGHT = 480;
-constexpr int WORLD_MAP_PANEL_X = 367, WORLD_MAP_PANEL_Y = 64;
-constexpr int PANEL_WIDTH = 272, PANEL_HEIGHT = 353;
 constexpr int PROMPT_CENTRE_X = 304, PROMPT_Y = 260;
 constexpr int INFO_CENTRE_X = 304;
 constexpr int PROMPT_ROW = 16;
 constexpr int TEXT_SCORE = 2;
 constexpr int TEXT_CHALLENGE = 10;
-constexpr int WORLD_MAP_MAP_MUSIC = 1;
-constexpr int WORLD_MAP_PLAY_KIND_STORY = 0;
-constexpr int WORLD_MAP_NORMAL_FONT = 1;
 // The walking cursor shows each of its two cells for 40 frames.
 constexpr int CURSOR_STEP_FRAMES = 40;
 constexpr int LIVES_RIGHT = 605;
 
 // Counts frames for the walking cursor, kept between visits.
 int g_nCursorFrame = 0;
-
-cInputState& WorldMapPad0() { return InputStates[0]; }
 
 // The world map's stage entries give, beside the record's names: the entry that may be played
 // before it is cleared (its prompt opens only on OK), the entry that may be played again once
@@ -143,7 +133,7 @@ int cSceneWorldMap::CanReplay(const cWorldStage* stage) const {
     return AlwaysReplayable(*stage) || IsCleared(stage) ? 1 : 0;
 }
 
-bool cSceneWorldMap::KeepsRankings() const { return g_SystemData.m_vRankConfigs[WORLD_MAP_PLAY_KIND_STORY].m_bEnable != 0; }
+bool cSceneWorldMap::KeepsRankings() const { return g_SystemData.m_vRankConfigs[PLAY_KIND_STORY].m_bEnable != 0; }
 
 void cSceneWorldMap::Locate() {
     const MenuCursorPos& cursor = g_MenuCursor.Current();
@@ -160,7 +150,7 @@ int cSceneWorldMap::FollowCursor() {
 void cSceneWorldMap::Enter() {
     const cSystemData& sd = g_SystemData;
     cSaveData& progress = g_SaveData;
-    RequestBgm(sd.m_vScreenBgm[WORLD_MAP_MAP_MUSIC], sd.m_vScreenBgmLoop[WORLD_MAP_MAP_MUSIC], WORLD_MAP_MAP_MUSIC, 0);
+    RequestBgm(sd.m_vScreenBgm[MAP_MUSIC], sd.m_vScreenBgmLoop[MAP_MUSIC], MAP_MUSIC, 0);
     if (!g_WorldMapData.m_strPicture.empty()) {
         DDSURFACEINFO& back = SurfaceTable[SLOT_MAP_BACK];
         back.Set(g_WorldMapData.m_strPicture.c_str(), back.nColorKey, back.nDDMemory, back.nD3DMemory, back.bAlias,
@@ -186,7 +176,7 @@ void cSceneWorldMap::Enter() {
 
     m_nPanelSurface = CreateMenuSurface(PANEL_WIDTH, PANEL_HEIGHT);
     if (m_nPanelSurface < 0) return;
-    m_nMapSurface = CreateMenuSurface(WORLD_MAP_SCREEN_WIDTH, WORLD_MAP_SCREEN_HEIGHT);
+    m_nMapSurface = CreateMenuSurface(SCREEN_WIDTH, SCREEN_HEIGHT);
     if (m_nMapSurface < 0) return;
     DrawPanel();
 
@@ -205,9 +195,9 @@ void cSceneWorldMap::SelectStage() {
     progress.SetStageName(s.m_strStageFile, s.m_bVariation, s.m_nVariationKey1, s.m_nVariationKey2);
     m_nBestScore = progress.FindStageResult(progress.m_strResultName);
     if (KeepsRankings()) {
-        LoadRankFile(g_RankSet, WORLD_MAP_PLAY_KIND_STORY, progress.m_strStageBase, progress.m_nVariation, progress.m_nVariationVar,
+        LoadRankFile(g_RankSet, PLAY_KIND_STORY, progress.m_strStageBase, progress.m_nVariation, progress.m_nVariationVar,
                      progress.m_nVariationValue);
-        progress.StepEnabledChoice(WORLD_MAP_PLAY_KIND_STORY, 0);
+        progress.StepEnabledChoice(PLAY_KIND_STORY, 0);
         DrawPanel();
     }
 }
@@ -228,15 +218,15 @@ void cSceneWorldMap::RenderMap() {
     DDClear(map, 0);
     if (data.m_bPictureShown) {
         DDSURFACEDATA* back = &SurfaceSlots[SLOT_MAP_BACK];
-        int sx = m_nViewX * WORLD_MAP_CELL, sy = m_nViewY * WORLD_MAP_CELL, dx = 0, dy = 0;
+        int sx = m_nViewX * CELL_DOTS, sy = m_nViewY * CELL_DOTS, dx = 0, dy = 0;
         if (sx < 0) dx = -sx, sx = 0;
         if (sy < 0) dy = -sy, sy = 0;
-        const int w = std::min(WORLD_MAP_SCREEN_WIDTH - dx, back->nWidth - sx);
-        const int h = std::min(WORLD_MAP_SCREEN_HEIGHT - dy, back->nHeight - sy);
+        const int w = std::min(SCREEN_WIDTH - dx, back->nWidth - sx);
+        const int h = std::min(SCREEN_HEIGHT - dy, back->nHeight - sy);
         if (w > 0 && h > 0) DDBltFast(map, dx, dy, w, h, back, sx, sy, 0);
     }
     DDSURFACEDATA* chips = &SurfaceSlots[SLOT_MAP_CHIP];
-    for (int row = 0; row < WORLD_MAP_VIEW_ROWS; ++row) {
+    for (int row = 0; row < VIEW_ROWS; ++row) {
         const int y = m_nViewY + row;
         if (y < 0 || y >= data.m_nHeight) continue;
         for (int column = 0; column < VIEW_COLUMNS; ++column) {
@@ -245,17 +235,17 @@ void cSceneWorldMap::RenderMap() {
             const cWorldTerrain* terrain = TerrainAt(x, y);
             if (!terrain) continue;
             const int chip = terrain->m_nTile;
-            DDBltFast(map, column * WORLD_MAP_CELL, row * WORLD_MAP_CELL, WORLD_MAP_CELL, WORLD_MAP_CELL, chips, (chip % CHIPS_PER_ROW) * WORLD_MAP_CELL,
-                      (chip / CHIPS_PER_ROW) * WORLD_MAP_CELL, DDBLT_FLAG_KEY);
+            DDBltFast(map, column * CELL_DOTS, row * CELL_DOTS, CELL_DOTS, CELL_DOTS, chips, (chip % CHIPS_PER_ROW) * CELL_DOTS,
+                      (chip / CHIPS_PER_ROW) * CELL_DOTS, DDBLT_FLAG_KEY);
         }
     }
     DDSURFACEDATA* icons = &SurfaceSlots[SLOT_MAP_EVENT];
     for (const cWorld& world : data.m_vNode) {
         const int column = world.m_nX - m_nViewX, row = world.m_nY - m_nViewY;
-        if (column < 0 || column >= VIEW_COLUMNS || row < 0 || row >= WORLD_MAP_VIEW_ROWS) continue;
+        if (column < 0 || column >= VIEW_COLUMNS || row < 0 || row >= VIEW_ROWS) continue;
         const cWorldStage* stage = PickStage(&world);
         if (!stage) continue;
-        DDBltFast(map, column * WORLD_MAP_CELL, row * WORLD_MAP_CELL, WORLD_MAP_CELL, WORLD_MAP_CELL, icons, IsCleared(stage) ? WORLD_MAP_CELL : 0, stage->m_nIcon * WORLD_MAP_CELL,
+        DDBltFast(map, column * CELL_DOTS, row * CELL_DOTS, CELL_DOTS, CELL_DOTS, icons, IsCleared(stage) ? CELL_DOTS : 0, stage->m_nIcon * CELL_DOTS,
                   DDBLT_FLAG_KEY);
     }
     map->bLost = 0;
@@ -268,12 +258,12 @@ void cSceneWorldMap::Draw(bool info) {
     DDSURFACEDATA* panel = MenuSurface(m_nPanelSurface);
     if (panel && panel->bLost) DrawPanel();
     DDClear(&BackBuffer, static_cast<uint32_t>(g_WorldMapData.m_nBgColour));
-    if (map) DDBltFast(&BackBuffer, 0, 0, WORLD_MAP_SCREEN_WIDTH, WORLD_MAP_SCREEN_HEIGHT, map, 0, 0, DDBLT_FLAG_KEY);
+    if (map) DDBltFast(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, map, 0, 0, DDBLT_FLAG_KEY);
 
     static const int kCursorCell[4][2] = {{0, 64}, {64, 64}, {64, 96}, {0, 96}};
-    const int step = ++g_nCursorFrame > CURSOR_STEP_FRAMES ? WORLD_MAP_CELL : 0;
+    const int step = ++g_nCursorFrame > CURSOR_STEP_FRAMES ? CELL_DOTS : 0;
     if (g_nCursorFrame >= 2 * CURSOR_STEP_FRAMES) g_nCursorFrame = 0;
-    DDBltFast(&BackBuffer, MAP_CURSOR_SCREEN_X, MAP_CURSOR_SCREEN_Y, WORLD_MAP_CELL, WORLD_MAP_CELL, &SurfaceSlots[SLOT_MENU_ACCESSORY],
+    DDBltFast(&BackBuffer, MAP_CURSOR_SCREEN_X, MAP_CURSOR_SCREEN_Y, CELL_DOTS, CELL_DOTS, &SurfaceSlots[SLOT_ACCESSORY],
               kCursorCell[m_nFacing][0] + step, kCursorCell[m_nFacing][1], DDBLT_FLAG_KEY);
 
     if (g_SystemData.m_bShowLives) DrawLives();
@@ -286,9 +276,9 @@ void cSceneWorldMap::DrawLives() {
     const bool unlimited = lives == LIVES_UNLIMITED;
     const int n = unlimited ? 1 : DigitCount(lives);
     const int x = LIVES_RIGHT - 16 * n;
-    cFont& font = Fonts[WORLD_MAP_NORMAL_FONT];
+    cFont& font = Fonts[NORMAL_FONT];
     font.DrawWindow(&BackBuffer, x, 17, (n + 1) * 16, 20);
-    DDBltFast(&BackBuffer, x, 19, 16, 16, &SurfaceSlots[SLOT_MENU_ACCESSORY], 0, 48, DDBLT_FLAG_KEY);
+    DDBltFast(&BackBuffer, x, 19, 16, 16, &SurfaceSlots[SLOT_ACCESSORY], 0, 48, DDBLT_FLAG_KEY);
     if (unlimited) DrawTextF(&font, &BackBuffer, x + 16, 19, "%s", "∞");
     else DrawTextF(&font, &BackBuffer, x + 16, 19, "%d", lives);
 }
@@ -298,7 +288,7 @@ void cSceneWorldMap::DrawInfo() {
     const bool panel = KeepsRankings() && g_SaveData.m_bRankPanel;
     if (panel) {
         if (DDSURFACEDATA* surface = MenuSurface(m_nPanelSurface))
-            DDBltFast(&BackBuffer, WORLD_MAP_PANEL_X, WORLD_MAP_PANEL_Y, PANEL_WIDTH, PANEL_HEIGHT, surface, 0, 0, DDBLT_FLAG_KEY);
+            DDBltFast(&BackBuffer, PANEL_X, PANEL_Y, PANEL_WIDTH, PANEL_HEIGHT, surface, 0, 0, DDBLT_FLAG_KEY);
     }
     const bool best = sd.m_bMapShowBest && m_nBestScore > 0;
     const int y = best ? 184 : 204;
@@ -306,8 +296,8 @@ void cSceneWorldMap::DrawInfo() {
     auto box = [panel](int chars, int y, const std::string& text) {
         const int width = 16 * chars;
         int x = INFO_CENTRE_X - 8 * chars;
-        if (panel && x + width > WORLD_MAP_PANEL_X) x = std::max(1, WORLD_MAP_PANEL_X - width);
-        DrawTextBoxF(&Fonts[WORLD_MAP_NORMAL_FONT], &BackBuffer, x, y, width, 16, "%s", text.c_str());
+        if (panel && x + width > PANEL_X) x = std::max(1, PANEL_X - width);
+        DrawTextBoxF(&Fonts[NORMAL_FONT], &BackBuffer, x, y, width, 16, "%s", text.c_str());
     };
     const std::string& title = StageTitle(*m_pStage);
     if (!title.empty()) box(SjisCharCount(title), y, title);
@@ -359,9 +349,9 @@ void cSceneWorldMap::StartStage() {
     progress.SetStageName(g_StageData.m_strPath, s.m_bVariation, s.m_nVariationKey1, s.m_nVariationKey2);
     progress.m_nStageIndex = 1;
     progress.m_nStageNo = s.m_nClearFlag;
-    if (sd.m_vInfiniteLives[WORLD_MAP_PLAY_KIND_STORY]) progress.m_nLivesStart = LIVES_UNLIMITED;
+    if (sd.m_vInfiniteLives[PLAY_KIND_STORY]) progress.m_nLivesStart = LIVES_UNLIMITED;
     else if (sd.m_bCarryLives) progress.m_nLivesStart = progress.m_nLives + 1;
-    else progress.m_nLivesStart = sd.m_vStartLives[WORLD_MAP_PLAY_KIND_STORY];
+    else progress.m_nLivesStart = sd.m_vStartLives[PLAY_KIND_STORY];
 }
 
 void cSceneWorldMap::HandlePanelKeys(uint16_t buttons) {
@@ -376,9 +366,9 @@ void cSceneWorldMap::HandlePanelKeys(uint16_t buttons) {
         }
     }
     if ((buttons & MENU_BUTTON_FOURTH) && KeepsRankings()) {
-        if (g_SystemData.CountEnabledChoices(WORLD_MAP_PLAY_KIND_STORY) >= 2) {
+        if (g_SystemData.CountEnabledChoices(PLAY_KIND_STORY) >= 2) {
             PlaySe(SE_MENU_PANEL);
-            progress.StepEnabledChoice(WORLD_MAP_PLAY_KIND_STORY, 1);
+            progress.StepEnabledChoice(PLAY_KIND_STORY, 1);
         }
         DrawPanel();
     }
@@ -396,7 +386,7 @@ void cSceneWorldMap::OpenPrompt() {
 void cSceneWorldMap::PhaseCursor() {
     cSaveData& progress = g_SaveData;
     const cWorldMapData& data = g_WorldMapData;
-    cInputState& pad = WorldMapPad0();
+    cInputState& pad = InputStates[0];
     const uint16_t keys = pad.m_wDirection;
     MenuCursorPos& cursor = g_MenuCursor.Current();
     if (keys & (INPUT_LEFT | INPUT_RIGHT | INPUT_UP | INPUT_DOWN)) {
@@ -476,7 +466,7 @@ void cSceneWorldMap::PhaseConfirm() {
         ClosePrompt();
         return;
     }
-    cInputState& pad = WorldMapPad0();
+    cInputState& pad = InputStates[0];
     MenuCursorPos& cursor = g_MenuCursor.Current();
     if (m_nPhaseStep == 0) {
         PlaySe(SE_MENU_DECIDE);

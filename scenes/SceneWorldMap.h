@@ -84,6 +84,12 @@ private:
     int m_nMapSurface = -1;
     bool m_bMapDirty = true;
     bool m_bStageLoaded = false;
+
+public:
+    // The screen's layout and steps (its helpers read them too).
+    static constexpr int VIEW_COLUMNS = 20, VIEW_ROWS = 15;
+    static constexpr int PANEL_X = 367, PANEL_Y = 64;
+    static constexpr int PANEL_WIDTH = 272, PANEL_HEIGHT = 353;
 };
 
 // The world map's cell index of (x, y): x kept within the columns, y within the rows (above the

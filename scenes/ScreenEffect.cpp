@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "actors/CharaEffectInst.h"
+#include "base/Timing.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Effects.h"
@@ -19,9 +20,6 @@ CheckedVector<cScrEffectInst> ScrEffectTableRev;
 
 namespace {
 
-constexpr int W = 640;
-constexpr int H = 480;
-constexpr double FRAMES_PER_TENTH = 6.0;
 constexpr int ALPHA_OP_OPAQUE = 1;  // the copy's alpha must not thin the redrawn screen
 constexpr double SQRT2 = 1.4142135623730951;
 
@@ -43,16 +41,16 @@ DDSURFACEDATA* ScreenCopy() {
 // The first hero's centre on the screen; the screen's centre without a hero.
 void HeroCentre(int* x, int* y) {
     const cHero* hero = g_pScenePlay ? g_pScenePlay->Hero() : nullptr;
-    *x = hero ? hero->ScreenCentreX() : W / 2;
-    *y = hero ? hero->ScreenCentreY() : H / 2;
+    *x = hero ? hero->ScreenCentreX() : SCREEN_WIDTH / 2;
+    *y = hero ? hero->ScreenCentreY() : SCREEN_HEIGHT / 2;
 }
 
-void CopyScreen() { DDBltFast(ScreenCopy(), 0, 0, W, H, &BackBuffer, 0, 0, 0); }
+void CopyScreen() { DDBltFast(ScreenCopy(), 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &BackBuffer, 0, 0, 0); }
 
 // The common start: the screen kept aside, the back buffer filled with the colour behind.
 void BeginRedraw() {
     CopyScreen();
-    DDFillRect(&BackBuffer, 0, 0, W, H, SCREEN_BEHIND_COLOR);
+    DDFillRect(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BEHIND_COLOR);
     DDSetAlphaOp(ALPHA_OP_OPAQUE);
 }
 
@@ -75,7 +73,7 @@ int RunMove(cScrEffectInst& e, int pause) {
     e.m_nWork[0] = DoubleToInt(e.m_nParam[1] + (e.m_nParam[3] - e.m_nParam[1]) * t);
     e.m_nWork[1] = DoubleToInt(e.m_nParam[2] + (e.m_nParam[4] - e.m_nParam[2]) * t);
     BeginRedraw();
-    DDBltFast(&BackBuffer, e.m_nWork[0], e.m_nWork[1], W, H, ScreenCopy(), 0, 0, 0);
+    DDBltFast(&BackBuffer, e.m_nWork[0], e.m_nWork[1], SCREEN_WIDTH, SCREEN_HEIGHT, ScreenCopy(), 0, 0, 0);
     DDResetAlphaOp();
     return Advance(e, pause);
 }
@@ -83,12 +81,12 @@ int RunMove(cScrEffectInst& e, int pause) {
 int RunShake(cScrEffectInst& e, int pause) {
     const int offset = DoubleToInt(e.m_dValue2);
     BeginRedraw();
-    if (e.m_nKind == SHAKE_X) DDBltFast(&BackBuffer, offset, 0, W, H, ScreenCopy(), 0, 0, 0);
-    else DDBltFast(&BackBuffer, 0, offset, W, H, ScreenCopy(), 0, 0, 0);
+    if (e.m_nKind == SHAKE_X) DDBltFast(&BackBuffer, offset, 0, SCREEN_WIDTH, SCREEN_HEIGHT, ScreenCopy(), 0, 0, 0);
+    else DDBltFast(&BackBuffer, 0, offset, SCREEN_WIDTH, SCREEN_HEIGHT, ScreenCopy(), 0, 0, 0);
     DDResetAlphaOp();
     if (pause) return 0;
     const double amplitude = e.m_nParam[1];
-    const double speed = 4.0 * amplitude * e.m_nParam[2] / (e.m_nDuration * FRAMES_PER_TENTH);
+    const double speed = 4.0 * amplitude * e.m_nParam[2] / (e.m_nDuration * static_cast<double>(FRAMES_PER_TENTH));
     if (e.m_nWork[0] == 0) {
         e.m_dValue2 += speed;
         if (e.m_dValue2 > amplitude) {
@@ -109,17 +107,17 @@ int RunBands(cScrEffectInst& e, int pause) {
     const bool vertical = e.m_nKind == BANDS_Y;
     // A damaged record can hold no division count at all: one band then.
     const int count = std::max(1, e.m_nParam[3]);
-    const int length = vertical ? W : H;
+    const int length = vertical ? SCREEN_WIDTH : SCREEN_HEIGHT;
     const int band = (length + count - 1) / count;
     BeginRedraw();
-    DDShutterBlt(&BackBuffer, 0, 0, W, H, band, Value(e), ScreenCopy(), 0, 0, 0, vertical ? 1 : 0);
+    DDShutterBlt(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, band, Value(e), ScreenCopy(), 0, 0, 0, vertical ? 1 : 0);
     DDResetAlphaOp();
     return Advance(e, pause);
 }
 
 int RunWave(cScrEffectInst& e, int pause) {
     BeginRedraw();
-    DDWaveBlt(&BackBuffer, 0, 0, W, H, e.m_nParam[3], e.m_dValue, e.m_nWork[0], e.m_nParam[4], ScreenCopy(), 0, 0, 0,
+    DDWaveBlt(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, e.m_nParam[3], e.m_dValue, e.m_nWork[0], e.m_nParam[4], ScreenCopy(), 0, 0, 0,
               e.m_nKind == WAVE_Y ? 1 : 0);
     DDResetAlphaOp();
     if (!pause) e.m_nWork[0] = (e.m_nWork[0] + 1) % 360;
@@ -143,7 +141,7 @@ int RunBlink(cScrEffectInst& e, int pause) {
 
 int RunRotate(cScrEffectInst& e, int pause) {
     BeginRedraw();
-    DDRotateBlt(&BackBuffer, W / 2, H / 2, W, H, W / 2, H / 2, Value(e), ScreenCopy(), 0, 0, 0);
+    DDRotateBlt(&BackBuffer, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2, Value(e), ScreenCopy(), 0, 0, 0);
     DDResetAlphaOp();
     return Advance(e, pause);
 }
@@ -152,26 +150,26 @@ int RunCircle(cScrEffectInst& e, int pause) {
     int cx, cy;
     HeroCentre(&cx, &cy);
     BeginRedraw();
-    DDCircleBlt(&BackBuffer, cx, cy, W, H, Value(e), e.m_nParam[3], ScreenCopy(), cx, cy, 0);
+    DDCircleBlt(&BackBuffer, cx, cy, SCREEN_WIDTH, SCREEN_HEIGHT, Value(e), e.m_nParam[3], ScreenCopy(), cx, cy, 0);
     DDResetAlphaOp();
     return Advance(e, pause);
 }
 
 int RunZoom(cScrEffectInst& e, int pause) {
-    const double z = e.m_dValue / W;
+    const double z = e.m_dValue / SCREEN_WIDTH;
     CopyScreen();
     DDSetAlphaOp(ALPHA_OP_OPAQUE);
     if (z >= 1) {
         int cx, cy;
         HeroCentre(&cx, &cy);
-        const int sw = DoubleToInt(W / z), sh = DoubleToInt(H / z);
-        const int sx = std::clamp(cx - sw / 2, 0, W - sw);
-        const int sy = std::clamp(cy - sh / 2, 0, H - sh);
-        DDBlt(&BackBuffer, 0, 0, W, H, ScreenCopy(), sx, sy, sw, sh, 0);
+        const int sw = DoubleToInt(SCREEN_WIDTH / z), sh = DoubleToInt(SCREEN_HEIGHT / z);
+        const int sx = std::clamp(cx - sw / 2, 0, SCREEN_WIDTH - sw);
+        const int sy = std::clamp(cy - sh / 2, 0, SCREEN_HEIGHT - sh);
+        DDBlt(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, ScreenCopy(), sx, sy, sw, sh, 0);
     } else {
-        DDFillRect(&BackBuffer, 0, 0, W, H, SCREEN_BEHIND_COLOR);
-        const int dw = DoubleToInt(W * z), dh = DoubleToInt(H * z);
-        if (dw > 0 && dh > 0) DDBlt(&BackBuffer, (W - dw) / 2, (H - dh) / 2, dw, dh, ScreenCopy(), 0, 0, W, H, 0);
+        DDFillRect(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BEHIND_COLOR);
+        const int dw = DoubleToInt(SCREEN_WIDTH * z), dh = DoubleToInt(SCREEN_HEIGHT * z);
+        if (dw > 0 && dh > 0) DDBlt(&BackBuffer, (SCREEN_WIDTH - dw) / 2, (SCREEN_HEIGHT - dh) / 2, dw, dh, ScreenCopy(), 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0);
     }
     DDResetAlphaOp();
     return Advance(e, pause);
@@ -182,7 +180,7 @@ int RunLens(cScrEffectInst& e, int pause) {
     HeroCentre(&cx, &cy);
     cx += e.m_nParam[3];
     cy += e.m_nParam[4];
-    const int far = std::max(std::max(cx, W - cx), std::max(cy, H - cy));
+    const int far = std::max(std::max(cx, SCREEN_WIDTH - cx), std::max(cy, SCREEN_HEIGHT - cy));
     const int radius = DoubleToInt(SQRT2 * far);
     BeginRedraw();
     DDLensBlt(&BackBuffer, cx, cy, radius, Value(e), ScreenCopy(), cx, cy, 0, 0, nullptr);
@@ -192,7 +190,7 @@ int RunLens(cScrEffectInst& e, int pause) {
 
 int RunMosaic(cScrEffectInst& e, int pause) {
     BeginRedraw();
-    DDMosaicBlt(&BackBuffer, 0, 0, W, H, Value(e), ScreenCopy(), 0, 0, 0, nullptr);
+    DDMosaicBlt(&BackBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, Value(e), ScreenCopy(), 0, 0, 0, nullptr);
     DDResetAlphaOp();
     return Advance(e, pause);
 }
@@ -233,7 +231,7 @@ void cScrEffectInst::Init(int index, int variant) {
         return;
     }
     m_dValue = p[1];
-    m_dStep = std::fabs(static_cast<double>(p[2]) - p[1]) / (m_nDuration * FRAMES_PER_TENTH);
+    m_dStep = std::fabs(static_cast<double>(p[2]) - p[1]) / (m_nDuration * static_cast<double>(FRAMES_PER_TENTH));
     if (p[1] == p[2]) {
         m_bTimeOnly = 1;
         m_dStep = 1.0 / FRAMES_PER_TENTH;

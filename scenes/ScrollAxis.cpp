@@ -41,7 +41,7 @@ void cScrollAxis::SetLimits(int nMinCells, int nMaxCells, int bMin, int bMax) {
 
 void cScrollAxis::Fill(int axis, int cells, int dots) {
     m_nAxis = axis;
-    m_nView = axis == 0 ? SCROLL_VIEW_X : SCROLL_VIEW_Y;
+    m_nView = axis == 0 ? SCREEN_WIDTH : SCREEN_HEIGHT;
     m_nBorder = SCROLL_BORDER_CELLS;
     m_nExtent = dots + 2 * SCROLL_BORDER_DOTS;
     m_nCells = cells + 2 * SCROLL_BORDER_CELLS;

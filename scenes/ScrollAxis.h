@@ -2,11 +2,10 @@
 // the automatic scroll, and the map geometry along the axis that cell lookups use (a border of 10
 // cells around the stage; on the x axis a power-of-two row length for the cell table).
 #pragma once
+#include "gfx/Display.h"
 
 constexpr int SCROLL_BORDER_CELLS = 10;
 constexpr int SCROLL_BORDER_DOTS = SCROLL_BORDER_CELLS * 32;
-constexpr int SCROLL_VIEW_X = 640;
-constexpr int SCROLL_VIEW_Y = 480;
 
 class cScrollAxis {
 public:

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "base/Helpers.h"
+#include "base/Timing.h"
+#include "records/BlockData.h"
 #include "records/Palette.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
@@ -11,11 +13,8 @@
 
 namespace {
 
-constexpr int SPAWN_BLOCK_DOTS = 32;
-constexpr int SPAWN_BLOCK_SHIFT = 5;
 // A cell's rectangle ends just inside its last dot.
 constexpr double CELL_EDGE_INSET = 0.1;
-constexpr int SPAWN_FRAMES_PER_TENTH = 6;
 constexpr int BLOCK_MODE_WRITE = 0;
 constexpr int BLOCK_MODE_ERASE = 1;
 constexpr int BLOCK_MODE_TOGGLE = 2;
@@ -45,9 +44,7 @@ void MoveBy(cGameObject& o, double dx, double dy) {
     o.m_dBottom += dy;
 }
 
-int LifetimeSteps(const cEdShot& def) { return def.m_nLifetime * SPAWN_FRAMES_PER_TENTH * g_StageData.m_nSubSteps; }
-
-bool SpawnHoldsBlock(const cMapCell& cell) { return cell.m_sGraphic != 0; }
+int LifetimeSteps(const cEdShot& def) { return def.m_nLifetime * FRAMES_PER_TENTH * g_StageData.m_nSubSteps; }
 
 // Flying setting 1 passes through blocks.
 bool PassesBlocks(const cChara& c) { return c.m_bFlying && c.m_cBlockMode == 0; }
@@ -62,8 +59,8 @@ void cScenePlay::AddToDrawLists(cChara* c) {
 void cScenePlay::SpawnStageChara(CharaList& list, int col, int row, int& counter, const cCharaTemplate& def,
                                  const cPlacedObject* item) {
     const cCharaTemplate working = def;
-    const double x = (col + m_ScrollX.m_nBorder) * SPAWN_BLOCK_DOTS + 16;
-    const double y = (row + m_ScrollY.m_nBorder) * SPAWN_BLOCK_DOTS + 16;
+    const double x = (col + m_ScrollX.m_nBorder) * BLOCK_DOTS + 16;
+    const double y = (row + m_ScrollY.m_nBorder) * BLOCK_DOTS + 16;
     const int copies = GroupCopies(working);
     for (int i = 0; i < copies; ++i) {
         cStageChara c;
@@ -160,8 +157,8 @@ void cScenePlay::SummonItem(PlacedList& list, double x, double y, const cEdShot&
 }
 
 void cScenePlay::SummonBlock(double x, double y, const cEdShot& def, const cBlockData& block) {
-    const int col = DoubleToInt(x + 16.5) >> SPAWN_BLOCK_SHIFT;
-    const int row = DoubleToInt(y + 16.5) >> SPAWN_BLOCK_SHIFT;
+    const int col = DoubleToInt(x + 16.5) >> BLOCK_SHIFT;
+    const int row = DoubleToInt(y + 16.5) >> BLOCK_SHIFT;
     // A point beyond the map's right edge would name a cell of the next row: outside means outside
     // on either axis.
     if (col < 0 || col >= m_ScrollX.m_nCells || row < 0 || row >= m_ScrollY.m_nCells) return;
@@ -169,7 +166,7 @@ void cScenePlay::SummonBlock(double x, double y, const cEdShot& def, const cBloc
     if (index < 0 || index >= static_cast<int>(m_MapCells.size())) return;
     cMapCell& cell = m_MapCells[index];
     if (cell.m_cNoOverlap &&
-        (g_SystemData.m_bProtectAlways || (SpawnHoldsBlock(cell) && CheckCellConds(&cell))))
+        (g_SystemData.m_bProtectAlways || (HoldsBlock(cell) && CheckCellConds(&cell))))
         return;
 
     auto write = [&] {
@@ -194,7 +191,7 @@ void cScenePlay::SummonBlock(double x, double y, const cEdShot& def, const cBloc
         break;
     case BLOCK_MODE_TOGGLE:
         if (std::find(m_vToggledCells.begin(), m_vToggledCells.end(), index) != m_vToggledCells.end()) return;
-        if (SpawnHoldsBlock(cell) && CheckCellConds(&cell)) erase();
+        if (HoldsBlock(cell) && CheckCellConds(&cell)) erase();
         else write();
         m_vToggledCells.push_back(index);
         break;
@@ -208,9 +205,9 @@ void cScenePlay::SummonBlock(double x, double y, const cEdShot& def, const cBloc
 
 int cScenePlay::MarkCharasInCell(int cell, int col, int row, const cEdShot& def) {
     cMapCell& block = m_MapCells[cell];
-    const double left = col * SPAWN_BLOCK_DOTS, top = row * SPAWN_BLOCK_DOTS;
-    const double right = col * SPAWN_BLOCK_DOTS + SPAWN_BLOCK_DOTS - CELL_EDGE_INSET;
-    const double bottom = row * SPAWN_BLOCK_DOTS + SPAWN_BLOCK_DOTS - CELL_EDGE_INSET;
+    const double left = col * BLOCK_DOTS, top = row * BLOCK_DOTS;
+    const double right = col * BLOCK_DOTS + BLOCK_DOTS - CELL_EDGE_INSET;
+    const double bottom = row * BLOCK_DOTS + BLOCK_DOTS - CELL_EDGE_INSET;
     auto caught = [&](cChara& c) {
         if (c.m_bDead || !c.OverlapsRect(left, top, right, bottom)) return false;
         if (block.GetHitKind(c.m_nSide) == 0) return false;

@@ -15,7 +15,7 @@ CheckedVector<DDSURFACEDATA> g_vEffectSurfaces;
 
 namespace {
 
-constexpr int STAGE_IMAGES_KEY = 1;
+constexpr int COLOUR_KEYED = 1;
 
 struct SurfaceKind {
     int ddMemory;
@@ -42,7 +42,7 @@ bool Resize(CheckedVector<DDSURFACEDATA>& set, size_t count) {
 // A failed picture leaves its slot empty; the player keeps no debug log, so the line goes to the
 // report log.
 void Load(DDSURFACEDATA* sd, const std::string& file, int ddMemory, int mirrorWidth, const char* what) {
-    const int result = DDCreateSurfaceFromFile(sd, file.c_str(), STAGE_IMAGES_KEY, g_nDDBpp, ddMemory, 0, 0, 0, mirrorWidth, 0, 0);
+    const int result = DDCreateSurfaceFromFile(sd, file.c_str(), COLOUR_KEYED, g_nDDBpp, ddMemory, 0, 0, 0, mirrorWidth, 0, 0);
     if (!DDSurfaceErrorName(result)) ReportLog(what, file.c_str());
 }
 

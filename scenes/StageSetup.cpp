@@ -22,6 +22,7 @@
 #include "gfx/Palette.h"
 #include "gfx/SpriteBatch.h"
 #include "gfx/Surface.h"
+#include "records/BlockData.h"
 #include "records/CharaTemplate.h"
 #include "records/StageData.h"
 #include "records/StageLoad.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-constexpr int PLAY_MODE_FREE_KIND = 2;
-constexpr int STAGE_SETUP_BLOCK = 32;
 // The sight mask covers twice the screen around the window.
 constexpr int SIGHT_MASK_WIDTH = 1280;
 constexpr int SIGHT_MASK_HEIGHT = 960;
@@ -43,8 +42,6 @@ constexpr uint32_t SIGHT_DARK = 16;
 constexpr uint32_t SIGHT_CLEAR = 0;
 constexpr int SIGHT_CIRCLE = 1;
 constexpr int SIGHT_CIRCLE_AHEAD = 2;
-
-bool StageSetupIsReplayPlayback() { return g_SceneManager.m_nPlayMode == 4; }
 
 int AnySide(const cScreenOutArea& area) { return area.m_bLeft || area.m_bRight || area.m_bTop || area.m_bBottom; }
 
@@ -56,22 +53,18 @@ void RestoreDisplayPalette() {
 }
 
 // Sheets 2 and 3 are recomposed into the work sheets 64 and 65.
-constexpr int SLOT_BLOCK_SOURCE = 2;
-constexpr int STAGE_SETUP_SLOT_BLOCK_WORK = 64;
 constexpr int TILE_ROWS = 30;
 constexpr int TILE_PAIRS = 4;
-constexpr int STAGE_SETUP_SLOT_BACKGROUND = 56;
-constexpr int STAGE_SETUP_BACKGROUNDS = 8;
 
 }  // namespace
 
 void cScenePlay::ResetStageState() {
     cSaveData& sd = g_SaveData;
-    if (!StageSetupIsReplayPlayback() && sd.m_nVariation) sd.m_vVariables[sd.m_nVariationVar] = sd.m_nVariationValue;
+    if (!IsReplayPlayback() && sd.m_nVariation) sd.m_vVariables[sd.m_nVariationVar] = sd.m_nVariationValue;
     sd.m_nStageScore = 0;
     // A replay's progress holds the lives and totals its attempt started with: a later attempt has
     // fewer lives, a stage played on from the one before carries its score in.
-    if (!StageSetupIsReplayPlayback()) {
+    if (!IsReplayPlayback()) {
         sd.m_nLives = sd.m_nLivesStart;
         sd.ClearPlayTotals();
     }
@@ -82,7 +75,7 @@ void cScenePlay::ResetStageState() {
     m_bHoldButtons = 0;
     m_nTimeLeft = 0;
     m_bRanked = 0;
-    if (!StageSetupIsReplayPlayback()) ClearReplayRecords();
+    if (!IsReplayPlayback()) ClearReplayRecords();
     if (g_bStartStage) sd.m_nStageIndex = 1;
     if (g_SceneManager.m_bRanking)
         LoadRankFile(g_RankSet, g_SceneManager.m_nPlayKind, sd.m_strStageBase, sd.m_nVariation, sd.m_nVariationVar,
@@ -94,7 +87,7 @@ int cScenePlay::SetupStage(int bRestart, int bMusic) {
     cSaveData& sd = g_SaveData;
     // The replay to play is read again below, after the play before is cleared away: a file that
     // can no longer be read is found first, while that play still stands.
-    if (bRestart && StageSetupIsReplayPlayback() && !ReplayFileReadable(stage.m_strPath)) {
+    if (bRestart && IsReplayPlayback() && !ReplayFileReadable(stage.m_strPath)) {
         m_bReplayReadPending = 0;
         LeaveForUnreadableReplay();
         return 0;
@@ -104,10 +97,10 @@ int cScenePlay::SetupStage(int bRestart, int bMusic) {
     // The last loop of the play before is no part of this one: a replay must not depend on it.
     m_ModalRequest = cModalRequest();
     ClearLists();
-    if (g_SceneManager.m_nPlayMode == 0 || g_SceneManager.m_nPlayMode == 1) sd.m_bInStage = 1;
+    if (g_SceneManager.m_nPlayMode == PLAY_MODE_NEW || g_SceneManager.m_nPlayMode == PLAY_MODE_CONTINUE) sd.m_bInStage = 1;
     sd.m_nNextStageIndex = 0;
     sd.m_strNextStageFile.clear();
-    if (bRestart && StageSetupIsReplayPlayback() && m_bReplayReadPending) {
+    if (bRestart && IsReplayPlayback() && m_bReplayReadPending) {
         // The replay list chose another file: its stage replaces the loaded one.
         m_bReplayReadPending = 0;
         if (ReadReplayFile(g_CurReplay, std::string(stage.m_strPath), stage, g_StageSettings, sd)) {
@@ -118,7 +111,7 @@ int cScenePlay::SetupStage(int bRestart, int bMusic) {
         }
     } else if (bRestart) {
         // The same replay again: its recording, seed and progress start over.
-        if (StageSetupIsReplayPlayback()) {
+        if (IsReplayPlayback()) {
             auto scratch = std::make_unique<cStageData>();
             if (!ReadReplayFile(g_CurReplay, std::string(stage.m_strPath), *scratch, g_StageSettings, sd))
                 RequestClose();
@@ -126,7 +119,7 @@ int cScenePlay::SetupStage(int bRestart, int bMusic) {
         RestoreLiveStage();
     }
 
-    if (StageSetupIsReplayPlayback()) {
+    if (IsReplayPlayback()) {
         m_nRandSeed = g_CurReplay.m_nSeed;
         g_CurReplay.Rewind();
         m_nReplayDataVersion = static_cast<int>(ReplayFileVersion());
@@ -150,7 +143,7 @@ int cScenePlay::SetupStage(int bRestart, int bMusic) {
         sd.ApplyCarriedState(0, heroTemplate >= 0 ? stage.m_vPlacedChara[heroTemplate] : noHero);
     }
 
-    if (StageSetupIsReplayPlayback()) {
+    if (IsReplayPlayback()) {
         RequestStageBgm(stage.m_nBgm, stage.m_nBgmOption);
     } else if (bMusic) {
         const bool keep = stage.m_bBgmContinue && sd.m_nBgm == stage.m_nBgm;
@@ -164,10 +157,10 @@ int cScenePlay::SetupStage(int bRestart, int bMusic) {
     m_nNextShotId = 0;
 
     stage.SetHitLevel(stage.m_nHitLevel);
-    m_ScrollX.Fill(0, stage.m_nWidth, stage.m_nWidth * STAGE_SETUP_BLOCK);
+    m_ScrollX.Fill(0, stage.m_nWidth, stage.m_nWidth * BLOCK_DOTS);
     m_ScrollX.SetAutoScroll(stage.m_nScrollModeX, stage.m_nAutoScrollX, stage.m_dSubSteps);
     m_ScrollX.SetLimits(stage.m_nLeftLimit, stage.m_nRightLimit, stage.m_bLeftLimit, stage.m_bRightLimit);
-    m_ScrollY.Fill(1, stage.m_nHeight, stage.m_nHeight * STAGE_SETUP_BLOCK);
+    m_ScrollY.Fill(1, stage.m_nHeight, stage.m_nHeight * BLOCK_DOTS);
     m_ScrollY.SetAutoScroll(stage.m_nScrollModeY, stage.m_nAutoScrollY, stage.m_dSubSteps);
     m_ScrollY.SetLimits(stage.m_nTopLimit, stage.m_nBottomLimit, stage.m_bTopLimit, stage.m_bBottomLimit);
 
@@ -233,7 +226,7 @@ int cScenePlay::SetupStage(int bRestart, int bMusic) {
     // A replay's progress holds the totals its play started with (a stage played on from the one
     // before carries them in): the tally and all that reads the score go as they went in play. A
     // replay too old to hold its progress starts from none.
-    if (StageSetupIsReplayPlayback() ? ReplayFileVersion() < REPLAY_PROGRESS_VERSION : g_bTestPlay && g_bStartStage)
+    if (IsReplayPlayback() ? ReplayFileVersion() < REPLAY_PROGRESS_VERSION : g_bTestPlay && g_bStartStage)
         sd.ClearPlayTotals();
     sd.SnapshotProgress();
     for (int i = 0; i < static_cast<int>(InputStates.size()); ++i) InputStates[i].ResetAll();
@@ -270,8 +263,8 @@ void cScenePlay::SetupHero(cHero& hero, int templateIndex) {
     cCharaTemplate none;
     cCharaTemplate& def = templateIndex >= 0 ? stage.m_vPlacedChara[templateIndex] : none;
     if (sd.m_bStartPos) def.m_cDirection = static_cast<int8_t>(sd.m_nStartDir);
-    hero.InitAtStageStart(m_nNextCharaId++, &def, (def.m_sPosX + SCROLL_BORDER_CELLS) * STAGE_SETUP_BLOCK + 16,
-                          (def.m_sPosY + SCROLL_BORDER_CELLS) * STAGE_SETUP_BLOCK + 16);
+    hero.InitAtStageStart(m_nNextCharaId++, &def, (def.m_sPosX + SCROLL_BORDER_CELLS) * BLOCK_DOTS + 16,
+                          (def.m_sPosY + SCROLL_BORDER_CELLS) * BLOCK_DOTS + 16);
     if (sd.m_bStartPos) {
         def.m_sPosX = static_cast<int16_t>(sd.m_nStartX);
         def.m_sPosY = static_cast<int16_t>(sd.m_nStartY);
@@ -377,7 +370,7 @@ void cScenePlay::RestoreLiveStage() {
     for (int i = 0; i < SCREEN_OUT_AREAS; ++i) live.m_ScreenOut[i] = copy.m_ScreenOut[i];
     live.m_vRanking = copy.m_vRanking;
     // A replay brings the hero of its own stage: the template loaded with another stage is not it.
-    if (g_SystemData.m_bStageOwnHero || StageSetupIsReplayPlayback()) return;
+    if (g_SystemData.m_bStageOwnHero || IsReplayPlayback()) return;
     const int hero = live.FindHero();
     if (hero >= 0) live.m_vPlacedChara[hero] = g_HeroTemplate;
 }
@@ -445,8 +438,8 @@ CheckedVector<int> HitSubStepMarks(int n, int h) {
 
 void cScenePlay::LoadBackgrounds() {
     const CheckedVector<cStageBg>& layers = g_StageData.m_vBg;
-    for (int i = 0; i < STAGE_SETUP_BACKGROUNDS; ++i) {
-        DDSURFACEINFO& e = SurfaceTable[STAGE_SETUP_SLOT_BACKGROUND + i];
+    for (int i = 0; i < BACKGROUND_LAYERS; ++i) {
+        DDSURFACEINFO& e = SurfaceTable[SLOT_BACKGROUND + i];
         const bool picture = i < static_cast<int>(layers.size()) && !layers[i].m_bColourFill;
         if (!picture) {
             e.szFile[0] = 0;
@@ -461,8 +454,8 @@ void cScenePlay::LoadBackgrounds() {
 
 void cScenePlay::BuildTileSheets() {
     for (int k = 0; k < 2; ++k) {
-        DDSURFACEDATA* work = &SurfaceSlots[STAGE_SETUP_SLOT_BLOCK_WORK + k];
-        DDSURFACEDATA* source = &SurfaceSlots[SLOT_BLOCK_SOURCE + k];
+        DDSURFACEDATA* work = &SurfaceSlots[SLOT_BLOCK_WORK + k];
+        DDSURFACEDATA* source = &SurfaceSlots[SLOT_BLOCK + k];
         DDFillRect(work, 0, 0, work->nWidth, work->nHeight, 0);
         for (int row = 0; row < TILE_ROWS; ++row) {
             const int y = 8 + row * 32;
@@ -480,10 +473,10 @@ int LoadFreeStage(const std::string& path, int bQuiet) {
     if (!LoadStageFile(path, bQuiet, &g_StageSettings, &g_HeroTemplate)) return 0;
     sd.m_nStageIndex = 1;
     sd.m_nStageNo = 1;
-    if (g_bStartStage || g_SystemData.m_vInfiniteLives[PLAY_MODE_FREE_KIND]) {
+    if (g_bStartStage || g_SystemData.m_vInfiniteLives[PLAY_KIND_FREE]) {
         sd.m_nLivesStart = sd.m_nLives = LIVES_UNLIMITED;
     } else {
-        sd.m_nLivesStart = g_SystemData.m_vStartLives[PLAY_MODE_FREE_KIND];
+        sd.m_nLivesStart = g_SystemData.m_vStartLives[PLAY_KIND_FREE];
         sd.m_nLives = sd.m_nLivesStart - 1;
     }
     std::string relative = path;

@@ -11,11 +11,9 @@
 namespace {
 
 constexpr int SLOT_STATUS_BAR = 47;
-constexpr int STATUS_BAR_SLOT_ACCESSORY = 50;
 constexpr int BAR_W = 640, BAR_H = 20;
 constexpr int BAR_SPAN = 638;
 constexpr int CHAR_W = 16;
-constexpr int STATUS_BAR_ICON = 16;
 constexpr int ICON_Y = 32;
 constexpr int GAUGE_W = 50, GAUGE_H = 16;
 constexpr int GAUGE_FRAME_Y = 128, GAUGE_FILL_Y = 144, GAUGE_LOW_Y = 160;
@@ -37,11 +35,11 @@ bool Shown(int i) {
 bool IsGauge(int i) { return i == STATUS_HP || i == STATUS_SP; }
 
 int HeadWidth(const cStatusItem& item) {
-    return item.m_bIcon ? STATUS_BAR_ICON : CHAR_W * SjisCharCount(item.m_strLabel.c_str());
+    return item.m_bIcon ? ICON_DOTS : CHAR_W * SjisCharCount(item.m_strLabel.c_str());
 }
 
 void DrawIcon(DDSURFACEDATA* s, int x, int i) {
-    DDBltFast(s, x, ITEM_Y, STATUS_BAR_ICON, STATUS_BAR_ICON, &SurfaceSlots[STATUS_BAR_SLOT_ACCESSORY], STATUS_BAR_ICON * i, ICON_Y, DDBLT_FLAG_KEY);
+    DDBltFast(s, x, ITEM_Y, ICON_DOTS, ICON_DOTS, &SurfaceSlots[SLOT_ACCESSORY], ICON_DOTS * i, ICON_Y, DDBLT_FLAG_KEY);
 }
 
 void DrawNumberItem(DDSURFACEDATA* s, int x, int i, int value) {
@@ -49,8 +47,8 @@ void DrawNumberItem(DDSURFACEDATA* s, int x, int i, int value) {
     const bool dash = i == STATUS_LIVES && value == LIVES_UNLIMITED_SHOWN;
     if (item.m_bIcon) {
         DrawIcon(s, x, i);
-        if (dash) DrawTextF(&Fonts[1], s, x + STATUS_BAR_ICON, ITEM_Y, "-");
-        else DrawTextF(&Fonts[1], s, x + STATUS_BAR_ICON, ITEM_Y, "%d", value);
+        if (dash) DrawTextF(&Fonts[1], s, x + ICON_DOTS, ITEM_Y, "-");
+        else DrawTextF(&Fonts[1], s, x + ICON_DOTS, ITEM_Y, "%d", value);
     } else if (dash) {
         DrawTextF(&Fonts[1], s, x, ITEM_Y, "%s-", item.m_strLabel.c_str());
     } else {
@@ -64,7 +62,7 @@ void DrawGaugeItem(DDSURFACEDATA* s, int x, int i, int value, int maximum) {
     else DrawTextF(&Fonts[1], s, x, ITEM_Y, "%s", item.m_strLabel.c_str());
     const int gx = x + HeadWidth(item);
     const int column = i == STATUS_SP ? SP_COLUMN : 0;
-    DDSURFACEDATA* sheet = &SurfaceSlots[STATUS_BAR_SLOT_ACCESSORY];
+    DDSURFACEDATA* sheet = &SurfaceSlots[SLOT_ACCESSORY];
     DDBltFast(s, gx, ITEM_Y, GAUGE_W, GAUGE_H, sheet, column, GAUGE_FRAME_Y, DDBLT_FLAG_KEY);
     const int fill = maximum > 0 ? static_cast<int>(static_cast<int64_t>(value) * GAUGE_W / maximum) : 0;
     const int row = g_SystemData.IsStatusLow(i, value, maximum) ? GAUGE_LOW_Y : GAUGE_FILL_Y;

@@ -13,16 +13,13 @@
 #include "base/Log.h"
 #include "sound/GgsPlayer.h"
 #include "sound/MusicBackend.h"
+#include "sound/SmfFile.h"
 #include "sound/SoundEffects.h"
 
 namespace {
 
 constexpr uint32_t kDefaultTempo = 500000;  // 120 quarter notes a minute until the song says
-constexpr uint8_t kMeta = 0xFF;
-constexpr uint8_t kMetaEndOfTrack = 0x2F;
 constexpr uint8_t kMetaTempo = 0x51;
-constexpr uint8_t kSysEx = 0xF0;
-constexpr uint8_t kSysExEscape = 0xF7;
 constexpr uint16_t kSmpteDivision = 0x8000;
 
 std::recursive_mutex g_lock;          // players and the output

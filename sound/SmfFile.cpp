@@ -11,10 +11,6 @@ namespace {
 
 constexpr size_t kFileHeader = 14;  // "MThd", length, format, tracks, division
 constexpr size_t kTrackHeader = 8;  // "MTrk" and a length that is not used
-constexpr uint8_t kSmfFileMeta = 0xFF;
-constexpr uint8_t kSmfFileSysEx = 0xF0;
-constexpr uint8_t kSmfFileSysExEscape = 0xF7;
-constexpr uint8_t kSmfFileMetaEndOfTrack = 0x2F;
 
 uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 uint32_t Be32(const uint8_t* p) {
@@ -118,16 +114,16 @@ std::vector<std::vector<SmfEvent>> ParseSmfTracks(const uint8_t* bytes, size_t s
             SmfEvent e;
             e.nTime = time;
             e.byStatus = status;
-            if (status == kSmfFileSysEx || status == kSmfFileSysExEscape) {
+            if (status == kSysEx || status == kSysExEscape) {
                 uint32_t length = 0;
                 if (!ReadVar(bytes, size, pos, length, error) || !Take(bytes, size, pos, length, e.vData, error)) return {};
-            } else if (status == kSmfFileMeta) {
+            } else if (status == kMeta) {
                 uint32_t length = 0;
                 if (!Take(bytes, size, pos, 1, e.vData, error) || !ReadVar(bytes, size, pos, length, error) ||
                     !Take(bytes, size, pos, length, e.vData, error)) {
                     return {};
                 }
-                if (e.vData[0] == kSmfFileMetaEndOfTrack && length == 0) break;
+                if (e.vData[0] == kMetaEndOfTrack && length == 0) break;
             } else if (!Take(bytes, size, pos, FixedDataLength(status), e.vData, error)) {
                 return {};
             }
@@ -138,8 +134,8 @@ std::vector<std::vector<SmfEvent>> ParseSmfTracks(const uint8_t* bytes, size_t s
     if (lists.empty()) lists.resize(1);
     SmfEvent end;
     end.nTime = latestEnd;
-    end.byStatus = kSmfFileMeta;
-    end.vData = {kSmfFileMetaEndOfTrack};
+    end.byStatus = kMeta;
+    end.vData = {kMetaEndOfTrack};
     lists.back().push_back(std::move(end));
     for (const auto& list : lists) count += list.size();
     return lists;
@@ -180,10 +176,10 @@ std::vector<uint8_t> WriteFormat0(const uint8_t* bytes, const std::vector<SmfEve
         }
         image.insert(image.end(), var, var + WriteVarLen(var, static_cast<uint32_t>(delta)));
         image.push_back(e.byStatus);
-        if (e.byStatus == kSmfFileSysEx || e.byStatus == kSmfFileSysExEscape) {
+        if (e.byStatus == kSysEx || e.byStatus == kSysExEscape) {
             image.insert(image.end(), var, var + WriteVarLen(var, static_cast<uint32_t>(e.vData.size())));
             image.insert(image.end(), e.vData.begin(), e.vData.end());
-        } else if (e.byStatus == kSmfFileMeta) {
+        } else if (e.byStatus == kMeta) {
             image.push_back(e.vData[0]);
             image.insert(image.end(), var, var + WriteVarLen(var, static_cast<uint32_t>(e.vData.size() - 1)));
             image.insert(image.end(), e.vData.begin() + 1, e.vData.end());
@@ -208,9 +204,9 @@ bool ReadImageEvent(const std::vector<uint8_t>& image, size_t& pos, SmfImageEven
     out.pData = bytes + at;
     out.byMetaType = 0;
     size_t length = 0;
-    if (out.byStatus == kSmfFileSysEx || out.byStatus == kSmfFileSysExEscape || out.byStatus == kSmfFileMeta) {
+    if (out.byStatus == kSysEx || out.byStatus == kSysExEscape || out.byStatus == kMeta) {
         size_t lengthAt = at;
-        if (out.byStatus == kSmfFileMeta) {
+        if (out.byStatus == kMeta) {
             if (lengthAt >= size) return false;
             out.byMetaType = bytes[lengthAt++];
         }

@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+// Status bytes of the events that are no channel messages, and the meta event that ends a track.
+constexpr uint8_t kMeta = 0xFF;
+constexpr uint8_t kSysEx = 0xF0;
+constexpr uint8_t kSysExEscape = 0xF7;
+constexpr uint8_t kMetaEndOfTrack = 0x2F;
+
 constexpr size_t SMF_IMAGE_HEADER = 22;
 constexpr uint32_t SMF_VARLEN_MAX = 0x0FFFFFFF;
 

@@ -197,3 +197,4 @@ extern cSaveData g_CurReplayProgress;
 extern cSaveData g_PrevReplayProgress;
 // One entry per story slot.
 extern CheckedVector<SlotHeader> g_vSlotHeaders;
+inline int SlotCount() { return static_cast<int>(g_vSlotHeaders.size()); }

@@ -33,6 +33,12 @@ constexpr int OPTION_MENU_REPLAY_AUTOSAVE = 6;
 constexpr int OPTION_MENU_REPLAY_ORDER = 7;
 constexpr int OPTION_MENU_MESSAGE_WAIT = 8;
 
+// Status items of the status bar that characters show as gauges too.
+constexpr int STATUS_ITEM_HP = 2, STATUS_ITEM_SP = 3;
+
+// The screens' music, entries of m_vScreenBgm and m_vScreenBgmLoop.
+constexpr int TITLE_MUSIC = 0, MAP_MUSIC = 1, SELECT_MUSIC = 2, FILES_MUSIC = 3, LIST_MUSIC = 4, OPTION_MUSIC = 5;
+
 class cSystemData : public cDataRecord {
 public:
     cSystemData();
@@ -43,7 +49,7 @@ public:
 
     // Music numbers that name no Bgm database entry become 0 (no music).
     void ClampScreenBgm(size_t bgmEntries);
-    // 1 when status item `item` counts value (of maximum) as low.
+    // 1 when status item `item` (STATUS_ITEM_...) counts value (of maximum) as low.
     int IsStatusLow(int item, int value, int maximum) const;
     // Ranking lists in use for the play kind.
     int CountEnabledChoices(int playKind) const;
@@ -165,7 +171,7 @@ public:
     CheckedVector<cRankConfig> m_vRankConfigs;
     CheckedVector<std::string> m_vTexts;
     CheckedVector<std::string> m_vSystemSounds;
-    CheckedVector<int32_t> m_vScreenBgm;
+    CheckedVector<int32_t> m_vScreenBgm;  // by screen: TITLE_MUSIC...
     CheckedVector<uint8_t> m_vScreenBgmLoop;
     CheckedVector<cCmd> m_vTitleMenu;
     CheckedVector<cCmd> m_vSaveMenu;

@@ -30,7 +30,6 @@ public:
 using TestHero = Placed<cHero>;
 using TestChara = Placed<cStageChara>;
 
-constexpr int KIND_HERO = 0;
 constexpr int KIND_CHARA = 1;
 
 // A character of kind 0 (hero) or 1, w x h dots, in a flying setting, side 0, facing right.

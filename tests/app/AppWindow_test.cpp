@@ -305,7 +305,7 @@ void DispatchPosted() {
 }
 
 TEST_F(MainWindowTest, ClientRectangleFollowsMovesAndZoom) {
-    ASSERT_TRUE(platform::CreateMainWindow(100, 100, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT));
+    ASSERT_TRUE(platform::CreateMainWindow(100, 100, SCREEN_WIDTH, SCREEN_HEIGHT));
     g_nWindowMode = 1;
     g_rcDDClient = RECT{0, 0, 640, 480};
     MainWndProc(WM_MOVE, 0, 0);
@@ -315,7 +315,7 @@ TEST_F(MainWindowTest, ClientRectangleFollowsMovesAndZoom) {
     EXPECT_EQ(g_rcDDClient.bottom, 580);
 
     // The desktop moved the window.
-    platform::SetMainWindowRect(300, 200, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT);
+    platform::SetMainWindowRect(300, 200, SCREEN_WIDTH, SCREEN_HEIGHT);
     MainWndProc(WM_MOVE, 0, MakeLParam(300, 200));
     EXPECT_EQ(g_rcDDClient.left, 300);
     EXPECT_EQ(g_rcDDClient.bottom, 680);
@@ -331,8 +331,8 @@ TEST_F(MainWindowTest, ClientRectangleFollowsMovesAndZoom) {
         platform::GetMainWindowPos(x, y);
         EXPECT_EQ(g_rcDDClient.left, x) << want;
         EXPECT_EQ(g_rcDDClient.top, y) << want;
-        EXPECT_EQ(g_rcDDClient.right - g_rcDDClient.left, want * APP_CLIENT_WIDTH);
-        EXPECT_EQ(g_rcDDClient.bottom - g_rcDDClient.top, want * APP_CLIENT_HEIGHT);
+        EXPECT_EQ(g_rcDDClient.right - g_rcDDClient.left, want * SCREEN_WIDTH);
+        EXPECT_EQ(g_rcDDClient.bottom - g_rcDDClient.top, want * SCREEN_HEIGHT);
     }
     platform::DestroyMainWindow();
 }
@@ -347,8 +347,8 @@ TEST_F(MainWindowTest, ADirectDrawWindowKeepsItsSizeLimits) {
     const Case kCases[] = {{0, 1, true}, {1, 1, false}, {0, 0, false}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "Direct3D " << c.direct3D << ", window mode " << c.windowMode);
-        ASSERT_TRUE(platform::CreateMainWindow(0, 0, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT));
-        g_AppWindow.Setup(APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT, 100, 100, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT,
+        ASSERT_TRUE(platform::CreateMainWindow(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT));
+        g_AppWindow.Setup(SCREEN_WIDTH, SCREEN_HEIGHT, 100, 100, SCREEN_WIDTH, SCREEN_HEIGHT,
                           APP_WINDOW_STYLE, 0, 0, 0, 0, 0);
         testsupport::GfxFolder gfx;
         testsupport::DisplayRun run(c.direct3D, 32, c.windowMode);
@@ -357,13 +357,13 @@ TEST_F(MainWindowTest, ADirectDrawWindowKeepsItsSizeLimits) {
         EXPECT_EQ(platform::SendWindowMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<platform::LPARAM>(&limits)), 0);
         EXPECT_EQ(limits.minWidth, c.limited ? 100 : 0);
         EXPECT_EQ(limits.minHeight, c.limited ? 100 : 0);
-        EXPECT_EQ(limits.maxWidth, c.limited ? APP_CLIENT_WIDTH : 0);
-        EXPECT_EQ(limits.maxHeight, c.limited ? APP_CLIENT_HEIGHT : 0);
+        EXPECT_EQ(limits.maxWidth, c.limited ? SCREEN_WIDTH : 0);
+        EXPECT_EQ(limits.maxHeight, c.limited ? SCREEN_HEIGHT : 0);
         if (c.windowMode) {
             struct Size {
                 int w, h, limitedW, limitedH;
             };
-            for (const Size& s : {Size{1280, 960, APP_CLIENT_WIDTH, APP_CLIENT_HEIGHT}, Size{40, 30, 100, 100}}) {
+            for (const Size& s : {Size{1280, 960, SCREEN_WIDTH, SCREEN_HEIGHT}, Size{40, 30, 100, 100}}) {
                 platform::SetMainWindowRect(0, 0, s.w, s.h);
                 int w = 0, h = 0;
                 platform::GetMainClientSize(w, h);

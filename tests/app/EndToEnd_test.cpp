@@ -33,9 +33,9 @@
 #include "sysdata/ReplaySettings.h"
 #include "sysdata/SaveData.h"
 
-namespace {
+namespace testsupport {
 
-using namespace testsupport;
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -362,3 +362,5 @@ TEST(EndToEnd, BuiltInMidiPlayerOnTheWorldMap) {
 }
 
 }  // namespace
+
+}  // namespace testsupport

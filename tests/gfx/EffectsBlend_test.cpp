@@ -12,11 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
-using testsupport::DisplayRun;
-using testsupport::EffectMode;
-using testsupport::SurfaceKind;
-using testsupport::TestSurface;
-using namespace testsupport::modes;
+namespace testsupport::modes {
 
 namespace {
 
@@ -292,3 +288,5 @@ TEST(EffectsChangeColor, DirectDrawSaysItIsNotSupported) {
 }
 
 }  // namespace
+
+}  // namespace testsupport::modes

@@ -12,10 +12,7 @@
 #include "gfx/Palette.h"
 #include "support/GfxFixtures.h"
 
-using testsupport::DisplayRun;
-using testsupport::EffectMode;
-using testsupport::TestSurface;
-using namespace testsupport::modes;
+namespace testsupport::modes {
 
 namespace {
 
@@ -198,3 +195,5 @@ TEST(EffectsLensExact, HugeRadiiAndDepths) {
 }
 
 }  // namespace
+
+}  // namespace testsupport::modes

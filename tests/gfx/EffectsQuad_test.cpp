@@ -15,11 +15,7 @@
 #include "gfx/PixelConvert.h"
 #include "support/GfxFixtures.h"
 
-using testsupport::DisplayRun;
-using testsupport::EffectMode;
-using testsupport::SurfaceKind;
-using testsupport::TestSurface;
-using namespace testsupport::modes;
+namespace testsupport::modes {
 
 namespace {
 
@@ -290,3 +286,5 @@ TEST(EffectsQuad, WholeScreenTurnMatchesThePlainRendition) {
 }
 
 }  // namespace
+
+}  // namespace testsupport::modes

@@ -13,11 +13,7 @@
 #include "gfx/Palette.h"
 #include "support/GfxFixtures.h"
 
-using testsupport::DisplayRun;
-using testsupport::EffectMode;
-using testsupport::SurfaceKind;
-using testsupport::TestSurface;
-using namespace testsupport::modes;
+namespace testsupport::modes {
 
 namespace {
 
@@ -648,3 +644,5 @@ TEST(EffectsDepth, TwentyFourBitDirectDrawSurfacesAreLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace testsupport::modes

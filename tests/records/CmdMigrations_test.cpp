@@ -7,9 +7,10 @@
 #include "support/FlowBytes.h"
 #include "support/FlowTestEnv.h"
 
+namespace flowbytes {
+
 namespace {
 
-using namespace flowbytes;
 using Params = std::vector<int32_t>;
 
 // n parameters, all 0 but the ones named.
@@ -231,3 +232,5 @@ TEST(ShiftIntVectorUp, OpensASlotAndLosesTheLastValue) {
 }
 
 }  // namespace
+
+}  // namespace flowbytes

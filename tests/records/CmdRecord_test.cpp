@@ -6,9 +6,9 @@
 #include "support/FlowBytes.h"
 #include "support/FlowTestEnv.h"
 
-namespace {
+namespace flowbytes {
 
-using namespace flowbytes;
+namespace {
 
 class CmdRecordTest : public FlowRecordTest {
 protected:
@@ -244,3 +244,5 @@ TEST_F(CmdRecordTest, FlowsNestedWithoutEndAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace flowbytes

@@ -7,9 +7,9 @@
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
-namespace {
+namespace dbfiles {
 
-using namespace dbfiles;
+namespace {
 
 const char* const kFiles[] = {"AnimeSet", "Anime", "Bmp_CharaExc", "SwordType", "Effect",
                               "CharaEffect", "ScrEffect", "Picture", "Sound", "Bgm"};
@@ -154,3 +154,5 @@ TEST_F(DatabaseTest, DamagedListsAreRefusedUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace dbfiles

@@ -4,9 +4,9 @@
 #include "support/DatabaseFiles.h"
 #include "support/ScratchFolder.h"
 
-namespace {
+namespace dbfiles {
 
-using namespace dbfiles;
+namespace {
 
 class DbElementTest : public ::testing::Test {
 protected:
@@ -193,3 +193,5 @@ TEST_F(DbElementTest, PictureSoundAndMusic) {
 }
 
 }  // namespace
+
+}  // namespace dbfiles

@@ -6,9 +6,9 @@
 #include "support/FlowBytes.h"
 #include "support/FlowTestEnv.h"
 
-namespace {
+namespace flowbytes {
 
-using namespace flowbytes;
+namespace {
 
 class PartTest : public FlowRecordTest {
 protected:
@@ -186,3 +186,5 @@ TEST(MapDirectionIndex, InputDirectionByFlagFacingAndReplayVersion) {
 }
 
 }  // namespace
+
+}  // namespace flowbytes

@@ -6,9 +6,9 @@
 #include "support/FlowBytes.h"
 #include "support/FlowTestEnv.h"
 
-namespace {
+namespace flowbytes {
 
-using namespace flowbytes;
+namespace {
 
 class FlowTest : public FlowRecordTest {
 protected:
@@ -155,3 +155,5 @@ TEST(RemoveTestFlows, KeepsTheOrderOfTheRest) {
 }
 
 }  // namespace
+
+}  // namespace flowbytes

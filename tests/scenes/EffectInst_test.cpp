@@ -23,10 +23,7 @@
 #include "support/GoldenImage.h"
 #include "sysdata/SystemData.h"
 
-using testsupport::DisplayRun;
-using testsupport::GfxFolder;
-using testsupport::ReadSurface;
-using namespace testsupport::modes;
+namespace testsupport::modes {
 
 namespace {
 
@@ -332,3 +329,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, PictureListTest, ::testing::Values(kD3D32, kD
                          [](const auto& info) { return std::string(info.param.szName); });
 
 }  // namespace
+
+}  // namespace testsupport::modes

@@ -28,10 +28,7 @@
 #include "support/GoldenImage.h"
 #include "sysdata/SaveData.h"
 
-using testsupport::DisplayRun;
-using testsupport::GfxFolder;
-using testsupport::ReadSurface;
-using namespace testsupport::modes;
+namespace testsupport::modes {
 
 namespace {
 
@@ -456,3 +453,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, MessageWindowRestore, ::testing::Values(kD3D3
                          [](const auto& info) { return std::string(info.param.szName); });
 
 }  // namespace
+
+}  // namespace testsupport::modes

@@ -26,12 +26,7 @@
 #include "support/GfxFixtures.h"
 #include "support/GoldenImage.h"
 
-using testsupport::DisplayRun;
-using testsupport::EffectMode;
-using testsupport::GfxFolder;
-using testsupport::Picture;
-using testsupport::ReadSurface;
-using namespace testsupport::modes;
+namespace testsupport::modes {
 
 namespace {
 
@@ -370,3 +365,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, ScreenEffectGolden, ::testing::Values(kD3D32,
                          [](const auto& info) { return std::string(info.param.szName); });
 
 }  // namespace
+
+}  // namespace testsupport::modes

@@ -22,9 +22,9 @@
 #include "sysdata/SaveData.h"
 #include "sysdata/SystemData.h"
 
-namespace {
+namespace testsupport {
 
-using namespace testsupport;
+namespace {
 
 // The mixer's music as the players use it, written down call by call. Files load when their name
 // is in the set of the kind asked for.
@@ -297,3 +297,5 @@ TEST_F(BgmTest, WindowRequestsScreenAndStageMusic) {
 }
 
 }  // namespace
+
+}  // namespace testsupport

@@ -16,9 +16,9 @@
 #include "sound/Bgm.h"
 #include "support/DiskAudio.h"
 
-namespace {
+namespace testsupport {
 
-using namespace testsupport;
+namespace {
 
 constexpr int kRate = DS_MIXER_RATE;
 constexpr size_t kWindowFrames = kRate * 3 / 2;  // well inside the held chord
@@ -121,3 +121,5 @@ INSTANTIATE_TEST_SUITE_P(Volumes, MidiLevelTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace testsupport

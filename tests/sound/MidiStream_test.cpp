@@ -10,9 +10,9 @@
 #include "support/ChildProcess.h"
 #include "support/SoundFixtures.h"
 
-namespace {
+namespace testsupport {
 
-using namespace testsupport;
+namespace {
 
 // Stands for the synth: notes each event with the sample at which it arrived.
 class RecordingSink : public cMidiSink {
@@ -155,3 +155,5 @@ TEST(MidiStreamList, PlaysOnlyMidFilesAndKeepsOnePlayer) {
 }
 
 }  // namespace
+
+}  // namespace testsupport

@@ -5,9 +5,9 @@
 #include "SoundTestEnv.h"
 #include "sound/GgsPlayer.h"
 
-namespace {
+namespace testsupport {
 
-using namespace testsupport;
+namespace {
 
 // Through the mixer itself: what the game takes for Ogg must be Ogg, whatever its name says.
 TEST_F(SoundDeviceTest, OggMusicPlaysOnlyOggVorbisAtItsVolume) {
@@ -47,3 +47,5 @@ TEST_F(SoundDeviceTest, OutsideMidiPlaysThroughTheMixersSynth) {
 }
 
 }  // namespace
+
+}  // namespace testsupport

@@ -7,9 +7,9 @@
 #include "LogCapture.h"
 #include "support/SoundFixtures.h"
 
-namespace {
+namespace testsupport {
 
-using namespace testsupport;
+namespace {
 
 std::vector<uint8_t> AsBytes(const Bytes& b) { return {b.begin(), b.end()}; }
 
@@ -163,3 +163,5 @@ TEST(SmfFile, AFileThatDoesNotOpenWritesTheCreateLine) {
 }
 
 }  // namespace
+
+}  // namespace testsupport

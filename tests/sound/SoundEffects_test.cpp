@@ -11,9 +11,9 @@
 #include "sysdata/OptionData.h"
 #include "sysdata/SystemData.h"
 
-namespace {
+namespace testsupport {
 
-using namespace testsupport;
+namespace {
 
 // A minute of sound: it still plays when the test looks, however slowly the test runs.
 const WaveFormat kLongFormat{1, 1, 4000, 8, 16, 0};
@@ -159,3 +159,5 @@ TEST(SoundWithoutDevice, EveryCallDoesNothingAndStartUpGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace testsupport

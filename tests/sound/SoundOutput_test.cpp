@@ -11,9 +11,9 @@
 #include "sound/Bgm.h"
 #include "support/DiskAudio.h"
 
-namespace {
+namespace testsupport {
 
-using namespace testsupport;
+namespace {
 
 enum class Source { kEffect, kOgg, kMidiOutside, kMidiBuiltIn };
 
@@ -90,3 +90,5 @@ INSTANTIATE_TEST_SUITE_P(Drivers, SoundOutputTest,
                                                               Source::kMidiBuiltIn)));
 
 }  // namespace
+
+}  // namespace testsupport

@@ -10,9 +10,9 @@
 #include "support/PlayerRun.h"
 #include "support/SampleGame.h"
 
-namespace {
+namespace testsupport {
 
-using namespace testsupport;
+namespace {
 
 TEST(SoundInThePlayer, TheCloseStopsTheMusicAndTheTraceSaysWhen) {
     TempFolder game;
@@ -39,3 +39,5 @@ TEST(SoundInThePlayer, TheCloseStopsTheMusicAndTheTraceSaysWhen) {
 }
 
 }  // namespace
+
+}  // namespace testsupport

@@ -4,9 +4,9 @@
 
 #include "SoundTestEnv.h"
 
-namespace {
+namespace testsupport {
 
-using namespace testsupport;
+namespace {
 
 constexpr uint32_t kFrames = 1000;
 
@@ -91,3 +91,5 @@ TEST_F(SoundDeviceTest, AMissingFileIsReportedOnceAndLeavesTheSlotSilent) {
 }
 
 }  // namespace
+
+}  // namespace testsupport
