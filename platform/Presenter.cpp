@@ -71,6 +71,8 @@ bool g_fullScreenApplied = false;
 std::string g_dumpDir;
 unsigned g_dumpEvery = 1;
 uint64_t g_framesShown = 0;
+// The renderer's output size at its last swap.
+int g_swappedWidth = 0, g_swappedHeight = 0;
 
 // A bounded wait slice: the waiter re-tests closing and its quit flag between slices.
 constexpr auto kWaitSlice = std::chrono::milliseconds(20);
@@ -146,7 +148,24 @@ void ApplyConfig(const Config& config, bool pointerWanted) {
     if (g_renderer) SDL_RenderSetVSync(g_renderer, config.vsync ? 1 : 0);
 }
 
+// A window's drawable learns the window's new size only at a swap, so the first picture after a
+// resize would be drawn for the old size and cut to it. Blank swaps first let it learn: two, as a
+// software renderer's window surface may be shown through a drawable of its own.
+void SwapOnNewSize() {
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(g_renderer, &width, &height) != 0) return;
+    if (width == g_swappedWidth && height == g_swappedHeight) return;
+    g_swappedWidth = width;
+    g_swappedHeight = height;
+    for (int swap = 0; swap < 2; ++swap) {
+        SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(g_renderer);
+        SDL_RenderPresent(g_renderer);
+    }
+}
+
 void DrawCurrent() {
+    SwapOnNewSize();
     SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_renderer);
     if (!g_texture) return;
@@ -199,6 +218,7 @@ void PresenterInit(SDL_Window* window) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         g_renderer = SDL_CreateRenderer(window, -1, 0);
         if (!g_renderer) std::fprintf(stderr, "presenter: no renderer: %s\n", SDL_GetError());
+        else SDL_GetRendererOutputSize(g_renderer, &g_swappedWidth, &g_swappedHeight);
     }
     const char* dump = std::getenv("PLAYER_FRAME_DUMP");
     g_dumpDir = dump ? dump : "";
@@ -274,6 +294,7 @@ void PresenterShutdown() {
     g_renderer = nullptr;
     g_window = nullptr;
     g_textureWidth = g_textureHeight = 0;
+    g_swappedWidth = g_swappedHeight = 0;
     g_fullScreenApplied = false;
     g_current = Frame{};
     std::lock_guard lock(g_mutex);

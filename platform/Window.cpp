@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -291,6 +292,51 @@ void SetX11WindowName(SDL_Window* window, const std::string& titleUtf8) {
     XFlush(display);
 }
 
+
+// Counts the configure notices for one window in Xlib's queue, taking none of them.
+struct ConfigureCount {
+    ::Window window;
+    int count;
+};
+
+Bool CountConfigure(Display*, XEvent* event, XPointer arg) {
+    auto* c = reinterpret_cast<ConfigureCount*>(arg);
+    if (event->type == ConfigureNotify && event->xconfigure.window == c->window) ++c->count;
+    return False;
+}
+
+int QueuedConfigures(Display* display, ::Window window) {
+    ConfigureCount c{window, 0};
+    XEvent unused;
+    XCheckIfEvent(display, &unused, CountConfigure, reinterpret_cast<XPointer>(&c));
+    return c.count;
+}
+
+// A window manager answers a new size in its own time; SDL stops waiting for it after a moment and
+// takes the size as given. A frame drawn before the answer would be drawn for the new size and shown
+// in the old one. So the size of a shown window is waited for as a show is waited for: until the
+// window has it, or the manager's configure notice (real, or sent to say it keeps another size) has
+// come. A hidden window's answer may wait for its showing.
+void WaitForSizeAnswer(int width, int height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(g_mainWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const ::Window window = info.info.x11.window;
+    XSync(display, False);
+    const int before = QueuedConfigures(display, window);
+    for (;;) {
+        XWindowAttributes now{};
+        if (!XGetWindowAttributes(display, window, &now) || now.map_state == IsUnmapped ||
+            (now.width == width && now.height == height))
+            return;
+        XEventsQueued(display, QueuedAfterReading);
+        if (QueuedConfigures(display, window) > before || g_termSignal != 0 || IsWindowClosing()) return;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 20);
+    }
+}
+
 }  // namespace
 
 bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
@@ -387,6 +433,7 @@ void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight) {
     if (!g_mainWindow) return;
     ApplySizeLimits();
     SDL_SetWindowSize(g_mainWindow, clientWidth, clientHeight);
+    WaitForSizeAnswer(clientWidth, clientHeight);
     int left, top;
     FrameExtents(left, top);
     SDL_SetWindowPosition(g_mainWindow, x + left, y + top);

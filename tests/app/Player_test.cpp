@@ -27,6 +27,7 @@
 #include <functional>
 #include <future>
 #include <initializer_list>
+#include <set>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@
 #include "scenes/Scene.h"
 #include "scenes/SceneTitle.h"
 #include "support/ChildProcess.h"
+#include "support/GoldenImage.h"
 #include "support/NamedPipe.h"
 #include "support/PictureBytes.h"
 #include "support/PlayerRun.h"
@@ -1734,6 +1736,170 @@ TEST(Player, OnScreenUnderAWindowManagerAMaximisedCloseStartsMaximised) {
     }
 }
 
+// A picture the window shows, as the server reads it.
+struct WindowPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    bool operator==(const WindowPicture&) const = default;
+};
+
+// Whether the picture is the game's whole frame (as the player dumped it) at the picture's own zoom:
+// each screen pixel a zoom x zoom block of the window.
+bool IsFrameAtZoom(const WindowPicture& shown, const testsupport::Picture& frame) {
+    if (frame.nWidth <= 0 || shown.width % frame.nWidth != 0) return false;
+    const int zoom = shown.width / frame.nWidth;
+    if (zoom < 1 || shown.height != frame.nHeight * zoom) return false;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            if (shown.rgb[static_cast<size_t>(y) * shown.width + x] != (frame.At(x / zoom, y / zoom) & 0xFFFFFF))
+                return false;
+    return true;
+}
+
+std::vector<testsupport::Picture> DumpedFrames(const std::string& folder) {
+    std::vector<testsupport::Picture> frames;
+    for (const auto& file : std::filesystem::directory_iterator(folder))
+        frames.push_back(testsupport::ReadPng(file.path().string()));
+    return frames;
+}
+
+// Whether the picture is one of the frames at its zoom; one that is not is kept for a person to see.
+bool ShowsAFrame(const WindowPicture& shown, const std::vector<testsupport::Picture>& frames, const std::string& name) {
+    for (const testsupport::Picture& f : frames)
+        if (IsFrameAtZoom(shown, f)) return true;
+    testsupport::Picture seen{shown.width, shown.height, shown.rgb};
+    for (uint32_t& v : seen.argb) v |= 0xFF000000u;
+    seen.WritePng(name);
+    return false;
+}
+
+// The dialogs' light grey between their controls.
+constexpr uint32_t kDialogFace = 0xF0F0F0;
+
+// Whether the window shows nothing new since the earlier picture: where it differs from it (or lies
+// beyond it), at most the colours of a place nothing was drawn on, the server's black and the
+// screen's two-colour weave.
+bool ShowsNothingNew(const WindowPicture& shown, const WindowPicture& earlier) {
+    std::set<uint32_t> undrawn;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const uint32_t v = shown.rgb[static_cast<size_t>(y) * shown.width + x];
+            if (x < earlier.width && y < earlier.height && v == earlier.rgb[static_cast<size_t>(y) * earlier.width + x])
+                continue;
+            if (undrawn.insert(v).second && undrawn.size() > 3) return false;
+        }
+    return true;
+}
+
+// Wide enough that a 1280 x 960 window and its frame are wholly on it (the server reads a window
+// only there), and the largest zoom is 2.
+constexpr testsupport::ScreenOptions kZoom2Screen{1400, 1050, true};
+
+// The loading screen and the frames after it fill the window at its zoom, start after start and with
+// either renderer: none is drawn for one size of the window and shown in another. The window opens at
+// 640 x 480 and takes its zoom of 2 before its first frame; where it is shown before that (the
+// drawing-mode question is up), the window manager answers the new size in its own time: it is held
+// back until the game has shown frames or stands still, and the window keeps what it showed until
+// the size comes.
+TEST(Player, OnScreenUnderAWindowManagerEveryFrameFillsTheWindowAtItsZoom) {
+    VirtualDisplay display(kZoom2Screen);
+    SKIP_WITHOUT_WINDOW_MANAGER(display);
+    const int manager = display.Pids().back();
+    struct Case {
+        const char* ini;
+        bool managerHeld;
+        const char* renderer;
+    };
+    const Case kCases[] = {
+        {"Direct3D=1\nWindowMode=1\nExit\n", false, "software"},
+        {"Direct3D=1\nWindowMode=1\nExit\n", false, "opengl"},
+        {"Direct3D=2\nWindowMode=1\nExit\n", true, "opengl"},
+    };
+    TempFolder game;
+    MakeGameFolder(game, "");
+    const std::string frames = game / "frames";
+    for (size_t start = 0; start < std::size(kCases); ++start) {
+        const Case& c = kCases[start];
+        SCOPED_TRACE("start " + std::to_string(start + 1) + ", " + c.renderer + ": " + c.ini);
+        WriteTextFile(game / "System.ini", c.ini);
+        std::filesystem::remove_all(frames);
+        for (const char* trace : {"scenes.txt", "dialogs.txt"}) std::filesystem::remove(game / trace);
+        ChildProcess player;
+        StartOnScreen(display, game, {}, player,
+                      {{"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                       {"PLAYER_DIALOG_TRACE", game / "dialogs.txt"},
+                       {"PLAYER_FRAME_DUMP", frames},
+                       {"SDL_RENDER_DRIVER", c.renderer}});
+        ScreenWindow window;
+        ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
+            << ReadTextFile(game / "err.txt");
+        auto look = [&](WindowPicture& p) { return display.Capture(window.id, p.rgb, p.width, p.height); };
+        std::vector<WindowPicture> shown;
+        // A frame is dumped as it is drawn: once the second is there, the first is on the window.
+        auto framesShown = [&] {
+            std::error_code ec;
+            auto files = std::filesystem::directory_iterator(frames, ec);
+            return !ec && std::distance(files, std::filesystem::directory_iterator()) >= 2;
+        };
+        const std::string name = "zoom_start" + std::to_string(start + 1) + "_";
+        WindowPicture question;
+        if (c.managerHeld) {
+            // The question is up, drawn, and taken by the window manager; then the manager stands still.
+            ASSERT_TRUE(display.WaitForWindow(
+                [&](const ScreenWindow& w) {
+                    return w.id == window.id && w.managed && !ReadTextFile(game / "dialogs.txt").empty();
+                },
+                kScreenWaitSeconds))
+                << ReadTextFile(game / "err.txt");
+            ASSERT_TRUE(display.WaitForPicture(
+                window.id,
+                [&](const std::vector<uint32_t>& rgb, int width, int height) {
+                    question = {width, height, rgb};
+                    return std::count(rgb.begin(), rgb.end(), kDialogFace) > 0;
+                },
+                kScreenWaitSeconds));
+            ASSERT_EQ(kill(manager, SIGSTOP), 0);
+            // Start: the player asks for its zoom and shows frames, or waits for the manager's answer.
+            const bool pressed = display.PressKey(XK_Return);
+            if (pressed) testsupport::WaitWhileMoving(framesShown, testsupport::ProgressWatch::Children());
+            WindowPicture held;
+            const bool looked = look(held);
+            ASSERT_EQ(kill(manager, SIGCONT), 0);
+            ASSERT_TRUE(pressed);
+            ASSERT_TRUE(looked);
+            // The size has not come: the window shows nothing new, or a frame at zoom 1.
+            EXPECT_EQ(held.width, 640);
+            if (!ShowsNothingNew(held, question)) {
+                EXPECT_TRUE(ShowsAFrame(held, DumpedFrames(frames), name + "held")) << "drawn for another size";
+            }
+        }
+        // From its first appearance (or the size's coming) until the title, a look after another.
+        const bool title = testsupport::WaitWhileMoving(
+            [&] {
+                WindowPicture p;
+                if (look(p) && (shown.empty() || !(shown.back() == p))) shown.push_back(std::move(p));
+                const std::string scenes = ReadTextFile(game / "scenes.txt");
+                return std::count(scenes.begin(), scenes.end(), '\n') >= 2;
+            },
+            testsupport::ProgressWatch::Children());
+        EXPECT_TRUE(title) << "no title" << ReadTextFile(game / "err.txt");
+        ScreenWindow managed;
+        ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow& w) { return w.id == window.id && w.managed; },
+                                          kScreenWaitSeconds, &managed));
+        CloseManaged(display, player, managed, game);
+        const std::vector<testsupport::Picture> dumped = DumpedFrames(frames);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const WindowPicture& p = shown[i];
+            // Before its first frame the window holds what it held: the question, if any.
+            if (ShowsNothingNew(p, question)) continue;
+            EXPECT_TRUE(ShowsAFrame(p, dumped, name + std::to_string(i)))
+                << "picture " << i << " of " << shown.size() << " (" << p.width << " x " << p.height
+                << ") is no whole frame at the window's zoom";
+        }
+        EXPECT_EQ(managed.width, 1280);
+    }
+}
+
 // Whether a process still runs; one that ended and waits to be reaped does not.
 bool IsRunning(int pid) {
     const std::string stat = ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
@@ -1936,7 +2102,6 @@ TEST(Player, OnScreenTheBrowserStaysDrawnUnderTheOverwriteQuestion) {
     ASSERT_TRUE(display.Capture(window.id, shown, width, height));
     // The browser's face (420 x 300 at zoom 1) is the dialogs' light grey between its controls; the
     // stage's frame has none of it.
-    constexpr uint32_t kDialogFace = 0xF0F0F0;
     const long face = std::count(shown.begin(), shown.end(), kDialogFace);
     EXPECT_GT(face, 420 * 300 / 8) << "the game window shows no browser under the question";
 
