@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <random>
 #include <string>
@@ -181,6 +182,28 @@ TEST_F(ExprFuzz, NestingAHundredThousandDeepIsRefused) {
     calls += "1" + std::string(depth, ')');
     Check(calls);
     EXPECT_EQ(m_messages.size(), 1u);
+}
+
+// A text whose message box is never answered does not come back: the watch ends the program with its
+// message and the text. (The watch runs in the program that runs the text only: one here would see
+// this program wait for it.)
+using ExprFuzzWatch = ExprTest;
+TEST_F(ExprFuzzWatch, ATextThatDoesNotComeBackEndsTheProgram) {
+    // A fresh program with a watch of its own, not a copy of this one without its threads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string text = "v1 = (1";
+    EXPECT_EXIT(
+        {
+            platform::SetMessageBoxResponder([](const std::string&, const std::string&, unsigned) {
+                std::promise<int> answer;
+                return answer.get_future().get();
+            });
+            HangWatch watch;
+            watch.Running(text);
+            RunCode(text, &m_actor);
+            watch.Back();
+        },
+        ::testing::ExitedWithCode(1), "a code text did not come back \\(it is hung: [^\n]*\\): v1 = \\(1\n");
 }
 
 }  // namespace

@@ -8,11 +8,9 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "SoundTestEnv.h"
-#include "platform/Clock.h"
 #include "sound/Bgm.h"
 #include "support/DiskAudio.h"
 
@@ -50,8 +48,7 @@ protected:
     }
 
     // Plays the song on one MIDI path and gives the RMS of the window that starts at its first
-    // sound. The disk driver writes as the device would play; waiting for enough of it depends
-    // on nothing but its arrival (the limit only keeps a broken build from hanging).
+    // sound. The disk driver writes as the device would play.
     double MeasuredRms(bool builtIn, int volume) {
         const std::string raw = folder / (builtIn ? "builtin.raw" : "mixer.raw");
         setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -66,27 +63,7 @@ protected:
         g_Bgm.Register(0, folder / "chord.mid", volume);
         EXPECT_EQ(g_Bgm.Play(0, 0, 0, 0, 0), 1);
 
-        std::vector<int16_t> window;
-        const uint32_t start = platform::TimeGetTime();
-        while (window.empty() && platform::TimeGetTime() - start < testsupport::kSoundHangLimitMs) {
-            const std::string bytes = ReadTextFile(raw);
-            const size_t samples = bytes.size() / 2;
-            size_t first = samples;
-            for (size_t i = 0; i < samples; ++i) {
-                if (bytes[2 * i] != 0 || bytes[2 * i + 1] != 0) {
-                    first = i;
-                    break;
-                }
-            }
-            if (first < samples && samples - first >= 2 * kWindowFrames) {
-                for (size_t i = first; i < first + 2 * kWindowFrames; ++i) {
-                    window.push_back(
-                        static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | bytes[2 * i + 1] << 8));
-                }
-            } else {
-                std::this_thread::yield();
-            }
-        }
+        const std::vector<int16_t> window = DiskAudioFromFirstSound(raw, kWindowFrames);
         g_Bgm.Release();
         DS_Release();
         SoundTable.clear();

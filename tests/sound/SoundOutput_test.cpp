@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <thread>
 #include <tuple>
 
 #include "SoundTestEnv.h"
-#include "platform/Clock.h"
 #include "sound/Bgm.h"
 #include "support/DiskAudio.h"
 
@@ -34,19 +32,10 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
-    // Waits for the audio thread to write a sample that is not silence (the disk driver writes
-    // as the device would play). The limit only keeps a broken build from hanging.
+    // Whether the audio thread writes a sample that is not silence (the disk driver writes as the
+    // device would play) within half a second of its first sound.
     bool OutputHasSound() {
-        const uint32_t start = platform::TimeGetTime();
-        while (platform::TimeGetTime() - start < testsupport::kSoundHangLimitMs) {
-            const std::string raw = ReadTextFile(folder / "out.raw");
-            for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-                const int16_t sample = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | raw[i + 1] << 8);
-                if (sample > 500 || sample < -500) return true;
-            }
-            std::this_thread::yield();
-        }
-        return false;
+        return LevelOf(DiskAudioFromFirstSound(folder / "out.raw", DS_MIXER_RATE / 2)).peak > 500;
     }
 
     std::string driver;

@@ -3,49 +3,62 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <thread>
+#include <utility>
 
-#include "platform/Clock.h"
 #include "sound/Bgm.h"
 #include "sound/SoundEffects.h"
+#include "support/Progress.h"
 
 namespace testsupport {
 namespace {
 constexpr size_t kChannels = 2;
 constexpr size_t kChunkFrames = 16384;
+// What was started sounds in the first frames the mixer writes after it: half a minute of them
+// without sound is none.
+constexpr size_t kSilentFramesGivenUp = 30 * DS_MIXER_RATE;
 }  // namespace
 
-std::vector<int16_t> DiskAudioFromFirstSound(const std::string& rawFile, size_t frames) {
+std::vector<int16_t> DiskAudioFromFirstSound(const std::string& rawFile, size_t frames, std::string* why) {
     std::vector<int16_t> out;
     std::ifstream in;
     bool heard = false;
     std::vector<int16_t> chunk(kChunkFrames * kChannels);
-    const uint32_t start = platform::TimeGetTime();
     constexpr size_t kFrameBytes = kChannels * sizeof(int16_t);
-    while (out.size() < frames * kChannels) {
-        if (platform::TimeGetTime() - start >= kSoundHangLimitMs) return {};
-        if (!in.is_open()) in.open(rawFile, std::ios::binary);
-        size_t whole = 0;
-        if (in.is_open()) {
-            in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * sizeof(int16_t)));
-            const size_t got = static_cast<size_t>(in.gcount());
-            whole = got / kFrameBytes;
-            // The file grows while it is read: at its end, a frame cut short is read again next time.
-            in.clear();
-            if (got % kFrameBytes != 0) in.seekg(-static_cast<std::streamoff>(got % kFrameBytes), std::ios::cur);
-        }
-        if (whole == 0) {
-            std::this_thread::yield();
-            continue;
-        }
-        for (size_t i = 0; i < whole && out.size() < frames * kChannels; ++i) {
-            const int16_t* frame = &chunk[i * kChannels];
-            heard = heard || frame[0] != 0 || frame[1] != 0;
-            if (heard) out.insert(out.end(), frame, frame + kChannels);
-        }
-    }
-    return out;
+    // The driver writes on the clock, silence until the music starts (the synthesiser loads first,
+    // slowly on a busy machine): only the frames written from here on count, each one the mixer's
+    // work with the music playing, which a slow machine only slows.
+    ProgressWatch watch = ProgressWatch::ThisProgram().Counting(
+        [&] {
+            std::error_code error;
+            const uintmax_t bytes = std::filesystem::file_size(rawFile, error);
+            return error ? uint64_t{0} : static_cast<uint64_t>(bytes / kFrameBytes);
+        },
+        "frames of output");
+    watch.GiveUpAfterFrames(static_cast<long>(kSilentFramesGivenUp + frames));
+    WaitWhileMoving(
+        [&] {
+            // Everything written so far, a chunk at a time.
+            for (size_t got = kFrameBytes; got >= kFrameBytes && out.size() < frames * kChannels;) {
+                if (!in.is_open()) in.open(rawFile, std::ios::binary);
+                if (!in.is_open()) return false;
+                in.read(reinterpret_cast<char*>(chunk.data()),
+                        static_cast<std::streamsize>(chunk.size() * sizeof(int16_t)));
+                got = static_cast<size_t>(in.gcount());
+                // The file grows while it is read: at its end, a frame cut short is read again next time.
+                in.clear();
+                if (got % kFrameBytes != 0) in.seekg(-static_cast<std::streamoff>(got % kFrameBytes), std::ios::cur);
+                for (size_t i = 0; i < got / kFrameBytes && out.size() < frames * kChannels; ++i) {
+                    const int16_t* frame = &chunk[i * kChannels];
+                    heard = heard || frame[0] != 0 || frame[1] != 0;
+                    if (heard) out.insert(out.end(), frame, frame + kChannels);
+                }
+            }
+            return out.size() >= frames * kChannels;
+        },
+        std::move(watch), kStandStillSeconds, why);
+    return out.size() >= frames * kChannels ? out : std::vector<int16_t>{};
 }
 
 AudioLevel LevelOf(const std::vector<int16_t>& samples) {
@@ -61,7 +74,8 @@ AudioLevel LevelOf(const std::vector<int16_t>& samples) {
     return level;
 }
 
-std::vector<int16_t> MusicOnDisk(const std::string& musicFile, const std::string& rawFile, int volume, double seconds) {
+std::vector<int16_t> MusicOnDisk(const std::string& musicFile, const std::string& rawFile, int volume, double seconds,
+                                 std::string* why) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", rawFile.c_str(), 1);
     // A millisecond a buffer instead of the buffer's own time. (Without any wait the driver's
@@ -74,7 +88,7 @@ std::vector<int16_t> MusicOnDisk(const std::string& musicFile, const std::string
         if (g_Bgm.Init(BGM_CHANNELS, ogg, midi, BGM_SLOTS, 0) == 1) {
             g_Bgm.Register(BGM_STAGE_SLOT, musicFile, volume);
             if (g_Bgm.Play(0, BGM_STAGE_SLOT, 1, 0, 1) == 1)
-                heard = DiskAudioFromFirstSound(rawFile, static_cast<size_t>(seconds * DS_MIXER_RATE));
+                heard = DiskAudioFromFirstSound(rawFile, static_cast<size_t>(seconds * DS_MIXER_RATE), why);
         }
         g_Bgm.Release();
         DS_Release();

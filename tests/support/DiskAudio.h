@@ -8,14 +8,12 @@
 
 namespace testsupport {
 
-// How long a test waits for sound that has not come before it calls the build broken. Sound comes
-// within a second or so; a busy machine may take many times that to start a synthesiser.
-constexpr uint32_t kSoundHangLimitMs = 300000;
-
 // Waits for the first frame that is not silence in the file the driver writes and gives the
-// frames from there on, interleaved. Waiting depends on nothing but their arrival; the limit
-// only keeps a broken build from hanging (empty then).
-std::vector<int16_t> DiskAudioFromFirstSound(const std::string& rawFile, size_t frames);
+// frames from there on, interleaved; to be called once the music or effect was started. Empty when
+// the driver wrote, from the call on, half a minute of output besides the frames asked for without
+// them, or wrote nothing for half a minute that the machine let it run (see Progress.h); *why and
+// standard error then say which.
+std::vector<int16_t> DiskAudioFromFirstSound(const std::string& rawFile, size_t frames, std::string* why = nullptr);
 
 struct AudioLevel {
     int peak = 0;          // the largest magnitude
@@ -26,7 +24,9 @@ AudioLevel LevelOf(const std::vector<int16_t>& samples);
 
 // The music file played once more than `seconds` long on the player's mixer at the registered volume
 // (0-100), as SDL's disk driver writes it into rawFile, many times faster than it plays: the
-// samples from the first sound on, interleaved; empty when no music came.
-std::vector<int16_t> MusicOnDisk(const std::string& musicFile, const std::string& rawFile, int volume, double seconds);
+// samples from the first sound on, interleaved; empty when no music came (*why then says how the wait
+// ended).
+std::vector<int16_t> MusicOnDisk(const std::string& musicFile, const std::string& rawFile, int volume, double seconds,
+                                 std::string* why = nullptr);
 
 }  // namespace testsupport
