@@ -60,8 +60,8 @@ bool StatusVariableOutside(int object, int status, int32_t number) {
     return object != OBJECT_SYSTEM && status == STATUS_CHARA_VAR && EntryOutside(number, CHARA_VARS);
 }
 
-// A graphic a character or an item is drawn with. Bitmap n is drawn from surfaces 4n - 4 on: 0
-// names none.
+// A graphic a character, an item or a block is drawn with. Bitmap n is drawn from surfaces 4n - 4
+// on: 0 names none.
 bool GraphicHolds(int32_t kind, int32_t number) {
     return kind != GRAPHIC_KIND_CHARA_BITMAP ||
            (number != 0 && !EntryOutside(number, g_Database.m_vBmpCharaExc.size()));
@@ -221,10 +221,14 @@ bool ItemHolds(const cItemData& item) {
     return true;
 }
 
-template <typename T>
-bool AllCondsHold(const CheckedVector<T>& entries) {
-    for (const T& e : entries) {
-        if (!CondsHold(e.m_vCond)) return false;
+// A block of graphic 0 has none, and is never drawn.
+bool BlockHolds(const cBlockData& block) {
+    return (block.m_sGraphic == 0 || GraphicHolds(block.m_cGraphicKind, block.m_sGraphic)) && CondsHold(block.m_vCond);
+}
+
+bool AllBlocksHold(const CheckedVector<cBlockData>& blocks) {
+    for (const cBlockData& block : blocks) {
+        if (!BlockHolds(block)) return false;
     }
     return true;
 }
@@ -275,7 +279,7 @@ public:
                 Item(item);
             } else {
                 const cBlockData& block = m_Common.m_vBlock[number];
-                if (!CondsHold(block.m_vCond)) return false;
+                if (!BlockHolds(block)) return false;
                 Block(block);
             }
         }
@@ -428,6 +432,6 @@ bool cStageData::StoredNumbersHold() {
     for (const cCharaTemplate& chara : m_Palette.m_vChara) {
         if (!CharaHolds(chara, false)) return false;
     }
-    return AllItemsHold(m_vPlacedItem) && AllItemsHold(m_Palette.m_vItem) && AllCondsHold(m_vPlacedBlock) &&
-           AllCondsHold(m_Palette.m_vBlock) && CommonEntriesHold(*this);
+    return AllItemsHold(m_vPlacedItem) && AllItemsHold(m_Palette.m_vItem) && AllBlocksHold(m_vPlacedBlock) &&
+           AllBlocksHold(m_Palette.m_vBlock) && CommonEntriesHold(*this);
 }

@@ -179,6 +179,15 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
              s.m_vPlacedItem[0].m_cGraphicKind = GRAPHIC_DEDICATED_BITMAP;
              s.m_vPlacedItem[0].m_sGraphic = 0;
          }},
+        // The stage palette's blocks, which the placed ones take their graphic from, drawn as a
+        // dedicated bitmap past the list.
+        {"a25",
+         [](cStageData& s) {
+             for (cBlockData& block : s.m_Palette.m_vBlock) {
+                 block.m_cGraphicKind = GRAPHIC_DEDICATED_BITMAP;
+                 block.m_sGraphic = 1000;
+             }
+         }},
         // Setup spawns only the characters present from the start: another's number is never read.
         {"b1",
          [](cStageData& s) {

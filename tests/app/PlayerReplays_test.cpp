@@ -226,6 +226,68 @@ TEST(PlayerReplays, ThePauseStagePlaysBackAcrossItsLoopsClosedByOk) {
     EXPECT_EQ(FirstDifference(played[0], attempts[0]), -1);
 }
 
+// A stage entered from the one before by a clear that names it with a start place and facing for
+// its hero: its replay, chosen on the replay list, whose entry clears that request, starts its hero
+// there as the attempt did (the stage it keeps holds the hero as set up) and plays as it was played.
+TEST(PlayerReplays, AStageEnteredWithAStartPlaceFromTheOneBeforePlaysBackFromTheReplayList) {
+    ScratchFolder game;
+    ASSERT_EQ(testsupport::WriteSampleGame(), "");
+    KeepOnlyFirstSampleStages();
+    constexpr uint8_t KIND_STAGE_CLEAR = 17;
+    constexpr int32_t CLEAR_BY_PATH = 2;
+    constexpr const char* kFirst = "data\\lvd7\\first.lvd7_1010";
+    // The second stage: its hero two blocks right of its own place and turned about; a time limit
+    // ends each attempt, and its replay is saved.
+    ASSERT_TRUE(WriteTestStage("data\\lvd7\\second.lvd7_1010", [](cStageData& stage) {
+        stage.m_strName = "second";
+        stage.m_bTimeLimit = 1;
+        stage.m_nTimeLimit = 3;
+    }));
+    ASSERT_TRUE(WriteTestStage(kFirst, [](cStageData& stage) {
+        stage.m_strName = "first";
+        stage.m_bClearDisp = 0;
+        const cCharaTemplate& hero = stage.m_vPlacedChara[stage.FindHero()];
+        cCmdRecord clear = TestCommand(KIND_STAGE_CLEAR, {CLEAR_BY_PATH, 0, 0, 0, 0, 1, hero.m_sPosX + 2, hero.m_sPosY,
+                                                          hero.m_cDirection == 0 ? 1 : 0});
+        clear.m_strText = "data\\lvd7\\second.lvd7_1010";
+        AddAlwaysFlow(stage.m_vPlacedChara[stage.FindHero()], {clear});
+    }));
+    // From the title: down to free play, OK; OK on the stage-file list's first file, the first stage.
+    KeyScript live;
+    live.Repeat(20, VK_DOWN_KEY, 3, 15).Press(80, KEY_OK).Press(200, KEY_OK);
+    live.Repeat(300, KEY_OK, 60, 20).Hold(340, VK_RIGHT_KEY, 60);
+    game.WriteFile("System.ini", "Direct3D=1\r\nWindowMode=1\r\n" + kReplayIni + "Exit\r\n");
+    PlayerRunOptions options;
+    options.frameDumpEvery = 0;
+    options.env = {{"PLAYER_SEED", "2027"}, {"PLAYER_STATE_HASH", game.Path() + "/recorded.txt"}};
+    const PlayerRun recording = RunPlayer(game, 1500, live, options);
+    ASSERT_EQ(recording.exitCode, 0) << recording.err;
+    // The first stage's play, ended by its clear at once, then the second's attempts, each ended by
+    // its time limit.
+    const std::vector<std::vector<std::string>> attempts = PlayFrames(game.ReadFile("recorded.txt"));
+    ASSERT_GE(attempts.size(), 3u) << recording.sceneText;
+
+    // The list holds the second stage's first replay alone, the first by its name's time (a later
+    // one of the same second is "second (2)"): "replay" on the title, OK on it.
+    const std::string folder = game.Path() + "/user_data/rcd7";
+    std::vector<std::filesystem::path> ofSecond;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().filename().string().find("_second.") != std::string::npos) ofSecond.push_back(e.path());
+        else std::filesystem::remove(e.path());
+    }
+    ASSERT_FALSE(ofSecond.empty());
+    std::sort(ofSecond.begin(), ofSecond.end());
+    for (size_t i = 1; i < ofSecond.size(); ++i) std::filesystem::remove(ofSecond[i]);
+    KeyScript chosen;
+    chosen.Repeat(20, VK_DOWN_KEY, 4, 10).Press(65, KEY_OK).Press(110, KEY_OK);
+    options.env = {{"PLAYER_STATE_HASH", game.Path() + "/played.txt"}};
+    const PlayerRun played = RunPlayer(game, 500, chosen, options);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const std::vector<std::vector<std::string>> playback = PlayFrames(game.ReadFile("played.txt"));
+    ASSERT_FALSE(playback.empty()) << played.sceneText;
+    EXPECT_EQ(FirstDifference(playback[0], attempts[1]), -1);
+}
+
 // A replay saved by a player of data version 173, written field by field: the stage body ends with
 // its end marker, the record follows it, then the progress at the stage's start. Chosen on the
 // replay list it plays its recorded frames to their end, and then, as the list's only replay, once

@@ -462,6 +462,15 @@ TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefus
             s.m_vPlacedItem[0].m_sGraphic = graphic;
         };
     };
+    // The stage palette's blocks, which the placed ones take their graphic from.
+    const auto blocksDrawnAs = [](int8_t kind, int16_t graphic) -> std::function<void(cStageData&)> {
+        return [=](cStageData& s) {
+            for (cBlockData& block : s.m_Palette.m_vBlock) {
+                block.m_cGraphicKind = kind;
+                block.m_sGraphic = graphic;
+            }
+        };
+    };
     const Case kCases[] = {
         {"animation 0 of a list of one", oneAnime, heroRuns(TestCommand(ANIME, {0})), 1},
         {"animation 1 of a list of one", oneAnime, heroRuns(TestCommand(ANIME, {1})), 0},
@@ -486,6 +495,10 @@ TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefus
         {"a placed item drawn as dedicated bitmap 1 of two", bitmaps(2), itemDrawnAs(DEDICATED_BITMAP, 1), 1},
         {"a placed item drawn as dedicated bitmap 0", bitmaps(2), itemDrawnAs(DEDICATED_BITMAP, 0), 0},
         {"a placed item drawn as dedicated bitmap 2 of two", bitmaps(2), itemDrawnAs(DEDICATED_BITMAP, 2), 0},
+        {"blocks drawn as dedicated bitmap 1 of two", bitmaps(2), blocksDrawnAs(DEDICATED_BITMAP, 1), 1},
+        {"blocks drawn as dedicated bitmap 2 of two", bitmaps(2), blocksDrawnAs(DEDICATED_BITMAP, 2), 0},
+        // A block of graphic 0 has none, and is not drawn.
+        {"blocks of dedicated bitmap 0", bitmaps(2), blocksDrawnAs(DEDICATED_BITMAP, 0), 1},
         {"an item's get of the stage palette's last item, of the flow family", {},
          [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_GET_ITEM, {STAGE_PALETTE, itemsOfStage(s) - 1})); }, 1},
         {"an item's get of one past the stage palette's items, of the flow family", {},
