@@ -185,7 +185,9 @@ int DDPresent(int frameRate, int a, int b) {
     }
     if (!g_bDDVSync) {
         while (!PaceFrameD3D(static_cast<unsigned>(frameRate), a, b)) {
-            if (platform::QuitRequested() || g_bClosing) break;
+            // Only the thread's own end stops the wait: a game closing on an error runs its frames
+            // until then, and unpaced they would spin by the thousand.
+            if (platform::QuitRequested()) break;
             platform::Sleep(1);
         }
     }

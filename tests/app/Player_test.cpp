@@ -1320,6 +1320,33 @@ TEST(Player, OnScreenSignalsAnswerTheErrorBoxAndEndTheGame) {
     }
 }
 
+// A game that closes on an error keeps to its frame rate until the close reaches its game thread:
+// the frames it shows meanwhile are paced like any others, at most 60 in any second.
+TEST(Player, OnScreenAGameClosingOnAnErrorShowsItsFramesNoFasterThanItsFrameRate) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    TempFolder sample, game;
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
+    ASSERT_NO_FATAL_FAILURE(MakeGameWithoutTitlePicture(sample, game));
+    const std::string countFile = testsupport::FrameCountPath();
+    timespec started{}, ended{};
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    ChildProcess player;
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player, {{"PLAYER_FRAME_COUNT", countFile}}));
+    ASSERT_TRUE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+    // The desktop's ask to end answers the box; the failed start then closes.
+    ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
+    bool killed = false;
+    EXPECT_EQ(WaitOrKill(player, killed), 1) << ReadTextFile(game / "err.txt");
+    clock_gettime(CLOCK_MONOTONIC, &ended);
+    EXPECT_FALSE(killed) << "the player ran on";
+    const double seconds =
+        static_cast<double>(ended.tv_sec - started.tv_sec) + static_cast<double>(ended.tv_nsec - started.tv_nsec) * 1e-9;
+    // A slower machine only shows fewer frames in the time.
+    const long frames = std::atol(ReadTextFile(countFile).c_str());
+    EXPECT_LE(frames, static_cast<long>(60 * (seconds + 1))) << "in " << seconds << " s";
+}
+
 // The game window's close button, pressed while a box is up, answers the box with the answer that
 // changes nothing and then closes the game as it always does: a test play ends without asking.
 TEST(Player, OnScreenClosingTheWindowAnswersTheBoxAndClosesTheGame) {
