@@ -198,6 +198,7 @@ TEST_F(ExprFuzzWatch, ATextThatDoesNotComeBackEndsTheProgram) {
                 std::promise<int> answer;
                 return answer.get_future().get();
             });
+            const testsupport::ShortHungTime shortHung;
             HangWatch watch;
             watch.Running(text);
             RunCode(text, &m_actor);

@@ -30,6 +30,7 @@
 #include <set>
 #include <sstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -417,6 +418,7 @@ TEST(Player, TheWatchdogWaitsForAPlayerABusyProcessorSlowsAndKillsOneThatStandsS
     }
     {
         SCOPED_TRACE("stopped");
+        const testsupport::ShortHungTime shortHung;
         ChildProcess player;
         ASSERT_TRUE(player.Start(PlayerPath(), {"--game-dir", game.Path()}, env, game / "stderr.txt"));
         ASSERT_EQ(kill(player.Pid(), SIGSTOP), 0);
@@ -505,18 +507,23 @@ int RunningPlayer() {
 }
 
 // A headless run whose player's game thread hangs while the player's other threads run on is ended
-// and fails, telling the player hung, a half minute of its time after its last frame.
+// and fails, telling the player hung once it showed no new frame for the hung time (a short one once
+// it is held).
 TEST(Player, AHeadlessRunEndsAndFailsWhenThePlayersGameThreadHangs) {
     testsupport::ScratchFolder game;
     ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game.Path() + "/System.ini", "Direct3D=1\nWindowMode=1\nExit\n");
     GameThreadHold hold;
     std::string notHeld = "no player started";
+    std::optional<testsupport::ShortHungTime> shortHung;
     std::thread holder([&] {
         int pid = 0;
         testsupport::WaitWhileMoving([&] { return (pid = RunningPlayer()) != 0; },
                                      testsupport::ProgressWatch::Children());
-        if (pid && hold.Hold(pid, notHeld)) notHeld.clear();
+        if (pid && hold.Hold(pid, notHeld)) {
+            notHeld.clear();
+            shortHung.emplace();
+        }
     });
     testing::TestPartResultArray failures;
     testsupport::PlayerRun run;
@@ -1449,7 +1456,7 @@ TEST(Player, OnScreenABoxEndsWithAKilledPlayer) {
 
 // A wait on the screen for what never comes ends with the test's message: once a player at its title
 // showed its frames without it, and once a player whose game thread hangs, its window thread serving
-// the screen on, showed no new frame for its half minute.
+// the screen on, showed no new frame for the hung time (a short one once it is held).
 TEST(Player, OnScreenAWaitForWhatNeverComesEndsAlsoWhenTheGameThreadHangs) {
     VirtualDisplay display;
     SKIP_WITHOUT_SCREEN(display);
@@ -1465,6 +1472,7 @@ TEST(Player, OnScreenAWaitForWhatNeverComesEndsAlsoWhenTheGameThreadHangs) {
     if (!hold.Hold(player.Pid(), notHeld) && notHeld.rfind("ptrace: ", 0) == 0)
         GTEST_SKIP() << "a thread cannot be held here: " << notHeld;
     ASSERT_EQ(notHeld, "");
+    const testsupport::ShortHungTime shortHung;
     EXPECT_FALSE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds)) << "the held player showed a box";
     EXPECT_NE(display.GaveUp().find("it is hung"), std::string::npos) << display.GaveUp();
 }
@@ -1888,7 +1896,10 @@ TEST(Player, OnScreenUnderAWindowManagerEveryFrameFillsTheWindowAtItsZoom) {
             ASSERT_EQ(kill(manager, SIGSTOP), 0);
             // Start: the player asks for its zoom and shows frames, or waits for the manager's answer.
             const bool pressed = display.PressKey(XK_Return);
-            if (pressed) testsupport::WaitWhileMoving(framesShown, testsupport::ProgressWatch::Children());
+            if (pressed) {
+                const testsupport::ShortHungTime shortHung;
+                testsupport::WaitWhileMoving(framesShown, testsupport::ProgressWatch::Children());
+            }
             WindowPicture held;
             const bool looked = look(held);
             ASSERT_EQ(kill(manager, SIGCONT), 0);

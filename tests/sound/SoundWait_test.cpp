@@ -80,9 +80,11 @@ TEST_F(SoundWaitTest, SilenceWrittenBeforeTheMusicStartedDoesNotCount) {
 // The mixer runs on a device that writes no file.
 TEST_F(SoundWaitTest, ADeviceThatWritesNothingIsHung) {
     ASSERT_EQ(DS_Init(nullptr, 22050, 8, 1), 1);
+    const ShortHungTime shortHung;
     std::string why;
     EXPECT_TRUE(DiskAudioFromFirstSound(folder / "out.raw", DS_MIXER_RATE, &why).empty());
-    EXPECT_EQ(why.rfind("it is hung: no new frames of output for 30 s", 0), 0u) << why;
+    const std::string hung = "it is hung: no new frames of output for " + std::to_string(kShortHungSeconds) + " s";
+    EXPECT_EQ(why.rfind(hung, 0), 0u) << why;
 }
 
 }  // namespace

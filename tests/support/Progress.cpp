@@ -5,6 +5,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
@@ -18,6 +20,9 @@
 namespace testsupport {
 
 namespace {
+
+// The hung time of the ShortHungTime that lives, 0 while none does.
+std::atomic<int> g_shortHungSeconds{0};
 
 std::mutex g_ignoredMutex;
 std::set<int> g_ignored;
@@ -171,7 +176,14 @@ ProgressWatch::Sample ProgressWatch::Look() {
     return sample;
 }
 
+ShortHungTime::ShortHungTime() { g_shortHungSeconds = kShortHungSeconds; }
+
+ShortHungTime::~ShortHungTime() { g_shortHungSeconds = 0; }
+
 bool ProgressWatch::Moving(int standStillSeconds, double budgetSeconds) {
+    const int shortHung = g_shortHungSeconds;
+    const int hungSeconds = shortHung ? shortHung : kHungSeconds;
+    if (shortHung) standStillSeconds = std::min(standStillSeconds, shortHung);
     const Sample now = Look();
     const int64_t nowMs = NowMs();
     if (!m_looked) {
@@ -213,8 +225,8 @@ bool ProgressWatch::Moving(int standStillSeconds, double budgetSeconds) {
             m_why = "what was awaited did not come in " + std::to_string(m_frameBudget) + " " + m_counted;
             return false;
         }
-        if (m_stillMs >= static_cast<int64_t>(kHungSeconds) * 1000) {
-            m_why = "it is hung: no new " + m_counted + " for " + std::to_string(kHungSeconds) +
+        if (m_stillMs >= static_cast<int64_t>(hungSeconds) * 1000) {
+            m_why = "it is hung: no new " + m_counted + " for " + std::to_string(hungSeconds) +
                     " s that the machine let it run (its threads ran for " + std::to_string(m_stillRan / 1000000) +
                     " ms of them)";
             return false;

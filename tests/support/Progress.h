@@ -32,6 +32,20 @@ constexpr long kWaitFrames = 1800;
 // How long a player may show no new frame, in time the machine let it run, before it is hung: far
 // beyond its start, a stage's load or its close, also sanitized.
 constexpr int kHungSeconds = 30;
+// The same for a test that holds what it watches for good, or waits for it to stand still: the times
+// above would only be waited out there. Still far beyond a frame, or a look at a window's events.
+constexpr int kShortHungSeconds = 5;
+
+// While one lives, the waits of this program take what they watch for hung, or stood still, after
+// kShortHungSeconds. Made only once what the test watches is held, or meant to stand still: a start
+// or a load may take longer without a frame.
+class ShortHungTime {
+public:
+    ShortHungTime();
+    ~ShortHungTime();
+    ShortHungTime(const ShortHungTime&) = delete;
+    ShortHungTime& operator=(const ShortHungTime&) = delete;
+};
 
 // A fresh path for a player's PLAYER_FRAME_COUNT, in a folder of this program's that goes with it.
 std::string FrameCountPath();
