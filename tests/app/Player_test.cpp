@@ -1465,8 +1465,14 @@ TEST(Player, OnScreenAWaitForWhatNeverComesEndsAlsoWhenTheGameThreadHangs) {
     ChildProcess player;
     ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
     ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
-    EXPECT_FALSE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds)) << "the title showed a box";
-    EXPECT_NE(display.GaveUp().find("did not come in"), std::string::npos) << display.GaveUp();
+    // Five seconds of the title's frames, not the half minute of any wait: the box never comes.
+    constexpr long kTitleFrames = 300;
+    std::string why;
+    EXPECT_FALSE(testsupport::WaitWhileMoving([&] { return display.WaitForWindow(IsErrorBox, 0); },
+                                              testsupport::ProgressWatch::Children().GiveUpAfterFrames(kTitleFrames),
+                                              kScreenWaitSeconds, &why))
+        << "the title showed a box";
+    EXPECT_NE(why.find("did not come in"), std::string::npos) << why;
     GameThreadHold hold;
     std::string notHeld;
     if (!hold.Hold(player.Pid(), notHeld) && notHeld.rfind("ptrace: ", 0) == 0)
