@@ -9,6 +9,7 @@
 #include "gfx/Palette.h"
 #include "gfx/Restore.h"
 #include "gfx/SpriteBatch.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Presenter.h"
 #include "platform/SystemInfo.h"
@@ -297,20 +298,45 @@ void ReleaseSlots() {
     for (int i = 0; i < g_nDDSlotCount; ++i) DDReleaseSurface(&g_lpDDSlots[i]);
 }
 
+// How deep this thread holds the display's lock.
+thread_local int t_ddHeld = 0;
+// How long another thread gives way to the window thread at most: that one may be held up meanwhile
+// by what the other holds (a sent call that waits for it), and then takes its turn at a later frame.
+constexpr int kGiveWayMs = 100;
+
 }  // namespace
 
 void cDDMutex::lock() {
-    if (m_mutex.try_lock()) return;
-    if (!platform::IsWindowThread()) {
+    if (t_ddHeld == 0 && platform::IsWindowThread()) {
+        if (!m_mutex.try_lock()) {
+            ++m_windowWaiting;
+            // The holder may also be handing a frame over that a frame dump waits to see shown.
+            while (!m_mutex.try_lock()) {
+                platform::ServeWindowSends();
+                platform::PresenterServe();
+                platform::WaitWindowSends(1);
+            }
+            --m_windowWaiting;
+        }
+    } else {
+        // A game thread whose frames are always due would take the lock back between two frames
+        // before the window thread looked again, and keep the window from its messages for good.
+        for (int waited = 0; t_ddHeld == 0 && m_windowWaiting > 0 && waited < kGiveWayMs; ++waited)
+            platform::Sleep(1);
         m_mutex.lock();
-        return;
     }
-    // The holder may also be handing a frame over that a frame dump waits to see shown.
-    while (!m_mutex.try_lock()) {
-        platform::ServeWindowSends();
-        platform::PresenterServe();
-        platform::WaitWindowSends(1);
-    }
+    ++t_ddHeld;
+}
+
+bool cDDMutex::try_lock() {
+    if (!m_mutex.try_lock()) return false;
+    ++t_ddHeld;
+    return true;
+}
+
+void cDDMutex::unlock() {
+    --t_ddHeld;
+    m_mutex.unlock();
 }
 
 cDDMutex& DDMutex() {

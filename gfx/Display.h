@@ -2,6 +2,7 @@
 // contexts (the Direct3D one is non-null exactly while the Direct3D back-end runs), the screen
 // descriptors, and the pixel layouts.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -93,15 +94,17 @@ extern PIXELFORMAT BackPixelFormat;
 // The safety net under the strict hand-overs: public DD entry points and restore paths take it.
 // Recursive. The window thread never blocks on it: a holder may be waiting for the window thread
 // (a message box shown in the middle of a picture load), so while the lock is taken elsewhere the
-// window thread goes on serving the calls sent to it.
+// window thread goes on serving the calls sent to it, and it goes first once the lock is free.
 class cDDMutex {
 public:
     void lock();
-    bool try_lock() { return m_mutex.try_lock(); }
-    void unlock() { m_mutex.unlock(); }
+    bool try_lock();
+    void unlock();
 
 private:
     std::recursive_mutex m_mutex;
+    // The window thread waits for the lock: another thread's next outermost hold gives way to it.
+    std::atomic<int> m_windowWaiting{0};
 };
 cDDMutex& DDMutex();
 using DDGuard = std::lock_guard<cDDMutex>;

@@ -1777,6 +1777,35 @@ TEST(Player, OnScreenUnderAWindowManagerAMaximisedCloseStartsMaximised) {
     }
 }
 
+// A game whose frames are always due (unpaced here, as on a machine too slow for its frame rate)
+// still answers its window: the focus, whose palette waits for the drawing between two frames, and
+// then the close.
+TEST(Player, OnScreenUnderAWindowManagerAGameBehindItsFramesTakesTheFocusAndTheClose) {
+    VirtualDisplay display(kManagedScreen);
+    SKIP_WITHOUT_WINDOW_MANAGER(display);
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    ChildProcess player;
+    StartOnScreen(display, game, {}, player, {{"PLAYER_SCENE_TRACE", game / "scenes.txt"}, {"PLAYER_UNPACED", "1"}});
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) {
+            return GameWindowOf(player)(w) && w.managed && !ReadTextFile(game / "scenes.txt").empty();
+        },
+        kScreenWaitSeconds, &window))
+        << ReadTextFile(game / "err.txt");
+    // Another window takes the focus, and a click gives it back: again and again, so that a wait
+    // for the drawing meets the frames at all their points.
+    const unsigned long other = display.OpenWindow(0, 0, 100, 100, 0x336699);
+    ASSERT_NE(other, 0u);
+    for (int round = 0; round < 12; ++round) {
+        ASSERT_TRUE(display.Activate(other, kScreenWaitSeconds));
+        ASSERT_TRUE(display.Activate(window.id, kScreenWaitSeconds));
+    }
+    CloseManaged(display, player, window, game);
+    display.CloseWindow(other);
+}
+
 // A picture the window shows, as the server reads it.
 struct WindowPicture {
     int width = 0, height = 0;
