@@ -307,25 +307,28 @@ constexpr int kGiveWayMs = 100;
 }  // namespace
 
 void cDDMutex::lock() {
-    if (t_ddHeld == 0 && platform::IsWindowThread()) {
-        if (!m_mutex.try_lock()) {
-            ++m_windowWaiting;
-            // The holder may also be handing a frame over that a frame dump waits to see shown.
-            while (!m_mutex.try_lock()) {
-                platform::ServeWindowSends();
-                platform::PresenterServe();
-                platform::WaitWindowSends(1);
-            }
-            --m_windowWaiting;
-        }
-    } else {
-        // A game thread whose frames are always due would take the lock back between two frames
-        // before the window thread looked again, and keep the window from its messages for good.
-        for (int waited = 0; t_ddHeld == 0 && m_windowWaiting > 0 && waited < kGiveWayMs; ++waited)
-            platform::Sleep(1);
-        m_mutex.lock();
-    }
+    // Every drawing call comes here: a nested hold, and a free lock nobody waits for, are taken at once.
+    if (t_ddHeld > 0) m_mutex.lock();
+    else if (m_windowWaiting > 0 || !m_mutex.try_lock()) TakeInTurn();
     ++t_ddHeld;
+}
+
+void cDDMutex::TakeInTurn() {
+    if (platform::IsWindowThread()) {
+        ++m_windowWaiting;
+        // The holder may also be handing a frame over that a frame dump waits to see shown.
+        while (!m_mutex.try_lock()) {
+            platform::ServeWindowSends();
+            platform::PresenterServe();
+            platform::WaitWindowSends(1);
+        }
+        --m_windowWaiting;
+        return;
+    }
+    // A game thread whose frames are always due would take the lock back between two frames before
+    // the window thread looked again, and keep the window from its messages for good.
+    for (int waited = 0; m_windowWaiting > 0 && waited < kGiveWayMs; ++waited) platform::Sleep(1);
+    m_mutex.lock();
 }
 
 bool cDDMutex::try_lock() {

@@ -102,6 +102,9 @@ public:
     void unlock();
 
 private:
+    // The outermost hold of a lock that is taken, or that the window thread waits for.
+    void TakeInTurn();
+
     std::recursive_mutex m_mutex;
     // The window thread waits for the lock: another thread's next outermost hold gives way to it.
     std::atomic<int> m_windowWaiting{0};
