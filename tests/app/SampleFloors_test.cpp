@@ -128,13 +128,14 @@ const Play& ThePlay() {
                 const cHero& hero = play->m_Heroes[0];
                 s = Seen{hero.m_dX, hero.m_dY, hero.m_dBottom, hero.m_nHp, hero.m_bNoJump, hero.m_bJumpState,
                          hero.m_bJumpRise, {}};
-                const testsupport::Picture frame = testsupport::ReadSurface(&BackBuffer);
-                if (p.frames.empty()) p.floorsColour = MostDotsColour(frame);
-                if (p.frames.size() + 1 == kFrames) p.nextColour = MostDotsColour(frame);
+                if (p.frames.empty()) p.floorsColour = MostDotsColour(testsupport::ReadSurface(&BackBuffer));
+                if (p.frames.size() + 1 == kFrames) p.nextColour = MostDotsColour(testsupport::ReadSurface(&BackBuffer));
                 const int gx = hero.m_rcScreen[0] + hero.m_nBoxW / 2 - GAUGE_WIDTH / 2, gy = hero.m_rcScreen[1] - 3;
+                // The gauge's row alone: a whole frame read every frame made up most of the play's time.
+                const testsupport::Picture row = testsupport::ReadSurfaceRows(&BackBuffer, gy, 1);
                 for (int i = 0; i < GAUGE_WIDTH; ++i) {
-                    const bool inside = gx + i >= 0 && gx + i < frame.nWidth && gy >= 0 && gy < frame.nHeight;
-                    s.gauge.push_back(inside ? frame.At(gx + i, gy) : 0);
+                    const bool inside = row.nHeight == 1 && gx + i >= 0 && gx + i < row.nWidth;
+                    s.gauge.push_back(inside ? row.At(gx + i, 0) : 0);
                 }
             }
             p.frames.push_back(s);

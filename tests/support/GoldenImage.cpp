@@ -90,13 +90,16 @@ Picture ReadPng(const std::string& path) {
     return p;
 }
 
-Picture ReadSurface(DDSURFACEDATA* sd) {
+Picture ReadSurface(DDSURFACEDATA* sd) { return ReadSurfaceRows(sd, 0, sd->nHeight); }
+
+Picture ReadSurfaceRows(DDSURFACEDATA* sd, int top, int count) {
     Picture pic;
+    const int first = std::max(top, 0), end = std::min(top + count, sd->nHeight);
+    if (first >= end) return pic;
     cSurfaceLock lock(sd, g_nDDBpp);
     if (!lock.IsLocked()) return pic;
     pic.nWidth = sd->nWidth;
-    pic.nHeight = sd->nHeight;
-    pic.argb.resize(static_cast<size_t>(pic.nWidth) * pic.nHeight);
+    pic.nHeight = end - first;
     PALETTEENTRY pal[256]{};
     if (!lpDTCon && g_nDDBpp == 8 && lpDDPalette) lpDDPalette->GetEntries(0, 256, pal);
     D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -106,33 +109,33 @@ Picture ReadSurface(DDSURFACEDATA* sd) {
         if (lpDTCon->bVirtualBackBuffer && base == &BackBuffer) base = &VirBackBuffer;
         format = base->lpDT->desc.Format;
     }
-    for (int y = 0; y < pic.nHeight; ++y) {
-        const uint8_t* row = lock.Row<uint8_t>(y);
-        for (int x = 0; x < pic.nWidth; ++x) {
-            uint32_t v = 0;
-            const uint8_t* p = row + static_cast<size_t>(x) * lock.BytesPerPixel();
-            switch (lock.BytesPerPixel()) {
-            case 1: v = 0xFF000000u | pal[p[0]].peRed << 16 | pal[p[0]].peGreen << 8 | pal[p[0]].peBlue; break;
-            case 2: {
-                const uint16_t w = *reinterpret_cast<const uint16_t*>(p);
-                if (lpDTCon) {
-                    v = UnpackArgb16(format, w);
-                } else {
-                    const PIXELFORMAT& f = PixelFormat;
-                    const uint32_t r = (w >> f.nRShift) & f.nRMax, g = (w >> f.nGShift) & f.nGMax,
-                                   b = (w >> f.nBShift) & f.nBMax;
-                    v = 0xFF000000u | (r * 255 / f.nRMax) << 16 | (g * 255 / f.nGMax) << 8 | (b * 255 / f.nBMax);
-                }
-                break;
-            }
-            case 3: v = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0]; break;
-            default:
-                v = *reinterpret_cast<const uint32_t*>(p);
-                if (!lpDTCon || format == D3DFMT_X8R8G8B8) v |= 0xFF000000u;
-                break;
-            }
-            pic.argb[static_cast<size_t>(y) * pic.nWidth + x] = v;
+    const int bpp = lock.BytesPerPixel();
+    const PIXELFORMAT& f = PixelFormat;
+    const auto argbOf = [&](const uint8_t* p) -> uint32_t {
+        switch (bpp) {
+        case 1: return 0xFF000000u | pal[p[0]].peRed << 16 | pal[p[0]].peGreen << 8 | pal[p[0]].peBlue;
+        case 2: {
+            const uint16_t w = *reinterpret_cast<const uint16_t*>(p);
+            if (lpDTCon) return UnpackArgb16(format, w);
+            const uint32_t r = (w >> f.nRShift) & f.nRMax, g = (w >> f.nGShift) & f.nGMax, b = (w >> f.nBShift) & f.nBMax;
+            return 0xFF000000u | (r * 255 / f.nRMax) << 16 | (g * 255 / f.nGMax) << 8 | (b * 255 / f.nBMax);
         }
+        case 3: return 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
+        default: {
+            const uint32_t v = *reinterpret_cast<const uint32_t*>(p);
+            return !lpDTCon || format == D3DFMT_X8R8G8B8 ? v | 0xFF000000u : v;
+        }
+        }
+    };
+    // The longer plays read a frame every frame: a row at a time into the picture, with no pass that
+    // only clears it first.
+    std::vector<uint32_t> row(static_cast<size_t>(pic.nWidth));
+    pic.argb.reserve(static_cast<size_t>(pic.nWidth) * pic.nHeight);
+    for (int y = first; y < end; ++y) {
+        const uint8_t* bits = lock.Row<uint8_t>(y);
+        uint32_t* out = row.data();
+        for (int x = 0; x < pic.nWidth; ++x, bits += bpp) out[x] = argbOf(bits);
+        pic.argb.insert(pic.argb.end(), row.begin(), row.end());
     }
     return pic;
 }

@@ -36,5 +36,8 @@ Picture ReadPng(const std::string& path);
 // The surface's logical area as ARGB in the running back-end (DirectDraw pixels through the display
 // palette or pixel layout, alpha 255; Direct3D texels widened from their format).
 Picture ReadSurface(DDSURFACEDATA* sd);
+// Rows top to top + count - 1 of it, those on the surface only (none: an empty picture): for a test
+// that looks at a row of every frame.
+Picture ReadSurfaceRows(DDSURFACEDATA* sd, int top, int count);
 
 }  // namespace testsupport
