@@ -293,45 +293,63 @@ void SetX11WindowName(SDL_Window* window, const std::string& titleUtf8) {
 }
 
 
-// Counts the configure notices for one window in Xlib's queue, taking none of them.
-struct ConfigureCount {
+// The main window's X connection and window, when it is shown through X.
+bool MainX11Window(Display*& display, ::Window& window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(g_mainWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    window = info.info.x11.window;
+    return true;
+}
+
+// What ends a wait for the window manager's answer, found among the events Xlib holds, none of which
+// it takes: a configure notice sent after the request was read (the server stamps every event with
+// the last request of ours it read), or the close.
+struct AnswerLook {
     ::Window window;
-    int count;
+    unsigned long asked;  // the request's number
+    Atom protocols, deleteWindow;
+    bool answered = false, closed = false;
 };
 
-Bool CountConfigure(Display*, XEvent* event, XPointer arg) {
-    auto* c = reinterpret_cast<ConfigureCount*>(arg);
-    if (event->type == ConfigureNotify && event->xconfigure.window == c->window) ++c->count;
+Bool LookForAnswer(Display*, XEvent* event, XPointer arg) {
+    auto* look = reinterpret_cast<AnswerLook*>(arg);
+    if (event->type == ConfigureNotify && event->xconfigure.window == look->window &&
+        static_cast<long>(event->xconfigure.serial - look->asked) >= 0)
+        look->answered = true;
+    if (event->type == ClientMessage && event->xclient.window == look->window &&
+        event->xclient.message_type == look->protocols &&
+        static_cast<Atom>(event->xclient.data.l[0]) == look->deleteWindow)
+        look->closed = true;
     return False;
 }
 
-int QueuedConfigures(Display* display, ::Window window) {
-    ConfigureCount c{window, 0};
-    XEvent unused;
-    XCheckIfEvent(display, &unused, CountConfigure, reinterpret_cast<XPointer>(&c));
-    return c.count;
-}
+// A manager that never answers holds the window no longer than this.
+constexpr uint32_t kSizeAnswerWaitMs = 5000;
 
 // A window manager answers a new size in its own time; SDL stops waiting for it after a moment and
 // takes the size as given. A frame drawn before the answer would be drawn for the new size and shown
 // in the old one. So the size of a shown window is waited for as a show is waited for: until the
-// window has it, or the manager's configure notice (real, or sent to say it keeps another size) has
-// come. A hidden window's answer may wait for its showing.
-void WaitForSizeAnswer(int width, int height) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(g_mainWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
-    const ::Window window = info.info.x11.window;
+// window has it, or the manager's answer to this request has come, whatever size it gives (a
+// manager that keeps its own size says so at once, as often before SDL stops waiting as after). A
+// hidden window's answer may wait for its showing. The close and the signals end the wait.
+void WaitForSizeAnswer(Display* display, ::Window window, unsigned long asked, int width, int height) {
+    AnswerLook look{window, asked, XInternAtom(display, "WM_PROTOCOLS", False),
+                    XInternAtom(display, "WM_DELETE_WINDOW", False)};
+    const uint32_t start = TimeGetTime();
     XSync(display, False);
-    const int before = QueuedConfigures(display, window);
     for (;;) {
         XWindowAttributes now{};
         if (!XGetWindowAttributes(display, window, &now) || now.map_state == IsUnmapped ||
             (now.width == width && now.height == height))
             return;
         XEventsQueued(display, QueuedAfterReading);
-        if (QueuedConfigures(display, window) > before || g_termSignal != 0 || IsWindowClosing()) return;
+        XEvent unused;
+        XCheckIfEvent(display, &unused, LookForAnswer, reinterpret_cast<XPointer>(&look));
+        if (look.answered || look.closed || MainWindowCloseQueued() || g_termSignal != 0 || IsWindowClosing() ||
+            TimeDiff(TimeGetTime(), start) >= static_cast<int32_t>(kSizeAnswerWaitMs))
+            return;
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
         poll(&connection, 1, 20);
     }
@@ -432,8 +450,12 @@ void GetMainWindowCorner(int& x, int& y) {
 void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight) {
     if (!g_mainWindow) return;
     ApplySizeLimits();
+    Display* display = nullptr;
+    ::Window window = 0;
+    const bool x11 = MainX11Window(display, window);
+    const unsigned long asked = x11 ? XNextRequest(display) : 0;
     SDL_SetWindowSize(g_mainWindow, clientWidth, clientHeight);
-    WaitForSizeAnswer(clientWidth, clientHeight);
+    if (x11) WaitForSizeAnswer(display, window, asked, clientWidth, clientHeight);
     int left, top;
     FrameExtents(left, top);
     SDL_SetWindowPosition(g_mainWindow, x + left, y + top);
@@ -482,6 +504,18 @@ bool PumpWindowStateEvents() {
     // Nothing else draws the window while the box is up.
     if (std::exchange(g_exposed, false)) SendWindowMessage(WM_PAINT, 0, 0);
     return closed;
+}
+
+bool MainWindowCloseQueued() {
+    if (!g_mainWindow) return false;
+    const int count = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    if (count <= 0) return false;
+    std::vector<SDL_Event> queued(static_cast<size_t>(count));
+    const int peeked = SDL_PeepEvents(queued.data(), count, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    const Uint32 id = SDL_GetWindowID(g_mainWindow);
+    return std::any_of(queued.begin(), queued.begin() + std::max(peeked, 0), [id](const SDL_Event& e) {
+        return e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == id;
+    });
 }
 
 void PaintMainWindow() {

@@ -136,6 +136,9 @@ bool TermSignalPending();
 // pump does and leaves input and termination signals to the pump; a part of the window uncovered
 // meanwhile is painted at once (WM_PAINT). True when the main window was asked to close.
 bool PumpWindowStateEvents();
+// Window thread: whether the main window's close waits among SDL's queued events, however many
+// came before it; none is taken off.
+bool MainWindowCloseQueued();
 
 // Window thread: shows the window's picture again as it was last drawn, the dialog that is up over
 // the last frame, else the last frame. The desktop may keep no copy of a covered window: what was

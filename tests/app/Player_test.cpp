@@ -48,6 +48,7 @@
 #include "support/PlayerRun.h"
 #include "support/Progress.h"
 #include "support/SampleGame.h"
+#include "support/SizeKeepingManager.h"
 #include "support/ScratchFolder.h"
 #include "support/SystemDatBytes.h"
 #include "support/TestProject.h"
@@ -1865,111 +1866,158 @@ bool ShowsNothingNew(const WindowPicture& shown, const WindowPicture& earlier) {
 // only there), and the largest zoom is 2.
 constexpr testsupport::ScreenOptions kZoom2Screen{1400, 1050, true};
 
+// The game's frames dumped so far (the dialogs' own are dumped beside them).
+size_t FramesDumped(const std::string& folder) {
+    std::error_code ec;
+    size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        count += StartsWith(it->path().filename().string(), "frame_");
+    return count;
+}
+
+// Looks at the window a picture after another until the title comes, then closes the game with the
+// manager's close; every picture shown is a whole frame at the window's zoom, or what the window held
+// before its first frame (the question, if any). It ends at the zoom's width.
+void ExpectFramesAtZoomUntilTheTitle(VirtualDisplay& display, const ScreenWindow& window, ChildProcess& player,
+                                     const TempFolder& game, const std::string& frames, const WindowPicture& question,
+                                     const std::string& name, int width) {
+    std::vector<WindowPicture> shown;
+    const bool title = testsupport::WaitWhileMoving(
+        [&] {
+            WindowPicture p;
+            if (display.Capture(window.id, p.rgb, p.width, p.height) && (shown.empty() || !(shown.back() == p)))
+                shown.push_back(std::move(p));
+            const std::string scenes = ReadTextFile(game / "scenes.txt");
+            return std::count(scenes.begin(), scenes.end(), '\n') >= 2;
+        },
+        testsupport::ProgressWatch::Children());
+    EXPECT_TRUE(title) << "no title" << ReadTextFile(game / "err.txt");
+    ScreenWindow last;
+    ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow& w) { return w.id == window.id; }, kScreenWaitSeconds,
+                                      &last));
+    CloseManaged(display, player, last, game);
+    const std::vector<testsupport::Picture> dumped = DumpedFrames(frames);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const WindowPicture& p = shown[i];
+        if (ShowsNothingNew(p, question)) continue;
+        EXPECT_TRUE(ShowsAFrame(p, dumped, name + std::to_string(i)))
+            << "picture " << i << " of " << shown.size() << " (" << p.width << " x " << p.height
+            << ") is no whole frame at the window's zoom";
+    }
+    EXPECT_EQ(last.width, width);
+}
+
 // The loading screen and the frames after it fill the window at its zoom, start after start and with
 // either renderer: none is drawn for one size of the window and shown in another. The window opens at
-// 640 x 480 and takes its zoom of 2 before its first frame; where it is shown before that (the
-// drawing-mode question is up), the window manager answers the new size in its own time: it is held
-// back until the game has shown frames or stands still, and the window keeps what it showed until
-// the size comes.
+// 640 x 480 and takes its zoom of 2 before its first frame.
 TEST(Player, OnScreenUnderAWindowManagerEveryFrameFillsTheWindowAtItsZoom) {
     VirtualDisplay display(kZoom2Screen);
     SKIP_WITHOUT_WINDOW_MANAGER(display);
-    const int manager = display.Pids().back();
-    struct Case {
-        const char* ini;
-        bool managerHeld;
-        const char* renderer;
-    };
-    const Case kCases[] = {
-        {"Direct3D=1\nWindowMode=1\nExit\n", false, "software"},
-        {"Direct3D=1\nWindowMode=1\nExit\n", false, "opengl"},
-        {"Direct3D=2\nWindowMode=1\nExit\n", true, "opengl"},
-    };
     TempFolder game;
-    MakeGameFolder(game, "");
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     const std::string frames = game / "frames";
-    for (size_t start = 0; start < std::size(kCases); ++start) {
-        const Case& c = kCases[start];
-        SCOPED_TRACE("start " + std::to_string(start + 1) + ", " + c.renderer + ": " + c.ini);
-        WriteTextFile(game / "System.ini", c.ini);
+    int start = 0;
+    for (const char* renderer : {"software", "opengl"}) {
+        SCOPED_TRACE(renderer);
+        ++start;
         std::filesystem::remove_all(frames);
-        for (const char* trace : {"scenes.txt", "dialogs.txt"}) std::filesystem::remove(game / trace);
+        std::filesystem::remove(game / "scenes.txt");
         ChildProcess player;
         StartOnScreen(display, game, {}, player,
                       {{"PLAYER_SCENE_TRACE", game / "scenes.txt"},
-                       {"PLAYER_DIALOG_TRACE", game / "dialogs.txt"},
                        {"PLAYER_FRAME_DUMP", frames},
-                       {"SDL_RENDER_DRIVER", c.renderer}});
+                       {"SDL_RENDER_DRIVER", renderer}});
         ScreenWindow window;
         ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
             << ReadTextFile(game / "err.txt");
-        auto look = [&](WindowPicture& p) { return display.Capture(window.id, p.rgb, p.width, p.height); };
-        std::vector<WindowPicture> shown;
-        // A frame is dumped as it is drawn: once the second is there, the first is on the window.
-        auto framesShown = [&] {
-            std::error_code ec;
-            auto files = std::filesystem::directory_iterator(frames, ec);
-            return !ec && std::distance(files, std::filesystem::directory_iterator()) >= 2;
-        };
-        const std::string name = "zoom_start" + std::to_string(start + 1) + "_";
-        WindowPicture question;
-        if (c.managerHeld) {
-            // The question is up, drawn, and taken by the window manager; then the manager stands still.
-            ASSERT_TRUE(display.WaitForWindow(
-                [&](const ScreenWindow& w) {
-                    return w.id == window.id && w.managed && !ReadTextFile(game / "dialogs.txt").empty();
-                },
-                kScreenWaitSeconds))
-                << ReadTextFile(game / "err.txt");
-            ASSERT_TRUE(display.WaitForPicture(
-                window.id,
-                [&](const std::vector<uint32_t>& rgb, int width, int height) {
-                    question = {width, height, rgb};
-                    return std::count(rgb.begin(), rgb.end(), kDialogFace) > 0;
-                },
-                kScreenWaitSeconds));
-            ASSERT_EQ(kill(manager, SIGSTOP), 0);
-            // Start: the player asks for its zoom and shows frames, or waits for the manager's answer.
-            const bool pressed = display.PressKey(XK_Return);
-            if (pressed) {
-                const testsupport::ShortHungTime shortHung;
-                testsupport::WaitWhileMoving(framesShown, testsupport::ProgressWatch::Children());
-            }
-            WindowPicture held;
-            const bool looked = look(held);
-            ASSERT_EQ(kill(manager, SIGCONT), 0);
-            ASSERT_TRUE(pressed);
-            ASSERT_TRUE(looked);
-            // The size has not come: the window shows nothing new, or a frame at zoom 1.
-            EXPECT_EQ(held.width, 640);
-            if (!ShowsNothingNew(held, question)) {
-                EXPECT_TRUE(ShowsAFrame(held, DumpedFrames(frames), name + "held")) << "drawn for another size";
-            }
-        }
-        // From its first appearance (or the size's coming) until the title, a look after another.
-        const bool title = testsupport::WaitWhileMoving(
-            [&] {
-                WindowPicture p;
-                if (look(p) && (shown.empty() || !(shown.back() == p))) shown.push_back(std::move(p));
-                const std::string scenes = ReadTextFile(game / "scenes.txt");
-                return std::count(scenes.begin(), scenes.end(), '\n') >= 2;
-            },
-            testsupport::ProgressWatch::Children());
-        EXPECT_TRUE(title) << "no title" << ReadTextFile(game / "err.txt");
-        ScreenWindow managed;
-        ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow& w) { return w.id == window.id && w.managed; },
-                                          kScreenWaitSeconds, &managed));
-        CloseManaged(display, player, managed, game);
-        const std::vector<testsupport::Picture> dumped = DumpedFrames(frames);
-        for (size_t i = 0; i < shown.size(); ++i) {
-            const WindowPicture& p = shown[i];
-            // Before its first frame the window holds what it held: the question, if any.
-            if (ShowsNothingNew(p, question)) continue;
-            EXPECT_TRUE(ShowsAFrame(p, dumped, name + std::to_string(i)))
-                << "picture " << i << " of " << shown.size() << " (" << p.width << " x " << p.height
-                << ") is no whole frame at the window's zoom";
-        }
-        EXPECT_EQ(managed.width, 1280);
+        ExpectFramesAtZoomUntilTheTitle(display, window, player, game, frames, WindowPicture{},
+                                        "zoom_start" + std::to_string(start) + "_", 1280);
+    }
+}
+
+// The screen above without openbox, for a manager of the test's own.
+constexpr testsupport::ScreenOptions kZoom2ScreenForOwnManager{1400, 1050, false};
+
+// Where the window is shown before it takes its zoom (the drawing-mode question is up), the window
+// manager answers the new size in its own time: the game shows no frame until the window has the size,
+// the window keeping the question meanwhile; then every frame fills it at its zoom.
+TEST(Player, OnScreenUnderAManagerSlowToAnswerTheFirstFrameWaitsForTheZoomsSize) {
+    VirtualDisplay display(kZoom2ScreenForOwnManager);
+    SKIP_WITHOUT_SCREEN(display);
+    if (!display.HasHand()) GTEST_SKIP() << "the test's X server cannot press keys (no XTEST)";
+    testsupport::SizeKeepingManager manager(display.Name(), testsupport::SizeKeepingManager::Answer::kHolding);
+    if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
+    TempFolder game;
+    MakeGameFolder(game, "Direct3D=2\nWindowMode=1\nExit\n");
+    const std::string frames = game / "frames";
+    ChildProcess player;
+    StartOnScreen(display, game, {}, player,
+                  {{"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                   {"PLAYER_DIALOG_TRACE", game / "dialogs.txt"},
+                   {"PLAYER_FRAME_DUMP", frames},
+                   {"SDL_RENDER_DRIVER", "opengl"}});
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) { return GameWindowOf(player)(w) && !ReadTextFile(game / "dialogs.txt").empty(); },
+        kScreenWaitSeconds, &window))
+        << ReadTextFile(game / "err.txt");
+    WindowPicture question;
+    ASSERT_TRUE(display.WaitForPicture(
+        window.id,
+        [&](const std::vector<uint32_t>& rgb, int width, int height) {
+            question = {width, height, rgb};
+            return std::count(rgb.begin(), rgb.end(), kDialogFace) > 0;
+        },
+        kScreenWaitSeconds));
+    // Start: the player asks for its zoom, which the manager holds.
+    ASSERT_TRUE(display.PressKey(XK_Return));
+    ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return manager.HoldsSize(window.id, 1280, 960); },
+                                      kScreenWaitSeconds))
+        << "the zoom's size was never asked: " << ReadTextFile(game / "err.txt");
+    {
+        // A player that does not wait shows its frames at once.
+        const testsupport::ShortHungTime shortHung(1);
+        testsupport::WaitWhileMoving([&] { return FramesDumped(frames) > 0; }, testsupport::ProgressWatch::Children());
+    }
+    WindowPicture held;
+    ASSERT_TRUE(display.Capture(window.id, held.rgb, held.width, held.height));
+    EXPECT_EQ(FramesDumped(frames), 0u) << "a frame was shown before the window had its size";
+    EXPECT_EQ(held.width, 640);
+    EXPECT_TRUE(ShowsNothingNew(held, question) || ShowsAFrame(held, DumpedFrames(frames), "zoom_held"))
+        << "drawn for another size";
+    manager.Release();
+    ExpectFramesAtZoomUntilTheTitle(display, window, player, game, frames, question, "zoom_held_", 1280);
+}
+
+// A manager that never answers the zoom's size holds the game no longer than the close: the manager's
+// close, or a termination signal, ends it.
+TEST(Player, OnScreenUnderAManagerThatNeverAnswersTheCloseEndsTheGame) {
+    VirtualDisplay display(kZoom2ScreenForOwnManager);
+    SKIP_WITHOUT_SCREEN(display);
+    testsupport::SizeKeepingManager manager(display.Name(), testsupport::SizeKeepingManager::Answer::kHolding);
+    if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "a termination signal" : "the manager's close");
+        TempFolder game;
+        MakeGameFolder(game, "Direct3D=2\nWindowMode=1\nExit\n");
+        ChildProcess player;
+        StartOnScreen(display, game, {}, player, {{"PLAYER_DIALOG_TRACE", game / "dialogs.txt"}});
+        ScreenWindow window;
+        ASSERT_TRUE(display.WaitForWindow(
+            [&](const ScreenWindow& w) { return GameWindowOf(player)(w) && !ReadTextFile(game / "dialogs.txt").empty(); },
+            kScreenWaitSeconds, &window))
+            << ReadTextFile(game / "err.txt");
+        ASSERT_TRUE(display.PressKey(XK_Return));
+        ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return manager.HoldsSize(window.id, 1280, 960); },
+                                          kScreenWaitSeconds))
+            << "the zoom's size was never asked: " << ReadTextFile(game / "err.txt");
+        if (bySignal) ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
+        else ASSERT_TRUE(display.AskToClose(window.id));
+        bool killed = false;
+        const int code = WaitOrKill(player, killed);
+        EXPECT_FALSE(killed) << "the close was not taken";
+        EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
     }
 }
 
@@ -3115,6 +3163,63 @@ TEST(Player, OnScreenAKeyHeldOnAMenuRepeatsItsMoveAfter18FramesThenEvery6) {
     for (size_t i = 1; i < moves.size(); ++i) expected.push_back(moves[0] + 18 + 6 * static_cast<long long>(i - 1));
     EXPECT_EQ(moves, expected);
     ASSERT_NO_FATAL_FAILURE(EndDialogRun(run.player, run.game));
+}
+
+// ---- under a window manager that keeps the window's size -------------------------------------
+
+// The screen of the report of a tiling manager, where the largest zoom is 2.
+constexpr testsupport::ScreenOptions kKeepingScreen{1280, 1024, false};
+
+// Under a manager that refuses every new size at once, as a tiling manager does (the window keeps
+// the size it was shown at), the game goes on after each request for its zoom: at the start, once
+// the drawing-mode question is answered, and on the title after Alt+2 and a right click, where the
+// menu's cursor still moves. Then the manager's close ends it.
+TEST(Player, OnScreenUnderAManagerThatKeepsTheSizeTheGameGoesOnAndTakesTheClose) {
+    VirtualDisplay display(kKeepingScreen);
+    SKIP_WITHOUT_HAND(display);
+    testsupport::SizeKeepingManager manager(display.Name(), testsupport::SizeKeepingManager::Answer::kRefusing);
+    if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
+    TitleOnScreen run;
+    TempFolder& game = run.game;
+    // No drawing mode named: the question is asked.
+    MakeGameFolder(game, "WindowMode=1\nExit\n");
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
+                                          {{"SDL_AUDIODRIVER", "dummy"},
+                                           {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                                           {"PLAYER_SOUND_TRACE", game / "sounds.txt"},
+                                           {"PLAYER_DIALOG_TRACE", game / "dialogs.txt"}}));
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) { return GameWindowOf(run.player)(w) && !ReadTextFile(game / "dialogs.txt").empty(); },
+        kScreenWaitSeconds, &window))
+        << "no question: " << ReadTextFile(game / "err.txt");
+    ASSERT_TRUE(display.PressKey(XK_Return));
+    auto title = [&] { return run.Traces().At(LLONG_MAX) == kTitleMenu; };
+    ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return title(); }, kScreenWaitSeconds))
+        << "the title's menu never came: " << ReadTextFile(game / "err.txt");
+    struct Step {
+        const char* name;
+        std::function<bool()> zoom;
+    };
+    const Step kSteps[] = {
+        {"Alt+2", [&] { return display.HoldKey(XK_Alt_L) && display.PressKey(XK_2) && display.ReleaseKey(XK_Alt_L); }},
+        {"a right click", [&] { return display.RightClick(window.id, 320, 240); }},
+    };
+    size_t moves = 0;
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.zoom());
+        ASSERT_TRUE(display.PressKey(XK_Down));
+        ++moves;
+        EXPECT_TRUE(display.WaitForWindow(
+            [&](const ScreenWindow&) { return CursorMoves(run.Traces()).size() >= moves; }, kScreenWaitSeconds))
+            << "the cursor did not move";
+    }
+    ASSERT_TRUE(display.AskToClose(window.id));
+    bool killed = false;
+    const int code = WaitOrKill(run.player, killed);
+    EXPECT_FALSE(killed) << "the close was not taken";
+    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
 }
 
 // The files named in the environment are those of the folder the player was started in, as with

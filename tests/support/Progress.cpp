@@ -176,7 +176,7 @@ ProgressWatch::Sample ProgressWatch::Look() {
     return sample;
 }
 
-ShortHungTime::ShortHungTime() { g_shortHungSeconds = kShortHungSeconds; }
+ShortHungTime::ShortHungTime(int seconds) { g_shortHungSeconds = seconds; }
 
 ShortHungTime::~ShortHungTime() { g_shortHungSeconds = 0; }
 

@@ -37,11 +37,11 @@ constexpr int kHungSeconds = 30;
 constexpr int kShortHungSeconds = 5;
 
 // While one lives, the waits of this program take what they watch for hung, or stood still, after
-// kShortHungSeconds. Made only once what the test watches is held, or meant to stand still: a start
-// or a load may take longer without a frame.
+// kShortHungSeconds (or the seconds given). Made only once what the test watches is held, or meant
+// to stand still: a start or a load may take longer without a frame.
 class ShortHungTime {
 public:
-    ShortHungTime();
+    explicit ShortHungTime(int seconds = kShortHungSeconds);
     ~ShortHungTime();
     ShortHungTime(const ShortHungTime&) = delete;
     ShortHungTime& operator=(const ShortHungTime&) = delete;

@@ -504,6 +504,10 @@ bool VirtualDisplay::WaitForPicture(
 
 bool VirtualDisplay::Click(unsigned long window, int x, int y) { return PressButton(window, x, y) && ReleaseButton(); }
 
+bool VirtualDisplay::RightClick(unsigned long window, int x, int y) {
+    return PressButton(window, x, y, Button3) && ReleaseButton(Button3);
+}
+
 bool VirtualDisplay::MovePointer(unsigned long window, int x, int y) {
     if (!m_hasHand) return false;
     int screenX = 0, screenY = 0;
@@ -515,16 +519,16 @@ bool VirtualDisplay::MovePointer(unsigned long window, int x, int y) {
     return true;
 }
 
-bool VirtualDisplay::PressButton(unsigned long window, int x, int y) {
+bool VirtualDisplay::PressButton(unsigned long window, int x, int y, unsigned int button) {
     if (!MovePointer(window, x, y)) return false;
-    XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
     XSync(m_display, False);
     return true;
 }
 
-bool VirtualDisplay::ReleaseButton() {
+bool VirtualDisplay::ReleaseButton(unsigned int button) {
     if (!m_hasHand) return false;
-    XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     XSync(m_display, False);
     return true;
 }

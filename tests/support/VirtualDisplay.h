@@ -93,8 +93,10 @@ public:
     // Moves the pointer to (x, y) inside the window and clicks the left button there.
     bool Click(unsigned long window, int x, int y);
     // The same click in two halves: the button held down at (x, y), and let go where it is.
-    bool PressButton(unsigned long window, int x, int y);
-    bool ReleaseButton();
+    bool PressButton(unsigned long window, int x, int y, unsigned int button = 1);
+    bool ReleaseButton(unsigned int button = 1);
+    // Moves the pointer to (x, y) inside the window and clicks the right button there.
+    bool RightClick(unsigned long window, int x, int y);
     // Turns the mouse wheel one notch toward the user, as to scroll down.
     bool TurnWheelDown();
     // Presses and lets go a key by its keysym (XK_Return, XK_a, ...), with Ctrl held around it.

@@ -1,0 +1,148 @@
+#include "support/SizeKeepingManager.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace testsupport {
+
+namespace {
+
+constexpr unsigned long kGeometry = CWX | CWY | CWWidth | CWHeight;
+
+// What a manager that keeps the window as it is tells it: its place and size now (ICCCM's notice).
+void SendKeptGeometry(Display* d, Window w) {
+    XWindowAttributes now{};
+    if (!XGetWindowAttributes(d, w, &now)) return;
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = w;
+    e.xconfigure.window = w;
+    e.xconfigure.x = now.x;
+    e.xconfigure.y = now.y;
+    e.xconfigure.width = now.width;
+    e.xconfigure.height = now.height;
+    e.xconfigure.border_width = now.border_width;
+    e.xconfigure.above = None;
+    e.xconfigure.override_redirect = False;
+    XSendEvent(d, w, False, StructureNotifyMask, &e);
+}
+
+void Grant(Display* d, Window w, unsigned long mask, int x, int y, int width, int height) {
+    XWindowChanges changes{};
+    changes.x = x;
+    changes.y = y;
+    changes.width = width;
+    changes.height = height;
+    XConfigureWindow(d, w, static_cast<unsigned>(mask & kGeometry), &changes);
+}
+
+}  // namespace
+
+SizeKeepingManager::SizeKeepingManager(const std::string& displayName, Answer answer) : m_answer(answer) {
+    Display* d = XOpenDisplay(displayName.c_str());
+    if (!d) {
+        m_why = "cannot open the display " + displayName;
+        return;
+    }
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes rootNow{};
+    if (!XGetWindowAttributes(d, root, &rootNow) || (rootNow.all_event_masks & SubstructureRedirectMask)) {
+        m_why = "another window manager has the display";
+        XCloseDisplay(d);
+        return;
+    }
+    XSelectInput(d, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(d, False);
+    if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        m_why = "no pipe";
+        XCloseDisplay(d);
+        return;
+    }
+    m_started = true;
+    m_thread = std::thread([this, d] {
+        Run(d);
+        XCloseDisplay(d);
+    });
+}
+
+SizeKeepingManager::~SizeKeepingManager() {
+    if (!m_started) return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    const char byte = 0;
+    (void)write(m_wake[1], &byte, 1);
+    m_thread.join();
+    close(m_wake[0]);
+    close(m_wake[1]);
+}
+
+bool SizeKeepingManager::HoldsSize(unsigned long window, int width, int height) {
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_held.begin(), m_held.end(), [&](const Request& r) {
+        return r.window == window && (r.mask & CWWidth) && (r.mask & CWHeight) && r.width == width &&
+               r.height == height;
+    });
+}
+
+void SizeKeepingManager::Release() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+    }
+    const char byte = 0;
+    (void)write(m_wake[1], &byte, 1);
+}
+
+void SizeKeepingManager::Run(Display* d) {
+    for (;;) {
+        while (XPending(d) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == MapRequest) {
+                XMapWindow(d, e.xmaprequest.window);
+            } else if (e.type == DestroyNotify) {
+                // The server gives a gone client's window numbers to the next one.
+                std::lock_guard lock(m_mutex);
+                std::erase_if(m_held, [&](const Request& r) { return r.window == e.xdestroywindow.window; });
+            } else if (e.type == MapNotify && !e.xmap.override_redirect) {
+                XSetInputFocus(d, e.xmap.window, RevertToPointerRoot, CurrentTime);
+            } else if (e.type == ConfigureRequest) {
+                const XConfigureRequestEvent& r = e.xconfigurerequest;
+                XWindowAttributes now{};
+                const bool resized = XGetWindowAttributes(d, r.window, &now) &&
+                                     (((r.value_mask & CWWidth) && r.width != now.width) ||
+                                      ((r.value_mask & CWHeight) && r.height != now.height));
+                std::lock_guard lock(m_mutex);
+                if (m_answer == Answer::kRefusing) {
+                    SendKeptGeometry(d, r.window);
+                } else if (resized && !m_released) {
+                    m_held.push_back({r.window, r.value_mask, r.x, r.y, r.width, r.height});
+                } else {
+                    Grant(d, r.window, r.value_mask, r.x, r.y, r.width, r.height);
+                }
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_ending) return;
+            if (m_released) {
+                for (const Request& r : m_held) Grant(d, r.window, r.mask, r.x, r.y, r.width, r.height);
+                m_held.clear();
+            }
+        }
+        XFlush(d);
+        pollfd looks[2] = {{ConnectionNumber(d), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        poll(looks, 2, -1);
+        char drained[16];
+        while (read(m_wake[0], drained, sizeof drained) > 0) {
+        }
+    }
+}
+
+}  // namespace testsupport

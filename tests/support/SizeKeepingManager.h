@@ -1,0 +1,56 @@
+// A window manager of the test's own on a VirtualDisplay's server, for the answers openbox never
+// gives: it shows every window where and as large as it was made, without a frame, gives it the
+// keyboard, and answers a window's request for a new place or size as the test chooses.
+// - kRefusing: at once, with the configure notice a manager sends to say the window keeps its place
+//   and size (as a tiling manager does for its tiled windows);
+// - kHolding: not until the test lets it through (a manager busy elsewhere), then as asked.
+// It runs on a thread of the test program with a connection of its own, and ends with the object.
+#pragma once
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct _XDisplay;
+
+namespace testsupport {
+
+class SizeKeepingManager {
+public:
+    enum class Answer { kRefusing, kHolding };
+
+    SizeKeepingManager(const std::string& displayName, Answer answer);
+    ~SizeKeepingManager();
+    SizeKeepingManager(const SizeKeepingManager&) = delete;
+    SizeKeepingManager& operator=(const SizeKeepingManager&) = delete;
+
+    // False where it could not take the server's windows (another manager has them); Why() says why.
+    bool Started() const { return m_started; }
+    const std::string& Why() const { return m_why; }
+
+    // kHolding: whether a request of the window for that size waits for the test.
+    bool HoldsSize(unsigned long window, int width, int height);
+    // Lets the held requests through, in the order they came, and every later one.
+    void Release();
+
+private:
+    struct Request {
+        unsigned long window;
+        unsigned long mask;
+        int x, y, width, height;
+    };
+    void Run(_XDisplay* d);
+
+    Answer m_answer;
+    bool m_started = false;
+    std::string m_why;
+    int m_wake[2] = {-1, -1};  // a byte written here wakes the thread: the test changed its mind
+    std::mutex m_mutex;
+    std::vector<Request> m_held;  // guarded by m_mutex
+    bool m_released = false;      // guarded by m_mutex
+    bool m_ending = false;        // guarded by m_mutex
+    std::thread m_thread;
+};
+
+}  // namespace testsupport
