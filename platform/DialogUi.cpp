@@ -649,14 +649,9 @@ void ReadEvents(Session& s) {
         if (e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONUP) KeyboardHandleEvent(e);
         HandleEvent(s, e);
     }
-    SDL_Event window[16];
-    int n = SDL_PeepEvents(window, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-    for (int i = 0; i < n; ++i) {
-        if (window[i].window.event != SDL_WINDOWEVENT_CLOSE) continue;
-        // The close stays queued: the window closes as well once the dialog is gone.
-        if (s.actions.empty() || !s.actions.back().close) s.actions.push_back({0, 0, true});
-        break;
-    }
+    // The close stays queued behind whatever window events came first: the window closes as well
+    // once the dialog is gone.
+    if (MainWindowCloseQueued() && (s.actions.empty() || !s.actions.back().close)) s.actions.push_back({0, 0, true});
 }
 
 // ---- drawing ----------------------------------------------------------------------------------

@@ -2864,6 +2864,65 @@ void StartStageFileDialogOnScreen(VirtualDisplay& display, BrowserOnScreen& run)
         << "no stage file dialog: " << ReadTextFile(game / "err.txt");
 }
 
+// A dialog up in the game window hears the window manager's close however often another window took
+// the focus and gave it back meanwhile: the dialog ends, and the close then closes the game as it
+// does without the dialog. So for the ranking name box of the options, where the game asks whether
+// to quit, and the stage file dialog of the title, where it quits at once.
+TEST(Player, OnScreenADialogHearsTheCloseAfterTheFocusCameAndWentOften) {
+    VirtualDisplay display(kManagedScreen);
+    SKIP_WITHOUT_WINDOW_MANAGER(display);
+    struct Case {
+        const char* name;
+        std::function<void(TempFolder&)> make;
+        std::string keys;
+        bool asks;
+    };
+    const Case kCases[] = {
+        {"the name box", [](TempFolder&) {}, KeysToTheNameBox(), true},
+        {"the stage file dialog",
+         [](TempFolder& game) {
+             ChangeGameSystemData(game, [](cSystemData& sd) { sd.m_bFileDialogLists = 1; });
+         },
+         KeysToMenuRows({3}), false},
+    };
+    const unsigned long other = display.OpenWindow(0, 0, 100, 100, 0x336699);
+    ASSERT_NE(other, 0u);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+        ASSERT_NO_FATAL_FAILURE(c.make(game));
+        WriteTextFile(game / "keys.txt", c.keys);
+        ChildProcess player;
+        DialogTrace trace(game / "dialogs-trace.txt");
+        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player,
+                                              {{"PLAYER_INPUT_SCRIPT", game / "keys.txt"},
+                                               {"PLAYER_DIALOG_TRACE", game / "dialogs-trace.txt"}}));
+        ScreenWindow window;
+        ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow& w) { return GameWindowOf(player)(w) && w.managed; },
+                                          kScreenWaitSeconds, &window))
+            << ReadTextFile(game / "err.txt");
+        ASSERT_TRUE(trace.WaitFor([](const DialogFrame& f) { return f.frame >= 2; }))
+            << "no dialog: " << ReadTextFile(game / "err.txt");
+        for (int round = 0; round < 10; ++round) {
+            ASSERT_TRUE(display.Activate(other, kScreenWaitSeconds));
+            ASSERT_TRUE(display.Activate(window.id, kScreenWaitSeconds));
+        }
+        ASSERT_TRUE(display.AskToClose(window.id));
+        if (c.asks) {
+            EXPECT_TRUE(display.WaitForWindow(IsQuitQuestion, kScreenWaitSeconds))
+                << "the close was not heard: " << ReadTextFile(game / "err.txt");
+            ASSERT_NO_FATAL_FAILURE(EndDialogRun(player, game));
+        } else {
+            bool killed = false;
+            const int code = WaitOrKill(player, killed);
+            EXPECT_FALSE(killed) << "the close was not heard";
+            EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+        }
+    }
+    display.CloseWindow(other);
+}
+
 // A stage's name typed into the stage file dialog while the player was stopped plays that stage, as
 // it does typed one at a time, after Tab brought the focus from the list to the name box: with
 // Return, or with a click on Open, which takes the focus from the box after the name went in.
