@@ -16,6 +16,7 @@
 #include "records/Arrange.h"
 #include "records/CharaTemplate.h"
 #include "records/Database.h"
+#include "records/Flow.h"
 #include "records/LabelTables.h"
 #include "records/PlayLimits.h"
 #include "records/StageData.h"
@@ -29,8 +30,8 @@ constexpr int OBJECT_SYSTEM = 5;
 
 // Flow-command kinds whose numbers are checked here; the others are in CmdRecord.h.
 constexpr int KIND_CHARGE_MOVE = 5, KIND_HOMING_MOVE = 6, KIND_TURN = 9, KIND_JUMP = 10, KIND_SET_TARGET = 21,
-              KIND_STATUS_OP = 22, KIND_VANISH = 24, KIND_LOOP = 39;
-constexpr int ITEM_KIND_ARRANGE = 23, ITEM_KIND_LOOP = 24;
+              KIND_STATUS_OP = 22, KIND_VANISH = 24;
+constexpr int ITEM_KIND_ARRANGE = 23;
 
 // Status operation.
 enum { SO_LEFT_KIND = 0, SO_LEFT_SCOPE, SO_LEFT_VAR, SO_LEFT_TARGET, SO_LEFT_STATUS, SO_RIGHT_KIND = 7,
@@ -169,11 +170,9 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
     }
 }
 
-bool IsLoop(const cCmdRecord& c) { return c.IsItemCommand() ? c.m_nKind == ITEM_KIND_LOOP : c.m_nKind == KIND_LOOP; }
-
 // A command of a flow runs by the flow table; a loop (of either family) is expanded away first.
 bool FlowCmdHolds(const cCmdRecord& c) {
-    if (IsLoop(c)) return c.m_vParam.size() >= ParamsRead(KIND_LOOP);
+    if (IsLoopCommand(c)) return c.m_vParam.size() >= ParamsRead(CMD_LOOP);
     return c.m_nKind >= CMD_KIND_COUNT || CmdHolds(c, c.m_nKind);
 }
 
@@ -330,7 +329,7 @@ private:
         const int count = static_cast<int>(f.m_vCmd.size());
         int firstLoop = count;
         for (int i = 0; i < count && firstLoop == count; ++i) {
-            if (IsLoop(f.m_vCmd[i])) firstLoop = i;
+            if (IsLoopCommand(f.m_vCmd[i])) firstLoop = i;
         }
         KindSet pastLoop, before;
         for (int i = firstLoop + 1; i < count; ++i) MarkArranged(f.m_vCmd[i], f.m_vCmd[i].m_nKind, pastLoop);
