@@ -158,7 +158,10 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
         const cPalette& palette = source == GET_ITEM_COMMON ? CommonPaletteInUse() : StagePaletteInUse();
         return !EntryOutside(Param(c, 1), palette.m_vItem.size());
     }
-    case CMD_GRAPHIC: return GraphicHolds(Param(c, 0), Param(c, 1));
+    // The change keeps the kind's low byte and the number's low 16 bits, as the template holds them.
+    case CMD_GRAPHIC:
+        return GraphicHolds(static_cast<decltype(cCharaTemplate::m_cGraphicKind)>(Param(c, 0)),
+                            static_cast<decltype(cCharaTemplate::m_sGraphic)>(Param(c, 1)));
     // A run of an animation with its stop switch only stops it.
     case CMD_ANIME: return Param(c, 1) != 0 || !EntryOutside(Param(c, 0), db.m_vAnime.size());
     case CMD_EFFECT: return !EntryOutside(Param(c, 0), db.m_vEffect.size());

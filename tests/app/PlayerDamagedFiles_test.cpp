@@ -188,6 +188,12 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
                  block.m_sGraphic = 1000;
              }
          }},
+        // The hero drawn as a dedicated bitmap by kinds whose low byte is 4, the kind the change keeps:
+        // bitmap 0, and 32767, past the sample's list.
+        {"a26",
+         [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(KIND_GRAPHIC, {GRAPHIC_DEDICATED_BITMAP + 256, 0})}); }},
+        {"a27",
+         [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(KIND_GRAPHIC, {GRAPHIC_DEDICATED_BITMAP - 256, 32767})}); }},
         // Setup spawns only the characters present from the start: another's number is never read.
         {"b1",
          [](cStageData& s) {

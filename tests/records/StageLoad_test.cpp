@@ -499,6 +499,20 @@ TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefus
         {"blocks drawn as dedicated bitmap 2 of two", bitmaps(2), blocksDrawnAs(DEDICATED_BITMAP, 2), 0},
         // A block of graphic 0 has none, and is not drawn.
         {"blocks of dedicated bitmap 0", bitmaps(2), blocksDrawnAs(DEDICATED_BITMAP, 0), 1},
+        // The graphic change keeps the kind's low byte and the number's low 16 bits: kinds 260 and
+        // -252 are dedicated bitmaps, which the load's clamp (of kind 4 alone) leaves as they are.
+        {"dedicated bitmap 0 by kind 260", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {260, 0})), 0},
+        {"dedicated bitmap -1 by kind -252", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {-252, -1})), 0},
+        {"dedicated bitmap 2 of two by kind 260", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {260, 2})), 0},
+        {"dedicated bitmap 32767 by kind -252", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {-252, 32767})), 0},
+        {"dedicated bitmap 1 of two by kind 260", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {260, 1})), 1},
+        {"dedicated bitmap 65537, kept as 1, of two by kind -252", bitmaps(2),
+         heroRuns(TestCommand(GRAPHIC, {-252, 65537})), 1},
+        {"cell 0 of a character sheet by kind 257", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {CHARA_SHEET + 256, 0})), 1},
+        {"an item's dedicated bitmap 0 by kind 260", bitmaps(2),
+         [&](cStageData& s) { itemRuns(s, TestCommand(GRAPHIC - 15, {260, 0}, true)); }, 0},
+        {"a summonable character's dedicated bitmap 2 of two by kind -252", bitmaps(2),
+         [](cStageData& s) { AddAlwaysFlow(s.m_Palette.m_vChara[2], {TestCommand(GRAPHIC, {-252, 2})}); }, 0},
         {"an item's get of the stage palette's last item, of the flow family", {},
          [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_GET_ITEM, {STAGE_PALETTE, itemsOfStage(s) - 1})); }, 1},
         {"an item's get of one past the stage palette's items, of the flow family", {},
@@ -584,16 +598,17 @@ TEST_F(StageLoadTest, AQuitDuringTheLoadEndsItAndStaysQueued) {
 // its summons, items got, shots' and blocks' items name them, and so on through what those name.
 // An entry that no stage names is never read: the game's other stages load as before.
 TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
-    constexpr uint8_t SHOT = 11, SUMMON_BLOCK = 13, SUMMON_CHARA = 14, SUMMON_ITEM = 15, GET_ITEM = 25, ARRANGE = 38,
-                      LOOP = 39;
+    constexpr uint8_t SHOT = 11, SUMMON_BLOCK = 13, SUMMON_CHARA = 14, SUMMON_ITEM = 15, GET_ITEM = 25, GRAPHIC = 26,
+                      ARRANGE = 38, LOOP = 39;
     constexpr uint8_t ITEM_CHANGE_FLOW = 1, ITEM_GET_ITEM = GET_ITEM - 15, ITEM_VANISH = 24 - 15,
                       ITEM_ARRANGE = ARRANGE - 15;
     constexpr uint8_t COMMON_SUMMONS = 0, STAGE_SUMMONS = 1;
     constexpr int8_t COMMON_ITEMS = 1;
     // Common characters: 1 sound, 2 of side 127, 3 running a flow of group 127, 4 summoning 2, 5 of
     // side 127 moved by a player (no summon brings one), 6 summoning 1 with the entry arranged by a
-    // variable first. Items: 1 vanishing the characters of side 8, 2 changing the taker's flows to
-    // one that summons character 2. Blocks: 1 appearing on stage variable 1000, 2 running item 1.
+    // variable first, 7 drawn as dedicated bitmap 0 by a graphic change of kind 260. Items: 1
+    // vanishing the characters of side 8, 2 changing the taker's flows to one that summons character
+    // 2. Blocks: 1 appearing on stage variable 1000, 2 running item 1.
     auto summon = [](uint8_t kind, uint8_t palette, int16_t entry) {
         return TestShotCommand(kind, [=](cEdShot& d) {
             d.m_nPalette = palette;
@@ -609,13 +624,14 @@ TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
     cPalette& common = g_CommonPalette;
     common = cPalette();
     cCharaTemplate chara;
-    common.m_vChara.assign(7, chara);
+    common.m_vChara.assign(8, chara);
     common.m_vChara[2].m_cSide = 127;
     AddAlwaysFlow(common.m_vChara[3], {}).m_nGroup = 127;
     AddAlwaysFlow(common.m_vChara[4], {summon(SUMMON_CHARA, COMMON_SUMMONS, 2)});
     common.m_vChara[5].m_cSide = 127;
     common.m_vChara[5].m_cOperator = OPERATOR_PLAYER;
     AddAlwaysFlow(common.m_vChara[6], {arrangeEntry, summon(SUMMON_CHARA, COMMON_SUMMONS, 1)});
+    AddAlwaysFlow(common.m_vChara[7], {TestCommand(GRAPHIC, {260, 0})});
     common.m_vItem.assign(3, cItemData());
     common.m_vItem[1].m_vItemCmd.assign(1, TestCommand(ITEM_VANISH, {0, 8}, true));
     cCmdRecord change = TestCommand(ITEM_CHANGE_FLOW, {}, true);
@@ -728,6 +744,8 @@ TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
              s.m_vPlacedItem[0].m_vItemCmd.push_back(itemArrangeGot);
              s.m_Palette.m_vItem[1].m_vItemCmd.push_back(TestCommand(ITEM_GET_ITEM, {0, 0}, true));
          }, 0},
+        {"summons common character 7, which changes its graphic to dedicated bitmap 0 by kind 260",
+         [&](cStageData& s) { heroFlow(s, {summon(SUMMON_CHARA, COMMON_SUMMONS, 7)}); }, 0},
         {"an arrange of a common summon's lifetime",
          [&](cStageData& s) {
              heroFlow(s, {TestCommand(ARRANGE, {SUMMON_CHARA, 1, 0, 1, 1}), summon(SUMMON_CHARA, COMMON_SUMMONS, 1)});
