@@ -1,7 +1,6 @@
 #include "actors/Chara.h"
 
 #include <cmath>
-#include <deque>
 #include <vector>
 
 #include "actors/CmdExec.h"
@@ -22,14 +21,8 @@ constexpr int CMD_CIRCLE_MOVE = 4;
 constexpr int CMD_CHARGE_MOVE = 5;
 constexpr int CMD_HOMING_MOVE = 6;
 constexpr int CMD_AVOID_MOVE = 7;
-constexpr int CMD_LOOP = 39;
-constexpr int ITEM_CMD_LOOP = 24;
 constexpr int CIRCLE_RADIUS_MAX = 20;   // half blocks
 constexpr int HALF_TURN = 180;
-
-bool IsLoopCommand(const cCmdRecord& c) {
-    return c.IsItemCommand() ? c.m_nKind == ITEM_CMD_LOOP : c.m_nKind == CMD_LOOP;
-}
 
 // The circle's sense code swaps between 0 and 1 for a mirrored character; the facing-relative
 // codes already follow the facing.
@@ -343,40 +336,13 @@ void ExpandLoops(CheckedVector<cCmdRecord>& commands) {
     bool hasLoop = false;
     for (const cCmdRecord& c : commands) hasLoop = hasLoop || IsLoopCommand(c);
     if (!hasLoop) return;
-
-    // One pass over a queue of the commands still to place: the first loop of what remains takes
-    // its block from the front of the queue and puts it back as often as it repeats, so nested
-    // loops expand from the outside in. Records are copied once, at the end.
-    std::vector<const cCmdRecord*> done;
-    std::deque<const cCmdRecord*> pending;
-    for (const cCmdRecord& c : commands) pending.push_back(&c);
-    while (!pending.empty()) {
-        const cCmdRecord* c = pending.front();
-        pending.pop_front();
-        if (!IsLoopCommand(*c)) {
-            done.push_back(c);
-            continue;
-        }
-        const int64_t repeats = c->m_vParam[0];
-        int64_t length = c->m_vParam[1];
-        if (length > static_cast<int64_t>(pending.size())) length = static_cast<int64_t>(pending.size());
-        if (length <= 0 || repeats <= 1) continue;
-        const int64_t size = static_cast<int64_t>(done.size() + pending.size());
-        int64_t copies = repeats - 1;
-        const int64_t room = size < FLOW_COMMANDS_MAX ? (FLOW_COMMANDS_MAX - size) / length : 0;
-        const bool bounded = copies > room;
-        if (bounded) copies = room;
-        const std::vector<const cCmdRecord*> block(pending.begin(), pending.begin() + length);
-        for (int64_t i = 0; i < copies; ++i) pending.insert(pending.begin(), block.begin(), block.end());
-        if (bounded) {
-            ReportLog("フローのループを %d コマンドで打ち切りました", FLOW_COMMANDS_MAX);
-            done.insert(done.end(), pending.begin(), pending.end());
-            break;
-        }
-    }
+    bool bounded = false;
+    const std::vector<int> order = ExpandedLoopOrder(commands, &bounded);
+    if (bounded) ReportLog("フローのループを %d コマンドで打ち切りました", FLOW_COMMANDS_MAX);
+    // Records are copied once, at the end.
     CheckedVector<cCmdRecord> expanded;
-    expanded.reserve(done.size());
-    for (const cCmdRecord* c : done) expanded.push_back(*c);
+    expanded.reserve(order.size());
+    for (int i : order) expanded.push_back(commands[i]);
     commands = std::move(expanded);
 }
 

@@ -34,8 +34,6 @@ using CharaRef = std::pair<cChara*, int32_t>;
 using ShotRef = std::pair<cShot*, int32_t>;
 
 constexpr int REF_OWNER = 4;
-// Loop expansion stops at this many commands in one list: no hand-made flow comes near it.
-constexpr int FLOW_COMMANDS_MAX = 65536;
 
 // The animated gauge after an HP or SP change.
 struct cGauge {

@@ -17,9 +17,6 @@ namespace {
 constexpr int CMD_MESSAGE = 19;
 constexpr int MESSAGE_CLOSE_BY_ID = 15;
 constexpr int MESSAGE_DISPLAY_MODE = 6;
-// Commands of a stage-start flow above this kind run at once; movement, shots, summons and the
-// flow operation do not.
-constexpr int STAGE_START_LAST_SKIPPED_KIND = 15;
 constexpr int PLAY_MODE_REPLAY = 4;
 
 int32_t ParamOr0(const cCmdRecord& c, int i) {
@@ -68,8 +65,7 @@ void cFlowRun::Start(cChara* owner) {
     for (int i = 0; i < static_cast<int>(m_vCmdRuns.size()); ++i) {
         cCmdRun& c = m_vCmdRuns[i];
         const cCmdRecord* cmd = c.m_pCmd;
-        if (!cmd || cmd->IsItemCommand() || cmd->m_nKind <= STAGE_START_LAST_SKIPPED_KIND || !cmd->m_bSimultaneous)
-            continue;
+        if (!cmd || !RunsAtStageStart(*cmd)) continue;
         c.Start(this, owner);
         if (!c.Step(owner)) DebugErrorBox("使用時間0なので、ここにくることはあり得ないはず！");
         if (m_bBreakStep) break;

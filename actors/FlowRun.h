@@ -8,6 +8,7 @@
 #include "actors/CmdRun.h"
 #include "base/Checked.h"
 #include "records/Arrange.h"
+#include "records/Flow.h"
 
 class cChara;
 class cFlow;
@@ -30,7 +31,7 @@ constexpr int TRIGGER_DEATH = 5;
 constexpr int TRIGGER_BLOCK = 11;
 constexpr int TRIGGER_RIDDEN_BY_HERO = 18;
 constexpr int TRIGGER_RIDDEN = 19;
-constexpr int TRIGGER_STAGE_START = 25;
+// The stage start's, TRIGGER_STAGE_START, is the flow records' own.
 
 class cFlowRun {
 public:

@@ -37,10 +37,12 @@ enum : int {
     CMD_SOUND = 35,
     CMD_BGM = 36,
     CMD_ARRANGE = 38,
+    CMD_LOOP = 39,
 };
 // Item kinds 2 and up are the flow kinds 17 and up.
 constexpr int ITEM_KIND_TO_FLOW_KIND = 15;
 constexpr int ITEM_CMD_CHANGE_FLOW = 1;
+constexpr int ITEM_CMD_LOOP = 24;
 
 class cCmdRecord : public cDataRecord {
 public:

@@ -1,6 +1,7 @@
 #include "records/Flow.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "records/DbVersions.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr uint32_t OTHER_AS_TARGET_VERSION = 762;
 constexpr uint32_t NAME_VERSION = 676;
+// Commands of a stage-start flow up to this kind never run.
+constexpr int STAGE_START_LAST_SKIPPED_KIND = CMD_SUMMON_ITEM;
 
 }  // namespace
 
@@ -73,6 +76,48 @@ cFlow DefaultFlow() {
     cFlow flow;
     flow.m_nKeyGap = DEFAULT_FLOW_KEY_GAP;
     return flow;
+}
+
+bool RunsAtStageStart(const cCmdRecord& c) {
+    return !c.IsItemCommand() && c.m_nKind > STAGE_START_LAST_SKIPPED_KIND && c.m_bSimultaneous;
+}
+
+bool IsLoopCommand(const cCmdRecord& c) { return c.IsItemCommand() ? c.m_nKind == ITEM_CMD_LOOP : c.m_nKind == CMD_LOOP; }
+
+std::vector<int> ExpandedLoopOrder(const CheckedVector<cCmdRecord>& commands, bool* bounded) {
+    if (bounded) *bounded = false;
+    // One pass over a queue of the commands still to place: the first loop of what remains takes
+    // its block from the front of the queue and puts it back as often as it repeats, so nested
+    // loops expand from the outside in.
+    std::vector<int> done;
+    std::deque<int> pending;
+    for (int i = 0; i < static_cast<int>(commands.size()); ++i) pending.push_back(i);
+    while (!pending.empty()) {
+        const int i = pending.front();
+        pending.pop_front();
+        const cCmdRecord& c = commands[i];
+        if (!IsLoopCommand(c)) {
+            done.push_back(i);
+            continue;
+        }
+        const int64_t repeats = c.m_vParam[0];
+        int64_t length = c.m_vParam[1];
+        if (length > static_cast<int64_t>(pending.size())) length = static_cast<int64_t>(pending.size());
+        if (length <= 0 || repeats <= 1) continue;
+        const int64_t size = static_cast<int64_t>(done.size() + pending.size());
+        int64_t copies = repeats - 1;
+        const int64_t room = size < FLOW_COMMANDS_MAX ? (FLOW_COMMANDS_MAX - size) / length : 0;
+        const bool cut = copies > room;
+        if (cut) copies = room;
+        const std::vector<int> block(pending.begin(), pending.begin() + length);
+        for (int64_t k = 0; k < copies; ++k) pending.insert(pending.begin(), block.begin(), block.end());
+        if (cut) {
+            if (bounded) *bounded = true;
+            done.insert(done.end(), pending.begin(), pending.end());
+            break;
+        }
+    }
+    return done;
 }
 
 bool ReadFlowVector(CheckedVector<cFlow>& list, FILE* fp) { return ReadRecordVector(fp, list, DefaultFlow()); }

@@ -3,12 +3,16 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "records/CmdRecord.h"
 #include "records/Cond.h"
 #include "records/KeyCond.h"
 
+constexpr uint8_t TRIGGER_STAGE_START = 25;
 constexpr uint8_t FLOW_TRIGGER_NONE = 26;
+// Loop expansion stops at this many commands in one list: no hand-made flow comes near it.
+constexpr int FLOW_COMMANDS_MAX = 65536;
 
 class cFlow : public cDataRecord {
 public:
@@ -46,6 +50,19 @@ extern std::atomic<int> bKeepTestFlows;
 // The key window of a default flow: one a template adds on its own, or a flow list starts from.
 constexpr uint8_t DEFAULT_FLOW_KEY_GAP = 3;
 cFlow DefaultFlow();
+
+// The commands a stage-start flow runs, at once and in order, when it starts: those of the flow
+// family above kind 15 marked to run with the next. Its movements, shots, summons and flow
+// operations never run.
+bool RunsAtStageStart(const cCmdRecord& c);
+
+// A loop command of either family (a flow's or an item's).
+bool IsLoopCommand(const cCmdRecord& c);
+// The order in which a list's commands run once its loops are expanded, as indexes into the list:
+// each loop command goes, and the block of commands after it comes as often as it repeats (nested
+// loops from the outside in). Past FLOW_COMMANDS_MAX commands the rest stays as it stands, loop
+// commands and all, and *bounded is set.
+std::vector<int> ExpandedLoopOrder(const CheckedVector<cCmdRecord>& commands, bool* bounded = nullptr);
 
 bool ReadFlowVector(CheckedVector<cFlow>& list, FILE* fp);
 // Erases the flows marked for test play; the others keep their order.

@@ -16,6 +16,7 @@
 #include "records/Arrange.h"
 #include "records/CharaTemplate.h"
 #include "records/Database.h"
+#include "records/Flow.h"
 #include "records/LabelTables.h"
 #include "records/PlayLimits.h"
 #include "records/StageData.h"
@@ -29,8 +30,8 @@ constexpr int OBJECT_SYSTEM = 5;
 
 // Flow-command kinds whose numbers are checked here; the others are in CmdRecord.h.
 constexpr int KIND_CHARGE_MOVE = 5, KIND_HOMING_MOVE = 6, KIND_TURN = 9, KIND_JUMP = 10, KIND_SET_TARGET = 21,
-              KIND_STATUS_OP = 22, KIND_VANISH = 24, KIND_LOOP = 39;
-constexpr int ITEM_KIND_ARRANGE = 23, ITEM_KIND_LOOP = 24;
+              KIND_STATUS_OP = 22, KIND_VANISH = 24;
+constexpr int ITEM_KIND_GET_ITEM = CMD_GET_ITEM - ITEM_KIND_TO_FLOW_KIND, ITEM_KIND_ARRANGE = 23;
 
 // Status operation.
 enum { SO_LEFT_KIND = 0, SO_LEFT_SCOPE, SO_LEFT_VAR, SO_LEFT_TARGET, SO_LEFT_STATUS, SO_RIGHT_KIND = 7,
@@ -157,7 +158,10 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
         const cPalette& palette = source == GET_ITEM_COMMON ? CommonPaletteInUse() : StagePaletteInUse();
         return !EntryOutside(Param(c, 1), palette.m_vItem.size());
     }
-    case CMD_GRAPHIC: return GraphicHolds(Param(c, 0), Param(c, 1));
+    // The change keeps the kind's low byte and the number's low 16 bits, as the template holds them.
+    case CMD_GRAPHIC:
+        return GraphicHolds(static_cast<decltype(cCharaTemplate::m_cGraphicKind)>(Param(c, 0)),
+                            static_cast<decltype(cCharaTemplate::m_sGraphic)>(Param(c, 1)));
     // A run of an animation with its stop switch only stops it.
     case CMD_ANIME: return Param(c, 1) != 0 || !EntryOutside(Param(c, 0), db.m_vAnime.size());
     case CMD_EFFECT: return !EntryOutside(Param(c, 0), db.m_vEffect.size());
@@ -169,11 +173,9 @@ bool CmdHolds(const cCmdRecord& c, int flowKind) {
     }
 }
 
-bool IsLoop(const cCmdRecord& c) { return c.IsItemCommand() ? c.m_nKind == ITEM_KIND_LOOP : c.m_nKind == KIND_LOOP; }
-
 // A command of a flow runs by the flow table; a loop (of either family) is expanded away first.
 bool FlowCmdHolds(const cCmdRecord& c) {
-    if (IsLoop(c)) return c.m_vParam.size() >= ParamsRead(KIND_LOOP);
+    if (IsLoopCommand(c)) return c.m_vParam.size() >= ParamsRead(CMD_LOOP);
     return c.m_nKind >= CMD_KIND_COUNT || CmdHolds(c, c.m_nKind);
 }
 
@@ -256,9 +258,7 @@ public:
     void Chara(const cCharaTemplate& chara) {
         for (const cFlow& f : chara.m_vFlow) Flow(f);
     }
-    void Item(const cItemData& item) {
-        for (const cCmdRecord& c : item.m_vItemCmd) ItemCmd(c);
-    }
+    void Item(const cItemData& item) { ItemCmds(item.m_vItemCmd); }
     // A floor runs its item's commands.
     void Block(const cBlockData& block) {
         if (block.m_cItemPalette == PALETTE_COMMON) Reach(LIST_ITEMS, block.m_sItemNo);
@@ -311,51 +311,101 @@ private:
         default: return -1;
         }
     }
-    // The kind whose entry number an arrange command run as executor kind `kind` changes; -1: none.
-    // Its operand is a variable: the entry it makes can be any of the list.
-    static int EntryArranged(const cCmdRecord& c, int kind) {
-        if (kind != CMD_ARRANGE || EntryOutside(Param(c, ARRANGE_SOURCE), ARRANGE_SOURCES)) return -1;
-        const int target = Param(c, ARRANGE_KIND);
+    // The kind whose entry number an arrange command changes; -1: none. Its operand is a variable:
+    // the entry it makes can be any of the list.
+    static int EntryArranged(const cCmdRecord& arrange) {
+        if (EntryOutside(Param(arrange, ARRANGE_SOURCE), ARRANGE_SOURCES)) return -1;
+        const int target = Param(arrange, ARRANGE_KIND);
         if (EntryOutside(target, CMD_KIND_COUNT) || EntryRow(target) < 0) return -1;
-        return Param(c, ARRANGE_ROW) == EntryRow(target) ? target : -1;
+        return Param(arrange, ARRANGE_ROW) == EntryRow(target) ? target : -1;
     }
-    static void MarkArranged(const cCmdRecord& c, int kind, KindSet& kinds) {
-        if (const int target = EntryArranged(c, kind); target >= 0) kinds.set(target);
+    static bool HasArrange(const CheckedVector<cCmdRecord>& flowCmds) {
+        for (const cCmdRecord& c : flowCmds) {
+            if (c.m_nKind == CMD_ARRANGE) return true;
+        }
+        return false;
+    }
+    // An arrange that may run on past the sub-step it starts in, beside the commands after it: it
+    // runs with the next, for a time above none (a time step gives one for some clone value).
+    static bool RunsOn(const cCmdRecord& arrange) {
+        return arrange.m_bSimultaneous && (arrange.m_nTimeBase > 0 || arrange.m_nTimeStep != 0);
     }
 
     // A flow's arranges apply to the next command that starts in the same run of the flow, and a run
-    // starts with none: an arrange reaches only the commands after it, and, once a loop before it
-    // has repeated its block, every command after that loop.
+    // starts with none. Its commands start in their order with the loops expanded (a stage-start
+    // flow's, only those it runs at once); an arrange that runs on adds itself again each sub-step,
+    // for whichever command starts next. An arrange changes only a command of the kind it names,
+    // an item command's kind counting as its flow kind.
     void Flow(const cFlow& f) {
-        const int count = static_cast<int>(f.m_vCmd.size());
-        int firstLoop = count;
-        for (int i = 0; i < count && firstLoop == count; ++i) {
-            if (IsLoop(f.m_vCmd[i])) firstLoop = i;
+        const CheckedVector<cCmdRecord>& cmds = f.m_vCmd;
+        std::vector<KindSet> arranged(cmds.size());
+        const bool atStageStart = f.m_nTrigger == TRIGGER_STAGE_START;
+        if (HasArrange(cmds)) {
+            KindSet next, runningOn;
+            for (const int i : ExpandedLoopOrder(cmds)) {
+                const cCmdRecord& c = cmds[i];
+                if (atStageStart && !RunsAtStageStart(c)) continue;
+                if (c.m_nKind != CMD_ARRANGE) {
+                    arranged[i] |= next | runningOn;
+                    next.reset();
+                } else if (const int target = EntryArranged(c); target >= 0) {
+                    (!atStageStart && RunsOn(c) ? runningOn : next).set(target);
+                }
+            }
         }
-        KindSet pastLoop, before;
-        for (int i = firstLoop + 1; i < count; ++i) MarkArranged(f.m_vCmd[i], f.m_vCmd[i].m_nKind, pastLoop);
-        for (int i = 0; i < count; ++i) {
-            const cCmdRecord& c = f.m_vCmd[i];
+        for (int i = 0; i < static_cast<int>(cmds.size()); ++i) {
+            const cCmdRecord& c = cmds[i];
             if (c.m_nKind >= CMD_KIND_COUNT) continue;
-            Cmd(c, c.m_nKind, (i > firstLoop ? before | pastLoop : before)[c.m_nKind]);
-            MarkArranged(c, c.m_nKind, before);
+            Cmd(c, c.m_nKind, !c.IsItemCommand() && arranged[i][c.m_nKind]);
         }
     }
-    // An item's arranges wait with the hero for the next item command run on it, of whichever item:
-    // they reach every item command, and no command of a flow.
-    void ItemCmd(const cCmdRecord& c) {
+    // An item's arranges wait with the hero for the next item command run on it. In its list that is
+    // the next command after them. One left last in its list, or first (a hero whose HP is gone ends
+    // the list after its first command), waits for the next list: its first command, or the first
+    // after a get of an item, whose list may leave its own. They reach no command of a flow.
+    void ItemCmds(const CheckedVector<cCmdRecord>& cmds) {
+        std::vector<KindSet> arranged(cmds.size());
+        std::vector<uint8_t> waits(cmds.size(), 0);
+        const std::vector<int> order = ExpandedLoopOrder(cmds);
+        int lastRun = -1;
+        for (int p = 0; p < static_cast<int>(order.size()); ++p) {
+            if (cmds[order[p]].m_nKind != ITEM_KIND_ARRANGE) lastRun = p;
+        }
+        KindSet next;
+        bool first = true;
+        for (int p = 0; p < static_cast<int>(order.size()); ++p) {
+            const int i = order[p];
+            const cCmdRecord& c = cmds[i];
+            if (c.m_nKind == ITEM_KIND_ARRANGE) {
+                if (const int target = EntryArranged(c); target >= 0) {
+                    next.set(target);
+                    if (p == 0 || p > lastRun) LeaveWithHero(target);
+                }
+                continue;
+            }
+            arranged[i] |= next;
+            waits[i] |= first;
+            next.reset();
+            first = c.m_nKind == ITEM_KIND_GET_ITEM;
+        }
+        for (int i = 0; i < static_cast<int>(cmds.size()); ++i) ItemCmd(cmds[i], arranged[i], waits[i]);
+    }
+    void ItemCmd(const cCmdRecord& c, const KindSet& arranged, bool waits) {
         if (c.m_nKind == ITEM_CMD_CHANGE_FLOW) {
             for (const cFlow& f : c.m_vFlow) Flow(f);
             return;
         }
         if (c.m_nKind <= ITEM_CMD_CHANGE_FLOW || c.m_nKind > ITEM_KIND_ARRANGE) return;
         const int kind = c.m_nKind + ITEM_KIND_TO_FLOW_KIND;
-        // The item commands met before the arrange may take what it makes too.
-        if (const int target = EntryArranged(c, kind); target >= 0) {
-            m_ItemArranged.set(target);
-            if (m_ItemNamesCommon[target]) ReachAll(ListOf(target));
-        }
-        if (Cmd(c, kind, m_ItemArranged[kind])) m_ItemNamesCommon.set(kind);
+        const bool own = c.IsItemCommand();
+        const bool named = Cmd(c, kind, own && (arranged[kind] || (waits && m_ItemLeft[kind])));
+        if (named && own && waits) m_WaitingNamesCommon.set(kind);
+    }
+    // An arrange left with the hero: the waiting item commands met before it may take it too.
+    void LeaveWithHero(int target) {
+        if (m_ItemLeft[target]) return;
+        m_ItemLeft.set(target);
+        if (m_WaitingNamesCommon[target]) ReachAll(ListOf(target));
     }
     // A command as its executor of the kind reads it: whether it names the common palette.
     bool Cmd(const cCmdRecord& c, int kind, bool arranged) {
@@ -392,9 +442,9 @@ private:
     const cPalette& m_Common;
     std::array<std::vector<uint8_t>, LIST_COUNT> m_vReached;
     std::vector<std::pair<int, int32_t>> m_vPending;
-    // By command kind, among the item commands: one names the common palette; an arrange may change
-    // their entry numbers.
-    KindSet m_ItemNamesCommon, m_ItemArranged;
+    // By command kind: an item command that may take an arrange left with the hero names the common
+    // palette; an arrange of its entry number is left with the hero.
+    KindSet m_WaitingNamesCommon, m_ItemLeft;
 };
 
 // Starts from what the stage itself plays: its hero and characters present from the start, its

@@ -188,6 +188,12 @@ TEST(PlayerDamagedFiles, AStageWhoseNumbersNameNothingAtSetupIsRefusedFromTheLis
                  block.m_sGraphic = 1000;
              }
          }},
+        // The hero drawn as a dedicated bitmap by kinds whose low byte is 4, the kind the change keeps:
+        // bitmap 0, and 32767, past the sample's list.
+        {"a26",
+         [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(KIND_GRAPHIC, {GRAPHIC_DEDICATED_BITMAP + 256, 0})}); }},
+        {"a27",
+         [](cStageData& s) { AddAlwaysFlow(Hero(s), {TestCommand(KIND_GRAPHIC, {GRAPHIC_DEDICATED_BITMAP - 256, 32767})}); }},
         // Setup spawns only the characters present from the start: another's number is never read.
         {"b1",
          [](cStageData& s) {
@@ -552,8 +558,8 @@ struct GameCommonPaletteInUse {
 // stage's own do: a stage that can summon one naming nothing (a side of 127, a flow of group 127,
 // also through another summoned character, or by an arrange of the summon's entry before it) is
 // refused with its box, and the game goes on. The damaged entries stay in the palette: a stage that
-// summons a sound one plays, its sound heard, though arranges elsewhere change the entry of a
-// summon, where they reach none.
+// summons a sound one plays, its sound heard, though arranges of a summon's entry stand where they
+// reach none (in the summoner's own flow too, where the next command, a wait, takes the arrange).
 TEST(PlayerDamagedFiles, AStageSummoningADamagedCommonCharacterIsRefusedFromTheListWithItsBox) {
     ScratchFolder game;
     ASSERT_EQ(testsupport::WriteSampleGame(), "");
@@ -563,10 +569,13 @@ TEST(PlayerDamagedFiles, AStageSummoningADamagedCommonCharacterIsRefusedFromTheL
     const auto arrangedByTheHero = [&at](cStageData& s) {
         AddAlwaysFlow(Hero(s), {SummonEntryByVariable(), SummonAbove(at.sound), LongWait()});
     };
-    // An enemy present from the start arranges a summon's entry in its own flow, which summons
-    // nothing after it; an item's arrange waits for the hero's next item command, never a summon.
+    // The hero arranges its summon's entry, waits a tenth of a second and then summons; an enemy
+    // present from the start arranges a summon's entry in its own flow, which summons nothing after
+    // it; an item's arrange waits for the hero's next item command, never a summon.
     const auto arrangedWhereNoSummonFollows = [&at](cStageData& s) {
-        SummonsFromCommon(at.sound)(s);
+        cCmdRecord tenth = TestCommand(KIND_WAIT);
+        tenth.m_nTimeBase = 1;
+        AddAlwaysFlow(Hero(s), {SummonEntryByVariable(), tenth, SummonAbove(at.sound), LongWait()});
         AddAlwaysFlow(Enemy(s), {SummonEntryByVariable()});
         s.m_vPlacedItem[0].m_vItemCmd.push_back(SummonEntryByVariable(true));
     };

@@ -499,6 +499,20 @@ TEST_F(StageLoadTest, ACommandNamingWhatTheLoadsClampLeavesOutsideItsListIsRefus
         {"blocks drawn as dedicated bitmap 2 of two", bitmaps(2), blocksDrawnAs(DEDICATED_BITMAP, 2), 0},
         // A block of graphic 0 has none, and is not drawn.
         {"blocks of dedicated bitmap 0", bitmaps(2), blocksDrawnAs(DEDICATED_BITMAP, 0), 1},
+        // The graphic change keeps the kind's low byte and the number's low 16 bits: kinds 260 and
+        // -252 are dedicated bitmaps, which the load's clamp (of kind 4 alone) leaves as they are.
+        {"dedicated bitmap 0 by kind 260", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {260, 0})), 0},
+        {"dedicated bitmap -1 by kind -252", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {-252, -1})), 0},
+        {"dedicated bitmap 2 of two by kind 260", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {260, 2})), 0},
+        {"dedicated bitmap 32767 by kind -252", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {-252, 32767})), 0},
+        {"dedicated bitmap 1 of two by kind 260", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {260, 1})), 1},
+        {"dedicated bitmap 65537, kept as 1, of two by kind -252", bitmaps(2),
+         heroRuns(TestCommand(GRAPHIC, {-252, 65537})), 1},
+        {"cell 0 of a character sheet by kind 257", bitmaps(2), heroRuns(TestCommand(GRAPHIC, {CHARA_SHEET + 256, 0})), 1},
+        {"an item's dedicated bitmap 0 by kind 260", bitmaps(2),
+         [&](cStageData& s) { itemRuns(s, TestCommand(GRAPHIC - 15, {260, 0}, true)); }, 0},
+        {"a summonable character's dedicated bitmap 2 of two by kind -252", bitmaps(2),
+         [](cStageData& s) { AddAlwaysFlow(s.m_Palette.m_vChara[2], {TestCommand(GRAPHIC, {-252, 2})}); }, 0},
         {"an item's get of the stage palette's last item, of the flow family", {},
          [&](cStageData& s) { itemRuns(s, TestCommand(ITEM_GET_ITEM, {STAGE_PALETTE, itemsOfStage(s) - 1})); }, 1},
         {"an item's get of one past the stage palette's items, of the flow family", {},
@@ -584,16 +598,18 @@ TEST_F(StageLoadTest, AQuitDuringTheLoadEndsItAndStaysQueued) {
 // its summons, items got, shots' and blocks' items name them, and so on through what those name.
 // An entry that no stage names is never read: the game's other stages load as before.
 TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
-    constexpr uint8_t SHOT = 11, SUMMON_BLOCK = 13, SUMMON_CHARA = 14, SUMMON_ITEM = 15, GET_ITEM = 25, ARRANGE = 38,
-                      LOOP = 39;
+    constexpr uint8_t WAIT = 1, SHOT = 11, SUMMON_BLOCK = 13, SUMMON_CHARA = 14, SUMMON_ITEM = 15, GET_ITEM = 25,
+                      GRAPHIC = 26, SOUND = 35, ARRANGE = 38, LOOP = 39;
     constexpr uint8_t ITEM_CHANGE_FLOW = 1, ITEM_GET_ITEM = GET_ITEM - 15, ITEM_VANISH = 24 - 15,
-                      ITEM_ARRANGE = ARRANGE - 15;
+                      ITEM_SOUND = SOUND - 15, ITEM_ARRANGE = ARRANGE - 15;
+    constexpr uint8_t STAGE_START = 25;
     constexpr uint8_t COMMON_SUMMONS = 0, STAGE_SUMMONS = 1;
     constexpr int8_t COMMON_ITEMS = 1;
     // Common characters: 1 sound, 2 of side 127, 3 running a flow of group 127, 4 summoning 2, 5 of
     // side 127 moved by a player (no summon brings one), 6 summoning 1 with the entry arranged by a
-    // variable first. Items: 1 vanishing the characters of side 8, 2 changing the taker's flows to
-    // one that summons character 2. Blocks: 1 appearing on stage variable 1000, 2 running item 1.
+    // variable first, 7 drawn as dedicated bitmap 0 by a graphic change of kind 260. Items: 1
+    // vanishing the characters of side 8, 2 changing the taker's flows to one that summons character
+    // 2. Blocks: 1 appearing on stage variable 1000, 2 running item 1.
     auto summon = [](uint8_t kind, uint8_t palette, int16_t entry) {
         return TestShotCommand(kind, [=](cEdShot& d) {
             d.m_nPalette = palette;
@@ -609,13 +625,14 @@ TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
     cPalette& common = g_CommonPalette;
     common = cPalette();
     cCharaTemplate chara;
-    common.m_vChara.assign(7, chara);
+    common.m_vChara.assign(8, chara);
     common.m_vChara[2].m_cSide = 127;
     AddAlwaysFlow(common.m_vChara[3], {}).m_nGroup = 127;
     AddAlwaysFlow(common.m_vChara[4], {summon(SUMMON_CHARA, COMMON_SUMMONS, 2)});
     common.m_vChara[5].m_cSide = 127;
     common.m_vChara[5].m_cOperator = OPERATOR_PLAYER;
     AddAlwaysFlow(common.m_vChara[6], {arrangeEntry, summon(SUMMON_CHARA, COMMON_SUMMONS, 1)});
+    AddAlwaysFlow(common.m_vChara[7], {TestCommand(GRAPHIC, {260, 0})});
     common.m_vItem.assign(3, cItemData());
     common.m_vItem[1].m_vItemCmd.assign(1, TestCommand(ITEM_VANISH, {0, 8}, true));
     cCmdRecord change = TestCommand(ITEM_CHANGE_FLOW, {}, true);
@@ -639,6 +656,30 @@ TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
     // The two commands after it run twice.
     const cCmdRecord twice = TestCommand(LOOP, {2, 2});
     const cCmdRecord commonSummon1 = summon(SUMMON_CHARA, COMMON_SUMMONS, 1);
+    cCmdRecord tenthWait = TestCommand(WAIT);
+    tenthWait.m_nTimeBase = 1;
+    // The arrange of the summon's entry, running beside the commands after it for a second.
+    cCmdRecord arrangeRunningOn = arrangeEntry;
+    arrangeRunningOn.m_bSimultaneous = 1;
+    arrangeRunningOn.m_nTimeBase = 10;
+    // The next command that gets an item takes its entry from stage variable 1.
+    const cCmdRecord arrangeGot = TestCommand(ARRANGE, {GET_ITEM, 0, 0, 1, 1});
+    const cCmdRecord getCommon0 = TestCommand(GET_ITEM, {0, 0});
+    // A stage-start flow, which runs at once only its commands above kind 15 marked to run with the
+    // next; with `atOnce` every command is marked.
+    auto atStageStart = [](cStageData& s, std::vector<cCmdRecord> cmds, bool atOnce) {
+        for (cCmdRecord& c : cmds) c.m_bSimultaneous = atOnce ? 1 : c.m_bSimultaneous;
+        AddAlwaysFlow(s.m_vPlacedChara[0], cmds).m_nTrigger = STAGE_START;
+    };
+    auto simultaneous = [](cCmdRecord c) {
+        c.m_bSimultaneous = 1;
+        return c;
+    };
+    const cCmdRecord itemSound = TestCommand(ITEM_SOUND, {0}, true);
+    const cCmdRecord itemGetCommon0 = TestCommand(ITEM_GET_ITEM, {0, 0}, true);
+    auto placedItemRuns = [](cStageData& s, const std::vector<cCmdRecord>& cmds) {
+        s.m_vPlacedItem[0].m_vItemCmd.assign(cmds.begin(), cmds.end());
+    };
     struct Case {
         const char* what;
         std::function<void(cStageData&)> change;
@@ -727,6 +768,52 @@ TEST_F(StageLoadTest, AStageThatCanBringADamagedCommonEntryIntoPlayIsRefused) {
          [&](cStageData& s) {
              s.m_vPlacedItem[0].m_vItemCmd.push_back(itemArrangeGot);
              s.m_Palette.m_vItem[1].m_vItemCmd.push_back(TestCommand(ITEM_GET_ITEM, {0, 0}, true));
+         }, 0},
+        {"summons common character 7, which changes its graphic to dedicated bitmap 0 by kind 260",
+         [&](cStageData& s) { heroFlow(s, {summon(SUMMON_CHARA, COMMON_SUMMONS, 7)}); }, 0},
+        // An arrange changes the next command that starts in its flow, and no other; the arranges
+        // before that command all change it.
+        {"an arrange, a wait of a tenth, then the common summon",
+         [&](cStageData& s) { heroFlow(s, {arrangeEntry, tenthWait, commonSummon1}); }, 1},
+        {"an arrange, an arrange of a shot, then the common summon",
+         [&](cStageData& s) { heroFlow(s, {arrangeEntry, TestCommand(ARRANGE, {SHOT, 0, 0, 1, 1}), commonSummon1}); }, 0},
+        {"an arrange running on beside a wait of a tenth, then the common summon",
+         [&](cStageData& s) { heroFlow(s, {arrangeRunningOn, tenthWait, commonSummon1}); }, 0},
+        {"a loop repeating a wait before an arrange, a wait, then the common summon",
+         [&](cStageData& s) {
+             heroFlow(s, {TestCommand(LOOP, {2, 1}), tenthWait, arrangeEntry, tenthWait, commonSummon1});
+         }, 1},
+        {"a loop repeating a wait and an arrange, then the common summon",
+         [&](cStageData& s) { heroFlow(s, {twice, tenthWait, arrangeEntry, commonSummon1}); }, 0},
+        {"an arrange, then a get of common item 0", [&](cStageData& s) { heroFlow(s, {arrangeGot, getCommon0}); }, 0},
+        // A stage-start flow runs at once only the commands above kind 15 marked to run with the next.
+        {"at the stage's start, an arrange, a wait, then a get of common item 0",
+         [&](cStageData& s) { atStageStart(s, {arrangeGot, tenthWait, getCommon0}, true); }, 0},
+        {"at the stage's start, an arrange, a sound, then a get of common item 0",
+         [&](cStageData& s) { atStageStart(s, {arrangeGot, TestCommand(SOUND, {0}), getCommon0}, true); }, 1},
+        {"at the stage's start, an arrange not run at once, then a get of common item 0",
+         [&](cStageData& s) { atStageStart(s, {arrangeGot, simultaneous(getCommon0)}, false); }, 1},
+        // An item's arrange changes the next command that its list runs; one left last in its list
+        // (or first, on a hero whose HP is gone: the list ends after it) waits with the hero for the
+        // first command of a list, or the first after a get of an item.
+        {"an item's arrange of a got item's entry, then its get of common item 0",
+         [&](cStageData& s) { placedItemRuns(s, {itemArrangeGot, itemGetCommon0}); }, 0},
+        {"an item's arrange, a sound, then its get of common item 0",
+         [&](cStageData& s) { placedItemRuns(s, {itemArrangeGot, itemSound, itemGetCommon0}); }, 1},
+        {"an item's arrange before a sound, another item's get of common item 0 after a sound",
+         [&](cStageData& s) {
+             placedItemRuns(s, {itemArrangeGot, itemSound});
+             s.m_Palette.m_vItem[1].m_vItemCmd.assign({itemSound, itemGetCommon0});
+         }, 1},
+        {"an item's first arrange before a sound, another item's get of common item 0 first",
+         [&](cStageData& s) {
+             placedItemRuns(s, {itemArrangeGot, itemSound});
+             s.m_Palette.m_vItem[1].m_vItemCmd.assign({itemGetCommon0});
+         }, 0},
+        {"an item's get of common item 0 after its get of an item whose arrange is left last",
+         [&](cStageData& s) {
+             placedItemRuns(s, {itemSound, TestCommand(ITEM_GET_ITEM, {1, 1}, true), itemGetCommon0});
+             s.m_Palette.m_vItem[1].m_vItemCmd.assign({itemSound, itemArrangeGot});
          }, 0},
         {"an arrange of a common summon's lifetime",
          [&](cStageData& s) {
