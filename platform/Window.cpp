@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -234,6 +235,15 @@ bool TakeLock() {
     }
     errno = EAGAIN;
     return false;
+}
+
+// The holder's pid comes from the kernel, not from the file: a stale or edited file cannot make us
+// signal some other process. 0 when the lock is free (or held where the kernel cannot name the pid).
+int LockHolder() {
+    struct flock query{};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    return fcntl(g_lockFd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK ? query.l_pid : 0;
 }
 
 void WriteOwnPid(int fd) {
@@ -593,12 +603,7 @@ LockResult AcquireInstanceLock(int& holderPid) {
     }
     if (g_lockFd < 0) return LockResult::kFailed;
     if (errno != EACCES && errno != EAGAIN) return LockResult::kFailed;
-    // The holder's pid comes from the kernel, not from the file: a stale or edited file cannot
-    // make us signal some other process.
-    struct flock query{};
-    query.l_type = F_WRLCK;
-    query.l_whence = SEEK_SET;
-    if (fcntl(g_lockFd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK) holderPid = query.l_pid;
+    holderPid = LockHolder();
     return LockResult::kHeld;
 }
 
@@ -613,7 +618,21 @@ void ReleaseInstanceLock() {
 
 bool AskInstanceToClose(int pid) {
     if (pid <= 0 || pid == getpid()) return false;
-    return kill(pid, SIGTERM) == 0;
+    // The copy may have ended while the question was up, and its pid gone to another process since:
+    // only the lock's holder is signalled, through a handle taken before the look, so that the pid
+    // cannot change hands between the look and the signal. (By number: Debian 12's C library
+    // declares its wrappers for C alone.)
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0 && errno == ESRCH) return true;
+    bool asked = true;
+    if (LockHolder() == pid) {
+        // Without process handles (an older kernel) the pid is signalled right after the look.
+        const long sent = process >= 0 ? syscall(SYS_pidfd_send_signal, process, SIGTERM, nullptr, 0)
+                                       : kill(pid, SIGTERM);
+        asked = sent == 0 || errno == ESRCH;
+    }
+    if (process >= 0) close(process);
+    return asked;
 }
 
 bool WaitInstanceLock(uint32_t timeoutMs) {

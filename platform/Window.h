@@ -121,7 +121,8 @@ bool FindDisplay(std::string& why);
 enum class LockResult { kAcquired, kHeld, kFailed };
 LockResult AcquireInstanceLock(int& holderPid);
 void ReleaseInstanceLock();
-// Asks the running copy to close the normal way (it saves); it is never killed.
+// Asks the running copy to close the normal way (it saves); it is never killed. Only while it still
+// holds the lock: one that let go of it meanwhile (it ended) leaves nothing to ask, which is true too.
 bool AskInstanceToClose(int pid);
 // Retries the lock until it is ours or timeoutMs passes.
 bool WaitInstanceLock(uint32_t timeoutMs);

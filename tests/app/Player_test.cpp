@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
@@ -1176,6 +1177,55 @@ TEST(Player, ALockFileLeftByAKilledCopyIsNoObstacle) {
     PlayerRun next = RunPlayer(game, {});
     EXPECT_EQ(next.exitCode, 0) << next.err;
     EXPECT_EQ(next.err.find(Utf8(u8"[二重起動]")), std::string::npos) << next.err;
+    EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+}
+
+// A close can take seconds on a busy machine: a copy that ended while the second start asked leaves
+// nothing to close, and Yes starts the game.
+TEST(Player, YesStartsTheGameWhenTheCopyToCloseEndedWhileItWasAsked) {
+    TempFolder game;
+    ChildProcess first;
+    ASSERT_NO_FATAL_FAILURE(StartRunningCopy(game, first));
+    // Held where it is: it neither ends nor lets go of its lock by itself.
+    ASSERT_EQ(kill(first.Pid(), SIGSTOP), 0);
+
+    // The answer comes through a named pipe, which the second start opens once it asks: the question
+    // stays up until the test writes Yes, after the first copy has ended.
+    const std::string dialogs = game / "dialogs.fifo";
+    ASSERT_EQ(mkfifo(dialogs.c_str(), 0600), 0);
+    ChildProcess second;
+    ASSERT_TRUE(second.Start(PlayerPath(), {"--game-dir", game.Path()},
+                             {{"SDL_VIDEODRIVER", "dummy"},
+                              {"PLAYER_EXIT_AFTER_FRAMES", "30"},
+                              {"PLAYER_DIALOG_SCRIPT", dialogs},
+                              {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                              {"PLAYER_FRAME_COUNT", testsupport::FrameCountPath()}},
+                             game / "second.txt"));
+    // A pipe's write end opens without waiting only while its read end is open.
+    int answer = -1;
+    ASSERT_TRUE(testsupport::WaitWhileMoving(
+        [&] { return (answer = open(dialogs.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+        testsupport::ProgressWatch::Of({second.Pid()})))
+        << "the second start did not ask: " << ReadTextFile(game / "second.txt");
+
+    ASSERT_EQ(kill(first.Pid(), SIGKILL), 0);
+    bool killed = false;
+    EXPECT_EQ(WaitOrKill(first, killed), -1);  // reaped: nothing is left of it, not even its pid
+    const std::string yes = "box\nkey Return\n";
+    EXPECT_EQ(write(answer, yes.data(), yes.size()), static_cast<ssize_t>(yes.size()));
+    close(answer);
+
+    const int code = WaitOrKill(second, killed);
+    const std::string err = ReadTextFile(game / "second.txt");
+    EXPECT_FALSE(killed) << err;
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_NE(err.find(Utf8(u8"Would you like to restart the game? -> Yes")), std::string::npos) << err;
+    EXPECT_EQ(err.find(Utf8(u8"プログラムの終了に失敗しました。")), std::string::npos) << err;
+    // It started as a first start does: the title came, and its lock went with its close.
+    const testsupport::PlayerRun traces = testsupport::ReadTraces(game.Path());
+    EXPECT_TRUE(std::any_of(traces.scenes.begin(), traces.scenes.end(),
+                            [](const auto& s) { return s.second.kind == SCENE_TITLE; }))
+        << traces.sceneText;
     EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
 }
 

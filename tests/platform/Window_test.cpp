@@ -1,11 +1,17 @@
 #include "platform/Window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <climits>
 #include <thread>
 
 #include "platform/WindowQueue.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -114,6 +120,122 @@ TEST(Desktop, DepthIsBytesPerPixel) {
     EXPECT_EQ(platform::DesktopDepth(), 32);
     platform::Rect work = platform::WorkArea();
     EXPECT_GT(work.right - work.left, 0);
+}
+
+// Another process that takes the single-instance lock in the current folder: a forked copy of this
+// program, which lets go of the lock when told and lives on (as a process given the pid of a copy
+// that ended would), and ends once its pipe closes.
+class ForkedLockHolder {
+public:
+    ForkedLockHolder() {
+        int toChild[2], toParent[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0) return;
+        if (pipe2(toParent, O_CLOEXEC) != 0) {
+            close(toChild[0]);
+            close(toChild[1]);
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            // Only calls that are safe after a fork of a program with threads.
+            close(toChild[1]);
+            close(toParent[0]);
+            struct sigaction byDefault{};
+            byDefault.sa_handler = SIG_DFL;
+            sigaction(SIGTERM, &byDefault, nullptr);
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            sigprocmask(SIG_UNBLOCK, &term, nullptr);
+            const int fd = open("player.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            struct flock lock{};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            char c = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'L' : 'E';
+            if (write(toParent[1], &c, 1) != 1) _exit(1);
+            while (read(toChild[0], &c, 1) == 1) {
+                close(fd);  // the lock goes with it
+                if (write(toParent[1], &c, 1) != 1) _exit(1);
+            }
+            _exit(0);
+        }
+        close(toChild[0]);
+        close(toParent[1]);
+        m_to = toChild[1];
+        m_from = toParent[0];
+        char c = 0;
+        m_locked = m_pid > 0 && read(m_from, &c, 1) == 1 && c == 'L';
+    }
+    ~ForkedLockHolder() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_to >= 0) close(m_to);
+        if (m_from >= 0) close(m_from);
+    }
+    ForkedLockHolder(const ForkedLockHolder&) = delete;
+    ForkedLockHolder& operator=(const ForkedLockHolder&) = delete;
+
+    bool Locked() const { return m_locked; }
+    int Pid() const { return m_pid; }
+    bool LetGo() {
+        char c = 'U';
+        return write(m_to, &c, 1) == 1 && read(m_from, &c, 1) == 1;
+    }
+    // Ends it: the signal that ended it, 0 when it ended by itself.
+    int End() {
+        close(m_to);
+        m_to = -1;
+        int status = 0;
+        const bool reaped = waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = -1;
+        return reaped && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+
+private:
+    int m_pid = -1;
+    int m_to = -1, m_from = -1;
+    bool m_locked = false;
+};
+
+// The holder's pid is taken before the double-start question, which may stay up for long: by the
+// answer, that copy may have ended and its pid gone to another process, which is never signalled.
+TEST(InstanceLock, OnlyTheProcessHoldingTheLockIsAskedToClose) {
+    struct Case {
+        const char* name;
+        bool letGoFirst;  // the holder lets go of the lock before it is asked
+        int signal;       // the signal it gets
+    };
+    const Case kCases[] = {
+        {"the holder", false, SIGTERM},
+        {"a process that holds the lock no more", true, 0},
+    };
+    char here[PATH_MAX];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder game;
+        ASSERT_EQ(chdir(game.Path().c_str()), 0);
+        {
+            ForkedLockHolder holder;
+            ASSERT_TRUE(holder.Locked());
+            int pid = 0;
+            EXPECT_EQ(platform::AcquireInstanceLock(pid), platform::LockResult::kHeld);
+            EXPECT_EQ(pid, holder.Pid());
+            if (c.letGoFirst) {
+                ASSERT_TRUE(holder.LetGo());
+            }
+            EXPECT_TRUE(platform::AskInstanceToClose(pid));
+            if (c.letGoFirst) {
+                // Free by now, it is taken at the first try.
+                EXPECT_TRUE(platform::WaitInstanceLock(0));
+            }
+            EXPECT_EQ(holder.End(), c.signal);
+        }
+        platform::ReleaseInstanceLock();
+        ASSERT_EQ(chdir(here), 0);
+    }
 }
 
 }  // namespace
