@@ -201,7 +201,8 @@ int SoundCount(const testsupport::PlayHarness& harness, int slot) {
 
 // A press of the pad let go before the next poll, as when a frame takes long, is read as held by that
 // poll, as a key's tap is: a tap of the hat or a flick of the stick moves the title's cursor one row,
-// down, or up round to the last row; a tap of the first button takes the row the cursor is on.
+// down, or up round to the last row; a tap of the first button takes the row the cursor is on, and so
+// does a tap of the button the key configuration makes button 1.
 TEST(SamplePad, ATapBetweenTwoPollsMovesTheTitleCursorOneRowOrTakesTheRow) {
     constexpr int kFrames = 90;
     constexpr int kLastRow = -1;
@@ -210,16 +211,22 @@ TEST(SamplePad, ATapBetweenTwoPollsMovesTheTitleCursorOneRowOrTakesTheRow) {
         PadStep press, release;
         int row;         // where the cursor stands after, when the menu stays
         bool taken;      // the menu took the row
+        bool keyConfig = false;  // play through kPadBindings
     };
     const Case kCases[] = {
         {"hat down", {0, Do::HAT_DOWN}, {0, Do::HAT_CENTRE}, 1, false},
         {"stick up", {0, Do::STICK_UP}, {0, Do::STICK_CENTRE}, kLastRow, false},
         {"first button", {0, Do::PRESS, 0}, {0, Do::RELEASE, 0}, 0, true},
+        {"key configuration's button 1", {0, Do::PRESS, 2}, {0, Do::RELEASE, 2}, 0, true, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         testsupport::PlayHarness harness;
-        ASSERT_TRUE(harness.StartAtTitle());
+        ASSERT_TRUE(harness.StartAtTitle([&] {
+            if (c.keyConfig)
+                harness.Folder().WriteFile("user_data/KeyConfig.dat",
+                                           testsupport::KeyConfigFile(kPadBindings, 12, 1, 1).Bytes());
+        }));
         VirtualPad pad;
         ASSERT_TRUE(pad.Attach()) << SDL_GetError();
         bool tapped = false;
