@@ -37,6 +37,12 @@ void LogEdge(InputEdgeLog& log, int condition) {
 int g_nJoystickStates = 0;
 int g_nJoystickScanCountdown = 0;
 
+// The pad's latch back to rest: nothing held, nothing pressed.
+void ClearPadLatch(cInputState& s) {
+    s.m_wPadDirection = s.m_wPadButtons = 0;
+    s.m_wPadDirectionPressed = s.m_wPadButtonsPressed = 0;
+}
+
 }  // namespace
 
 cInputState::cInputState() { SetDefaultPadMap(); }
@@ -144,6 +150,7 @@ void cInputState::Reset() {
     m_bJoystick = 0;
     m_nJoystickId = 0;
     m_bJoystickPov = 0;
+    ClearPadLatch(*this);
 }
 
 void cInputState::CopyTo(cInputState& other) const {
@@ -173,6 +180,46 @@ int DirectionCode(unsigned direction) {
 }
 
 namespace {
+
+struct PadWords {
+    uint16_t direction = 0;
+    uint16_t buttons = 0;
+};
+
+// What a reading of the state's joystick gives: the axes, else the hat; the buttons through the
+// pad map.
+PadWords PadWordsOf(const cInputState& state, const platform::JoystickReading& r) {
+    PadWords pad;
+    if (r.x <= state.m_nXLow) pad.direction |= INPUT_LEFT;
+    else if (r.x >= state.m_nXHigh) pad.direction |= INPUT_RIGHT;
+    if (r.y <= state.m_nYLow) pad.direction |= INPUT_UP;
+    else if (r.y >= state.m_nYHigh) pad.direction |= INPUT_DOWN;
+    if (pad.direction == 0 && state.m_bJoystickPov) {
+        static const struct { uint32_t pov; uint16_t direction; } kHat[] = {
+            {0, 4}, {4500, 6}, {9000, 2}, {13500, 10}, {18000, 8}, {22500, 9}, {27000, 1}, {31500, 5},
+        };
+        for (const auto& h : kHat) {
+            if (r.pov == h.pov) pad.direction = h.direction;
+        }
+    }
+    for (int b = 0; b < INPUT_BUTTONS; ++b) {
+        if (r.buttons & state.m_wPadMap[b]) pad.buttons |= static_cast<uint16_t>(1u << b);
+    }
+    return pad;
+}
+
+// Every change of a pad, as it comes: what it presses is kept for the next poll. On the thread that
+// polls, inside its reading of the pad.
+void NotePadChange(int id, const platform::JoystickReading& now) {
+    for (cInputState& state : InputStates) {
+        if (!state.m_bJoystick || state.m_nJoystickId != id) continue;
+        const PadWords pad = PadWordsOf(state, now);
+        state.m_wPadDirectionPressed |= pad.direction & ~state.m_wPadDirection;
+        state.m_wPadButtonsPressed |= pad.buttons & ~state.m_wPadButtons;
+        state.m_wPadDirection = pad.direction;
+        state.m_wPadButtons = pad.buttons;
+    }
+}
 
 // One axis or pair of bits of the auto-repeat: an unchanged direction is held back except at the
 // repeat points; a change (press or release) always comes through.
@@ -207,26 +254,17 @@ int PollController(cInputState& state, int deviceMask) {
         platform::JoystickReading r;
         if (!platform::ReadJoystick(state.m_nJoystickId, r)) {
             state.m_bJoystick = 0;
+            ClearPadLatch(state);
         } else {
-            if (r.x <= state.m_nXLow) { direction |= INPUT_LEFT; code -= 1; }
-            else if (r.x >= state.m_nXHigh) { direction |= INPUT_RIGHT; code += 1; }
-            if (r.y <= state.m_nYLow) { direction |= INPUT_UP; code -= 3; }
-            else if (r.y >= state.m_nYHigh) { direction |= INPUT_DOWN; code += 3; }
-            if (direction == 0 && state.m_bJoystickPov) {
-                static const struct { uint32_t pov; uint16_t direction; int code; } kHat[] = {
-                    {0, 4, 2}, {4500, 6, 3}, {9000, 2, 6}, {13500, 10, 9},
-                    {18000, 8, 8}, {22500, 9, 7}, {27000, 1, 4}, {31500, 5, 1},
-                };
-                for (const auto& h : kHat) {
-                    if (r.pov == h.pov) {
-                        direction = h.direction;
-                        code = h.code;
-                    }
-                }
-            }
-            for (int b = 0; b < INPUT_BUTTONS; ++b) {
-                if (r.buttons & state.m_wPadMap[b]) buttons |= static_cast<uint16_t>(1u << b);
-            }
+            const PadWords pad = PadWordsOf(state, r);
+            // A press since the last poll counts as held, once, though let go before this reading:
+            // a frame that took long loses no tap, as with the keys.
+            direction = pad.direction | state.m_wPadDirectionPressed;
+            buttons = pad.buttons | state.m_wPadButtonsPressed;
+            code = DirectionCode(direction);
+            state.m_wPadDirection = pad.direction;
+            state.m_wPadButtons = pad.buttons;
+            state.m_wPadDirectionPressed = state.m_wPadButtonsPressed = 0;
         }
     }
 
@@ -283,6 +321,9 @@ void InitJoysticks(int frameRate, CheckedVector<cInputState>& states) {
         }
         platform::JoystickCaps caps;
         if (!platform::GetJoystickCaps(id, caps)) continue;
+        // From now on the pad's changes reach its latch; none from before it was the state's.
+        platform::SetJoystickChangeHandler(NotePadChange);
+        ClearPadLatch(state);
         state.m_bJoystick = 1;
         state.m_nJoystickId = id;
         state.m_nXLow = caps.xMin + (caps.xMax - caps.xMin) / 3;

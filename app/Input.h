@@ -81,6 +81,11 @@ public:
     int m_nJoystickId = 0;
     int m_bJoystickPov = 0;
     unsigned m_nXLow = 0, m_nXHigh = 0, m_nYLow = 0, m_nYHigh = 0;
+    // The pad's latch, as the keys have one: its changes reach it as they come, and a direction or
+    // button pressed since the last poll reads as held at the next, once, even if let go before.
+    // The words the pad gave at its last change, and those pressed since the last poll.
+    uint16_t m_wPadDirection = 0, m_wPadButtons = 0;
+    uint16_t m_wPadDirectionPressed = 0, m_wPadButtonsPressed = 0;
 };
 
 // The input states of the controllers; one state, controller 0.

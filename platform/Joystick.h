@@ -43,6 +43,13 @@ int JoystickCount();
 bool ReadJoystick(int id, JoystickReading& out);
 bool GetJoystickCaps(int id, JoystickCaps& out);
 
+// Told of every change of a pad (a stick or hat moved, a button pressed or let go) as SDL takes it
+// from the device, with the pad as it is after the change: a press that comes and goes between two
+// readings still reaches the game. Runs on the thread that reads the pads, inside its reading, so it
+// must not read them itself. Null: nobody is told.
+using JoystickChangeHandler = void (*)(int id, const JoystickReading& now);
+void SetJoystickChangeHandler(JoystickChangeHandler handler);
+
 // Tests: a null source brings SDL back.
 void SetJoystickSourceForTest(JoystickSource* source);
 

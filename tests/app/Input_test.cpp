@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "InputFake.h"
+#include "support/VirtualPad.h"
 
 using platform::JoystickReading;
 
@@ -116,6 +120,74 @@ TEST(PollController, DetachedJoystickIsDroppedAndKeysStillRead) {
     PollController(s, 3);
     EXPECT_EQ(s.m_bJoystick, 0);
     EXPECT_EQ(s.m_wDirection, 2);
+}
+
+// A press of the pad let go before the next poll, as when a frame takes long, reads as held at that
+// poll and no more, as a key's tap does; a press a poll saw held is no tap when it is let go. The pad
+// is SDL's own, found by the scan, and each change passes through SDL at once, as a pad on a port
+// hands over each one. Steps: '|' a poll, 'b'/'B' the first button pressed and let go, 'v'/'n'/'c' the
+// hat down, down-right and centred, 'l'/'r'/'w'/'o' the stick full left, full right, a little left
+// (inside the dead zone) and at rest. Each poll gives the word the case reads, as a hex digit.
+TEST(PollController, APadPressLetGoBetweenTwoPollsReadsAsHeldAtTheNextPollOnly) {
+    enum Word { BUTTONS, DIRECTION };
+    struct Case {
+        const char* name;
+        const char* steps;
+        Word word;
+        const char* reads;
+    };
+    const Case kCases[] = {
+        {"a button tapped between polls", "|bB||", BUTTONS, "010"},
+        {"a button held over a poll", "|b|B||", BUTTONS, "0100"},
+        {"two taps between polls, one held poll", "|bBbB||", BUTTONS, "010"},
+        {"a second tap after a press a poll saw held", "|b|BbB||", BUTTONS, "0110"},
+        {"a tap of the hat", "|vc||", DIRECTION, "080"},
+        {"a flick of the stick", "|lo||", DIRECTION, "010"},
+        {"a push inside the dead zone is none", "|wo||", DIRECTION, "000"},
+        {"flicks to both sides give both bits", "|loro||", DIRECTION, "030"},
+        // Down was seen held; only the right that came and went is a tap.
+        {"the hat rolled on from a press a poll saw", "|v|nc||", DIRECTION, "0820"},
+        // At every moment the stick's direction hides the hat, as in a reading.
+        {"a hat tapped while the stick gives a direction", "|l|vc|o|", DIRECTION, "0110"},
+    };
+    struct JoystickSupport {
+        JoystickSupport() { platform::StartJoysticks(); }
+        ~JoystickSupport() { platform::StopJoysticks(); }
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        JoystickSupport support;
+        testsupport::VirtualPad pad;
+        ASSERT_TRUE(pad.Attach()) << SDL_GetError();
+        InputStates[0] = cInputState{};
+        ResetJoystickScanForTest();
+        InitJoysticks(60, InputStates);
+        ASSERT_EQ(InputStates[0].m_bJoystick, 1);
+        std::string reads;
+        for (const char* step = c.steps; *step; ++step) {
+            switch (*step) {
+            case '|': {
+                cInputState& s = InputStates[0];
+                PollController(s, INPUT_DEVICE_JOYSTICK);
+                EXPECT_EQ(s.m_nDirectionCode, DirectionCode(s.m_wDirection));
+                reads += "0123456789ABCDEF"[(c.word == BUTTONS ? s.m_wButtons : s.m_wDirection) & 15];
+                continue;
+            }
+            case 'b': pad.Button(0, true); break;
+            case 'B': pad.Button(0, false); break;
+            case 'v': pad.Hat(SDL_HAT_DOWN); break;
+            case 'n': pad.Hat(SDL_HAT_RIGHTDOWN); break;
+            case 'c': pad.Hat(SDL_HAT_CENTERED); break;
+            case 'l': pad.Stick(-32768, 0); break;
+            case 'r': pad.Stick(32767, 0); break;
+            case 'w': pad.Stick(-8000, 0); break;
+            case 'o': pad.Stick(0, 0); break;
+            default: FAIL() << "no step " << *step;
+            }
+            pad.Report();
+        }
+        EXPECT_EQ(reads, c.reads);
+    }
 }
 
 TEST(InitJoysticks, FirstAnsweringIdGoesToTheFirstStateWithTheMiddleThirdDead) {

@@ -1,6 +1,7 @@
 // The sample stage played with a pad: a pad of SDL's own, found by the player's scan at its first
 // poll and read in its frame loop, moves and jumps the hero as the keys do, alone, through the key
-// configuration, and with the keyboard taking over when the pad is unplugged mid-stage.
+// configuration, and with the keyboard taking over when the pad is unplugged mid-stage. Its taps
+// between two polls work the title's menu.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -9,10 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/AppWindow.h"
 #include "app/Input.h"
 #include "app/KeyConfig.h"
+#include "app/SceneManager.h"
+#include "base/Helpers.h"
 #include "platform/Keyboard.h"
+#include "scenes/MenuScene.h"
 #include "scenes/ScenePlay.h"
+#include "scenes/SceneTitle.h"
 #include "support/KeyConfigBytes.h"
 #include "support/PlayHarness.h"
 #include "support/VirtualPad.h"
@@ -36,10 +42,10 @@ constexpr int kRightFrom = 150, kRightTo = 210, kJumpFrom = 220, kJumpTo = 250, 
 const std::string kKeys = Key(kRightFrom, true, VK_RIGHT) + Key(kRightTo, false, VK_RIGHT) + Key(kJumpFrom, true, VK_Z) +
                           Key(kJumpTo, false, VK_Z) + Key(kLeftFrom, true, VK_LEFT) + Key(kLeftTo, false, VK_LEFT);
 
-constexpr int16_t kFullLeft = -32768, kFullRight = 32767;
+constexpr int16_t kFullLeft = -32768, kFullRight = 32767, kFullUp = -32768;
 
 // What happens to the pad at the poll of a frame.
-enum class Do { STICK_RIGHT, STICK_LEFT, STICK_CENTRE, HAT_RIGHT, HAT_LEFT, HAT_CENTRE, PRESS, RELEASE, UNPLUG };
+enum class Do { STICK_RIGHT, STICK_LEFT, STICK_UP, STICK_CENTRE, HAT_RIGHT, HAT_LEFT, HAT_DOWN, HAT_CENTRE, PRESS, RELEASE, UNPLUG };
 struct PadStep {
     int frame;
     Do what;
@@ -84,9 +90,11 @@ void Apply(VirtualPad& pad, const PadStep& step) {
     switch (step.what) {
     case Do::STICK_RIGHT: pad.Stick(kFullRight, 0); break;
     case Do::STICK_LEFT: pad.Stick(kFullLeft, 0); break;
+    case Do::STICK_UP: pad.Stick(0, kFullUp); break;
     case Do::STICK_CENTRE: pad.Stick(0, 0); break;
     case Do::HAT_RIGHT: pad.Hat(SDL_HAT_RIGHT); break;
     case Do::HAT_LEFT: pad.Hat(SDL_HAT_LEFT); break;
+    case Do::HAT_DOWN: pad.Hat(SDL_HAT_DOWN); break;
     case Do::HAT_CENTRE: pad.Hat(SDL_HAT_CENTERED); break;
     case Do::PRESS: pad.Button(step.button, true); break;
     case Do::RELEASE: pad.Button(step.button, false); break;
@@ -181,6 +189,68 @@ TEST(SamplePad, APadPluggedInLaterIsFoundAfterFourQuietSecondsWhenTheOptionsResc
         for (int poll = 0; poll < kFrames && firstDown < 0; ++poll)
             if (codes[poll] == kDown) firstDown = poll;
         EXPECT_EQ(firstDown, rescan ? kFoundAt : -1);
+    }
+}
+
+int SoundCount(const testsupport::PlayHarness& harness, int slot) {
+    int n = 0;
+    for (const testsupport::PlayRequest& r : harness.m_Requests)
+        n += r.nMessage == WM_USER_PLAY_SE && static_cast<int>(r.nParam) == slot;
+    return n;
+}
+
+// A press of the pad let go before the next poll, as when a frame takes long, is read as held by that
+// poll, as a key's tap is: a tap of the hat or a flick of the stick moves the title's cursor one row,
+// down, or up round to the last row; a tap of the first button takes the row the cursor is on, and so
+// does a tap of the button the key configuration makes button 1.
+TEST(SamplePad, ATapBetweenTwoPollsMovesTheTitleCursorOneRowOrTakesTheRow) {
+    constexpr int kFrames = 90;
+    constexpr int kLastRow = -1;
+    struct Case {
+        const char* name;
+        PadStep press, release;
+        int row;         // where the cursor stands after, when the menu stays
+        bool taken;      // the menu took the row
+        bool keyConfig = false;  // play through kPadBindings
+    };
+    const Case kCases[] = {
+        {"hat down", {0, Do::HAT_DOWN}, {0, Do::HAT_CENTRE}, 1, false},
+        {"stick up", {0, Do::STICK_UP}, {0, Do::STICK_CENTRE}, kLastRow, false},
+        {"first button", {0, Do::PRESS, 0}, {0, Do::RELEASE, 0}, 0, true},
+        {"key configuration's button 1", {0, Do::PRESS, 2}, {0, Do::RELEASE, 2}, 0, true, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::PlayHarness harness;
+        ASSERT_TRUE(harness.StartAtTitle([&] {
+            if (c.keyConfig)
+                harness.Folder().WriteFile("user_data/KeyConfig.dat",
+                                           testsupport::KeyConfigFile(kPadBindings, 12, 1, 1).Bytes());
+        }));
+        VirtualPad pad;
+        ASSERT_TRUE(pad.Attach()) << SDL_GetError();
+        bool tapped = false;
+        int rows = 0;
+        harness.Run(kFrames, "", [&] {
+            const auto* title = dynamic_cast<const cSceneTitle*>(g_SceneManager.Scene(SCENE_TITLE));
+            if (tapped || !title || title->m_nPhase != TITLE_PHASE_MENU) return;
+            // Between two polls: pressed, passed through SDL, and let go before the next.
+            Apply(pad, c.press);
+            pad.Report();
+            Apply(pad, c.release);
+            tapped = true;
+            rows = title->m_nEntryCount;
+        });
+        ASSERT_TRUE(tapped) << "the title's menu never came";
+        const cScene* title = g_SceneManager.Scene(SCENE_TITLE);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(SoundCount(harness, SE_MENU_DECIDE), c.taken ? 1 : 0);
+        if (c.taken) {
+            EXPECT_NE(title->m_nPhase, TITLE_PHASE_MENU);
+        } else {
+            EXPECT_EQ(title->m_nPhase, TITLE_PHASE_MENU);
+            EXPECT_EQ(g_MenuCursor.Current().m_nY, c.row == kLastRow ? rows - 1 : c.row);
+        }
     }
 }
 

@@ -34,6 +34,10 @@ void VirtualPad::Button(int button, bool down) {
     if (m_pJoystick) SDL_JoystickSetVirtualButton(m_pJoystick, button, down ? SDL_PRESSED : SDL_RELEASED);
 }
 
+void VirtualPad::Report() {
+    if (m_pJoystick) SDL_JoystickUpdate();
+}
+
 void VirtualPad::Detach() {
     if (!m_pJoystick) return;
     // Stopping the joystick support has already unplugged it and closed the handle.

@@ -1,6 +1,6 @@
 // A pad of SDL's own, plugged in while the player's joystick support runs: the player finds and
 // reads it as it would a pad on a port. The test moves its stick and hat and presses its buttons;
-// the player sees each change at its next poll.
+// the player sees each change at its next poll, or as soon as the pad reports it.
 #pragma once
 #include <cstdint>
 
@@ -23,6 +23,10 @@ public:
     // SDL's hat bits (SDL_HAT_RIGHT and so on; 0 centred).
     void Hat(uint8_t bits);
     void Button(int button, bool down);
+    // SDL takes the pad as it is now, as it takes every change of a pad on a port from its device
+    // when the pads are next updated, one after another: a change undone before the player's next
+    // reading has still passed through SDL.
+    void Report();
     void Detach();
 
 private:
