@@ -39,7 +39,7 @@ cReplaySaveDlg* g_pReplaySaveDlg = nullptr;
 cFileSelectDlg* g_pFileSelectDlg = nullptr;
 
 // The mouse cursor goes to a point given from the centre of the (centred) dialog.
-void CursorFromCentre(int dx, int dy) { platform::SetCursorInScreen(SCREEN_WIDTH / 2 + dx, SCREEN_HEIGHT / 2 + dy); }
+void CursorFromCentre(int dx, int dy) { platform::SetCursorInScreen(SCREEN_CENTRE_X + dx, SCREEN_CENTRE_Y + dy); }
 
 // The requester waits in its request while the display goes into dialog mode, and the game side
 // stays held until the display is back out of it.

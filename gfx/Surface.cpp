@@ -232,10 +232,10 @@ void BuildSurfaceTable() {
     for (int i = 0; i < 8; ++i) t[56 + i].Set(kBackgrounds[i], 1, V, 0, 0, 0, 1, 0, 0, 0, 0);
     t[64].Set("E", 1, S, 0, 0, 0, 0, 0, 0, 256, 960);
     t[65].Set("E", 1, S, 0, 0, 0, 0, 0, 0, 256, 960);
-    t[66].Set("E", 1, S, 0, 0, 0, 0, 0, 0, 640, 480);
-    t[67].Set("E", 0, S, 0, 0, 0, 0, 0, 0, 640, 480);
-    t[68].Set("E", 1, V, 0, 0, 0, 0, 0, 0, 640, 480);
-    t[69].Set("E", 1, S, 0, 1, 0, 0, 0, 0, 640, 480);
+    t[66].Set("E", 1, S, 0, 0, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    t[67].Set("E", 0, S, 0, 0, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    t[68].Set("E", 1, V, 0, 0, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    t[69].Set("E", 1, S, 0, 1, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     t[70].Set("E", 1, V, DTMEMORYTYPE_VIDEO_NORT, 0, 0, 0, 0, 0, 1024, 1024);
     t[71].Set("E", 1, S, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0, 1024, 1024);
 }

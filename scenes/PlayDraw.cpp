@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr int VIEW_ROWS = 16, VIEW_COLS = 21;
+// A view that does not start on a block boundary shows part of one more block.
+constexpr int VIEW_ROWS = VIEW_BLOCKS_Y + 1, VIEW_COLS = VIEW_BLOCKS_X + 1;
 constexpr int NO_LAYER_COLOUR = 16;
 constexpr int MAX_TILES = 1000;
 // The object sheets: blocks, characters and their copies, shots, items, marks; the block work sheets.

@@ -38,7 +38,6 @@ cScenePlay* g_pScenePlay = nullptr;
 namespace {
 
 constexpr int BANNER_FRAMES = 80;
-constexpr int MENU_CENTRE_X = 320;
 constexpr int MENU_TOP_Y = 272;
 constexpr int MENU_ROW = 16;
 constexpr int TEXT_QUIT = 19;
@@ -261,7 +260,7 @@ void cScenePlay::PhasePause() {
     cInputState& pad = InputStates[0];
     pad.LatchButtons(0);
     UpdateKeyRepeat(pad);
-    const int left = CmdMenuLeft(MENU_CENTRE_X, m_PauseMenu);
+    const int left = CmdMenuLeft(SCREEN_CENTRE_X, m_PauseMenu);
     const int rows = cCmd::CountEnabled(m_PauseMenu);
     g_MenuCursor.MoveGrid(&pad.m_wDirection, left, MENU_TOP_Y, 0, MENU_ROW, 1, rows);
     DS_PlayOnKeys(pad.m_wDirection, DS_KEYS_UP_DOWN, SE_CURSOR);
@@ -378,7 +377,7 @@ void cScenePlay::PhaseStageEnd() {
     } else {
         DrawFrameWithoutHint();
         const std::string& hint = g_SystemData.m_vTexts[TEXT_RANK_HINT];
-        DrawTextF(&Fonts[1], &BackBuffer, MENU_CENTRE_X - 8 * SjisCharCount(hint.c_str()), 456, "%s", hint.c_str());
+        DrawTextF(&Fonts[1], &BackBuffer, SCREEN_CENTRE_X - 8 * SjisCharCount(hint.c_str()), 456, "%s", hint.c_str());
     }
     if (g_StageData.m_bClearDisp) {
         const int before = m_nPhaseCounter;
@@ -403,7 +402,7 @@ void cScenePlay::PhaseMissPrompt() {
     cInputState& pad = InputStates[0];
     pad.LatchButtons(0);
     UpdateKeyRepeat(pad);
-    const int left = MenuTextLeft(MENU_CENTRE_X, TEXT_MISS_RETRY, 2, 1);
+    const int left = MenuTextLeft(SCREEN_CENTRE_X, TEXT_MISS_RETRY, 2, 1);
     g_MenuCursor.MoveGrid(&pad.m_wDirection, left, MENU_TOP_Y, 0, MENU_ROW, 1, 2);
     DS_PlayOnKeys(pad.m_wDirection, DS_KEYS_UP_DOWN, SE_CURSOR);
     if (pad.m_wButtons & MENU_BUTTON_OK) {

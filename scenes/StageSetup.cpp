@@ -170,9 +170,9 @@ int cScenePlay::SetupStage(int bRestart, int bMusic) {
     const int heroIndex = stage.FindHero();
     for (cHero& h : m_Heroes) SetupHero(h, heroIndex);
     cHero& hero = m_Heroes.front();
-    m_ScrollX.m_dPos = hero.m_dX - 320 + hero.m_nWidth / 2;
+    m_ScrollX.m_dPos = hero.m_dX - SCREEN_CENTRE_X + hero.m_nWidth / 2;
     m_ScrollX.Clamp(0);
-    m_ScrollY.m_dPos = hero.m_dY - 240 + hero.m_nHeight / 2;
+    m_ScrollY.m_dPos = hero.m_dY - SCREEN_CENTRE_Y + hero.m_nHeight / 2;
     m_ScrollY.Clamp(0);
     hero.CalcScreenRect();
 
@@ -447,7 +447,7 @@ void cScenePlay::LoadBackgrounds() {
         }
         std::snprintf(e.szFile, sizeof e.szFile, "%s", layers[i].m_strBitmap.c_str());
         int larger = 0;
-        DDProbeBitmapSize(&larger, e.szFile, 640, 480);
+        DDProbeBitmapSize(&larger, e.szFile, SCREEN_WIDTH, SCREEN_HEIGHT);
         if (!lpDTCon) e.nDDMemory = larger ? 1 : 0;
     }
 }
