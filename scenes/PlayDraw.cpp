@@ -310,7 +310,7 @@ void cScenePlay::DrawBackgrounds(DDSURFACEDATA* s, int front) {
 void cScenePlay::DrawMapBlocks(DDSURFACEDATA* s, int front) {
     if (m_MapCells.empty()) return;
     const int camX = static_cast<int>(m_ScrollX.m_dPos), camY = static_cast<int>(m_ScrollY.m_dPos);
-    const int col0 = camX >> 5, row0 = camY >> 5;
+    const int col0 = camX >> BLOCK_SHIFT, row0 = camY >> BLOCK_SHIFT;
     const int cols = m_ScrollX.m_nCells, rows = m_ScrollY.m_nCells, shift = m_ScrollX.m_nCellsShift;
     DDBeginSpriteBatch(0);
     for (int r = 0; r < VIEW_ROWS; ++r) {
@@ -322,7 +322,7 @@ void cScenePlay::DrawMapBlocks(DDSURFACEDATA* s, int front) {
             cMapCell* cell = CellAt(col + (row << shift));
             if (!cell || !HoldsBlock(*cell) || (cell->m_cLayer != 0) != (front != 0) || cell->m_cHidden) continue;
             if (!CheckCellConds(cell)) continue;
-            cell->DrawTile(s, c * BLOCK_DOTS - (camX & 31), r * BLOCK_DOTS - (camY & 31));
+            cell->DrawTile(s, c * BLOCK_DOTS - (camX & BLOCK_MASK), r * BLOCK_DOTS - (camY & BLOCK_MASK));
         }
     }
     DDFlushSpriteBatch();

@@ -263,8 +263,8 @@ void cScenePlay::SetupHero(cHero& hero, int templateIndex) {
     cCharaTemplate none;
     cCharaTemplate& def = templateIndex >= 0 ? stage.m_vPlacedChara[templateIndex] : none;
     if (sd.m_bStartPos) def.m_cDirection = static_cast<int8_t>(sd.m_nStartDir);
-    hero.InitAtStageStart(m_nNextCharaId++, &def, (def.m_sPosX + SCROLL_BORDER_CELLS) * BLOCK_DOTS + 16,
-                          (def.m_sPosY + SCROLL_BORDER_CELLS) * BLOCK_DOTS + 16);
+    hero.InitAtStageStart(m_nNextCharaId++, &def, (def.m_sPosX + SCROLL_BORDER_CELLS) * BLOCK_DOTS + HALF_BLOCK_DOTS,
+                          (def.m_sPosY + SCROLL_BORDER_CELLS) * BLOCK_DOTS + HALF_BLOCK_DOTS);
     if (sd.m_bStartPos) {
         def.m_sPosX = static_cast<int16_t>(sd.m_nStartX);
         def.m_sPosY = static_cast<int16_t>(sd.m_nStartY);
