@@ -483,8 +483,7 @@ int DoStageClear(cChara*, cCmdRecord& cmd) {
         break;
     default: break;
     }
-    const int mode = g_SceneManager.m_nPlayMode;
-    if (mode == 0 || mode == 1) {
+    if (IsStoryMode()) {
         if (g_pScenePlay) g_pScenePlay->m_bAutoSaveRequested = g_SystemData.m_bStageClearResultOne ? 1 : p[SC_AUTOSAVE];
         if (p[SC_MAP_POS]) {
             const cWorldMapData& map = g_WorldMapData;

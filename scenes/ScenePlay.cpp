@@ -53,8 +53,6 @@ constexpr int kStageSlots[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 1
                                42, 43, 44, 46, 47, 50, 52, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65,
                                66, 67, 68, 69, 70, 71};
 
-bool IsStoryMode() { return g_SceneManager.m_nPlayMode == PLAY_MODE_NEW || g_SceneManager.m_nPlayMode == PLAY_MODE_CONTINUE; }
-
 bool ReloadSlots(const int* slots, int count) {
     if (DDReloadSurfaces(SurfaceSlots, slots, count)) return true;
     RequestClose();
