@@ -386,7 +386,7 @@ int RunSummon(cChara* owner, cCmdRun* run, SummonFormationFunc summon) {
         if (cmd.m_pShot) summon(owner, run, cmd.m_pShot.get());
         if (counted) WriteCmdResult(cmd, 0, count() - before);
     }
-    if (++run->m_nTick >= TicksPerTenth()) run->m_nTick = 0;
+    if (++run->m_nTick >= g_StageData.m_nSubStepsPerTenth) run->m_nTick = 0;
     return 0;
 }
 

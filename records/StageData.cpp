@@ -343,7 +343,7 @@ void cStageData::SetHitLevel(int level) {
     const int n = high ? level - 10 : level;
     m_nSubSteps = n;
     m_dSubSteps = n;
-    m_nSubSteps6 = 6 * n;
+    m_nSubStepsPerTenth = FRAMES_PER_TENTH * n;
     m_dSubStepsSq = static_cast<double>(n) * n;
     m_nSubSteps8 = 8 * n;
     m_dSpeedLimit = high ? FULL_SPEED_LIMIT : 6.0 * n;

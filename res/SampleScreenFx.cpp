@@ -66,7 +66,7 @@ cFlow Show() {
     sparkle.m_vParam[EFFECT_POSITION] = POS_HERO;
     sparkle.m_vParam[EFFECT_LAYER] = FRONT_LAYER;
     sparkle.m_vParam[EFFECT_SCALE] = 200;
-    constexpr int16_t kStep = SAMPLE_SCREENFX_STEP_FRAMES / 6, kTwice = 2 * kStep;
+    constexpr int16_t kStep = SAMPLE_SCREENFX_STEP_FRAMES / FRAMES_PER_TENTH, kTwice = 2 * kStep;
     return Flow(TRIGGER_ALWAYS, {message, sign, sparkle, ScreenEffect(SAMPLE_SCREENFX_MOVE, 0), Wait(kStep),
                                  ScreenEffect(SAMPLE_SCREENFX_ROTATE, 0), Wait(kStep),
                                  ScreenEffect(SAMPLE_SCREENFX_BLINK, 0), Wait(kStep),

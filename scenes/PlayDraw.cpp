@@ -371,7 +371,7 @@ void cScreenColor::Start(const int32_t* p, int display8) {
     m_byB = static_cast<uint8_t>(p[2]);
     m_nStrength = p[3];
     m_nFadeTime = p[4];
-    m_nFrames = p[5] * 6;
+    m_nFrames = p[5] * FRAMES_PER_TENTH;
     m_bPulse = p[6];
     m_nRepeats = p[7];
     m_bActive = 1;
