@@ -7,6 +7,7 @@
 #include "actors/Hero.h"
 #include "base/Log.h"
 #include "base/Timing.h"
+#include "gfx/Surface.h"
 #include "records/BlockData.h"
 #include "records/Database.h"
 #include "records/StageData.h"
@@ -123,7 +124,7 @@ cEdShot MakeShotDefCopy(uint32_t version) {
 int PairEquals(const CharaRef& a, const CharaRef& b) { return a.first == b.first && a.second == b.second; }
 int PairEquals(const ShotRef& a, const ShotRef& b) { return a.first == b.first && a.second == b.second; }
 
-int SightToDots(int8_t sight) { return sight * 32 / 2; }
+int SightToDots(int8_t sight) { return sight * BLOCK_DOTS / 2; }
 
 double ToAccelPerSubStep(int16_t value) { return value * 0.01 / g_StageData.m_dSubStepsSq; }
 
@@ -475,8 +476,8 @@ void cChara::SetBodyBox(int bottom, int width, int height) {
     cHitBox& b = m_BodyBox;
     b.m_nWidth = b.m_nBaseWidth = width;
     b.m_nHeight = b.m_nBaseHeight = height;
-    b.m_nOffsetX = b.m_nBaseOffsetX = 16 - m_nBoxX - (width >> 1);
-    b.m_nOffsetY = b.m_nBaseOffsetY = bottom ? 32 - m_nBoxY - height : 16 - m_nBoxY - (height >> 1);
+    b.m_nOffsetX = b.m_nBaseOffsetX = CELL_DOTS / 2 - m_nBoxX - (width >> 1);
+    b.m_nOffsetY = b.m_nBaseOffsetY = bottom ? CELL_DOTS - m_nBoxY - height : CELL_DOTS / 2 - m_nBoxY - (height >> 1);
 }
 
 void cChara::SetBlockPosition(int col, int row, int bAnchor) {

@@ -386,7 +386,7 @@ int RunSummon(cChara* owner, cCmdRun* run, SummonFormationFunc summon) {
         if (cmd.m_pShot) summon(owner, run, cmd.m_pShot.get());
         if (counted) WriteCmdResult(cmd, 0, count() - before);
     }
-    if (++run->m_nTick >= TicksPerTenth()) run->m_nTick = 0;
+    if (++run->m_nTick >= g_StageData.m_nSubStepsPerTenth) run->m_nTick = 0;
     return 0;
 }
 
@@ -483,8 +483,7 @@ int DoStageClear(cChara*, cCmdRecord& cmd) {
         break;
     default: break;
     }
-    const int mode = g_SceneManager.m_nPlayMode;
-    if (mode == 0 || mode == 1) {
+    if (IsStoryMode()) {
         if (g_pScenePlay) g_pScenePlay->m_bAutoSaveRequested = g_SystemData.m_bStageClearResultOne ? 1 : p[SC_AUTOSAVE];
         if (p[SC_MAP_POS]) {
             const cWorldMapData& map = g_WorldMapData;

@@ -216,7 +216,7 @@ int DoBackground(cChara*, const cCmdRecord& cmd) {
 }
 
 int DoPlaySe(cChara* owner, const cCmdRecord& cmd) {
-    if (cmd.m_bSeOnScreenOnly && owner && owner->m_nKind != 0 && !owner->m_bInView) return 0;
+    if (cmd.m_bSeOnScreenOnly && owner && owner->m_nKind != KIND_HERO && !owner->m_bInView) return 0;
     PlayDbSe(cmd.m_vParam[0]);
     return 0;
 }

@@ -17,7 +17,6 @@ namespace {
 constexpr int CMD_MESSAGE = 19;
 constexpr int MESSAGE_CLOSE_BY_ID = 15;
 constexpr int MESSAGE_DISPLAY_MODE = 6;
-constexpr int PLAY_MODE_REPLAY = 4;
 
 int32_t ParamOr0(const cCmdRecord& c, int i) {
     return i < static_cast<int>(c.m_vParam.size()) ? c.m_vParam[i] : 0;
@@ -166,7 +165,7 @@ namespace {
 // In playback the mapping is the one of the replay's data version.
 int DirCodeOfIndex(int index, int flag, int facing) {
     const cScenePlay* play = g_pScenePlay;
-    const bool replay = g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY;
+    const bool replay = IsReplayPlayback();
     const uint32_t version = play ? static_cast<uint32_t>(play->m_nReplayDataVersion) : DATA_VERSION;
     return MapDirectionIndex(index, flag, facing, replay, version);
 }

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr double PI = 3.141592653589793;
-constexpr int KIND_OTHER = 1;
 constexpr int PALETTE_CHOICE_STAGE = 1;
 constexpr int BLOCK_MODE_TOGGLE = 2;
 constexpr int SUMMON_SIDE_OWN = 0, SUMMON_SIDE_SHOOTER = 1, SUMMON_SIDE_NUMBER = 2;
@@ -254,7 +253,7 @@ int VolleyAngle(const cEdShot& def, int angle, int facing) {
 }
 
 void RefreshIfOther(cChara* c) {
-    if (c && c->m_nKind == KIND_OTHER) c->UpdateScreenRect();
+    if (c && c->m_nKind == KIND_CHARA) c->UpdateScreenRect();
 }
 
 // The summon formations share everything but the list and the element's size.
@@ -816,7 +815,7 @@ CheckedVector<cCharaTemplate>& Charas(cPalette& p) { return p.m_vChara; }
 CheckedVector<cItemData>& Items(cPalette& p) { return p.m_vItem; }
 int BlockSize(const cBlockData&) { return BLOCK_DOTS; }
 // Only a character other than the hero can be summoned.
-int CharaSize(const cCharaTemplate& c) { return c.m_cOperator == KIND_OTHER ? c.m_cSize * BLOCK_DOTS : -1; }
+int CharaSize(const cCharaTemplate& c) { return c.m_cOperator == OPERATOR_COMPUTER ? c.m_cSize * BLOCK_DOTS : -1; }
 int ItemSize(const cItemData& i) { return i.m_cSize * BLOCK_DOTS; }
 
 }  // namespace

@@ -28,8 +28,8 @@ inline double LimitSpeed(double v) {
     return v;
 }
 
-// m_nKind of the hero; every other character has another.
-constexpr int KIND_HERO = 0;
+// m_nKind of the hero and of every other character (their definition's operator byte).
+constexpr int KIND_HERO = 0, KIND_CHARA = 1;
 // m_nDir of a character that faces right.
 constexpr int FACING_RIGHT = 1;
 

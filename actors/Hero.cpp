@@ -32,8 +32,6 @@ constexpr int BOX_BLINK_STEP = 8;
 constexpr int SIGHT_FORWARD_A = 2;
 constexpr int SIGHT_FORWARD_B = 4;
 
-enum HitRange { HIT_RANGE_BODY = 0, HIT_RANGE_SHOT = 1, HIT_RANGE_SHOT_AGAINST = 2, HIT_RANGE_CELL = 3 };
-
 void CentreBox(cHitBox& b, int w, int h, int boxX, int boxY) {
     b.m_nWidth = b.m_nBaseWidth = w;
     b.m_nHeight = b.m_nBaseHeight = h;

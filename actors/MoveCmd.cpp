@@ -546,7 +546,7 @@ int ExecTurn(cChara* owner, cCmdRun* run) {
             c.m_nDir = (c.m_nWallSide == 1) == toward ? 1 : 0;
         }
     }
-    if (++run->m_nTick >= TicksPerTenth()) run->m_nTick = 0;
+    if (++run->m_nTick >= g_StageData.m_nSubStepsPerTenth) run->m_nTick = 0;
     return 0;
 }
 
@@ -564,7 +564,7 @@ int ExecShot(cChara* owner, cCmdRun* run) {
             FireShotFormation(g_pScenePlay->m_Shots, owner, run, run->m_pCmd->m_pShot.get());
         }
     }
-    if (++run->m_nTick >= TicksPerTenth()) run->m_nTick = 0;
+    if (++run->m_nTick >= g_StageData.m_nSubStepsPerTenth) run->m_nTick = 0;
     return 0;
 }
 

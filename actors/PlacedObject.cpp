@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int PICTURE_DOTS = 32;
 constexpr int FRAMES_PER_PICTURE = 15;
 
 // Every item alternates between the two pictures of its frame column.
@@ -25,8 +24,8 @@ void cPlacedObject::InitFromPalette(int id, const cItemData& def, int carried) {
     const int w = g_StageData.m_nObjectBox[0];
     const int h = g_StageData.m_nObjectBox[1];
     // Flying setting 1: an item never falls.
-    Init(id, 0, 0, 0, m_ItemData.m_sGraphic, kItemPatterns, 0, 16 - (w >> 1), 16 - (h >> 1), w, h, PICTURE_DOTS,
-         PICTURE_DOTS, 0, 1, 0);
+    Init(id, 0, 0, 0, m_ItemData.m_sGraphic, kItemPatterns, 0, CELL_DOTS / 2 - (w >> 1), CELL_DOTS / 2 - (h >> 1), w, h,
+         CELL_DOTS, CELL_DOTS, 0, 1, 0);
     m_bScrollSync = 0;
     m_bCarried = carried;
     if (!carried) SetScale(m_ItemData.m_cSize, 1, 1);
@@ -74,9 +73,9 @@ void cPlacedObject::Draw(DDSURFACEDATA* target, int freeze) {
     }
     if (item.m_cOverlay != 1) return;
     const int m = item.m_sOverlayCell;
-    const int mx = (m / CELLS_PER_COLUMN) * PICTURE_DOTS, my = (m % CELLS_PER_COLUMN) * PICTURE_DOTS;
+    const int mx = (m / CELLS_PER_COLUMN) * CELL_DOTS, my = (m % CELLS_PER_COLUMN) * CELL_DOTS;
     if (s <= 1) {
-        DDBltFast(target, x, y, PICTURE_DOTS, PICTURE_DOTS, &SurfaceSlots[SLOT_MARK], mx, my, DDBLT_FLAG_KEY);
+        DDBltFast(target, x, y, CELL_DOTS, CELL_DOTS, &SurfaceSlots[SLOT_MARK], mx, my, DDBLT_FLAG_KEY);
     } else {
         SelectObjectSheets();
         if (g_pMarkSheet) {

@@ -14,7 +14,6 @@ constexpr int MARKER_SHOW_FROM = 64;
 constexpr int MARKER_CYCLE = 96;
 constexpr int GIVE_UP_FRAMES = 4;
 
-enum StageCharaHitRange { STAGE_CHARA_HIT_RANGE_BODY = 0, STAGE_CHARA_HIT_RANGE_SHOT = 1, STAGE_CHARA_HIT_RANGE_SHOT_AGAINST = 2 };
 enum ActivationRange { RANGE_VIEW = 0, RANGE_VIEW_X = 1, RANGE_VIEW_Y = 2, RANGE_ALL = 3 };
 constexpr int RULE_ONCE_THEN_ALWAYS = 1;
 
@@ -59,13 +58,13 @@ void cStageChara::InitFromTemplate(int id, const cCharaTemplate* def, const cPla
         SetBox(m_ShotBox, 0, 0, CELL_DOTS, CELL_DOTS);
     } else {
         switch (m_Def.m_cHitRange) {
-        case STAGE_CHARA_HIT_RANGE_BODY: {
+        case HIT_RANGE_BODY: {
             const int32_t* body = fly ? s.m_nCharaBoxC : s.m_nCharaBoxB;
             SetBodyBox(s.m_nCharaBoxBCAlign[fly], body[0], body[1]);
             break;
         }
-        case STAGE_CHARA_HIT_RANGE_SHOT: SetBodyBox(0, sw, sh); break;
-        case STAGE_CHARA_HIT_RANGE_SHOT_AGAINST: SetBodyBox(0, s.m_nCharaBoxD[0], s.m_nCharaBoxD[1]); break;
+        case HIT_RANGE_SHOT: SetBodyBox(0, sw, sh); break;
+        case HIT_RANGE_SHOT_AGAINST: SetBodyBox(0, s.m_nCharaBoxD[0], s.m_nCharaBoxD[1]); break;
         default: SetBodyBox(0, CELL_DOTS, CELL_DOTS); break;
         }
         SetBox(m_ShotBox, CELL_DOTS / 2 - (sw >> 1) - bx, CELL_DOTS / 2 - (sh >> 1) - by, sw, sh);

@@ -4,6 +4,7 @@
 #include "app/SystemIni.h"
 #include "base/Log.h"
 #include "platform/DialogUi.h"
+#include "platform/Screen.h"
 #include "res/Dialogs.h"
 #include "scenes/MenuScene.h"
 #include "sysdata/Paths.h"
@@ -59,7 +60,7 @@ void cBootSettings::Reset() {
 cBootDialog::cBootDialog(int resourceId, cWnd* owner, int, cWndGroup* group) {
     g_pBootDialog = this;
     Init(resourceId, owner, group);
-    platform::SetCursorInScreen(320 + kCursorDx, 240 + kCursorDy);
+    platform::SetCursorInScreen(SCREEN_CENTRE_X + kCursorDx, SCREEN_CENTRE_Y + kCursorDy);
     m_vRadio.push_back(cDlgRadioButton(&g_BootSettings.m_nDrawMode, BOOT_DRAW_DIRECT3D));
     m_vRadio.push_back(cDlgRadioButton(&g_BootSettings.m_nDrawMode, BOOT_DRAW_DIRECTDRAW));
     m_vCheck.push_back(cDlgCheckBox(&g_BootSettings.m_bNoAsk));

@@ -30,7 +30,6 @@ constexpr int ID_SAVE_CLEARED = 1011;
 constexpr int ID_SAVE_FAILED = 1002;
 constexpr int ID_SAVE_CANCEL = 1001;
 constexpr int ID_SAVE_QUESTION = 1012;
-constexpr int kPlayModeOptions = 5;
 constexpr int kNameMaxLength = 4;
 constexpr int kNameMaxLineLength = 3;
 
@@ -39,7 +38,7 @@ cReplaySaveDlg* g_pReplaySaveDlg = nullptr;
 cFileSelectDlg* g_pFileSelectDlg = nullptr;
 
 // The mouse cursor goes to a point given from the centre of the (centred) dialog.
-void CursorFromCentre(int dx, int dy) { platform::SetCursorInScreen(SCREEN_WIDTH / 2 + dx, SCREEN_HEIGHT / 2 + dy); }
+void CursorFromCentre(int dx, int dy) { platform::SetCursorInScreen(SCREEN_CENTRE_X + dx, SCREEN_CENTRE_Y + dy); }
 
 // The requester waits in its request while the display goes into dialog mode, and the game side
 // stays held until the display is back out of it.
@@ -83,7 +82,7 @@ cNameEntryDlg::cNameEntryDlg(int resourceId, cWnd* owner, cWndGroup* group) {
     g_pNameEntryDlg = this;
     Init(resourceId, owner, group);
     CursorFromCentre(0, 20);
-    if (g_SceneManager.m_nPlayMode == kPlayModeOptions) m_pName = &g_OptionData.m_strFixedName;
+    if (g_SceneManager.m_nPlayMode == PLAY_MODE_OPTIONS) m_pName = &g_OptionData.m_strFixedName;
     else if (g_GameDialogHooks.playRankingName) m_pName = g_GameDialogHooks.playRankingName();
     if (m_pName) m_vEdit.resize(1);
 }

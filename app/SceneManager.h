@@ -56,6 +56,10 @@ private:
 extern cSceneManager g_SceneManager;
 
 inline bool IsReplayPlayback() { return g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY; }
+// A new story or a continued one: the play whose progress the save slots keep.
+inline bool IsStoryMode() {
+    return g_SceneManager.m_nPlayMode == PLAY_MODE_NEW || g_SceneManager.m_nPlayMode == PLAY_MODE_CONTINUE;
+}
 
 // The scenes of the game, registered with the scene manager at start-up.
 void RegisterScenes();

@@ -2,12 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
-
-}  // namespace
+#include "platform/Screen.h"
 
 ScreenMode ResolveScreenMode(const ScreenModeInput& in) {
     ScreenMode out;
@@ -53,8 +48,8 @@ const char* ScreenModeErrorText(int error) {
 }
 
 void ClampWindowSize(int& width, int& height, int workWidth, int workHeight) {
-    int maxWidth = WINDOW_ZOOM_MAX * kScreenWidth;
-    int maxHeight = WINDOW_ZOOM_MAX * kScreenHeight;
+    int maxWidth = WINDOW_ZOOM_MAX * SCREEN_WIDTH;
+    int maxHeight = WINDOW_ZOOM_MAX * SCREEN_HEIGHT;
     if (workWidth > 0) maxWidth = std::min(maxWidth, workWidth);
     if (workHeight > 0) maxHeight = std::min(maxHeight, workHeight);
     width = std::min(width, maxWidth);

@@ -411,8 +411,8 @@ bool StepStartStage(int) {
     // The loader reports why a stage cannot be played; start-up adds nothing of its own.
     if (!LoadFreeStage(name, 1)) return false;
     g_SaveData.m_bNumbered = 0;
-    g_SceneManager.m_nPlayKind = 2;
-    g_SceneManager.m_nPlayMode = 3;
+    g_SceneManager.m_nPlayKind = PLAY_KIND_FREE;
+    g_SceneManager.m_nPlayMode = PLAY_MODE_FREE;
     g_SceneManager.m_nScene = SCENE_PLAY;
     g_SceneManager.m_nReturnScene = SCENE_TITLE;
     return true;

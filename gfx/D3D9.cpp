@@ -9,6 +9,7 @@
 #include "gfx/PictureFile.h"
 #include "gfx/PixelConvert.h"
 #include "platform/Presenter.h"
+#include "platform/Screen.h"
 #include "platform/SystemInfo.h"
 
 namespace {
@@ -194,8 +195,8 @@ IDirect3DDevice9::~IDirect3DDevice9() {
 }
 
 void IDirect3DDevice9::CreateBackBuffer() {
-    if (m_pp.BackBufferWidth == 0) m_pp.BackBufferWidth = 640;
-    if (m_pp.BackBufferHeight == 0) m_pp.BackBufferHeight = 480;
+    if (m_pp.BackBufferWidth == 0) m_pp.BackBufferWidth = SCREEN_WIDTH;
+    if (m_pp.BackBufferHeight == 0) m_pp.BackBufferHeight = SCREEN_HEIGHT;
     if (m_lpRenderTarget) m_lpRenderTarget->Release();
     if (m_lpBackBuffer) m_lpBackBuffer->Release();
     m_lpBackBuffer = new IDirect3DSurface9(m_pp.BackBufferFormat, m_pp.BackBufferWidth, m_pp.BackBufferHeight,

@@ -19,7 +19,7 @@ DTCON* lpDTCon = nullptr;
 DDCON* lpDDCon = nullptr;
 
 HWND g_hDDWnd = nullptr;
-int g_nDDWidth = 640, g_nDDHeight = 480;
+int g_nDDWidth = SCREEN_WIDTH, g_nDDHeight = SCREEN_HEIGHT;
 int g_nDDBpp = 32;
 int g_nDDBytesPerPixel = 4;
 int g_nDDWindowMode = 1;

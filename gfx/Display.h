@@ -11,6 +11,7 @@
 #include "gfx/DirectDraw.h"
 #include "gfx/GfxTypes.h"
 #include "gfx/Surface.h"
+#include "platform/Screen.h"
 #include "platform/Win.h"
 
 // Shifts and maxima of the red, green, blue and alpha fields of a pixel layout.
@@ -59,10 +60,7 @@ extern DTCON* lpDTCon;
 extern DDCON* lpDDCon;
 
 extern HWND g_hDDWnd;
-// The game's screen, in dots, whatever the window's zoom.
-constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
-constexpr int SCREEN_CENTRE_X = SCREEN_WIDTH / 2, SCREEN_CENTRE_Y = SCREEN_HEIGHT / 2;
-
+// The display's size, as the display start was given it: the game's screen.
 extern int g_nDDWidth, g_nDDHeight;
 extern int g_nDDBpp;
 extern int g_nDDBytesPerPixel;

@@ -194,21 +194,21 @@ void BuildSurfaceTable() {
     t[2].Set("bmp\\Block.bmp", 1, V, 0, 0, 0, 0, 0, 0, 0, 0);
     t[3].Set("bmp\\Block.bmp", 1, S, 0, 1, 0, 0, 0, 0, 0, 0);
     t[4].Set("bmp\\Character1.bmp", 1, V, 0, 0, 0, 0, 0, 0, 0, 0);
-    t[5].Set("bmp\\Character1.bmp", 1, V, 0, 1, 0, 0, 32, 0, 0, 0);
+    t[5].Set("bmp\\Character1.bmp", 1, V, 0, 1, 0, 0, CELL_DOTS, 0, 0, 0);
     char name[DD_PATH_MAX];
     for (int c = 2; c <= 8; ++c) {
         std::snprintf(name, sizeof name, "bmp\\Character%d.bmp", c);
         const int slot = 2 * c + 2;  // 6, 8 ... 18
         t[slot].Set(name, 1, V, 0, 0, 0, 1, 0, 0, 0, 0);
-        t[slot + 1].Set(name, 1, V, 0, 1, 0, 1, 32, 0, 0, 0);
+        t[slot + 1].Set(name, 1, V, 0, 1, 0, 1, CELL_DOTS, 0, 0, 0);
         const int sys = 2 * c + 20;  // 24, 26 ... 36
         t[sys].Set(name, 1, S, 0, 1, 0, 1, 0, 0, 0, 0);
-        t[sys + 1].Set(name, 1, S, 0, 1, 0, 1, 32, 0, 0, 0);
+        t[sys + 1].Set(name, 1, S, 0, 1, 0, 1, CELL_DOTS, 0, 0, 0);
     }
     t[20].Set("bmp\\Shot.bmp", 1, V, 0, 0, 0, 0, 0, 0, 0, 0);
     t[21].Set("bmp\\Shot.bmp", 1, V, 0, 1, 0, 0, 16, 0, 0, 0);
     t[22].Set("bmp\\Character1.bmp", 1, S, 0, 1, 0, 0, 0, 0, 0, 0);
-    t[23].Set("bmp\\Character1.bmp", 1, S, 0, 1, 0, 0, 32, 0, 0, 0);
+    t[23].Set("bmp\\Character1.bmp", 1, S, 0, 1, 0, 0, CELL_DOTS, 0, 0, 0);
     t[38].Set("bmp\\Shot.bmp", 1, S, 0, 1, 0, 0, 0, 0, 0, 0);
     t[39].Set("bmp\\Shot.bmp", 1, S, 0, 1, 0, 0, 16, 0, 0, 0);
     t[40].Set("bmp\\Item.bmp", 1, V, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -232,10 +232,10 @@ void BuildSurfaceTable() {
     for (int i = 0; i < 8; ++i) t[56 + i].Set(kBackgrounds[i], 1, V, 0, 0, 0, 1, 0, 0, 0, 0);
     t[64].Set("E", 1, S, 0, 0, 0, 0, 0, 0, 256, 960);
     t[65].Set("E", 1, S, 0, 0, 0, 0, 0, 0, 256, 960);
-    t[66].Set("E", 1, S, 0, 0, 0, 0, 0, 0, 640, 480);
-    t[67].Set("E", 0, S, 0, 0, 0, 0, 0, 0, 640, 480);
-    t[68].Set("E", 1, V, 0, 0, 0, 0, 0, 0, 640, 480);
-    t[69].Set("E", 1, S, 0, 1, 0, 0, 0, 0, 640, 480);
+    t[66].Set("E", 1, S, 0, 0, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    t[67].Set("E", 0, S, 0, 0, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    t[68].Set("E", 1, V, 0, 0, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    t[69].Set("E", 1, S, 0, 1, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     t[70].Set("E", 1, V, DTMEMORYTYPE_VIDEO_NORT, 0, 0, 0, 0, 0, 1024, 1024);
     t[71].Set("E", 1, S, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0, 1024, 1024);
 }

@@ -29,6 +29,7 @@
 #include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
 #include "platform/Presenter.h"
+#include "platform/Screen.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
@@ -45,8 +46,6 @@ DlgItem* DlgView::Find(int id) {
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr float kFontPixels = 12.0f;  // a 9-point dialog font
 constexpr int kEditCapacity = 1024;
 constexpr int kIdOk = 1;
@@ -948,10 +947,10 @@ void DrawDialog(Session& s) {
     ImGuiStyle& style = ImGui::GetStyle();
     float titleHeight = view.hasCaption ? kFontPixels + style.FramePadding.y * 2 : 0.0f;
     float w = static_cast<float>(view.width), h = static_cast<float>(view.height) + titleHeight;
-    float x = view.x >= 0 ? static_cast<float>(view.x) : (kScreenWidth - w) / 2;
-    float y = view.y >= 0 ? static_cast<float>(view.y) : (kScreenHeight - h) / 2;
-    x = std::clamp(x, 0.0f, std::max(0.0f, kScreenWidth - w));
-    y = std::clamp(y, 0.0f, std::max(0.0f, kScreenHeight - h));
+    float x = view.x >= 0 ? static_cast<float>(view.x) : (SCREEN_WIDTH - w) / 2;
+    float y = view.y >= 0 ? static_cast<float>(view.y) : (SCREEN_HEIGHT - h) / 2;
+    x = std::clamp(x, 0.0f, std::max(0.0f, SCREEN_WIDTH - w));
+    y = std::clamp(y, 0.0f, std::max(0.0f, SCREEN_HEIGHT - h));
     ImGui::SetNextWindowPos(ImVec2(x, y));
     ImGui::SetNextWindowSize(ImVec2(w, h));
     if (s.firstFrame) ImGui::SetNextWindowFocus();
@@ -1106,7 +1105,7 @@ bool RunDialog(DialogClient& client) {
             return false;
         }
         s.ownRenderer = true;
-        SDL_RenderSetLogicalSize(s.renderer, kScreenWidth, kScreenHeight);
+        SDL_RenderSetLogicalSize(s.renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
     }
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) {
         // The dialog is all the desktop sees of the window: the window goes by the dialog's caption.
@@ -1146,7 +1145,7 @@ bool RunDialog(DialogClient& client) {
         // click and its key one press however slowly the machine draws the frames between them.
         if (responder.Active()) io.DeltaTime = kFrameWaitMs / 1000.0f;
         // The dialog lives on the 640x480 game screen; the renderer scales it with the frame.
-        io.DisplaySize = ImVec2(kScreenWidth, kScreenHeight);
+        io.DisplaySize = ImVec2(SCREEN_WIDTH, SCREEN_HEIGHT);
         io.DisplayFramebufferScale = ImVec2(1, 1);
         io.MousePos = ImVec2(s.mouseX, s.mouseY);
         io.MouseDown[0] = s.mouseHeld || s.mousePressed;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Screen.h"
+
 namespace platform {
 
 struct OsFacts {
@@ -41,8 +43,8 @@ constexpr uint64_t DISK_FREE_CAP = 2147483647;
 uint64_t GetDiskFreeBytes(const char* path);
 
 struct DesktopMode {
-    int nWidth = 640;
-    int nHeight = 480;
+    int nWidth = SCREEN_WIDTH;
+    int nHeight = SCREEN_HEIGHT;
     int nBpp = 32;          // bytes per pixel × 8
     int nRefreshRate = 0;   // 0 when the driver does not say
 };

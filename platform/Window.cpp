@@ -28,6 +28,7 @@
 #include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
 #include "platform/Presenter.h"
+#include "platform/Screen.h"
 #include "platform/Text.h"
 #include "platform/WindowQueue.h"
 
@@ -544,13 +545,13 @@ void WaitWindowEvents(uint32_t timeoutMs) {
 }
 
 Rect DesktopRect() {
-    SDL_Rect r{0, 0, 640, 480};
+    SDL_Rect r{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     if (EnsureVideo()) SDL_GetDisplayBounds(0, &r);
     return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
 }
 
 Rect WorkArea() {
-    SDL_Rect r{0, 0, 640, 480};
+    SDL_Rect r{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     if (EnsureVideo() && SDL_GetDisplayUsableBounds(0, &r) != 0) SDL_GetDisplayBounds(0, &r);
     return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Screen.h"
 #include "records/Cond.h"
 #include "records/PaletteEntry.h"
 
@@ -12,6 +13,8 @@ constexpr int BLOCK_DOTS = 32;
 constexpr int HALF_BLOCK_DOTS = 16;
 constexpr int BLOCK_SHIFT = 5;
 constexpr int BLOCK_MASK = 31;
+// The screen shows this many whole blocks across and down.
+constexpr int VIEW_BLOCKS_X = SCREEN_WIDTH / BLOCK_DOTS, VIEW_BLOCKS_Y = SCREEN_HEIGHT / BLOCK_DOTS;
 
 constexpr int BLOCK_INHERIT_GROUPS = 11;
 constexpr uint8_t PASS_SIDE_NONE = 255;

@@ -197,7 +197,8 @@ int cCharaTemplate::Load(FILE* fp) {
             m_cHitRange = 0;
             InsertInheritFlag(m_vInherit, HIT_RANGE_GROUP);
         }
-        if (v < HIT_RANGE_RENUMBER_VERSION && m_cHitRange >= 2) ++m_cHitRange;
+        // The box of shots against characters came in at 206, ahead of the whole cell.
+        if (v < HIT_RANGE_RENUMBER_VERSION && m_cHitRange >= HIT_RANGE_SHOT_AGAINST) ++m_cHitRange;
         if (v < SCROLL_SYNC_VERSION) {
             m_cScrollSync = 0;
             InsertInheritFlag(m_vInherit, SCROLL_SYNC_GROUP);

@@ -18,6 +18,10 @@ constexpr int32_t HELD_ITEM_NONE = -1;
 // The appearance mode (m_cAttrI) of a placed character present from the start; stage setup spawns
 // no other.
 constexpr int8_t APPEAR_AT_START = 1;
+// The body box m_cHitRange gives a character, as the editor lists them: the stage's box against other
+// characters (the one the editor recommends), its box against shots, its box of shots against
+// characters, or one whole picture cell.
+enum HitRange : int8_t { HIT_RANGE_BODY = 0, HIT_RANGE_SHOT = 1, HIT_RANGE_SHOT_AGAINST = 2, HIT_RANGE_CELL = 3 };
 // The controllers whose input the player reads: the keyboard and pads all drive controller 0.
 constexpr int PLAYER_CONTROLLERS = 1;
 

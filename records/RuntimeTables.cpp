@@ -1,11 +1,9 @@
 #include "records/RuntimeTables.h"
 
+#include "base/Timing.h"
 #include "records/Database.h"
 
 namespace {
-
-// Database times are tenths of a second; a tick is one frame at 60 frames per second.
-constexpr int TICKS_PER_TENTH = 6;
 
 // Entry 0 (the none entry) shows its frames one tick each, endlessly and without interruption;
 // every other pattern runs once and then yields ANIM_NO_FRAMES, which its users take as the end.
@@ -31,7 +29,7 @@ void BuildAnimeTable(AnimPatternTable& table) {
                 f.nDuration = 0;
                 f.bHold = 1;
             } else {
-                f.nDuration = frames[j].m_nTime * TICKS_PER_TENTH;
+                f.nDuration = frames[j].m_nTime * FRAMES_PER_TENTH;
                 // The first frame with the flag opens the held part, which lasts to the end.
                 if (frames[j].m_nHold) held = 1;
                 f.bHold = held;
@@ -52,7 +50,7 @@ void BuildEffectTable(AnimPatternTable& table) {
         for (int j = 0; j < static_cast<int>(frames.size()); ++j) {
             AnimFrame& f = pattern[j];
             f.nValue = frames[j].m_nFirst;
-            f.nDuration = i == 0 ? 0 : frames[j].m_nSecond * TICKS_PER_TENTH;
+            f.nDuration = i == 0 ? 0 : frames[j].m_nSecond * FRAMES_PER_TENTH;
             f.bHold = i == 0 ? 1 : 0;
         }
         pattern[static_cast<int>(frames.size())] = Terminator(i);

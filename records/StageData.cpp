@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Timing.h"
+#include "records/BlockData.h"
 #include "records/Database.h"
 
 namespace {
@@ -11,8 +13,6 @@ constexpr uint32_t SCREEN_OUT_SIDES_VERSION = 124;
 constexpr uint32_t BG_SHOWN_VERSION = 61;
 constexpr uint32_t BG_SCROLL_VERSION = 60;
 constexpr uint32_t BG_SPEED_VERSION = 876;
-constexpr int VIEW_BLOCKS_X = 20;
-constexpr int VIEW_BLOCKS_Y = 15;
 constexpr int HIT_LEVEL_HIGH = 11;   // levels 11-19 keep the full speed limit
 constexpr double FULL_SPEED_LIMIT = 60.0;
 
@@ -343,7 +343,7 @@ void cStageData::SetHitLevel(int level) {
     const int n = high ? level - 10 : level;
     m_nSubSteps = n;
     m_dSubSteps = n;
-    m_nSubSteps6 = 6 * n;
+    m_nSubStepsPerTenth = FRAMES_PER_TENTH * n;
     m_dSubStepsSq = static_cast<double>(n) * n;
     m_nSubSteps8 = 8 * n;
     m_dSpeedLimit = high ? FULL_SPEED_LIMIT : 6.0 * n;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "base/Timing.h"
 #include "records/Palette.h"
 
 constexpr uint32_t STAGEFILE_TRAILER = 123456789;
@@ -155,7 +154,7 @@ public:
     int32_t m_nSubSteps8 = 0;
     int32_t m_bHitFilter = 1;
     int32_t m_nAttackerInvA = 30, m_nInvA = 0, m_nAttackerInvB = 30, m_nInvB = 0;
-    int32_t m_nSubSteps6 = 0;        // not stored
+    int32_t m_nSubStepsPerTenth = 0;  // not stored
 
     CheckedVector<int32_t> m_vRanking;
     cScreenOutArea m_ScreenOut[SCREEN_OUT_AREAS];
@@ -181,8 +180,6 @@ private:
 
 extern cStageData g_StageData;
 
-// Sub-steps in a tenth of a second.
-inline int TicksPerTenth() { return g_StageData.m_nSubSteps * FRAMES_PER_TENTH; }
 extern cStageData g_StageSettings;
 extern cCharaTemplate g_HeroTemplate;
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/Screen.h"
 #include "records/CharaTemplate.h"
 #include "records/Database.h"
 #include "records/LabelTables.h"
@@ -198,14 +199,14 @@ std::vector<SampleFile> MakeSampleDrawBitmaps() {
         Oval(clouds, x + w / 4, y - w / 8, w / 2, w / 3, WHITE);
     }
     files.push_back(EncodeInSamplePalette(kClouds, clouds));
-    BmpImage hills = Blank(640, 480, KEY);
-    for (int x = 0; x < 640; ++x) {
+    BmpImage hills = Blank(SCREEN_WIDTH, SCREEN_HEIGHT, KEY);
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
         const int top = 300 + (x % 160 < 80 ? x % 80 : 80 - x % 80);
-        Fill(hills, x, top, 1, 480 - top, Rgb(1, 3, 1));
+        Fill(hills, x, top, 1, SCREEN_HEIGHT - top, Rgb(1, 3, 1));
     }
     files.push_back(EncodeInSamplePalette(SAMPLE_BACK_HILLS, hills));
-    BmpImage grass = Blank(640, 480, KEY);
-    for (int x = 0; x < 640; x += 6) Line(grass, x, 479, x + 3, 462 - (x / 6) % 5 * 2, Rgb(0, 4, 0));
+    BmpImage grass = Blank(SCREEN_WIDTH, SCREEN_HEIGHT, KEY);
+    for (int x = 0; x < SCREEN_WIDTH; x += 6) Line(grass, x, SCREEN_HEIGHT - 1, x + 3, 462 - (x / 6) % 5 * 2, Rgb(0, 4, 0));
     files.push_back(EncodeInSamplePalette(kGrass, grass));
     return files;
 }

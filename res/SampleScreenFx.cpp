@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "base/Timing.h"
+#include "platform/Screen.h"
 #include "records/Database.h"
 #include "records/LabelTables.h"
 #include "records/StageData.h"
@@ -64,7 +66,7 @@ cFlow Show() {
     sparkle.m_vParam[EFFECT_POSITION] = POS_HERO;
     sparkle.m_vParam[EFFECT_LAYER] = FRONT_LAYER;
     sparkle.m_vParam[EFFECT_SCALE] = 200;
-    constexpr int16_t kStep = SAMPLE_SCREENFX_STEP_FRAMES / 6, kTwice = 2 * kStep;
+    constexpr int16_t kStep = SAMPLE_SCREENFX_STEP_FRAMES / FRAMES_PER_TENTH, kTwice = 2 * kStep;
     return Flow(TRIGGER_ALWAYS, {message, sign, sparkle, ScreenEffect(SAMPLE_SCREENFX_MOVE, 0), Wait(kStep),
                                  ScreenEffect(SAMPLE_SCREENFX_ROTATE, 0), Wait(kStep),
                                  ScreenEffect(SAMPLE_SCREENFX_BLINK, 0), Wait(kStep),
@@ -87,11 +89,11 @@ cDbScrEffect Effect(const char* name, int32_t kind, std::initializer_list<int32_
 void AddSampleScreenFxDatabase(cDatabase& db) {
     db.m_vScrEffect.resize(SAMPLE_SCREENFX_FIRST);
     // Time in tenths of a second, then the kind's values.
-    db.m_vScrEffect.push_back(Effect("右へ押し出す", 1, {10, 0, 0, 640, 0}));
+    db.m_vScrEffect.push_back(Effect("右へ押し出す", 1, {10, 0, 0, SCREEN_WIDTH, 0}));
     db.m_vScrEffect.push_back(Effect("ひと回り", 9, {10, 0, 360}));
     db.m_vScrEffect.push_back(Effect("点滅", 8, {10, 6}));
     db.m_vScrEffect.push_back(Effect("モザイク", 13, {10, 1, 16}));
-    db.m_vScrEffect.push_back(Effect("拡大", 11, {10, 640, 1280}));
+    db.m_vScrEffect.push_back(Effect("拡大", 11, {10, SCREEN_WIDTH, 2 * SCREEN_WIDTH}));
 }
 
 void MakeSampleScreenFxStage(cStageData& stage) {

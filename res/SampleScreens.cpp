@@ -4,6 +4,7 @@
 
 #include "res/PixelArt.h"
 #include "gfx/Surface.h"
+#include "platform/Screen.h"
 #include "res/SampleBitmaps.h"
 #include "res/SampleSprites.h"
 
@@ -12,9 +13,6 @@ namespace res::sprites {
 using namespace res::art;
 
 namespace {
-
-constexpr int SCREEN_W = 640;
-constexpr int SCREEN_H = 480;
 
 const uint8_t NAVY = Rgb(0, 0, 2);
 
@@ -295,9 +293,9 @@ void DrawMapIcon(BmpImage& img, int x, int y, int kind, bool cleared) {
 }  // namespace
 
 BmpImage TitlePicture() {
-    BmpImage img = Blank(SCREEN_W, SCREEN_H, NAVY);
-    VerticalGradient(img, 0, 0, SCREEN_W, 416, Rgb(0, 0, 2), Rgb(2, 4, 5));
-    for (int i = 0; i < 40; ++i) Put(img, (i * 157 + 31) % SCREEN_W, (i * 61 + 7) % 90, WHITE);
+    BmpImage img = Blank(SCREEN_WIDTH, SCREEN_HEIGHT, NAVY);
+    VerticalGradient(img, 0, 0, SCREEN_WIDTH, 416, Rgb(0, 0, 2), Rgb(2, 4, 5));
+    for (int i = 0; i < 40; ++i) Put(img, (i * 157 + 31) % SCREEN_WIDTH, (i * 61 + 7) % 90, WHITE);
     struct Cloud {
         int x, y, w;
     };
@@ -311,12 +309,12 @@ BmpImage TitlePicture() {
     Oval(img, -120, 320, 460, 220, Rgb(1, 3, 1));
     Oval(img, 280, 330, 480, 220, Rgb(1, 4, 1));
     BmpImage tiles = BlockSheet();
-    for (int x = 0; x < SCREEN_W; x += CELL_DOTS) {
+    for (int x = 0; x < SCREEN_WIDTH; x += CELL_DOTS) {
         Copy(img, x, 416, tiles, 0, SAMPLE_BLOCK_GROUND * CELL_DOTS, CELL_DOTS, CELL_DOTS, 1, false);
         Copy(img, x, 448, tiles, 0, SAMPLE_BLOCK_DIRT * CELL_DOTS, CELL_DOTS, CELL_DOTS, 1, false);
     }
-    CentredBanner(img, 0, 36, SCREEN_W, 70, "SAMPLE GAME", 7, GOLD, Rgb(1, 0, 0));
-    CentredBanner(img, 0, 112, SCREEN_W, 24, "A 2D ACTION ADVENTURE", 2, WHITE, NAVY);
+    CentredBanner(img, 0, 36, SCREEN_WIDTH, 70, "SAMPLE GAME", 7, GOLD, Rgb(1, 0, 0));
+    CentredBanner(img, 0, 112, SCREEN_WIDTH, 24, "A 2D ACTION ADVENTURE", 2, WHITE, NAVY);
     BigChara(img, 28, 288, SAMPLE_LOOK_HERO, 0, 1, 4);
     BigChara(img, 500, 320, SAMPLE_LOOK_SLIME, 2, 0, 3);
     BigChara(img, 530, 178, SAMPLE_LOOK_BIRD, 3, 0, 2);
@@ -327,27 +325,27 @@ BmpImage TitlePicture() {
 }
 
 BmpImage LoadingPicture() {
-    BmpImage img = Blank(SCREEN_W, SCREEN_H, Rgb(0, 0, 1));
-    CentredBanner(img, 0, 380, SCREEN_W, 40, "NOW LOADING...", 3, WHITE, Rgb(0, 1, 3));
+    BmpImage img = Blank(SCREEN_WIDTH, SCREEN_HEIGHT, Rgb(0, 0, 1));
+    CentredBanner(img, 0, 380, SCREEN_WIDTH, 40, "NOW LOADING...", 3, WHITE, Rgb(0, 1, 3));
     for (int i = 0; i < 3; ++i) BigChara(img, 256 + i * 48, 320, SAMPLE_LOOK_HERO, 0, i + 1, 1);
     return img;
 }
 
 BmpImage WindowPicture() {
     // Boxes show the top-left part of this picture at their own size, so the shading sits at the top.
-    BmpImage img = Blank(SCREEN_W, SCREEN_H, NAVY);
-    VerticalGradient(img, 0, 0, SCREEN_W, 48, Rgb(0, 1, 4), NAVY);
-    for (int y = 0; y < SCREEN_H; y += 4)
-        for (int x = (y / 4) % 2 * 2; x < SCREEN_W; x += 4) Put(img, x, y, Rgb(0, 0, 3));
+    BmpImage img = Blank(SCREEN_WIDTH, SCREEN_HEIGHT, NAVY);
+    VerticalGradient(img, 0, 0, SCREEN_WIDTH, 48, Rgb(0, 1, 4), NAVY);
+    for (int y = 0; y < SCREEN_HEIGHT; y += 4)
+        for (int x = (y / 4) % 2 * 2; x < SCREEN_WIDTH; x += 4) Put(img, x, y, Rgb(0, 0, 3));
     return img;
 }
 
 BmpImage StatusBarPicture() {
-    BmpImage img = Blank(SCREEN_W, 20, NAVY);
-    VerticalGradient(img, 0, 0, SCREEN_W, 20, Rgb(0, 1, 3), Rgb(0, 0, 1));
-    Fill(img, 0, 0, SCREEN_W, 1, Grey(18));
-    Fill(img, 0, 19, SCREEN_W, 1, Grey(3));
-    for (int x : {2, SCREEN_W - 10}) {
+    BmpImage img = Blank(SCREEN_WIDTH, 20, NAVY);
+    VerticalGradient(img, 0, 0, SCREEN_WIDTH, 20, Rgb(0, 1, 3), Rgb(0, 0, 1));
+    Fill(img, 0, 0, SCREEN_WIDTH, 1, Grey(18));
+    Fill(img, 0, 19, SCREEN_WIDTH, 1, Grey(3));
+    for (int x : {2, SCREEN_WIDTH - 10}) {
         Triangle(img, x + 4, 5, x, 10, x + 4, 15, GOLD);
         Triangle(img, x + 4, 5, x + 8, 10, x + 4, 15, GOLD);
     }
@@ -479,9 +477,9 @@ BmpImage MapIconSheet() {
 
 BmpImage MapBackPicture() {
     // The sea around the map, with its waves.
-    BmpImage img = Blank(SCREEN_W, SCREEN_H, Rgb(0, 1, 4));
-    for (int y = 8; y < SCREEN_H; y += 16)
-        for (int x = (y / 16) % 2 * 24; x < SCREEN_W; x += 48) {
+    BmpImage img = Blank(SCREEN_WIDTH, SCREEN_HEIGHT, Rgb(0, 1, 4));
+    for (int y = 8; y < SCREEN_HEIGHT; y += 16)
+        for (int x = (y / 16) % 2 * 24; x < SCREEN_WIDTH; x += 48) {
             Line(img, x, y, x + 4, y - 3, Rgb(1, 3, 5));
             Line(img, x + 4, y - 3, x + 8, y, Rgb(1, 3, 5));
         }

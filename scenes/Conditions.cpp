@@ -136,8 +136,7 @@ int cChara::EvalDistanceCond(const cCond& cond) {
     if (!ref) return 0;
     const int range = cond.m_nConst * HALF_BLOCK_DOTS + cond.m_nRightVar;
     UpdateScreenRect();
-    const bool oldReplay = g_SceneManager.m_nPlayMode == PLAY_MODE_REPLAY &&
-                           g_pScenePlay->m_nReplayDataVersion < DISTANCE_REFRESH_VERSION;
+    const bool oldReplay = IsReplayPlayback() && g_pScenePlay->m_nReplayDataVersion < DISTANCE_REFRESH_VERSION;
     if (!g_SystemData.m_bDistanceNoRefresh && !oldReplay) ref->UpdateScreenRect();
     bool inRange = false;
     const int shape = cond.m_nDistShape;

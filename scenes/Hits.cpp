@@ -100,7 +100,7 @@ int ShotMeetsChara(cScenePlay& play, cShot* shot, cChara* c, const cHitRect& rec
 class cCharaGrid {
 public:
     // Cells are at least this wide, and a map has at most so many of them along each axis.
-    static constexpr int CELL_DOTS = 64;
+    static constexpr int MIN_CELL_DOTS = 64;
     static constexpr int CELLS_PER_AXIS = 64;
 
     void Build(std::list<cChara*>& charas, int extentX, int extentY) {
@@ -152,8 +152,8 @@ private:
     struct Axis {
         Axis() = default;
         explicit Axis(int extent)
-            : cells(std::clamp(extent / CELL_DOTS + 1, 1, CELLS_PER_AXIS)),
-              size(std::max(static_cast<double>(CELL_DOTS), static_cast<double>(extent) / cells + 1)) {}
+            : cells(std::clamp(extent / MIN_CELL_DOTS + 1, 1, CELLS_PER_AXIS)),
+              size(std::max(static_cast<double>(MIN_CELL_DOTS), static_cast<double>(extent) / cells + 1)) {}
         // The cells from the lower to the higher of two edges, clamped into the grid: clamping and
         // flooring keep the order of coordinates, so two overlapping spans always share a cell. A
         // coordinate that is not a number overlaps nothing.
@@ -168,7 +168,7 @@ private:
             return k < 0 ? 0 : k >= cells - 1 ? cells - 1 : static_cast<int>(k);
         }
         int cells = 1;
-        double size = CELL_DOTS;
+        double size = MIN_CELL_DOTS;
     };
 
     Axis m_X, m_Y;

@@ -15,6 +15,7 @@
 #include "gfx/Restore.h"
 #include "records/BlockData.h"
 #include "scenes/ScenePlay.h"
+#include "scenes/StatusBar.h"
 #include "sysdata/SaveData.h"
 
 CheckedList<DDSURFACEDATA> g_lstMessageSurfaces;
@@ -29,7 +30,6 @@ constexpr int CHOICE_VAR_MAX = 1000;
 constexpr int CURSOR_SRC_X = 64, CURSOR_SRC_Y = 0;
 constexpr int ICON_SRC_X = 0, ICON_SRC_Y = 48;
 constexpr int NOTICE_RISE_FRAMES = 30;
-constexpr int STATUS_BAR_HEIGHT = 20;
 // A message surface goes to system memory when less than a fifth of the video memory is free.
 constexpr int VIDEO_FREE_PARTS = 5;
 
@@ -263,8 +263,8 @@ int cMessageWindow::Place(int* a, int* b) {
     const int mode = m_Args.m_nPosMode;
     switch (mode) {
         case 0:
-            *a = ox - w / 2 + 320;
-            *b = oy - h / 2 + 240;
+            *a = ox - w / 2 + SCREEN_CENTRE_X;
+            *b = oy - h / 2 + SCREEN_CENTRE_Y;
             return 1;
         case 7:
             *a = X + ox;
@@ -353,9 +353,9 @@ int cMessageWindow::Update(DDSURFACEDATA* target, int pause) {
     }
     if (m_Args.m_bKeepOnScreen) {
         if (a < 0) a = 0;
-        if (a + m_nWidth >= 639) a = 640 - m_nWidth;
+        if (a + m_nWidth >= SCREEN_WIDTH - 1) a = SCREEN_WIDTH - m_nWidth;
         if (b < STATUS_BAR_HEIGHT) b = STATUS_BAR_HEIGHT;
-        if (b + m_nHeight >= 479) b = 480 - m_nHeight;
+        if (b + m_nHeight >= SCREEN_HEIGHT - 1) b = SCREEN_HEIGHT - m_nHeight;
     }
     m_nScreenX = a;
     m_nScreenY = b;

@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr int VIEW_ROWS = 16, VIEW_COLS = 21;
+// A view that does not start on a block boundary shows part of one more block.
+constexpr int VIEW_ROWS = VIEW_BLOCKS_Y + 1, VIEW_COLS = VIEW_BLOCKS_X + 1;
 constexpr int NO_LAYER_COLOUR = 16;
 constexpr int MAX_TILES = 1000;
 // The object sheets: blocks, characters and their copies, shots, items, marks; the block work sheets.
@@ -309,7 +310,7 @@ void cScenePlay::DrawBackgrounds(DDSURFACEDATA* s, int front) {
 void cScenePlay::DrawMapBlocks(DDSURFACEDATA* s, int front) {
     if (m_MapCells.empty()) return;
     const int camX = static_cast<int>(m_ScrollX.m_dPos), camY = static_cast<int>(m_ScrollY.m_dPos);
-    const int col0 = camX >> 5, row0 = camY >> 5;
+    const int col0 = camX >> BLOCK_SHIFT, row0 = camY >> BLOCK_SHIFT;
     const int cols = m_ScrollX.m_nCells, rows = m_ScrollY.m_nCells, shift = m_ScrollX.m_nCellsShift;
     DDBeginSpriteBatch(0);
     for (int r = 0; r < VIEW_ROWS; ++r) {
@@ -321,7 +322,7 @@ void cScenePlay::DrawMapBlocks(DDSURFACEDATA* s, int front) {
             cMapCell* cell = CellAt(col + (row << shift));
             if (!cell || !HoldsBlock(*cell) || (cell->m_cLayer != 0) != (front != 0) || cell->m_cHidden) continue;
             if (!CheckCellConds(cell)) continue;
-            cell->DrawTile(s, c * BLOCK_DOTS - (camX & 31), r * BLOCK_DOTS - (camY & 31));
+            cell->DrawTile(s, c * BLOCK_DOTS - (camX & BLOCK_MASK), r * BLOCK_DOTS - (camY & BLOCK_MASK));
         }
     }
     DDFlushSpriteBatch();
@@ -370,7 +371,7 @@ void cScreenColor::Start(const int32_t* p, int display8) {
     m_byB = static_cast<uint8_t>(p[2]);
     m_nStrength = p[3];
     m_nFadeTime = p[4];
-    m_nFrames = p[5] * 6;
+    m_nFrames = p[5] * FRAMES_PER_TENTH;
     m_bPulse = p[6];
     m_nRepeats = p[7];
     m_bActive = 1;

@@ -38,7 +38,6 @@ cScenePlay* g_pScenePlay = nullptr;
 namespace {
 
 constexpr int BANNER_FRAMES = 80;
-constexpr int MENU_CENTRE_X = 320;
 constexpr int MENU_TOP_Y = 272;
 constexpr int MENU_ROW = 16;
 constexpr int TEXT_QUIT = 19;
@@ -53,8 +52,6 @@ constexpr int kStageSlots[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 1
                                22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
                                42, 43, 44, 46, 47, 50, 52, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65,
                                66, 67, 68, 69, 70, 71};
-
-bool IsStoryMode() { return g_SceneManager.m_nPlayMode == PLAY_MODE_NEW || g_SceneManager.m_nPlayMode == PLAY_MODE_CONTINUE; }
 
 bool ReloadSlots(const int* slots, int count) {
     if (DDReloadSurfaces(SurfaceSlots, slots, count)) return true;
@@ -261,7 +258,7 @@ void cScenePlay::PhasePause() {
     cInputState& pad = InputStates[0];
     pad.LatchButtons(0);
     UpdateKeyRepeat(pad);
-    const int left = CmdMenuLeft(MENU_CENTRE_X, m_PauseMenu);
+    const int left = CmdMenuLeft(SCREEN_CENTRE_X, m_PauseMenu);
     const int rows = cCmd::CountEnabled(m_PauseMenu);
     g_MenuCursor.MoveGrid(&pad.m_wDirection, left, MENU_TOP_Y, 0, MENU_ROW, 1, rows);
     DS_PlayOnKeys(pad.m_wDirection, DS_KEYS_UP_DOWN, SE_CURSOR);
@@ -378,7 +375,7 @@ void cScenePlay::PhaseStageEnd() {
     } else {
         DrawFrameWithoutHint();
         const std::string& hint = g_SystemData.m_vTexts[TEXT_RANK_HINT];
-        DrawTextF(&Fonts[1], &BackBuffer, MENU_CENTRE_X - 8 * SjisCharCount(hint.c_str()), 456, "%s", hint.c_str());
+        DrawTextF(&Fonts[1], &BackBuffer, SCREEN_CENTRE_X - 8 * SjisCharCount(hint.c_str()), 456, "%s", hint.c_str());
     }
     if (g_StageData.m_bClearDisp) {
         const int before = m_nPhaseCounter;
@@ -403,7 +400,7 @@ void cScenePlay::PhaseMissPrompt() {
     cInputState& pad = InputStates[0];
     pad.LatchButtons(0);
     UpdateKeyRepeat(pad);
-    const int left = MenuTextLeft(MENU_CENTRE_X, TEXT_MISS_RETRY, 2, 1);
+    const int left = MenuTextLeft(SCREEN_CENTRE_X, TEXT_MISS_RETRY, 2, 1);
     g_MenuCursor.MoveGrid(&pad.m_wDirection, left, MENU_TOP_Y, 0, MENU_ROW, 1, 2);
     DS_PlayOnKeys(pad.m_wDirection, DS_KEYS_UP_DOWN, SE_CURSOR);
     if (pad.m_wButtons & MENU_BUTTON_OK) {

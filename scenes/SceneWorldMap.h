@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "base/Helpers.h"
+#include "gfx/Surface.h"
+#include "platform/Screen.h"
 #include "scenes/Scene.h"
 
 class cWorld;
@@ -87,7 +89,7 @@ private:
 
 public:
     // The screen's layout and steps (its helpers read them too).
-    static constexpr int VIEW_COLUMNS = 20, VIEW_ROWS = 15;
+    static constexpr int VIEW_COLUMNS = SCREEN_WIDTH / CELL_DOTS, VIEW_ROWS = SCREEN_HEIGHT / CELL_DOTS;
     static constexpr int PANEL_X = 367, PANEL_Y = 64;
     static constexpr int PANEL_WIDTH = 272, PANEL_HEIGHT = 353;
 };

@@ -41,8 +41,8 @@ DDSURFACEDATA* ScreenCopy() {
 // The first hero's centre on the screen; the screen's centre without a hero.
 void HeroCentre(int* x, int* y) {
     const cHero* hero = g_pScenePlay ? g_pScenePlay->Hero() : nullptr;
-    *x = hero ? hero->ScreenCentreX() : SCREEN_WIDTH / 2;
-    *y = hero ? hero->ScreenCentreY() : SCREEN_HEIGHT / 2;
+    *x = hero ? hero->ScreenCentreX() : SCREEN_CENTRE_X;
+    *y = hero ? hero->ScreenCentreY() : SCREEN_CENTRE_Y;
 }
 
 void CopyScreen() { DDBltFast(ScreenCopy(), 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &BackBuffer, 0, 0, 0); }
@@ -141,7 +141,8 @@ int RunBlink(cScrEffectInst& e, int pause) {
 
 int RunRotate(cScrEffectInst& e, int pause) {
     BeginRedraw();
-    DDRotateBlt(&BackBuffer, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2, Value(e), ScreenCopy(), 0, 0, 0);
+    DDRotateBlt(&BackBuffer, SCREEN_CENTRE_X, SCREEN_CENTRE_Y, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_CENTRE_X, SCREEN_CENTRE_Y,
+                Value(e), ScreenCopy(), 0, 0, 0);
     DDResetAlphaOp();
     return Advance(e, pause);
 }

@@ -30,9 +30,9 @@ void cScrollAxis::SetAutoScroll(int bOn, int nSpeed, double subSteps) {
 }
 
 void cScrollAxis::SetLimits(int nMinCells, int nMaxCells, int bMin, int bMax) {
-    m_nMin = bMin ? m_nBaseMin + nMinCells * 32 : m_nBaseMin;
+    m_nMin = bMin ? m_nBaseMin + nMinCells * BLOCK_DOTS : m_nBaseMin;
     if (bMax) {
-        m_nMax = m_nBaseMin + (nMaxCells + 1) * 32;
+        m_nMax = m_nBaseMin + (nMaxCells + 1) * BLOCK_DOTS;
         if (m_nMax < m_nMin) m_nMax = m_nMin;
     } else {
         m_nMax = m_nBaseMax;
@@ -46,7 +46,7 @@ void cScrollAxis::Fill(int axis, int cells, int dots) {
     m_nExtent = dots + 2 * SCROLL_BORDER_DOTS;
     m_nCells = cells + 2 * SCROLL_BORDER_CELLS;
     m_nBaseMin = SCROLL_BORDER_DOTS;
-    m_nBaseMax = (m_nCells - SCROLL_BORDER_CELLS) * 32;
+    m_nBaseMax = (m_nCells - SCROLL_BORDER_CELLS) * BLOCK_DOTS;
     if (m_nBaseMax < 0) m_nBaseMax = 0;
     if (axis == 0) {
         m_nCellsShift = SignificantBits(cells + 19);

@@ -3,9 +3,10 @@
 // cells around the stage; on the x axis a power-of-two row length for the cell table).
 #pragma once
 #include "gfx/Display.h"
+#include "records/BlockData.h"
 
 constexpr int SCROLL_BORDER_CELLS = 10;
-constexpr int SCROLL_BORDER_DOTS = SCROLL_BORDER_CELLS * 32;
+constexpr int SCROLL_BORDER_DOTS = SCROLL_BORDER_CELLS * BLOCK_DOTS;
 
 class cScrollAxis {
 public:

@@ -59,8 +59,8 @@ void cScenePlay::AddToDrawLists(cChara* c) {
 void cScenePlay::SpawnStageChara(CharaList& list, int col, int row, int& counter, const cCharaTemplate& def,
                                  const cPlacedObject* item) {
     const cCharaTemplate working = def;
-    const double x = (col + m_ScrollX.m_nBorder) * BLOCK_DOTS + 16;
-    const double y = (row + m_ScrollY.m_nBorder) * BLOCK_DOTS + 16;
+    const double x = (col + m_ScrollX.m_nBorder) * BLOCK_DOTS + HALF_BLOCK_DOTS;
+    const double y = (row + m_ScrollY.m_nBorder) * BLOCK_DOTS + HALF_BLOCK_DOTS;
     const int copies = GroupCopies(working);
     for (int i = 0; i < copies; ++i) {
         cStageChara c;
@@ -98,7 +98,8 @@ void cScenePlay::SummonChara(CharaList& list, double x, double y, uint8_t side, 
     const int copies = GroupCopies(working);
     for (int i = 0; i < copies; ++i) {
         cStageChara c;
-        c.InitFromTemplate(counter, &working, nullptr, x + 16, y + 16, static_cast<int16_t>(i), owner);
+        c.InitFromTemplate(counter, &working, nullptr, x + HALF_BLOCK_DOTS, y + HALF_BLOCK_DOTS, static_cast<int16_t>(i),
+                           owner);
         c.m_dX = x;
         c.m_dY = y;
         c.m_dRight = x + c.m_nWidth - 1;

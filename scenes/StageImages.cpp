@@ -63,7 +63,7 @@ void LoadDedicatedBitmaps() {
         if (e.m_strFile.empty()) continue;
         // Mirrored cell by cell: wide cells of the entry's width, else single blocks. A width below
         // one block would divide the sheet into nothing.
-        const int cell = e.m_nWide ? 32 * (e.m_nWidthBlocks < 1 ? 1 : e.m_nWidthBlocks) : 32;
+        const int cell = e.m_nWide ? CELL_DOTS * (e.m_nWidthBlocks < 1 ? 1 : e.m_nWidthBlocks) : CELL_DOTS;
         for (int k = 0; k < 4; ++k) {
             const SurfaceKind& kind = kSheetKinds[k];
             Load(&g_vDedicatedSurfaces[4 * i - 4 + k], e.m_strFile, kind.ddMemory, kind.mirrored ? cell : 0,

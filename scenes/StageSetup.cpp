@@ -170,9 +170,9 @@ int cScenePlay::SetupStage(int bRestart, int bMusic) {
     const int heroIndex = stage.FindHero();
     for (cHero& h : m_Heroes) SetupHero(h, heroIndex);
     cHero& hero = m_Heroes.front();
-    m_ScrollX.m_dPos = hero.m_dX - 320 + hero.m_nWidth / 2;
+    m_ScrollX.m_dPos = hero.m_dX - SCREEN_CENTRE_X + hero.m_nWidth / 2;
     m_ScrollX.Clamp(0);
-    m_ScrollY.m_dPos = hero.m_dY - 240 + hero.m_nHeight / 2;
+    m_ScrollY.m_dPos = hero.m_dY - SCREEN_CENTRE_Y + hero.m_nHeight / 2;
     m_ScrollY.Clamp(0);
     hero.CalcScreenRect();
 
@@ -263,8 +263,8 @@ void cScenePlay::SetupHero(cHero& hero, int templateIndex) {
     cCharaTemplate none;
     cCharaTemplate& def = templateIndex >= 0 ? stage.m_vPlacedChara[templateIndex] : none;
     if (sd.m_bStartPos) def.m_cDirection = static_cast<int8_t>(sd.m_nStartDir);
-    hero.InitAtStageStart(m_nNextCharaId++, &def, (def.m_sPosX + SCROLL_BORDER_CELLS) * BLOCK_DOTS + 16,
-                          (def.m_sPosY + SCROLL_BORDER_CELLS) * BLOCK_DOTS + 16);
+    hero.InitAtStageStart(m_nNextCharaId++, &def, (def.m_sPosX + SCROLL_BORDER_CELLS) * BLOCK_DOTS + HALF_BLOCK_DOTS,
+                          (def.m_sPosY + SCROLL_BORDER_CELLS) * BLOCK_DOTS + HALF_BLOCK_DOTS);
     if (sd.m_bStartPos) {
         def.m_sPosX = static_cast<int16_t>(sd.m_nStartX);
         def.m_sPosY = static_cast<int16_t>(sd.m_nStartY);
@@ -447,7 +447,7 @@ void cScenePlay::LoadBackgrounds() {
         }
         std::snprintf(e.szFile, sizeof e.szFile, "%s", layers[i].m_strBitmap.c_str());
         int larger = 0;
-        DDProbeBitmapSize(&larger, e.szFile, 640, 480);
+        DDProbeBitmapSize(&larger, e.szFile, SCREEN_WIDTH, SCREEN_HEIGHT);
         if (!lpDTCon) e.nDDMemory = larger ? 1 : 0;
     }
 }

@@ -3,6 +3,7 @@
 #include "base/StrUtil.h"
 #include "gfx/Blit.h"
 #include "gfx/Font.h"
+#include "platform/Screen.h"
 #include "records/StageData.h"
 #include "scenes/ScenePlay.h"
 #include "sysdata/SaveData.h"
@@ -11,8 +12,7 @@
 namespace {
 
 constexpr int SLOT_STATUS_BAR = 47;
-constexpr int BAR_W = 640, BAR_H = 20;
-constexpr int BAR_SPAN = 638;
+constexpr int BAR_SPAN = SCREEN_WIDTH - 2;  // the bar less a dot at each end
 constexpr int CHAR_W = 16;
 constexpr int ICON_Y = 32;
 constexpr int GAUGE_W = 50, GAUGE_H = 16;
@@ -94,7 +94,7 @@ void DrawStatusBar(DDSURFACEDATA* surface) {
     for (int i = 0; i < STATUS_ITEMS; ++i) any = any || Shown(i);
     if (!any) return;
     const int gap = StatusBarGap();
-    DDBltFast(surface, 0, 0, BAR_W, BAR_H, &SurfaceSlots[SLOT_STATUS_BAR], 0, 0, DDBLT_FLAG_KEY);
+    DDBltFast(surface, 0, 0, SCREEN_WIDTH, STATUS_BAR_HEIGHT, &SurfaceSlots[SLOT_STATUS_BAR], 0, 0, DDBLT_FLAG_KEY);
     const cHero* hero = g_pScenePlay ? g_pScenePlay->Hero() : nullptr;
     int x = gap;
     for (int i = 0; i < STATUS_ITEMS; ++i) {

@@ -4,11 +4,13 @@
 
 struct DDSURFACEDATA;
 
+// The bar spans the screen's width; message windows kept on screen stay below it.
+constexpr int STATUS_BAR_HEIGHT = 20;
 constexpr int STATUS_ITEMS = 5;
 constexpr int STATUS_TOTAL_SCORE = 0, STATUS_STAGE_SCORE = 1, STATUS_HP = 2, STATUS_SP = 3, STATUS_LIVES = 4;
 
 // The width of status item i on the bar: its icon or label, then its gauge or digits.
 int StatusItemWidth(int item);
-// The space before each shown item and after the last: (638 - widths) / (shown items + 1).
+// The space before each shown item and after the last: (SCREEN_WIDTH - 2 - widths) / (shown items + 1).
 int StatusBarGap();
 void DrawStatusBar(DDSURFACEDATA* surface);

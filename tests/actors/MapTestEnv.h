@@ -30,8 +30,6 @@ public:
 using TestHero = Placed<cHero>;
 using TestChara = Placed<cStageChara>;
 
-constexpr int KIND_CHARA = 1;
-
 // A character of kind 0 (hero) or 1, w x h dots, in a flying setting, side 0, facing right.
 template <typename T>
 void SetUpChara(T& c, int id, int kind, int flying = 0, int w = 32, int h = 32) {
