@@ -118,15 +118,19 @@ std::string ProgressWatch::FrameCountFile(long pid) {
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) environment.append(buffer, n);
     std::fclose(file);
-    const std::string key = "PLAYER_FRAME_COUNT=";
+    const std::string key = "PLAYER_FRAME_COUNT=", unpaced = "PLAYER_UNPACED=1";
+    std::string countFile;
+    bool unpacedPlayer = false;
     for (size_t at = 0; at < environment.size();) {
         const size_t end = std::min(environment.find('\0', at), environment.size());
-        if (environment.compare(at, key.size(), key) == 0 && end > at + key.size()) {
-            return m_countFiles[pid] = environment.substr(at + key.size(), end - at - key.size());
-        }
+        if (environment.compare(at, key.size(), key) == 0 && end > at + key.size())
+            countFile = environment.substr(at + key.size(), end - at - key.size());
+        if (environment.compare(at, end - at, unpaced) == 0) unpacedPlayer = true;
         at = end + 1;
     }
-    return "";
+    if (countFile.empty()) return "";
+    if (unpacedPlayer) m_unpacedFiles.insert(countFile);
+    return m_countFiles[pid] = countFile;
 }
 
 ProgressWatch::Sample ProgressWatch::Look() {
@@ -171,9 +175,21 @@ ProgressWatch::Sample ProgressWatch::Look() {
     for (const auto& [file, shown] : m_shown) sample.frames += shown;
     if (m_count) {
         sample.players = true;
-        sample.frames += m_count();
+        sample.counted = m_count();
+        sample.frames += sample.counted;
     }
     return sample;
+}
+
+uint64_t ProgressWatch::FramesCounted(const Sample& now) const {
+    uint64_t paced = now.counted - std::min(now.counted, m_firstCounted), unpaced = 0;
+    for (const auto& [file, shown] : m_shown) {
+        const auto first = m_firstShown.find(file);
+        const uint64_t since = shown - std::min(shown, first == m_firstShown.end() ? 0 : first->second);
+        (m_unpacedFiles.count(file) ? unpaced : paced) += since;
+    }
+    const uint64_t pacedInTheTime = static_cast<uint64_t>(m_letRunMs) * kPacedFramesPerSecond / 1000;
+    return paced + std::min(unpaced, pacedInTheTime);
 }
 
 ShortHungTime::ShortHungTime(int seconds) { g_shortHungSeconds = seconds; }
@@ -190,7 +206,9 @@ bool ProgressWatch::Moving(int standStillSeconds, double budgetSeconds) {
         m_looked = true;
         m_firstLook = m_lastLook = nowMs;
         m_last = now.threads;
-        m_firstFrames = m_lastFrames = now.frames;
+        m_lastFrames = now.frames;
+        m_firstShown = m_shown;
+        m_firstCounted = now.counted;
         return true;
     }
     const int64_t sinceMs = nowMs - m_lastLook;
@@ -213,15 +231,17 @@ bool ProgressWatch::Moving(int standStillSeconds, double budgetSeconds) {
     const int64_t windowMs = static_cast<int64_t>(standStillSeconds) * 1000;
     while (nowMs - m_wanted.front().first > windowMs) m_wanted.pop_front();
     if (now.players) {
+        const int64_t letRunMs = sinceMs - std::min<int64_t>(sinceMs, static_cast<int64_t>(heldBack / 1000000));
+        m_letRunMs += letRunMs;
         if (now.frames > m_lastFrames) {
             m_stillMs = 0;
             m_stillRan = 0;
         } else {
-            m_stillMs += sinceMs - std::min<int64_t>(sinceMs, static_cast<int64_t>(heldBack / 1000000));
+            m_stillMs += letRunMs;
             m_stillRan += ran;
         }
         m_lastFrames = now.frames;
-        if (static_cast<long>(now.frames - m_firstFrames) >= m_frameBudget) {
+        if (static_cast<long>(FramesCounted(now)) >= m_frameBudget) {
             m_why = "what was awaited did not come in " + std::to_string(m_frameBudget) + " " + m_counted;
             return false;
         }

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +29,11 @@ constexpr double kStandStillShare = 1.0 / 30;
 // Processor time far beyond what any awaited thing takes, also sanitized on a slow processor.
 constexpr double kProcessorBudgetSeconds = 600;
 // The frames after which what a player should show has not come: half a minute of a paced player's.
+// An unpaced player (PLAYER_UNPACED=1) counts no more frames than a paced one would have shown in the
+// time the machine let it run: it spends its frames in seconds while a wait on another program (a
+// window manager, the test's own hand) takes as long as that program takes.
 constexpr long kWaitFrames = 1800;
+constexpr int kPacedFramesPerSecond = 60;
 // How long a player may show no new frame, in time the machine let it run, before it is hung: far
 // beyond its start, a stage's load or its close, also sanitized.
 constexpr int kHungSeconds = 30;
@@ -90,12 +95,15 @@ private:
         std::map<long, Thread> threads;
         bool players = false;  // a player that counts its frames is running
         uint64_t frames = 0;   // the frames of every such player seen, together
+        uint64_t counted = 0;  // of them, Counting()'s
     };
     ProgressWatch(bool children, long except = 0, std::vector<int> pids = {})
         : m_children(children), m_except(except), m_pids(std::move(pids)) {}
     Sample Look();
     // The file a process keeps its frame count in, "" when none.
     std::string FrameCountFile(long pid);
+    // The frames shown since the first look that a frame budget counts.
+    uint64_t FramesCounted(const Sample& now) const;
 
     bool m_children;
     long m_except;             // a thread of this program left out
@@ -107,8 +115,11 @@ private:
     // The time wanted (run, queued, on a disk) between a look and the one before, in nanoseconds.
     std::deque<std::pair<int64_t, uint64_t>> m_wanted;
     std::map<long, std::string> m_countFiles;  // of the players found
+    std::set<std::string> m_unpacedFiles;      // the count files of unpaced players
     std::map<std::string, uint64_t> m_shown;    // each count file's count, as last read
-    uint64_t m_firstFrames = 0, m_lastFrames = 0;
+    std::map<std::string, uint64_t> m_firstShown;  // as read at the first look
+    uint64_t m_firstCounted = 0, m_lastFrames = 0;
+    int64_t m_letRunMs = 0;  // the time the machine let the players run since the first look
     long m_frameBudget = kWaitFrames;
     std::function<uint64_t()> m_count;
     std::string m_counted = "frames";
