@@ -61,16 +61,15 @@ TEST(ModalClose, TheExitCountAndEscapeEndAGameWaitOrAMessageAndThePlayerClosesIn
         // The wait holds polls 101-401; the message all polls from 101 on.
         WriteTextFile(game.Path() + "/input.txt", std::string("100 down 86\n102 up 86\n") + c.script);
 
-        ChildProcess player;
-        ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path(), c.stage},
-                                 {{"SDL_VIDEODRIVER", "dummy"},
-                                  {"PLAYER_EXIT_AFTER_FRAMES", c.exitAfter},
-                                  {"PLAYER_INPUT_SCRIPT", game.Path() + "/input.txt"},
-                                  {"PLAYER_SEED", "3"},
-                                  {"PLAYER_STATE_HASH", game.Path() + "/hash.txt"}},
-                                 game.Path() + "/stderr.txt"));
         std::string out;
-        EXPECT_EQ(player.Wait(&out), 0) << ReadTextFile(game.Path() + "/stderr.txt");
+        EXPECT_EQ(testsupport::RunPlayerToItsEnd({"--game-dir", game.Path(), c.stage},
+                                                 {{"SDL_VIDEODRIVER", "dummy"},
+                                                  {"PLAYER_INPUT_SCRIPT", game.Path() + "/input.txt"},
+                                                  {"PLAYER_SEED", "3"},
+                                                  {"PLAYER_STATE_HASH", game.Path() + "/hash.txt"}},
+                                                 std::atol(c.exitAfter), game.Path() + "/stderr.txt", &out),
+                  0)
+            << ReadTextFile(game.Path() + "/stderr.txt");
         EXPECT_EQ(out, "testplay start 1\ntestplay end 1\n");
         const int updates = CountLines(ReadTextFile(game.Path() + "/hash.txt"));
         EXPECT_GT(updates, 0);

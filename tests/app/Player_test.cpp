@@ -341,6 +341,14 @@ int WaitOrKill(ChildProcess& child, bool& killed, std::string* rest = nullptr, u
     return code;
 }
 
+// Waits for the player to end as WaitOrKill does: one that had to be killed fails the test.
+int WaitForItsEnd(ChildProcess& child, std::string* rest = nullptr) {
+    bool killed = false;
+    const int code = WaitOrKill(child, killed, rest);
+    EXPECT_FALSE(killed) << "the player did not end";
+    return code;
+}
+
 // A picture missing at start-up or on the way to the title ends the start with its box, also while
 // the window thread is taking palette and activation messages; a hung player is killed and fails.
 TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
@@ -368,14 +376,14 @@ TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
 }
 
 // The watchdog tells a slow player from a hung one by what it does, not by the clock: a player that
-// waits for a processor kept busy beside it runs on past the half minute a fixed watchdog gave it,
-// and one that stands still (stopped by a signal) is killed.
+// waits for a processor kept busy beside it shows its frames on past the half minute of a hung one
+// and ends after them, and one that stands still (stopped by a signal) is killed, be it watched by
+// its frames or, without a count of them, by its threads.
 TEST(Player, TheWatchdogWaitsForAPlayerABusyProcessorSlowsAndKillsOneThatStandsStill) {
     TempFolder game;
     MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     const std::vector<std::pair<std::string, std::string>> env{{"SDL_VIDEODRIVER", "dummy"},
-                                                               {"SDL_AUDIODRIVER", "dummy"},
-                                                               {"PLAYER_EXIT_AFTER_FRAMES", "1000000"}};
+                                                               {"SDL_AUDIODRIVER", "dummy"}};
     {
         SCOPED_TRACE("slowed");
         cpu_set_t all;
@@ -394,35 +402,35 @@ TEST(Player, TheWatchdogWaitsForAPlayerABusyProcessorSlowsAndKillsOneThatStandsS
                 while (!stop.load(std::memory_order_relaxed)) {
                 }
             });
+        // Forty seconds of a paced player's frames.
+        constexpr long kFrames = 2400;
+        std::vector<std::pair<std::string, std::string>> slowed = env;
+        slowed.push_back({"PLAYER_EXIT_AFTER_FRAMES", std::to_string(kFrames)});
+        slowed.push_back({"PLAYER_FRAME_COUNT", testsupport::FrameCountPath()});
         // The player takes the processor of the thread that starts it.
         ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
         ChildProcess player;
-        const bool started = player.Start(PlayerPath(), {"--game-dir", game.Path()}, env, game / "stderr.txt");
+        const bool started = player.Start(PlayerPath(), {"--game-dir", game.Path()}, slowed, game / "stderr.txt");
         sched_setaffinity(0, sizeof all, &all);
-        // Ended by the test well past the half minute, unless the watchdog ended it first.
-        std::atomic<bool> ended{false};
-        std::thread ender;
-        if (started)
-            ender = std::thread([&] {
-                for (int tenth = 0; tenth < 400 && !ended; ++tenth)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                if (!ended) kill(player.Pid(), SIGKILL);
-            });
-        bool killed = false;
-        const int code = started ? WaitOrKill(player, killed) : 0;
-        ended = true;
-        if (ender.joinable()) ender.join();
+        std::string killedBecause;
+        const int code = started ? testsupport::WaitForEnd(
+                                       player.Pid(), [&] { return player.WaitForExit(); },
+                                       kFrames + testsupport::kWaitFrames, &killedBecause)
+                                 : 0;
         stop = true;
         for (std::thread& t : busy) t.join();
         ASSERT_TRUE(started);
-        EXPECT_FALSE(killed) << "a slow player was taken for a hung one";
-        EXPECT_EQ(code, -1) << ReadTextFile(game / "stderr.txt");
+        EXPECT_EQ(killedBecause, "") << "a slow player was taken for a hung one";
+        EXPECT_EQ(code, 0) << ReadTextFile(game / "stderr.txt");
     }
-    {
-        SCOPED_TRACE("stopped");
+    for (const bool counted : {true, false}) {
+        SCOPED_TRACE(counted ? "stopped, its frames counted" : "stopped, its frames not counted");
         const testsupport::ShortHungTime shortHung;
+        std::vector<std::pair<std::string, std::string>> stopped = env;
+        stopped.push_back({"PLAYER_EXIT_AFTER_FRAMES", "1000000"});
+        if (counted) stopped.push_back({"PLAYER_FRAME_COUNT", testsupport::FrameCountPath()});
         ChildProcess player;
-        ASSERT_TRUE(player.Start(PlayerPath(), {"--game-dir", game.Path()}, env, game / "stderr.txt"));
+        ASSERT_TRUE(player.Start(PlayerPath(), {"--game-dir", game.Path()}, stopped, game / "stderr.txt"));
         ASSERT_EQ(kill(player.Pid(), SIGSTOP), 0);
         bool killed = false;
         EXPECT_EQ(WaitOrKill(player, killed), -1);
@@ -613,7 +621,7 @@ TEST(Player, AFolderThatIsNoGameIsRefusedAndTheLockFileGoesAtClose) {
     ChildProcess child;
     ASSERT_TRUE(child.Start(PlayerPath(), {"--game-dir", notGame.Path()},
                             {{"SDL_VIDEODRIVER", "dummy"}, {"PLAYER_EXIT_AFTER_FRAMES", "30"}}, "/dev/null"));
-    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_EQ(WaitForItsEnd(child), 2);
     EXPECT_EQ(FolderNames(notGame.Path()), std::vector<std::string>{"notes.txt"});
     PlayerRun run = RunPlayer(notGame, {});
     EXPECT_NE(run.err.find("is not a game folder: it has neither data nor default in it"), std::string::npos) << run.err;
@@ -638,7 +646,7 @@ TEST(Player, InterruptClosesTheGameTheNormalWay) {
     EXPECT_EQ(line, "testplay start 1");
     ASSERT_EQ(kill(player.Pid(), SIGINT), 0);
     std::string rest;
-    EXPECT_EQ(player.Wait(&rest), 0) << ReadTextFile(game / "err.txt");
+    EXPECT_EQ(WaitForItsEnd(player, &rest), 0) << ReadTextFile(game / "err.txt");
     EXPECT_EQ(rest, "testplay end 1\n");
     EXPECT_TRUE(std::filesystem::exists(game / "user_data/Replay.dat"));
 }
@@ -662,7 +670,7 @@ TEST(Player, WithoutADisplayTheStartSaysSoAndLeavesTheRunningCopyAlone) {
     // The first copy is still running: it ends only when asked now.
     ASSERT_EQ(kill(first.Pid(), SIGTERM), 0);
     std::string rest;
-    EXPECT_EQ(first.Wait(&rest), 0);
+    EXPECT_EQ(WaitForItsEnd(first, &rest), 0);
     EXPECT_EQ(rest, "testplay end 1\n");
 }
 
@@ -1143,7 +1151,7 @@ TEST(Player, SecondStartAsksTheRunningCopyToCloseAndTakesOver) {
     EXPECT_NE(second.err.find(Utf8(u8"[二重起動]")), std::string::npos) << second.err;
 
     std::string rest;
-    EXPECT_EQ(first.Wait(&rest), 0);
+    EXPECT_EQ(WaitForItsEnd(first, &rest), 0);
     // It closed the normal way: the window was destroyed and the end was reported.
     EXPECT_EQ(rest, "testplay end 1\n");
 }
@@ -1161,7 +1169,7 @@ TEST(Player, AHeadlessSecondStartLeavesTheRunningCopyAlone) {
     EXPECT_EQ(ReadTextFile(game / "player.lock"), std::to_string(first.Pid()) + "\n");
     ASSERT_EQ(kill(first.Pid(), SIGTERM), 0);
     std::string rest;
-    EXPECT_EQ(first.Wait(&rest), 0);
+    EXPECT_EQ(WaitForItsEnd(first, &rest), 0);
     EXPECT_EQ(rest, "testplay end 1\n");
 }
 
@@ -2187,7 +2195,7 @@ TEST(Player, ASecondStartWithoutTheLockLeavesTheRunningCopysReportLog) {
     // Going on, the first copy finds the close request and closes the normal way.
     ASSERT_EQ(kill(first.Pid(), SIGCONT), 0);
     std::string rest;
-    EXPECT_EQ(first.Wait(&rest), 0);
+    EXPECT_EQ(WaitForItsEnd(first, &rest), 0);
     EXPECT_EQ(rest, "testplay end 1\n");
 }
 
@@ -3351,9 +3359,10 @@ TEST(Player, RelativeFileNamesInTheEnvironmentAreTakenFromTheStartFolder) {
                              {"PLAYER_SOUND_TRACE", "sounds.txt"},
                              {"PLAYER_STATE_HASH", "hashes.txt"},
                              {"PLAYER_FRAME_DUMP", "frames"},
-                             {"PLAYER_FRAME_DUMP_EVERY", "100"}},
+                             {"PLAYER_FRAME_DUMP_EVERY", "100"},
+                             {"PLAYER_FRAME_COUNT", testsupport::FrameCountPath()}},
                             start / "stderr.txt", start.Path()));
-    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_EQ(WaitForItsEnd(child), 0);
     const std::string err = ReadTextFile(start / "stderr.txt");
     EXPECT_EQ(err.find("cannot"), std::string::npos) << err;
     // The keys pressed F1 and the dialog script saved the play.

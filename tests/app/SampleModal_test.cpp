@@ -267,19 +267,18 @@ TEST(SampleModal, TheWholePlayerPlaysTheStageAsThisProcessDoes) {
     ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game / "System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
     WriteTextFile(game / "input.txt", Script().Text());
-    ChildProcess player;
     std::string out;
-    ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path(), res::SAMPLE_MODAL_STAGE_FILE},
-                             {{"SDL_VIDEODRIVER", "dummy"},
-                              {"SDL_AUDIODRIVER", "dummy"},
-                              {"PLAYER_UNPACED", "1"},
-                              {"PLAYER_EXIT_AFTER_FRAMES", std::to_string(kFrames)},
-                              {"PLAYER_INPUT_SCRIPT", game / "input.txt"},
-                              {"PLAYER_SEED", std::to_string(kSeed)},
-                              {"PLAYER_STATE_HASH", game / "hash.txt"},
-                              {"PLAYER_SOUND_TRACE", game / "sounds.txt"}},
-                             game / "stderr.txt"));
-    EXPECT_EQ(player.Wait(&out), 0) << ReadTextFile(game / "stderr.txt");
+    EXPECT_EQ(testsupport::RunPlayerToItsEnd({"--game-dir", game.Path(), res::SAMPLE_MODAL_STAGE_FILE},
+                                             {{"SDL_VIDEODRIVER", "dummy"},
+                                              {"SDL_AUDIODRIVER", "dummy"},
+                                              {"PLAYER_UNPACED", "1"},
+                                              {"PLAYER_INPUT_SCRIPT", game / "input.txt"},
+                                              {"PLAYER_SEED", std::to_string(kSeed)},
+                                              {"PLAYER_STATE_HASH", game / "hash.txt"},
+                                              {"PLAYER_SOUND_TRACE", game / "sounds.txt"}},
+                                             kFrames, game / "stderr.txt", &out),
+              0)
+        << ReadTextFile(game / "stderr.txt");
     EXPECT_EQ(out, "testplay start 1\ntestplay end 1\n");
 
     std::vector<std::string> hashes;

@@ -94,15 +94,14 @@ TEST(SamplePlay, TheHeroWalksAndJumpsTheEnemyTurnsAndThePlayerPlaysAsTheHarness)
     ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game / "System.ini", "Direct3D=1\r\nWindowMode=1\r\nFreeStage=data\\lvd7\\stage1.lvd7_1010\r\nExit\r\n");
     WriteTextFile(game / "input.txt", kScript);
-    ChildProcess player;
-    ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path()},
-                             {{"SDL_VIDEODRIVER", "dummy"},
-                              {"PLAYER_EXIT_AFTER_FRAMES", std::to_string(kFrames)},
-                              {"PLAYER_INPUT_SCRIPT", game / "input.txt"},
-                              {"PLAYER_SEED", std::to_string(kSeed)},
-                              {"PLAYER_STATE_HASH", game / "hash.txt"}},
-                             game / "stderr.txt"));
-    EXPECT_EQ(player.Wait(), 0) << ReadTextFile(game / "stderr.txt");
+    EXPECT_EQ(testsupport::RunPlayerToItsEnd({"--game-dir", game.Path()},
+                                             {{"SDL_VIDEODRIVER", "dummy"},
+                                              {"PLAYER_INPUT_SCRIPT", game / "input.txt"},
+                                              {"PLAYER_SEED", std::to_string(kSeed)},
+                                              {"PLAYER_STATE_HASH", game / "hash.txt"}},
+                                             kFrames, game / "stderr.txt"),
+              0)
+        << ReadTextFile(game / "stderr.txt");
     const std::vector<std::string> playerHashes = Lines(ReadTextFile(game / "hash.txt"));
     // The player may stop a frame or two apart from the harness: the frames both played agree.
     const size_t common = std::min(playerHashes.size(), harnessHashes.size());

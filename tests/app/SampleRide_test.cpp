@@ -112,16 +112,15 @@ TEST(SampleRide, TheHeroJumpsOntoThePlatformAndRidesItAndThePlayerPlaysAsTheHarn
     ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game / "System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
     WriteTextFile(game / "input.txt", kScript);
-    ChildProcess player;
     std::string out;
-    ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path(), res::SAMPLE_RIDE_STAGE_FILE},
-                             {{"SDL_VIDEODRIVER", "dummy"},
-                              {"PLAYER_EXIT_AFTER_FRAMES", std::to_string(kFrames)},
-                              {"PLAYER_INPUT_SCRIPT", game / "input.txt"},
-                              {"PLAYER_SEED", std::to_string(kSeed)},
-                              {"PLAYER_STATE_HASH", game / "hash.txt"}},
-                             game / "stderr.txt"));
-    EXPECT_EQ(player.Wait(&out), 0) << ReadTextFile(game / "stderr.txt");
+    EXPECT_EQ(testsupport::RunPlayerToItsEnd({"--game-dir", game.Path(), res::SAMPLE_RIDE_STAGE_FILE},
+                                             {{"SDL_VIDEODRIVER", "dummy"},
+                                              {"PLAYER_INPUT_SCRIPT", game / "input.txt"},
+                                              {"PLAYER_SEED", std::to_string(kSeed)},
+                                              {"PLAYER_STATE_HASH", game / "hash.txt"}},
+                                             kFrames, game / "stderr.txt", &out),
+              0)
+        << ReadTextFile(game / "stderr.txt");
     EXPECT_EQ(out.rfind("testplay start 1\n", 0), 0u) << out;
     const std::vector<std::string> playerHashes = Lines(ReadTextFile(game / "hash.txt"));
     const size_t common = std::min(playerHashes.size(), hashes.size());

@@ -67,16 +67,15 @@ TEST_P(SampleScreenFxPlayer, MoveTurnAndBlinkThroughTheFrameDump) {
     const char* keep = std::getenv("PLAYER_SCREENFX_DUMP");
     const std::string frames = keep ? std::string(keep) + "/" + GetParam().name : game / "frames";
     std::filesystem::remove_all(frames);
-    ChildProcess player;
     std::string out;
-    ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path(), res::SAMPLE_SCREENFX_STAGE_FILE},
-                             {{"SDL_VIDEODRIVER", "dummy"},
-                              {"SDL_AUDIODRIVER", "dummy"},
-                              {"PLAYER_EXIT_AFTER_FRAMES", std::to_string(kFrames)},
-                              {"PLAYER_FRAME_DUMP", frames},
-                              {"PLAYER_FRAME_DUMP_EVERY", "1"}},
-                             game / "stderr.txt"));
-    ASSERT_EQ(player.Wait(&out), 0) << ReadTextFile(game / "stderr.txt");
+    ASSERT_EQ(testsupport::RunPlayerToItsEnd({"--game-dir", game.Path(), res::SAMPLE_SCREENFX_STAGE_FILE},
+                                             {{"SDL_VIDEODRIVER", "dummy"},
+                                              {"SDL_AUDIODRIVER", "dummy"},
+                                              {"PLAYER_FRAME_DUMP", frames},
+                                              {"PLAYER_FRAME_DUMP_EVERY", "1"}},
+                                             kFrames, game / "stderr.txt", &out),
+              0)
+        << ReadTextFile(game / "stderr.txt");
     EXPECT_EQ(out.rfind("testplay start 1\n", 0), 0u) << out;
 
     std::vector<std::string> names;

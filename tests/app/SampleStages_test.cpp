@@ -79,18 +79,16 @@ TEST(SampleStages, EveryStageShowsASkyBehindItAndPlaysMusic) {
         SCOPED_TRACE(stage);
         const std::string run = game / ("run" + std::to_string(i));
         std::filesystem::create_directories(run);
-        ChildProcess player;
-        std::string out;
-        ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path(), stage},
-                                 {{"SDL_VIDEODRIVER", "dummy"},
-                                  {"SDL_AUDIODRIVER", "dummy"},
-                                  {"PLAYER_UNPACED", "1"},
-                                  {"PLAYER_EXIT_AFTER_FRAMES", std::to_string(kFrames)},
-                                  {"PLAYER_FRAME_DUMP", run},
-                                  {"PLAYER_FRAME_DUMP_EVERY", std::to_string(kFrames - 5)},
-                                  {"PLAYER_SOUND_TRACE", run + "/sound.txt"}},
-                                 run + "/stderr.txt"));
-        ASSERT_EQ(player.Wait(&out), 0) << ReadTextFile(run + "/stderr.txt");
+        ASSERT_EQ(testsupport::RunPlayerToItsEnd({"--game-dir", game.Path(), stage},
+                                                 {{"SDL_VIDEODRIVER", "dummy"},
+                                                  {"SDL_AUDIODRIVER", "dummy"},
+                                                  {"PLAYER_UNPACED", "1"},
+                                                  {"PLAYER_FRAME_DUMP", run},
+                                                  {"PLAYER_FRAME_DUMP_EVERY", std::to_string(kFrames - 5)},
+                                                  {"PLAYER_SOUND_TRACE", run + "/sound.txt"}},
+                                                 kFrames, run + "/stderr.txt"),
+                  0)
+            << ReadTextFile(run + "/stderr.txt");
 
         // The music it asked for: one of the game's pieces.
         std::string music;

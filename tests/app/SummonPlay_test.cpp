@@ -50,17 +50,16 @@ TEST(SummonPlay, BatsAndGemsLiveAsLongAsTheirArrangeSays) {
     const char* keep = std::getenv("PLAYER_SUMMON_DUMP");
     const std::string frames = keep ? keep : game.Path() + "/frames";
     std::filesystem::remove_all(frames);
-    ChildProcess player;
     std::string out;
-    ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path(), kStage},
-                             {{"SDL_VIDEODRIVER", "dummy"},
-                              {"SDL_AUDIODRIVER", "dummy"},
-                              {"PLAYER_UNPACED", "1"},
-                              {"PLAYER_EXIT_AFTER_FRAMES", std::to_string(kFrames)},
-                              {"PLAYER_FRAME_DUMP", frames},
-                              {"PLAYER_FRAME_DUMP_EVERY", std::to_string(kDumpEvery)}},
-                             game.Path() + "/stderr.txt"));
-    ASSERT_EQ(player.Wait(&out), 0) << ReadTextFile(game.Path() + "/stderr.txt");
+    ASSERT_EQ(testsupport::RunPlayerToItsEnd({"--game-dir", game.Path(), kStage},
+                                             {{"SDL_VIDEODRIVER", "dummy"},
+                                              {"SDL_AUDIODRIVER", "dummy"},
+                                              {"PLAYER_UNPACED", "1"},
+                                              {"PLAYER_FRAME_DUMP", frames},
+                                              {"PLAYER_FRAME_DUMP_EVERY", std::to_string(kDumpEvery)}},
+                                             kFrames, game.Path() + "/stderr.txt", &out),
+              0)
+        << ReadTextFile(game.Path() + "/stderr.txt");
     EXPECT_EQ(out.rfind("testplay start 1\n", 0), 0u) << out;
 
     std::vector<std::string> names;

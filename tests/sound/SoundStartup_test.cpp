@@ -18,12 +18,13 @@ TEST(SoundInThePlayer, TheCloseStopsTheMusicAndTheTraceSaysWhen) {
     TempFolder game;
     ASSERT_EQ(testsupport::MakeSampleGame(game.Path()), "");
     WriteTextFile(game / "System.ini", "Direct3D=1\r\nWindowMode=1\r\nExit\r\n");
-    ChildProcess player;
-    ASSERT_TRUE(player.Start(BuildDir() + "/player", {"--game-dir", game.Path()},
-                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
-                              {"PLAYER_EXIT_AFTER_FRAMES", "10"}, {"PLAYER_SOUND_TRACE", game / "trace.txt"}},
-                             game / "stderr.txt"));
-    EXPECT_EQ(player.Wait(), 0) << ReadTextFile(game / "stderr.txt");
+    EXPECT_EQ(RunPlayerToItsEnd({"--game-dir", game.Path()},
+                                {{"SDL_VIDEODRIVER", "dummy"},
+                                 {"SDL_AUDIODRIVER", "dummy"},
+                                 {"PLAYER_SOUND_TRACE", game / "trace.txt"}},
+                                10, game / "stderr.txt"),
+              0)
+        << ReadTextFile(game / "stderr.txt");
     const std::string trace = ReadTextFile(game / "trace.txt");
     // The title asks for its music in the first frame (none stops what plays). The close stops
     // the music; the game thread may poll a frame or two more while the window thread closes.

@@ -121,6 +121,21 @@ PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys
     return run;
 }
 
+int RunPlayerToItsEnd(const std::vector<std::string>& args, std::vector<std::pair<std::string, std::string>> env,
+                      long frames, const std::string& errPath, std::string* out) {
+    env.push_back({"PLAYER_EXIT_AFTER_FRAMES", std::to_string(frames)});
+    env.push_back({"PLAYER_FRAME_COUNT", FrameCountPath()});
+    ChildProcess child;
+    if (!child.Start(BuildDir() + "/player", args, env, errPath)) {
+        ADD_FAILURE() << "cannot start the player";
+        return -1;
+    }
+    std::string killedBecause;
+    const int code = WaitForEnd(child.Pid(), [&] { return child.Wait(out); }, frames + kWaitFrames, &killedBecause);
+    if (!killedBecause.empty()) ADD_FAILURE() << "the player was killed: " << killedBecause << "\n" << ReadTextFile(errPath);
+    return code;
+}
+
 PlayerRun ReadTraces(const std::string& dir) {
     PlayerRun run;
     run.sceneText = ReadTextFile(dir + "/scenes.txt");

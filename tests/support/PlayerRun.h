@@ -76,6 +76,14 @@ struct PlayerRunOptions {
 // hangs, or runs on well past the count, is killed and the run fails (Progress.h).
 PlayerRun RunPlayer(const ScratchFolder& game, int frames, const KeyScript& keys, const PlayerRunOptions& options = {});
 
+// Runs the player of the build on its own, with the arguments and environment given (added to the
+// test's), until it ends after `frames` frames (PLAYER_EXIT_AFTER_FRAMES, set here with the frame
+// count its watch reads); its standard error goes to errPath, its standard output to *out. A player
+// that hangs, or runs on a wait's frames past its own, is killed and the test fails (Progress.h).
+// Returns the exit code, -1 when it was killed.
+int RunPlayerToItsEnd(const std::vector<std::string>& args, std::vector<std::pair<std::string, std::string>> env,
+                      long frames, const std::string& errPath, std::string* out = nullptr);
+
 // What the scene and sound traces in the folder (scenes.txt, sounds.txt) tell so far: of a player
 // on a screen, which goes on while the test reads them.
 PlayerRun ReadTraces(const std::string& dir);

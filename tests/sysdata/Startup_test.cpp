@@ -42,20 +42,13 @@ void MakeSampleGame(const TempFolder& game) {
 
 // dialogs: the answers of the dialog script, if any.
 PlayerRun RunPlayer(const TempFolder& game, const std::string& dialogs = "") {
-    const std::string player = PlayerPath();
-    ChildProcess child;
     PlayerRun run;
-    std::vector<std::pair<std::string, std::string>> env{{"SDL_VIDEODRIVER", "dummy"},
-                                                         {"PLAYER_EXIT_AFTER_FRAMES", "5"}};
+    std::vector<std::pair<std::string, std::string>> env{{"SDL_VIDEODRIVER", "dummy"}};
     if (!dialogs.empty()) {
         WriteTextFile(game / "dialogs.txt", dialogs);
         env.push_back({"PLAYER_DIALOG_SCRIPT", game / "dialogs.txt"});
     }
-    if (!child.Start(player, {"--game-dir", game.Path()}, env, game / "stderr.txt")) {
-        ADD_FAILURE() << "cannot start " << player;
-        return run;
-    }
-    run.exitCode = child.Wait();
+    run.exitCode = testsupport::RunPlayerToItsEnd({"--game-dir", game.Path()}, env, 5, game / "stderr.txt");
     run.err = ReadTextFile(game / "stderr.txt");
     run.report = ReadTextFile(game / "Report_Game.txt");
     return run;
