@@ -45,6 +45,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Joystick.h"
+#include "platform/MessageBox.h"
 #include "platform/Presenter.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
@@ -686,6 +687,8 @@ int PlayerMain(int argc, char** argv) {
         std::fprintf(stderr, "player: %s\n%s", launch.error.c_str(), kUsage);
         return 2;
     }
+    // While the player has no other thread.
+    platform::StartBoxHelper();
     // The player works in the game folder from here on; a file named for the run is the start folder's.
     platform::AnchorPathVariables(kPathVariables);
     std::string folder = platform::ChooseGameFolder(launch.gameDirGiven ? launch.gameDir.c_str() : nullptr);

@@ -1,18 +1,22 @@
 #include "platform/MessageBox.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <new>
 #include <thread>
 #include <vector>
@@ -83,6 +87,13 @@ thread_local bool t_showingBox = false;
 std::atomic<bool> g_boxForked{false};
 std::atomic<bool> g_windowClosedDuringBox{false};
 
+// A process forked from the player copies the locks its other threads held at that moment, and the
+// sanitizers' memory allocator takes no care of forks: a box forked while a thread of the game, the
+// sound or the drawing held its lock hung before it showed, and the player with it. So SDL forks the
+// boxes from a helper that the player forked at its start, while it had no other thread; the player
+// asks it for each box over a socket. -1: no helper, SDL forks from the player.
+int g_helperSocket = -1;
+
 void OnForkChild() {
     if (!t_showingBox || !g_boxProcess) return;
     // The box is all this process does: Ctrl-C and the player's own signal end it.
@@ -119,6 +130,122 @@ void WatchBoxProcess() {
     });
 }
 
+// ---- the box helper's requests and answers --------------------------------------------------
+
+void PutNumber(std::string& out, int32_t value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); }
+
+void PutText(std::string& out, const std::string& text) {
+    PutNumber(out, static_cast<int32_t>(text.size()));
+    out += text;
+}
+
+bool TakeNumber(const std::string& in, size_t& at, int32_t& value) {
+    if (in.size() - at < sizeof value) return false;
+    std::memcpy(&value, in.data() + at, sizeof value);
+    at += sizeof value;
+    return true;
+}
+
+bool TakeText(const std::string& in, size_t& at, std::string& text) {
+    int32_t size = 0;
+    if (!TakeNumber(in, at, size) || size < 0 || in.size() - at < static_cast<size_t>(size)) return false;
+    text.assign(in, at, static_cast<size_t>(size));
+    at += static_cast<size_t>(size);
+    return true;
+}
+
+bool SendAll(int socket, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = send(socket, bytes, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ReceiveAll(int socket, void* data, size_t size) {
+    char* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = recv(socket, bytes, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A box as the helper is asked for it: its kind, caption and text, and each button's flags, id and
+// label, a request a frame of its own behind its length.
+std::string BoxRequest(const SDL_MessageBoxData& box) {
+    std::string body;
+    PutNumber(body, static_cast<int32_t>(box.flags));
+    PutText(body, box.title);
+    PutText(body, box.message);
+    PutNumber(body, box.numbuttons);
+    for (int i = 0; i < box.numbuttons; ++i) {
+        PutNumber(body, static_cast<int32_t>(box.buttons[i].flags));
+        PutNumber(body, box.buttons[i].buttonid);
+        PutText(body, box.buttons[i].text);
+    }
+    std::string frame;
+    PutNumber(frame, static_cast<int32_t>(body.size()));
+    return frame + body;
+}
+
+// A box of no more buttons than a box has and of a text a screen could show.
+constexpr int32_t kMostRequestBytes = 1 << 20;
+constexpr int32_t kMostButtons = 16;
+
+[[noreturn]] void RunBoxHelper(int socket) {
+    for (;;) {
+        int32_t size = 0;
+        std::string body;
+        if (!ReceiveAll(socket, &size, sizeof size) || size < 0 || size > kMostRequestBytes) _exit(0);
+        body.resize(static_cast<size_t>(size));
+        if (!ReceiveAll(socket, body.data(), body.size())) _exit(0);
+        size_t at = 0;
+        int32_t flags = 0, count = 0;
+        std::string caption, text;
+        if (!TakeNumber(body, at, flags) || !TakeText(body, at, caption) || !TakeText(body, at, text) ||
+            !TakeNumber(body, at, count) || count < 0 || count > kMostButtons)
+            _exit(0);
+        std::vector<std::string> labels(static_cast<size_t>(count));
+        std::vector<SDL_MessageBoxButtonData> buttons(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t buttonFlags = 0, id = 0;
+            if (!TakeNumber(body, at, buttonFlags) || !TakeNumber(body, at, id) || !TakeText(body, at, labels[i])) _exit(0);
+            buttons[i] = {static_cast<Uint32>(buttonFlags), id, labels[i].c_str()};
+        }
+        const SDL_MessageBoxData box{static_cast<Uint32>(flags), nullptr, caption.c_str(), text.c_str(), count,
+                                     buttons.data(), nullptr};
+        int32_t answer[2] = {-1, -1};
+        t_showingBox = true;
+        answer[0] = SDL_ShowMessageBox(&box, &answer[1]);
+        t_showingBox = false;
+        if (!SendAll(socket, answer, sizeof answer)) _exit(0);
+    }
+}
+
+// Shows the box through the helper; false when it is gone (the player then shows the box itself).
+bool ShowThroughHelper(const SDL_MessageBoxData& box, int& shown, int& pressed) {
+    const std::string request = BoxRequest(box);
+    int32_t answer[2];
+    if (!SendAll(g_helperSocket, request.data(), request.size())) return false;
+    if (!ReceiveAll(g_helperSocket, answer, sizeof answer)) {
+        // It was asked: a box that went with it was shown and closed.
+        shown = -1;
+        pressed = -1;
+        return true;
+    }
+    shown = answer[0];
+    pressed = answer[1];
+    return true;
+}
+
 struct ShownBox {
     std::mutex mutex;
     std::condition_variable ended;
@@ -128,9 +255,9 @@ struct ShownBox {
 };
 
 // Window thread: waits for the box that another thread shows, taking the window's events once SDL
-// waits for the box's process. Before that SDL is still readying pointer and keyboard on that
-// thread; after it, SDL only raises the game window again, which its thread-safe X connection
-// allows. Returns whether the game window was asked to close meanwhile.
+// waits for the box's process (at once for a box the helper shows). Before that SDL is still readying
+// pointer and keyboard on that thread; after it, SDL only raises the game window again, which its
+// thread-safe X connection allows. Returns whether the game window was asked to close meanwhile.
 bool WaitForShownBox(ShownBox& box) {
     bool closed = false, ended = false;
     std::unique_lock lock(box.mutex);
@@ -163,13 +290,24 @@ int ShowWithSdl(const std::string& text, const std::string& caption, unsigned ty
                                static_cast<int>(data.size()), data.data(), nullptr};
     if (TermSignalPending()) return UnseenAnswer(type);
     WatchBoxProcess();
-    g_boxForked = false;
+    // Nothing of the player's own input state is readied for a box the helper shows: the window
+    // thread takes the window's events from the start.
+    const bool throughHelper = g_helperSocket >= 0;
+    g_boxForked = throughHelper;
+    SDL_Window* const focused = throughHelper ? SDL_GetKeyboardFocus() : nullptr;
     ShownBox box;
     std::thread shower([&] {
-        t_showingBox = true;
-        int pressed = -1;
-        const int shown = SDL_ShowMessageBox(&boxData, &pressed);
-        t_showingBox = false;
+        int pressed = -1, shown = -1;
+        if (!throughHelper || !ShowThroughHelper(boxData, shown, pressed)) {
+            if (throughHelper) {
+                close(g_helperSocket);
+                g_helperSocket = -1;
+                g_boxForked = false;
+            }
+            t_showingBox = true;
+            shown = SDL_ShowMessageBox(&boxData, &pressed);
+            t_showingBox = false;
+        }
         // SDL keeps per-thread data (its error text) for a thread it did not make until told.
         SDL_TLSCleanup();
         std::lock_guard lock(box.mutex);
@@ -181,6 +319,8 @@ int ShowWithSdl(const std::string& text, const std::string& caption, unsigned ty
     const bool closed = WaitForShownBox(box);
     g_windowClosedDuringBox = closed;
     shower.join();
+    // The window that had the keyboard takes it back, as from a box of its own.
+    if (focused) SDL_RaiseWindow(focused);
     const bool wasUp = g_boxProcess && g_boxProcess->exchange(0) > 0;
     const int answer = UnseenAnswer(type);
     if (closed || TermSignalPending()) return answer;
@@ -229,6 +369,39 @@ int Answer(const std::string& textSjis, const std::string& captionSjis, unsigned
 }
 
 }  // namespace
+
+void StartBoxHelper() {
+    if (g_helperSocket >= 0 || IsHeadless()) return;
+    WatchBoxProcess();
+    int ends[2];
+    if (!g_boxProcess || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+    const pid_t player = getpid();
+    const pid_t helper = fork();
+    if (helper < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return;
+    }
+    if (helper > 0) {
+        close(ends[1]);
+        g_helperSocket = ends[0];
+        return;
+    }
+    close(ends[0]);
+    // It ends with the player, and leaves the player's signals and output to the player: a reader of
+    // the player's output waits for no helper.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != player) _exit(0);
+    prctl(PR_SET_NAME, "player-box");
+    for (int sig : {SIGINT, SIGTERM, SIGPIPE}) signal(sig, SIG_IGN);
+    if (const int nothing = open("/dev/null", O_RDWR); nothing >= 0) {
+        dup2(nothing, STDIN_FILENO);
+        dup2(nothing, STDOUT_FILENO);
+        if (nothing > STDERR_FILENO) close(nothing);
+    }
+    g_boxParent = getpid();
+    RunBoxHelper(ends[1]);
+}
 
 bool TakeWindowClosedDuringBox() { return g_windowClosedDuringBox.exchange(false); }
 

@@ -34,4 +34,8 @@ bool EndShownMessageBox();
 // True when no real display is in use (SDL's dummy video driver asked for).
 bool IsHeadless();
 
+// Forks the process that shows the boxes to come. Called first thing, while the player has no other
+// thread; a run without a display needs none.
+void StartBoxHelper();
+
 }  // namespace platform
