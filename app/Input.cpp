@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr uint16_t HORIZONTAL_BITS = INPUT_LEFT | INPUT_RIGHT;
-constexpr uint16_t VERTICAL_BITS = INPUT_UP | INPUT_DOWN;
+constexpr uint16_t HORIZONTAL_BITS = KEY_BIT_LEFT | KEY_BIT_RIGHT;
+constexpr uint16_t VERTICAL_BITS = KEY_BIT_UP | KEY_BIT_DOWN;
 constexpr unsigned ALL_BUTTONS = 0xFF;
 // Frames of quiet between joystick scans, per frame of the rate: about four seconds.
 constexpr int JOYSTICK_SCAN_SECONDS = 4;
@@ -49,10 +49,10 @@ cInputState::cInputState() { SetDefaultPadMap(); }
 
 int cInputState::IsPadCodeDown(int code) const {
     switch (code) {
-    case PADCODE_LEFT: return (m_wDirection & INPUT_LEFT) ? 1 : 0;
-    case PADCODE_RIGHT: return (m_wDirection & INPUT_RIGHT) ? 1 : 0;
-    case PADCODE_UP: return (m_wDirection & INPUT_UP) ? 1 : 0;
-    case PADCODE_DOWN: return (m_wDirection & INPUT_DOWN) ? 1 : 0;
+    case PADCODE_LEFT: return (m_wDirection & KEY_BIT_LEFT) ? 1 : 0;
+    case PADCODE_RIGHT: return (m_wDirection & KEY_BIT_RIGHT) ? 1 : 0;
+    case PADCODE_UP: return (m_wDirection & KEY_BIT_UP) ? 1 : 0;
+    case PADCODE_DOWN: return (m_wDirection & KEY_BIT_DOWN) ? 1 : 0;
     default: return (code & m_wButtons) ? 1 : 0;
     }
 }
@@ -172,10 +172,10 @@ void cInputState::CopyFrom(const cInputState& other) { other.CopyTo(*this); }
 // neutral. A replay stores the words only, so live play and playback take the code from this.
 int DirectionCode(unsigned direction) {
     int code = DIRECTION_NEUTRAL;
-    if (direction & INPUT_LEFT) code -= 1;
-    if (direction & INPUT_RIGHT) code += 1;
-    if (direction & INPUT_UP) code -= 3;
-    if (direction & INPUT_DOWN) code += 3;
+    if (direction & KEY_BIT_LEFT) code -= 1;
+    if (direction & KEY_BIT_RIGHT) code += 1;
+    if (direction & KEY_BIT_UP) code -= 3;
+    if (direction & KEY_BIT_DOWN) code += 3;
     return code;
 }
 
@@ -190,13 +190,20 @@ struct PadWords {
 // pad map.
 PadWords PadWordsOf(const cInputState& state, const platform::JoystickReading& r) {
     PadWords pad;
-    if (r.x <= state.m_nXLow) pad.direction |= INPUT_LEFT;
-    else if (r.x >= state.m_nXHigh) pad.direction |= INPUT_RIGHT;
-    if (r.y <= state.m_nYLow) pad.direction |= INPUT_UP;
-    else if (r.y >= state.m_nYHigh) pad.direction |= INPUT_DOWN;
+    if (r.x <= state.m_nXLow) pad.direction |= KEY_BIT_LEFT;
+    else if (r.x >= state.m_nXHigh) pad.direction |= KEY_BIT_RIGHT;
+    if (r.y <= state.m_nYLow) pad.direction |= KEY_BIT_UP;
+    else if (r.y >= state.m_nYHigh) pad.direction |= KEY_BIT_DOWN;
     if (pad.direction == 0 && state.m_bJoystickPov) {
         static const struct { uint32_t pov; uint16_t direction; } kHat[] = {
-            {0, 4}, {4500, 6}, {9000, 2}, {13500, 10}, {18000, 8}, {22500, 9}, {27000, 1}, {31500, 5},
+            {0, KEY_BIT_UP},
+            {4500, KEY_BIT_UP | KEY_BIT_RIGHT},
+            {9000, KEY_BIT_RIGHT},
+            {13500, KEY_BIT_DOWN | KEY_BIT_RIGHT},
+            {18000, KEY_BIT_DOWN},
+            {22500, KEY_BIT_DOWN | KEY_BIT_LEFT},
+            {27000, KEY_BIT_LEFT},
+            {31500, KEY_BIT_UP | KEY_BIT_LEFT},
         };
         for (const auto& h : kHat) {
             if (r.pov == h.pov) pad.direction = h.direction;
@@ -270,10 +277,10 @@ int PollController(cInputState& state, int deviceMask) {
 
     if (deviceMask & INPUT_DEVICE_KEYBOARD) {
         if (direction == 0) {
-            if (platform::IsKeyDown(platform::VK_LEFT)) { direction |= INPUT_LEFT; code -= 1; }
-            if (platform::IsKeyDown(platform::VK_RIGHT)) { direction |= INPUT_RIGHT; code += 1; }
-            if (platform::IsKeyDown(platform::VK_UP)) { direction |= INPUT_UP; code -= 3; }
-            if (platform::IsKeyDown(platform::VK_DOWN)) { direction |= INPUT_DOWN; code += 3; }
+            if (platform::IsKeyDown(platform::VK_LEFT)) { direction |= KEY_BIT_LEFT; code -= 1; }
+            if (platform::IsKeyDown(platform::VK_RIGHT)) { direction |= KEY_BIT_RIGHT; code += 1; }
+            if (platform::IsKeyDown(platform::VK_UP)) { direction |= KEY_BIT_UP; code -= 3; }
+            if (platform::IsKeyDown(platform::VK_DOWN)) { direction |= KEY_BIT_DOWN; code += 3; }
         }
         if (buttons == 0) {
             for (int b = 0; b < INPUT_BUTTONS; ++b) {

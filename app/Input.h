@@ -6,12 +6,9 @@
 #include <cstdint>
 
 #include "base/Checked.h"
+#include "base/Helpers.h"
 
-// Direction word bits.
-constexpr uint16_t INPUT_LEFT = 1;
-constexpr uint16_t INPUT_RIGHT = 2;
-constexpr uint16_t INPUT_UP = 4;
-constexpr uint16_t INPUT_DOWN = 8;
+// The direction word's bits are KEY_BIT_LEFT, _RIGHT, _UP and _DOWN.
 constexpr int DIRECTION_NEUTRAL = 5;
 
 // PollController device mask.

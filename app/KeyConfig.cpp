@@ -127,10 +127,10 @@ int PollWithKeyConfig(CheckedVector<cInputState>& states) {
         int code = DIRECTION_NEUTRAL;
         uint16_t direction = 0;
         uint16_t buttons = 0;
-        if (IsBindingDown(states, b[0])) { direction |= INPUT_LEFT; code -= 1; }
-        else if (IsBindingDown(states, b[1])) { direction |= INPUT_RIGHT; code += 1; }
-        if (IsBindingDown(states, b[2])) { direction |= INPUT_UP; code -= 3; }
-        else if (IsBindingDown(states, b[3])) { direction |= INPUT_DOWN; code += 3; }
+        if (IsBindingDown(states, b[0])) { direction |= KEY_BIT_LEFT; code -= 1; }
+        else if (IsBindingDown(states, b[1])) { direction |= KEY_BIT_RIGHT; code += 1; }
+        if (IsBindingDown(states, b[2])) { direction |= KEY_BIT_UP; code -= 3; }
+        else if (IsBindingDown(states, b[3])) { direction |= KEY_BIT_DOWN; code += 3; }
         for (int j = KEYCONFIG_DIRECTIONS; j < bindings; ++j) {
             if (IsBindingDown(states, b[j])) buttons |= static_cast<uint16_t>(1u << (j - KEYCONFIG_DIRECTIONS));
         }

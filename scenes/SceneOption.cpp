@@ -236,8 +236,8 @@ void cSceneOption::PhaseEdit() {
     // Changing a value.
     const uint16_t keys = pad.m_wDirection;
     int32_t& value = *m_pEditValue;
-    if (keys & (INPUT_UP | INPUT_DOWN)) {
-        value += keys & INPUT_UP ? 1 : -1;
+    if (keys & (KEY_BIT_UP | KEY_BIT_DOWN)) {
+        value += keys & KEY_BIT_UP ? 1 : -1;
         if (value > m_nEditMax) value = m_nEditMin;
         else if (value < m_nEditMin) value = m_nEditMax;
         ApplyValue(m_nEditItem);

@@ -121,7 +121,7 @@ void cSceneStageFiles::PhaseSelect() {
     MenuCursorPos& cursor = g_MenuCursor.Current();
     g_MenuCursor.MoveList(&pad.m_wDirection, 1, m_nListTop, LIST_Y, ROW, CURSOR_X, m_nListRows, m_nEntryCount, 1, 1);
     DS_PlayOnKeys(pad.m_wDirection, MENU_KEYS_ALL, SE_MENU_CURSOR);
-    if (pad.m_wDirection & (INPUT_LEFT | INPUT_RIGHT | INPUT_UP | INPUT_DOWN)) DrawList();
+    if (pad.m_wDirection & (KEY_BIT_LEFT | KEY_BIT_RIGHT | KEY_BIT_UP | KEY_BIT_DOWN)) DrawList();
     const uint16_t buttons = pad.m_wButtons;
     if (buttons & MENU_BUTTON_OK) {
         const int row = cursor.m_nY;

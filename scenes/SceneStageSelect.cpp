@@ -164,7 +164,7 @@ void cSceneStageSelect::PhaseSelect() {
     MenuCursorPos& cursor = g_MenuCursor.Current();
     g_MenuCursor.MoveList(&pad.m_wDirection, 1, m_nListTop, LIST_Y, ROW, LIST_X, m_nListRows, m_nStageCount, 1, 1);
     DS_PlayOnKeys(pad.m_wDirection, MENU_KEYS_ALL, SE_MENU_CURSOR);
-    if (pad.m_wDirection & (INPUT_LEFT | INPUT_RIGHT | INPUT_UP | INPUT_DOWN)) {
+    if (pad.m_wDirection & (KEY_BIT_LEFT | KEY_BIT_RIGHT | KEY_BIT_UP | KEY_BIT_DOWN)) {
         SelectStage(cursor.m_nY + 1);
         DrawList();
     }

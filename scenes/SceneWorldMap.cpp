@@ -389,18 +389,18 @@ void cSceneWorldMap::PhaseCursor() {
     cInputState& pad = InputStates[0];
     const uint16_t keys = pad.m_wDirection;
     MenuCursorPos& cursor = g_MenuCursor.Current();
-    if (keys & (INPUT_LEFT | INPUT_RIGHT | INPUT_UP | INPUT_DOWN)) {
+    if (keys & (KEY_BIT_LEFT | KEY_BIT_RIGHT | KEY_BIT_UP | KEY_BIT_DOWN)) {
         m_SavedCursor = cursor;
         progress.m_nReturnX = cursor.m_nX;
         progress.m_nReturnY = cursor.m_nY;
         // One direction a frame, in this order.
-        if (keys & INPUT_LEFT) {
+        if (keys & KEY_BIT_LEFT) {
             m_nFacing = MAP_FACING_LEFT;
             cursor.m_nX = std::max(cursor.m_nX - 1, 0);
-        } else if (keys & INPUT_RIGHT) {
+        } else if (keys & KEY_BIT_RIGHT) {
             m_nFacing = MAP_FACING_RIGHT;
             cursor.m_nX = std::min(cursor.m_nX + 1, data.m_nWidth - 1);
-        } else if (keys & INPUT_UP) {
+        } else if (keys & KEY_BIT_UP) {
             m_nFacing = MAP_FACING_UP;
             cursor.m_nY = std::max(cursor.m_nY - 1, 0);
         } else {

@@ -78,13 +78,13 @@ TEST_F(SampleFlowsTest, TheHeroWalksWithTheArrowsAndJumpsOnTheFirstButton) {
     Place(hero, kHeroTemplate, res::SAMPLE_HERO_X, res::SAMPLE_HERO_Y);
     hero.m_pInput = &InputStates[0];
     const double x0 = hero.m_dX;
-    Hold(INPUT_RIGHT, 0);
+    Hold(KEY_BIT_RIGHT, 0);
     hero.ResetFlowTriggerFlags();
     SubStep(hero);
     EXPECT_GT(hero.m_dX, x0);
     EXPECT_EQ(hero.m_nDir, 1);
     for (int frame = 0; frame < 10; ++frame) {
-        Hold(INPUT_LEFT, 0);
+        Hold(KEY_BIT_LEFT, 0);
         hero.ResetFlowTriggerFlags();
         SubStep(hero);
     }

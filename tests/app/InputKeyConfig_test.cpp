@@ -57,7 +57,7 @@ TEST_F(KeyConfigTest, FullFileIsReadRawAndPollsThroughTheBindings) {
     EXPECT_EQ(PollWithKeyConfig(states), 1);
     EXPECT_EQ(states[0].m_wButtons, 0x81);
     // Left wins over right and up over down, unlike the fixed keys.
-    EXPECT_EQ(states[0].m_wDirection, INPUT_LEFT | INPUT_UP);
+    EXPECT_EQ(states[0].m_wDirection, KEY_BIT_LEFT | KEY_BIT_UP);
     EXPECT_EQ(states[0].m_nDirectionCode, 1);
 }
 
@@ -137,7 +137,7 @@ TEST_F(KeyConfigTest, JoystickBindingsAndOversizedCounts) {
     InitJoysticks(60, states);
     states[1].m_wButtons = 0x77;
     EXPECT_EQ(PollWithKeyConfig(states), 1);
-    EXPECT_EQ(states[0].m_wDirection, INPUT_RIGHT | INPUT_UP);
+    EXPECT_EQ(states[0].m_wDirection, KEY_BIT_RIGHT | KEY_BIT_UP);
     EXPECT_EQ(states[0].m_nDirectionCode, 3);
     // Pad button 3 (0x4) and pad button 9 (0x100, outside the pad map) read through the state's
     // button word: only the first is there.

@@ -246,13 +246,13 @@ TEST(UpdateKeyRepeat, HeldDirectionRepeatsAfterTheDelay) {
     s.SetRepeat(18, 6);
     std::vector<int> reported;
     for (int frame = 0; frame < 40; ++frame) {
-        s.m_wDirection = INPUT_RIGHT | (frame < 3 ? INPUT_UP : 0);
+        s.m_wDirection = KEY_BIT_RIGHT | (frame < 3 ? KEY_BIT_UP : 0);
         s.m_nDirectionCode = 3;
         UpdateKeyRepeat(s);
-        if (s.m_wDirection & INPUT_RIGHT) reported.push_back(frame);
+        if (s.m_wDirection & KEY_BIT_RIGHT) reported.push_back(frame);
         if (frame == 1 || frame == 3) {
             // Frame 1: vertical has its own counter; frame 3: a release is an edge but carries no bit.
-            EXPECT_EQ(s.m_wDirection & INPUT_UP, 0) << frame;
+            EXPECT_EQ(s.m_wDirection & KEY_BIT_UP, 0) << frame;
         }
         EXPECT_EQ(s.m_nDirectionCode, 3);
     }
@@ -260,16 +260,16 @@ TEST(UpdateKeyRepeat, HeldDirectionRepeatsAfterTheDelay) {
     EXPECT_EQ(s.m_wDirectionRegister & 0xFF, 0x22);
 
     // Switching from right to left is a change: reported at once.
-    s.m_wDirection = INPUT_LEFT;
+    s.m_wDirection = KEY_BIT_LEFT;
     UpdateKeyRepeat(s);
-    EXPECT_EQ(s.m_wDirection, INPUT_LEFT);
+    EXPECT_EQ(s.m_wDirection, KEY_BIT_LEFT);
 
     // An interval of 0 repeats every frame after the delay instead of dividing by zero.
     cInputState z;
     z.SetRepeat(2, 0);
     std::vector<int> zr;
     for (int frame = 0; frame < 5; ++frame) {
-        z.m_wDirection = INPUT_DOWN;
+        z.m_wDirection = KEY_BIT_DOWN;
         UpdateKeyRepeat(z);
         if (z.m_wDirection) zr.push_back(frame);
     }
@@ -436,7 +436,7 @@ TEST(InputState, DefaultsAndPadCodes) {
     cInputState s;
     for (int b = 0; b < INPUT_BUTTONS; ++b) EXPECT_EQ(s.m_wPadMap[b], 1u << b);
     EXPECT_EQ(InputStates.size(), 1u);
-    s.m_wDirection = INPUT_LEFT | INPUT_DOWN;
+    s.m_wDirection = KEY_BIT_LEFT | KEY_BIT_DOWN;
     s.m_wButtons = 0x12;
     struct Case { int code; int down; };
     const Case kCases[] = {{256, 1}, {512, 0}, {1024, 0}, {2048, 1}, {0x02, 1}, {0x30, 1}, {0x01, 0}, {0, 0}, {-1, 1}};

@@ -242,7 +242,7 @@ RecordBytes FlowOfGroup(uint8_t group) {
 
 // 120 frames: right held for the first 40.
 std::string SmallReplay(int32_t held, const std::vector<RecordBytes>& flows = {}) {
-    const RecordFields record{DATA_VERSION, 2027, 0, {INPUT_RIGHT, 0}, {0}, {}, {40, 80}, {120}};
+    const RecordFields record{DATA_VERSION, 2027, 0, {KEY_BIT_RIGHT, 0}, {0}, {}, {40, 80}, {120}};
     SaveFile progress(DATA_VERSION);
     progress.Set("m_nLivesStart", 3).Set("m_nLives", 3);
     return ReplayFileBytes(DATA_VERSION, SmallStage(held, flows), record, progress);

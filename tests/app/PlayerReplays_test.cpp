@@ -306,7 +306,7 @@ TEST(PlayerReplays, AVersion173ReplayPlaysBackFromTheReplayList) {
         stage.placed.blocks.push_back(stagebytes::BlockEntry({{5, 1}}, stagebytes::Head{"", x, 19}));
     stage.placed.charas = {stagebytes::CharaEntry(kVersion, {{13, 1}, {26, 0}}, stagebytes::Head{"主人公", 2, 18}, -1)};
     // 120 frames: right held for the first 40; the first button down for 10 from frame 50.
-    const RecordFields record{kVersion, 2027, 0, {INPUT_RIGHT, 0}, {0, 1, 0}, {}, {40, 80}, {50, 10, 60}};
+    const RecordFields record{kVersion, 2027, 0, {KEY_BIT_RIGHT, 0}, {0, 1, 0}, {}, {40, 80}, {50, 10, 60}};
     constexpr size_t kRecordedFrames = 120;
     SaveFile progress(kVersion);
     progress.Set("m_nLivesStart", 3).Set("m_nLives", 3);

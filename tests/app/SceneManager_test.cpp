@@ -141,7 +141,7 @@ TEST_F(SceneManagerTest, ScriptedEscapeAtFrameTenIsTheCloseRequest) {
     for (int frame = 0; frame < 15; ++frame) {
         manager.Update();
         if (platform::KeyboardTakeCloseRequest()) closes.push_back(frame);
-        if (InputStates[0].m_wDirection == INPUT_LEFT) left.push_back(frame);
+        if (InputStates[0].m_wDirection == KEY_BIT_LEFT) left.push_back(frame);
     }
     EXPECT_EQ(closes, std::vector<int>{10});
     EXPECT_EQ(left, (std::vector<int>{2, 3}));

@@ -150,7 +150,7 @@ TEST_F(ModalLoopTest, ATimedWaitShowsItsFramesSilentlyAndGivesTheControllerBackA
     // Controller 0 as the play left it: right held for a while, the first button just pressed.
     cInputState& pad = InputStates[0];
     for (int i = 0; i < 5; ++i) {
-        pad.m_wDirection = INPUT_RIGHT;
+        pad.m_wDirection = KEY_BIT_RIGHT;
         pad.m_wButtons = i >= 3 ? 1 : 0;
         pad.m_nDirectionCode = DirectionCode(pad.m_wDirection);
         pad.RecordHistory();
