@@ -3331,6 +3331,13 @@ TEST(Player, OnScreenUnderAManagerThatKeepsTheSizeTheGameGoesOnAndTakesTheClose)
         EXPECT_TRUE(display.WaitForWindow(
             [&](const ScreenWindow&) { return CursorMoves(run.Traces()).size() >= moves; }, kScreenWaitSeconds))
             << "the cursor did not move";
+        // Down pressed again in the frame after the one that moved would be read as held on: the
+        // next press waits for a frame that read it let go. The count may lag the moving frame by one.
+        const uint64_t shown = testsupport::FramesShownBy(run.player.Pid());
+        EXPECT_TRUE(display.WaitForWindow(
+            [&](const ScreenWindow&) { return testsupport::FramesShownBy(run.player.Pid()) >= shown + 2; },
+            kScreenWaitSeconds))
+            << "no frame after the move";
     }
     ASSERT_TRUE(display.AskToClose(window.id));
     bool killed = false;

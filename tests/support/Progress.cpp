@@ -109,25 +109,48 @@ std::string FrameCountPath() {
     return folder + "/" + std::to_string(++made);
 }
 
-std::string ProgressWatch::FrameCountFile(long pid) {
-    if (const auto known = m_countFiles.find(pid); known != m_countFiles.end()) return known->second;
-    // Read again until found: a process just forked still has this program's environment.
+namespace {
+
+// The count file named in a process's environment, "" when none; *unpaced says whether it is an
+// unpaced player's.
+std::string CountFileOf(long pid, bool* unpaced = nullptr) {
     FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/environ").c_str(), "r");
     if (!file) return "";
     std::string environment;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) environment.append(buffer, n);
     std::fclose(file);
-    const std::string key = "PLAYER_FRAME_COUNT=", unpaced = "PLAYER_UNPACED=1";
+    const std::string key = "PLAYER_FRAME_COUNT=", unpacedSetting = "PLAYER_UNPACED=1";
     std::string countFile;
     bool unpacedPlayer = false;
     for (size_t at = 0; at < environment.size();) {
         const size_t end = std::min(environment.find('\0', at), environment.size());
         if (environment.compare(at, key.size(), key) == 0 && end > at + key.size())
             countFile = environment.substr(at + key.size(), end - at - key.size());
-        if (environment.compare(at, end - at, unpaced) == 0) unpacedPlayer = true;
+        if (environment.compare(at, end - at, unpacedSetting) == 0) unpacedPlayer = true;
         at = end + 1;
     }
+    if (unpaced) *unpaced = unpacedPlayer;
+    return countFile;
+}
+
+}  // namespace
+
+uint64_t FramesShownBy(int pid) {
+    const std::string countFile = CountFileOf(pid);
+    if (countFile.empty()) return 0;
+    // Read twice alike: a count being rewritten is read again.
+    for (;;) {
+        const std::string count = ReadSmallFile(countFile);
+        if (count == ReadSmallFile(countFile)) return std::strtoull(count.c_str(), nullptr, 10);
+    }
+}
+
+std::string ProgressWatch::FrameCountFile(long pid) {
+    if (const auto known = m_countFiles.find(pid); known != m_countFiles.end()) return known->second;
+    // Read again until found: a process just forked still has this program's environment.
+    bool unpacedPlayer = false;
+    const std::string countFile = CountFileOf(pid, &unpacedPlayer);
     if (countFile.empty()) return "";
     if (unpacedPlayer) m_unpacedFiles.insert(countFile);
     return m_countFiles[pid] = countFile;

@@ -128,6 +128,9 @@ private:
     std::string m_why;
 };
 
+// The frames a player has shown so far, by the count file its environment names; 0 before its first.
+uint64_t FramesShownBy(int pid);
+
 // A process of this program's that Children() leaves out (an X server of the test's), and heeded again.
 void IgnoreProgressOf(int pid);
 void HeedProgressOf(int pid);
