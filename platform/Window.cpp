@@ -99,6 +99,12 @@ WPARAM MouseKeys(Uint32 buttons) {
     return keys;
 }
 
+// The main window asked to close, by its manager or its user.
+bool IsMainWindowClose(const SDL_Event& e) {
+    return e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && g_mainWindow &&
+           e.window.windowID == SDL_GetWindowID(g_mainWindow);
+}
+
 void Translate(const SDL_Event& e) {
     if (e.type == g_wakeEvent) {
         g_wakePending = false;
@@ -508,8 +514,7 @@ bool PumpWindowStateEvents() {
     bool closed = false;
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE && g_mainWindow && e.window.windowID == SDL_GetWindowID(g_mainWindow))
-            closed = true;
+        closed = closed || IsMainWindowClose(e);
         Translate(e);
     }
     // Nothing else draws the window while the box is up.
@@ -523,10 +528,7 @@ bool MainWindowCloseQueued() {
     if (count <= 0) return false;
     std::vector<SDL_Event> queued(static_cast<size_t>(count));
     const int peeked = SDL_PeepEvents(queued.data(), count, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-    const Uint32 id = SDL_GetWindowID(g_mainWindow);
-    return std::any_of(queued.begin(), queued.begin() + std::max(peeked, 0), [id](const SDL_Event& e) {
-        return e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == id;
-    });
+    return std::any_of(queued.begin(), queued.begin() + std::max(peeked, 0), IsMainWindowClose);
 }
 
 void PaintMainWindow() {

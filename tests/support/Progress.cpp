@@ -134,16 +134,23 @@ std::string CountFileOf(long pid, bool* unpaced = nullptr) {
     return countFile;
 }
 
+// A player's frame count as its file holds it; false while it is being rewritten (two reads differ).
+bool ReadFrameCount(const std::string& countFile, uint64_t& count) {
+    const std::string text = ReadSmallFile(countFile);
+    if (text != ReadSmallFile(countFile)) return false;
+    count = std::strtoull(text.c_str(), nullptr, 10);
+    return true;
+}
+
 }  // namespace
 
 uint64_t FramesShownBy(int pid) {
     const std::string countFile = CountFileOf(pid);
     if (countFile.empty()) return 0;
-    // Read twice alike: a count being rewritten is read again.
-    for (;;) {
-        const std::string count = ReadSmallFile(countFile);
-        if (count == ReadSmallFile(countFile)) return std::strtoull(count.c_str(), nullptr, 10);
-    }
+    uint64_t count = 0;
+    // A count being rewritten is read again.
+    while (!ReadFrameCount(countFile, count)) continue;
+    return count;
 }
 
 std::string ProgressWatch::FrameCountFile(long pid) {
@@ -188,11 +195,10 @@ ProgressWatch::Sample ProgressWatch::Look() {
         const std::string countFile = heeded ? FrameCountFile(pid) : "";
         if (countFile.empty()) continue;
         sample.players = true;
-        // Read twice alike: a count being rewritten is read at the next look.
-        const std::string count = ReadSmallFile(countFile);
-        if (count == ReadSmallFile(countFile)) {
+        // A count being rewritten is read at the next look.
+        if (uint64_t count = 0; ReadFrameCount(countFile, count)) {
             uint64_t& shown = m_shown[countFile];
-            shown = std::max<uint64_t>(shown, std::strtoull(count.c_str(), nullptr, 10));
+            shown = std::max(shown, count);
         }
     }
     for (const auto& [file, shown] : m_shown) sample.frames += shown;
