@@ -8,8 +8,8 @@
 #include "app/Input.h"
 
 constexpr int KEYCONFIG_DEVICE_KEYBOARD = 8;
-constexpr int KEYCONFIG_BINDINGS = 12;
 constexpr int KEYCONFIG_DIRECTIONS = 4;
+constexpr int KEYCONFIG_BINDINGS = KEYCONFIG_DIRECTIONS + INPUT_BUTTONS;
 constexpr size_t KEYCONFIG_FILE_SIZE = 108;
 constexpr const char* KEYCONFIG_FILE = "user_data\\KeyConfig.dat";
 
