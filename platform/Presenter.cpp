@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/Screen.h"
 #include "platform/Threads.h"
 #include "platform/WindowQueue.h"
 
@@ -217,8 +218,14 @@ void PresenterInit(SDL_Window* window) {
     if (window) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         g_renderer = SDL_CreateRenderer(window, -1, 0);
-        if (!g_renderer) std::fprintf(stderr, "presenter: no renderer: %s\n", SDL_GetError());
-        else SDL_GetRendererOutputSize(g_renderer, &g_swappedWidth, &g_swappedHeight);
+        if (!g_renderer) {
+            std::fprintf(stderr, "presenter: no renderer: %s\n", SDL_GetError());
+        } else {
+            SDL_GetRendererOutputSize(g_renderer, &g_swappedWidth, &g_swappedHeight);
+            // A dialog drawn before the first frame (the drawing-mode question) lives on the game
+            // screen as the frames do, scaled to the window with them.
+            SDL_RenderSetLogicalSize(g_renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
+        }
     }
     const char* dump = std::getenv("PLAYER_FRAME_DUMP");
     g_dumpDir = dump ? dump : "";

@@ -372,6 +372,47 @@ void WaitForSizeAnswer(Display* display, ::Window window, unsigned long asked, i
     }
 }
 
+// SDL knows the window's size and place from the server's configure notices alone, and takes a
+// request as granted when no notice came within a moment. A manager that keeps the window as it was
+// says so with a notice that repeats what SDL read last, which SDL takes for no news: it would go on
+// believing the size it asked for and lay every frame out for it. So the server's word is handed to
+// SDL as two notices of its own kind: first what SDL believes, then what is.
+void FollowServerGeometry(Display* display, ::Window window) {
+    // What the server said so far goes first: the two notices must be the last SDL reads.
+    SDL_PumpEvents();
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XGetWindowAttributes(display, window, &attributes) ||
+        !XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child))
+        return;
+    int believedX = 0, believedY = 0, believedWidth = 0, believedHeight = 0;
+    SDL_GetWindowPosition(g_mainWindow, &believedX, &believedY);
+    SDL_GetWindowSize(g_mainWindow, &believedWidth, &believedHeight);
+    if (x == believedX && y == believedY && attributes.width == believedWidth && attributes.height == believedHeight)
+        return;
+    XEvent is{};
+    XConfigureEvent& notice = is.xconfigure;
+    notice.type = ConfigureNotify;
+    // Sent, as a manager's own notices are: the place is then read as the screen's, not the parent's.
+    notice.send_event = True;
+    notice.display = display;
+    notice.event = notice.window = window;
+    notice.x = x;
+    notice.y = y;
+    notice.width = attributes.width;
+    notice.height = attributes.height;
+    XEvent believed = is;
+    believed.xconfigure.x = believedX;
+    believed.xconfigure.y = believedY;
+    believed.xconfigure.width = believedWidth;
+    believed.xconfigure.height = believedHeight;
+    // Each goes in front of the queue: the one put back last is read first.
+    XPutBackEvent(display, &is);
+    XPutBackEvent(display, &believed);
+    SDL_PumpEvents();
+}
+
 }  // namespace
 
 bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
@@ -476,6 +517,7 @@ void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight) {
     int left, top;
     FrameExtents(left, top);
     SDL_SetWindowPosition(g_mainWindow, x + left, y + top);
+    if (x11) FollowServerGeometry(display, window);
 }
 
 bool IsMainWindowMinimized() { return g_mainWindow && (SDL_GetWindowFlags(g_mainWindow) & SDL_WINDOW_MINIMIZED); }

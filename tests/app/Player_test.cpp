@@ -36,6 +36,7 @@
 #include <thread>
 
 #include "app/AppWindow.h"
+#include "platform/Screen.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "records/DataRecord.h"
@@ -3344,6 +3345,149 @@ TEST(Player, OnScreenUnderAManagerThatKeepsTheSizeTheGameGoesOnAndTakesTheClose)
     const int code = WaitOrKill(run.player, killed);
     EXPECT_FALSE(killed) << "the close was not taken";
     EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+}
+
+// Where a picture lies in a window: the smallest rectangle that holds every pixel that is not black.
+struct PictureBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PictureBox&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PictureBox& b) {
+    return out << b.width << " x " << b.height << " at (" << b.x << ", " << b.y << ")";
+}
+
+PictureBox BoxOfPicture(const std::vector<uint32_t>& rgb, int width, int height) {
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((rgb[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// The 640 x 480 picture scaled to fit a window of the size, and centred in it.
+PictureBox FittedPicture(int width, int height) {
+    if (width * SCREEN_HEIGHT > height * SCREEN_WIDTH) {
+        const int w = height * SCREEN_WIDTH / SCREEN_HEIGHT;
+        return {(width - w) / 2, 0, w, height};
+    }
+    const int h = width * SCREEN_HEIGHT / SCREEN_WIDTH;
+    return {0, (height - h) / 2, width, h};
+}
+
+// Each side of the box within a pixel of the one expected (the scaling rounds).
+bool NearlyTheBox(const PictureBox& shown, const PictureBox& expected) {
+    return std::abs(shown.x - expected.x) <= 1 && std::abs(shown.y - expected.y) <= 1 &&
+           std::abs(shown.x + shown.width - expected.x - expected.width) <= 1 &&
+           std::abs(shown.y + shown.height - expected.y - expected.height) <= 1;
+}
+
+// Under a manager that shows the window in its tile and keeps it there, as a tiling manager does, the
+// window never takes a zoom's size; what is drawn is laid out for the tile all the same: the
+// drawing-mode question centred on the game screen scaled to the tile, then the picture whole and
+// centred at the title and after Alt+1, Alt+2 and a right click, with either renderer. The window's
+// place and size kept at the close are the tile's.
+TEST(Player, OnScreenUnderAManagerThatTilesTheWindowEveryZoomLeavesThePictureWholeAndCentred) {
+    VirtualDisplay display(kKeepingScreen);
+    SKIP_WITHOUT_HAND(display);
+    // The tile of a 1280 x 1024 screen under a tiling manager with a one-line bar.
+    const testsupport::SizeKeepingManager::Tile tile{2, 18, 1276, 980};
+    testsupport::SizeKeepingManager manager(display.Name(), testsupport::SizeKeepingManager::Answer::kRefusing, tile);
+    if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
+    const PictureBox expected = FittedPicture(tile.width, tile.height);
+    for (const char* renderer : {"software", "opengl"}) {
+        SCOPED_TRACE(renderer);
+        TitleOnScreen run;
+        TempFolder& game = run.game;
+        // No drawing mode named: the question is asked.
+        MakeGameFolder(game, "WindowMode=1\nExit\n");
+        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
+                                              {{"SDL_AUDIODRIVER", "dummy"},
+                                               {"SDL_RENDER_DRIVER", renderer},
+                                               {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                                               {"PLAYER_DIALOG_TRACE", game / "dialogs.txt"},
+                                               // A dump's frames wait for the window: each frame counted was shown.
+                                               {"PLAYER_FRAME_DUMP", game / "frames"},
+                                               {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
+        const int pid = run.player.Pid();
+        ScreenWindow window;
+        ASSERT_TRUE(display.WaitForWindow(
+            [&](const ScreenWindow& w) {
+                return GameWindowOf(run.player)(w) && !ReadTextFile(game / "dialogs.txt").empty() &&
+                       testsupport::FramesShownBy(pid) >= 3;
+            },
+            kScreenWaitSeconds, &window))
+            << "no question: " << ReadTextFile(game / "err.txt");
+        ASSERT_EQ(window.width, tile.width);
+        ASSERT_EQ(window.height, tile.height);
+        {
+            std::vector<uint32_t> rgb;
+            int width = 0, height = 0;
+            ASSERT_TRUE(display.Capture(window.id, rgb, width, height));
+            const PictureBox box = BoxOfPicture(rgb, width, height);
+            // The question stands in the middle of the game screen's width.
+            EXPECT_TRUE(std::abs(2 * box.x + box.width - width) <= 2 && box.y >= expected.y &&
+                        box.y + box.height <= expected.y + expected.height)
+                << "the question is " << box << " in the " << width << " x " << height << " window";
+        }
+        ASSERT_TRUE(display.PressKey(XK_Return));
+        ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return run.Traces().At(LLONG_MAX) == kTitleMenu; },
+                                          kScreenWaitSeconds))
+            << "the title's menu never came: " << ReadTextFile(game / "err.txt");
+        struct Step {
+            const char* name;
+            std::function<bool()> zoom;
+        };
+        const Step kSteps[] = {
+            {"the title", [] { return true; }},
+            {"Alt+1", [&] { return display.HoldKey(XK_Alt_L) && display.PressKey(XK_1) && display.ReleaseKey(XK_Alt_L); }},
+            {"Alt+2", [&] { return display.HoldKey(XK_Alt_L) && display.PressKey(XK_2) && display.ReleaseKey(XK_Alt_L); }},
+            {"a right click", [&] { return display.RightClick(window.id, 320, 240); }},
+        };
+        for (const Step& step : kSteps) {
+            SCOPED_TRACE(step.name);
+            const size_t before = manager.Requests(window.id).size();
+            ASSERT_TRUE(step.zoom());
+            // Every zoom asks for a size the tile does not have, then for its place: once the manager
+            // has the place too, the frames shown after it are laid out for the window as it is.
+            if (&step != &kSteps[0]) {
+                ASSERT_TRUE(display.WaitForWindow(
+                    [&](const ScreenWindow&) {
+                        return manager.Requests(window.id).find("RP", before) != std::string::npos;
+                    },
+                    kScreenWaitSeconds))
+                    << "the zoom's size was never asked: " << ReadTextFile(game / "err.txt");
+            }
+            const uint64_t shown = testsupport::FramesShownBy(pid);
+            ASSERT_TRUE(display.WaitForWindow(
+                [&](const ScreenWindow&) { return testsupport::FramesShownBy(pid) >= shown + 3; }, kScreenWaitSeconds))
+                << "no frame after the zoom";
+            std::vector<uint32_t> rgb;
+            int width = 0, height = 0;
+            ASSERT_TRUE(display.Capture(window.id, rgb, width, height));
+            const PictureBox box = BoxOfPicture(rgb, width, height);
+            EXPECT_TRUE(NearlyTheBox(box, expected)) << "the picture is " << box << " in the " << width << " x "
+                                                     << height << " window, not " << expected;
+        }
+        ASSERT_TRUE(display.AskToClose(window.id));
+        bool killed = false;
+        const int code = WaitOrKill(run.player, killed);
+        EXPECT_FALSE(killed) << "the close was not taken";
+        EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+        // The place and size the window had: the tile's inside, the manager having drawn no frame.
+        cWindowSettings kept;
+        nDataVersion = DATA_VERSION;
+        ASSERT_EQ(kept.LoadFromFile(game / "user_data/Window.dat"), 1);
+        EXPECT_EQ(std::vector<int>({kept.m_nLeft, kept.m_nTop, kept.m_nWidth, kept.m_nHeight}),
+                  std::vector<int>({tile.x, tile.y, tile.width, tile.height}));
+    }
 }
 
 // The files named in the environment are those of the folder the player was started in, as with

@@ -1,5 +1,6 @@
 #include "support/SizeKeepingManager.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -42,7 +43,11 @@ void Grant(Display* d, Window w, unsigned long mask, int x, int y, int width, in
 
 }  // namespace
 
-SizeKeepingManager::SizeKeepingManager(const std::string& displayName, Answer answer) : m_answer(answer) {
+SizeKeepingManager::SizeKeepingManager(const std::string& displayName, Answer answer)
+    : SizeKeepingManager(displayName, answer, Tile{}) {}
+
+SizeKeepingManager::SizeKeepingManager(const std::string& displayName, Answer answer, Tile tile)
+    : m_answer(answer), m_tile(tile) {
     Display* d = XOpenDisplay(displayName.c_str());
     if (!d) {
         m_why = "cannot open the display " + displayName;
@@ -99,17 +104,49 @@ void SizeKeepingManager::Release() {
     (void)write(m_wake[1], &byte, 1);
 }
 
+std::string SizeKeepingManager::Requests(unsigned long window) {
+    std::lock_guard lock(m_mutex);
+    std::string letters;
+    for (const auto& [w, letter] : m_requests)
+        if (w == window) letters += letter;
+    return letters;
+}
+
+// Message boxes say they are dialogs; a tiling manager floats them.
+bool SizeKeepingManager::IsDialog(Display* d, unsigned long window) {
+    const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool is = false;
+    if (XGetWindowProperty(d, window, type, 0, 16, False, XA_ATOM, &actual, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 32) {
+        const auto* types = reinterpret_cast<const Atom*>(data);
+        is = std::find(types, types + count, dialog) != types + count;
+    }
+    if (data) XFree(data);
+    return is;
+}
+
 void SizeKeepingManager::Run(Display* d) {
     for (;;) {
         while (XPending(d) > 0) {
             XEvent e;
             XNextEvent(d, &e);
             if (e.type == MapRequest) {
-                XMapWindow(d, e.xmaprequest.window);
+                const Window w = e.xmaprequest.window;
+                if (m_tile.width > 0 && m_tile.height > 0 && !IsDialog(d, w))
+                    XMoveResizeWindow(d, w, m_tile.x, m_tile.y, static_cast<unsigned>(m_tile.width),
+                                      static_cast<unsigned>(m_tile.height));
+                XMapWindow(d, w);
             } else if (e.type == DestroyNotify) {
                 // The server gives a gone client's window numbers to the next one.
                 std::lock_guard lock(m_mutex);
                 std::erase_if(m_held, [&](const Request& r) { return r.window == e.xdestroywindow.window; });
+                std::erase_if(m_requests, [&](const auto& r) { return r.first == e.xdestroywindow.window; });
             } else if (e.type == MapNotify && !e.xmap.override_redirect) {
                 XSetInputFocus(d, e.xmap.window, RevertToPointerRoot, CurrentTime);
             } else if (e.type == ConfigureRequest) {
@@ -119,8 +156,10 @@ void SizeKeepingManager::Run(Display* d) {
                                      (((r.value_mask & CWWidth) && r.width != now.width) ||
                                       ((r.value_mask & CWHeight) && r.height != now.height));
                 std::lock_guard lock(m_mutex);
+                if (!resized) m_requests.push_back({r.window, 'P'});
                 if (m_answer == Answer::kRefusing) {
                     SendKeptGeometry(d, r.window);
+                    if (resized) m_requests.push_back({r.window, 'R'});
                 } else if (resized && !m_released) {
                     m_held.push_back({r.window, r.value_mask, r.x, r.y, r.width, r.height});
                 } else {

@@ -4,12 +4,15 @@
 // - kRefusing: at once, with the configure notice a manager sends to say the window keeps its place
 //   and size (as a tiling manager does for its tiled windows);
 // - kHolding: not until the test lets it through (a manager busy elsewhere), then as asked.
+// With a tile, every window but a dialog is shown in it rather than as it was made, as a tiling
+// manager shows its windows, and kept there.
 // It runs on a thread of the test program with a connection of its own, and ends with the object.
 #pragma once
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -20,7 +23,12 @@ class SizeKeepingManager {
 public:
     enum class Answer { kRefusing, kHolding };
 
+    struct Tile {
+        int x = 0, y = 0, width = 0, height = 0;  // no tile while empty
+    };
+
     SizeKeepingManager(const std::string& displayName, Answer answer);
+    SizeKeepingManager(const std::string& displayName, Answer answer, Tile tile);
     ~SizeKeepingManager();
     SizeKeepingManager(const SizeKeepingManager&) = delete;
     SizeKeepingManager& operator=(const SizeKeepingManager&) = delete;
@@ -33,6 +41,9 @@ public:
     bool HoldsSize(unsigned long window, int width, int height);
     // Lets the held requests through, in the order they came, and every later one.
     void Release();
+    // The requests of the window so far, a letter each in the order they came: R for a new size
+    // refused (kRefusing), P for a place alone.
+    std::string Requests(unsigned long window);
 
 private:
     struct Request {
@@ -42,7 +53,10 @@ private:
     };
     void Run(_XDisplay* d);
 
+    bool IsDialog(_XDisplay* d, unsigned long window);
+
     Answer m_answer;
+    Tile m_tile;
     bool m_started = false;
     std::string m_why;
     int m_wake[2] = {-1, -1};  // a byte written here wakes the thread: the test changed its mind
@@ -50,6 +64,7 @@ private:
     std::vector<Request> m_held;  // guarded by m_mutex
     bool m_released = false;      // guarded by m_mutex
     bool m_ending = false;        // guarded by m_mutex
+    std::vector<std::pair<unsigned long, char>> m_requests;  // each window's, as Requests tells; guarded by m_mutex
     std::thread m_thread;
 };
 
