@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -343,33 +345,70 @@ Bool LookForAnswer(Display*, XEvent* event, XPointer arg) {
 }
 
 // A manager that never answers holds the window no longer than this.
-constexpr uint32_t kSizeAnswerWaitMs = 5000;
+constexpr uint32_t kManagerAnswerWaitMs = 5000;
+
+// Waits for the window manager's answer to a request of ours (its number asked) until done() says it
+// came, looking at the events Xlib holds without taking any. The close and the signals end the wait,
+// and so does the bound.
+void WaitForManager(Display* display, ::Window window, unsigned long asked,
+                    const std::function<bool(const AnswerLook&)>& done) {
+    AnswerLook look{window, asked, XInternAtom(display, "WM_PROTOCOLS", False),
+                    XInternAtom(display, "WM_DELETE_WINDOW", False)};
+    const uint32_t start = TimeGetTime();
+    XSync(display, False);
+    for (;;) {
+        XEventsQueued(display, QueuedAfterReading);
+        XEvent unused;
+        XCheckIfEvent(display, &unused, LookForAnswer, reinterpret_cast<XPointer>(&look));
+        if (done(look) || look.closed || MainWindowCloseQueued() || g_termSignal != 0 || IsWindowClosing() ||
+            TimeDiff(TimeGetTime(), start) >= static_cast<int32_t>(kManagerAnswerWaitMs))
+            return;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 20);
+    }
+}
 
 // A window manager answers a new size in its own time; SDL stops waiting for it after a moment and
 // takes the size as given. A frame drawn before the answer would be drawn for the new size and shown
 // in the old one. So the size of a shown window is waited for as a show is waited for: until the
 // window has it, or the manager's answer to this request has come, whatever size it gives (a
 // manager that keeps its own size says so at once, as often before SDL stops waiting as after). A
-// hidden window's answer may wait for its showing. The close and the signals end the wait.
+// hidden window's answer may wait for its showing.
 void WaitForSizeAnswer(Display* display, ::Window window, unsigned long asked, int width, int height) {
-    AnswerLook look{window, asked, XInternAtom(display, "WM_PROTOCOLS", False),
-                    XInternAtom(display, "WM_DELETE_WINDOW", False)};
-    const uint32_t start = TimeGetTime();
-    XSync(display, False);
-    for (;;) {
+    WaitForManager(display, window, asked, [&](const AnswerLook& look) {
         XWindowAttributes now{};
-        if (!XGetWindowAttributes(display, window, &now) || now.map_state == IsUnmapped ||
-            (now.width == width && now.height == height))
-            return;
-        XEventsQueued(display, QueuedAfterReading);
-        XEvent unused;
-        XCheckIfEvent(display, &unused, LookForAnswer, reinterpret_cast<XPointer>(&look));
-        if (look.answered || look.closed || MainWindowCloseQueued() || g_termSignal != 0 || IsWindowClosing() ||
-            TimeDiff(TimeGetTime(), start) >= static_cast<int32_t>(kSizeAnswerWaitMs))
-            return;
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, 20);
+        return look.answered || !XGetWindowAttributes(display, window, &now) || now.map_state == IsUnmapped ||
+               (now.width == width && now.height == height);
+    });
+}
+
+// Whether the manager keeps the window maximised, by the state it gives the window.
+bool ManagerKeepsMaximized(Display* display, ::Window window) {
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool maximized = false;
+    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        maximized = std::find(atoms, atoms + count, vertical) != atoms + count ||
+                    std::find(atoms, atoms + count, horizontal) != atoms + count;
     }
+    if (data) XFree(data);
+    return maximized;
+}
+
+// A manager restores a maximised window in its own time, and gives the window its old size then: a
+// new size asked meanwhile would take the restore's answer for its own. So the restore is waited for:
+// until the window is no longer maximised and the manager's configure notice has come.
+void WaitForRestore(Display* display, ::Window window, unsigned long asked) {
+    WaitForManager(display, window, asked,
+                   [&](const AnswerLook& look) { return look.answered && !ManagerKeepsMaximized(display, window); });
 }
 
 // SDL knows the window's size and place from the server's configure notices alone, and takes a
@@ -471,7 +510,15 @@ void ShowMainWindow(ShowMode mode) {
         SDL_ShowWindow(g_mainWindow);
         SDL_MaximizeWindow(g_mainWindow);
         break;
-    case ShowMode::kRestore: SDL_RestoreWindow(g_mainWindow); break;
+    case ShowMode::kRestore: {
+        Display* display = nullptr;
+        ::Window window = 0;
+        const bool x11 = MainX11Window(display, window) && ManagerKeepsMaximized(display, window);
+        const unsigned long asked = x11 ? XNextRequest(display) : 0;
+        SDL_RestoreWindow(g_mainWindow);
+        if (x11) WaitForRestore(display, window, asked);
+        break;
+    }
     case ShowMode::kMinimized: SDL_MinimizeWindow(g_mainWindow); break;
     }
     // Without a display, or under a window manager that keeps the focus elsewhere, no focus event

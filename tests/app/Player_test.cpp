@@ -2073,6 +2073,8 @@ TEST(Player, OnScreenUnderAManagerThatNeverAnswersTheCloseEndsTheGame) {
             << "the zoom's size was never asked: " << ReadTextFile(game / "err.txt");
         if (bySignal) ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
         else ASSERT_TRUE(display.AskToClose(window.id));
+        // Taken at once: the wait's 5 s bound would pass first.
+        const testsupport::ShortHungTime shortHung(4);
         bool killed = false;
         const int code = WaitOrKill(player, killed);
         EXPECT_FALSE(killed) << "the close was not taken";
@@ -3340,6 +3342,70 @@ TEST(Player, OnScreenUnderAManagerThatKeepsTheSizeTheGameGoesOnAndTakesTheClose)
             kScreenWaitSeconds))
             << "no frame after the move";
     }
+    ASSERT_TRUE(display.AskToClose(window.id));
+    bool killed = false;
+    const int code = WaitOrKill(run.player, killed);
+    EXPECT_FALSE(killed) << "the close was not taken";
+    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+}
+
+// Alt+2 on a maximised window restores it, then asks for the zoom's size: the game waits for the
+// manager's answer to that request, not to the restore that went before it, and shows no frame while
+// the manager holds the size. A manager that never answers holds it no longer than the wait's bound.
+TEST(Player, OnScreenAZoomOfAMaximisedWindowWaitsForItsOwnAnswerAndNoLongerThanTheBound) {
+    nDataVersion = DATA_VERSION;
+    VirtualDisplay display(kZoom2ScreenForOwnManager);
+    SKIP_WITHOUT_HAND(display);
+    testsupport::SizeKeepingManager manager(display.Name(), testsupport::SizeKeepingManager::Answer::kHolding);
+    if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
+    TitleOnScreen run;
+    TempFolder& game = run.game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    // Closed maximised at the zoom of 1: it starts maximised.
+    cWindowSettings stored;
+    stored.m_nLeft = 60;
+    stored.m_nTop = 45;
+    stored.m_nWidth = 640;
+    stored.m_nHeight = 480;
+    stored.m_bMaximized = 1;
+    ASSERT_EQ(stored.SaveToFile(game / "user_data/Window.dat"), 1);
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
+                                          {{"SDL_AUDIODRIVER", "dummy"},
+                                           {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                                           // A dump's frames wait for the window: each frame counted was shown.
+                                           {"PLAYER_FRAME_DUMP", game / "frames"},
+                                           {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
+    const int pid = run.player.Pid();
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) { return GameWindowOf(run.player)(w) && run.Traces().At(LLONG_MAX) == kTitleMenu; },
+        kScreenWaitSeconds, &window))
+        << "the title's menu never came: " << ReadTextFile(game / "err.txt");
+    ASSERT_TRUE(window.maximized) << window.width << " x " << window.height;
+    ASSERT_TRUE(display.HoldKey(XK_Alt_L) && display.PressKey(XK_2) && display.ReleaseKey(XK_Alt_L));
+    ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return manager.HoldsSize(window.id, 1280, 960); },
+                                      kScreenWaitSeconds))
+        << "the zoom's size was never asked: " << ReadTextFile(game / "err.txt");
+    // The count may lag the frame shown by one.
+    const uint64_t held = testsupport::FramesShownBy(pid) + 1;
+    {
+        const testsupport::ShortHungTime shortHung(1);
+        testsupport::WaitWhileMoving([&] { return testsupport::FramesShownBy(pid) > held; },
+                                     testsupport::ProgressWatch::Children());
+    }
+    EXPECT_LE(testsupport::FramesShownBy(pid), held) << "frames were shown while the zoom's size was held";
+    {
+        // The bound is 5 s; a wait without one would be called hung here.
+        const testsupport::ShortHungTime bound(15);
+        EXPECT_TRUE(testsupport::WaitWhileMoving([&] { return testsupport::FramesShownBy(pid) > held + 2; },
+                                                 testsupport::ProgressWatch::Children()))
+            << "the game never went on while the manager held the size";
+    }
+    manager.Release();
+    EXPECT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) { return w.id == window.id && w.width == 1280 && w.height == 960; },
+        kScreenWaitSeconds))
+        << "the zoom's size never came";
     ASSERT_TRUE(display.AskToClose(window.id));
     bool killed = false;
     const int code = WaitOrKill(run.player, killed);

@@ -14,22 +14,26 @@ namespace {
 
 constexpr unsigned long kGeometry = CWX | CWY | CWWidth | CWHeight;
 
-// What a manager that keeps the window as it is tells it: its place and size now (ICCCM's notice).
-void SendKeptGeometry(Display* d, Window w) {
-    XWindowAttributes now{};
-    if (!XGetWindowAttributes(d, w, &now)) return;
+// ICCCM's notice of a manager to the window: its place and size.
+void SendGeometry(Display* d, Window w, int x, int y, int width, int height) {
     XEvent e{};
     e.xconfigure.type = ConfigureNotify;
     e.xconfigure.event = w;
     e.xconfigure.window = w;
-    e.xconfigure.x = now.x;
-    e.xconfigure.y = now.y;
-    e.xconfigure.width = now.width;
-    e.xconfigure.height = now.height;
-    e.xconfigure.border_width = now.border_width;
+    e.xconfigure.x = x;
+    e.xconfigure.y = y;
+    e.xconfigure.width = width;
+    e.xconfigure.height = height;
+    e.xconfigure.border_width = 0;
     e.xconfigure.above = None;
     e.xconfigure.override_redirect = False;
     XSendEvent(d, w, False, StructureNotifyMask, &e);
+}
+
+// What a manager that keeps the window as it is tells it: its place and size now.
+void SendKeptGeometry(Display* d, Window w) {
+    XWindowAttributes now{};
+    if (XGetWindowAttributes(d, w, &now)) SendGeometry(d, w, now.x, now.y, now.width, now.height);
 }
 
 void Grant(Display* d, Window w, unsigned long mask, int x, int y, int width, int height) {
@@ -131,6 +135,55 @@ bool SizeKeepingManager::IsDialog(Display* d, unsigned long window) {
     return is;
 }
 
+namespace {
+
+Atom AtomOf(Display* d, const char* name) { return XInternAtom(d, name, False); }
+
+bool HasMaximizedState(Display* d, Window w) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool maximized = false;
+    if (XGetWindowProperty(d, w, AtomOf(d, "_NET_WM_STATE"), 0, 64, False, XA_ATOM, &actual, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        maximized = std::find(atoms, atoms + count, AtomOf(d, "_NET_WM_STATE_MAXIMIZED_VERT")) != atoms + count;
+    }
+    if (data) XFree(data);
+    return maximized;
+}
+
+}  // namespace
+
+void SizeKeepingManager::Maximize(Display* d, unsigned long window, bool maximized) {
+    const Atom state = AtomOf(d, "_NET_WM_STATE");
+    auto kept = std::find_if(m_restored.begin(), m_restored.end(), [&](const Request& r) { return r.window == window; });
+    if (maximized) {
+        XWindowAttributes now{};
+        if (kept != m_restored.end() || !XGetWindowAttributes(d, window, &now)) return;
+        m_restored.push_back({window, kGeometry, now.x, now.y, now.width, now.height});
+        const Atom atoms[] = {AtomOf(d, "_NET_WM_STATE_MAXIMIZED_VERT"), AtomOf(d, "_NET_WM_STATE_MAXIMIZED_HORZ")};
+        XChangeProperty(d, window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(atoms),
+                        2);
+        const Screen* screen = DefaultScreenOfDisplay(d);
+        XMoveResizeWindow(d, window, 0, 0, static_cast<unsigned>(WidthOfScreen(screen)),
+                          static_cast<unsigned>(HeightOfScreen(screen)));
+        return;
+    }
+    if (kept == m_restored.end()) return;
+    // Busy elsewhere for a while, as a manager may be: a request the window sends right after the
+    // restore reaches the server before the restore's answer does.
+    for (int i = 0; i < 50; ++i) XSync(d, False);
+    const Request old = *kept;
+    m_restored.erase(kept);
+    XChangeProperty(d, window, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+    // The configure and its notice in one go, as openbox sends them.
+    XMoveResizeWindow(d, window, old.x, old.y, static_cast<unsigned>(old.width), static_cast<unsigned>(old.height));
+    SendGeometry(d, window, old.x, old.y, old.width, old.height);
+}
+
 void SizeKeepingManager::Run(Display* d) {
     for (;;) {
         while (XPending(d) > 0) {
@@ -141,12 +194,20 @@ void SizeKeepingManager::Run(Display* d) {
                 if (m_tile.width > 0 && m_tile.height > 0 && !IsDialog(d, w))
                     XMoveResizeWindow(d, w, m_tile.x, m_tile.y, static_cast<unsigned>(m_tile.width),
                                       static_cast<unsigned>(m_tile.height));
+                if (HasMaximizedState(d, w)) Maximize(d, w, true);
                 XMapWindow(d, w);
+            } else if (e.type == ClientMessage && e.xclient.message_type == AtomOf(d, "_NET_WM_STATE") &&
+                       static_cast<Atom>(e.xclient.data.l[1]) == AtomOf(d, "_NET_WM_STATE_MAXIMIZED_VERT")) {
+                // 0 takes the state away, 1 adds it, 2 turns it over.
+                const long action = e.xclient.data.l[0];
+                const bool now = HasMaximizedState(d, e.xclient.window);
+                Maximize(d, e.xclient.window, action == 1 || (action == 2 && !now));
             } else if (e.type == DestroyNotify) {
                 // The server gives a gone client's window numbers to the next one.
                 std::lock_guard lock(m_mutex);
                 std::erase_if(m_held, [&](const Request& r) { return r.window == e.xdestroywindow.window; });
                 std::erase_if(m_requests, [&](const auto& r) { return r.first == e.xdestroywindow.window; });
+                std::erase_if(m_restored, [&](const Request& r) { return r.window == e.xdestroywindow.window; });
             } else if (e.type == MapNotify && !e.xmap.override_redirect) {
                 XSetInputFocus(d, e.xmap.window, RevertToPointerRoot, CurrentTime);
             } else if (e.type == ConfigureRequest) {

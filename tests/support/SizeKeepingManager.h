@@ -6,6 +6,9 @@
 // - kHolding: not until the test lets it through (a manager busy elsewhere), then as asked.
 // With a tile, every window but a dialog is shown in it rather than as it was made, as a tiling
 // manager shows its windows, and kept there.
+// A window that asks to be shown maximised (_NET_WM_STATE) fills the screen; asked to be restored, it
+// is given its state without the maximising first, then its old place and size, as openbox does,
+// though only after a while.
 // It runs on a thread of the test program with a connection of its own, and ends with the object.
 #pragma once
 #include <condition_variable>
@@ -54,6 +57,7 @@ private:
     void Run(_XDisplay* d);
 
     bool IsDialog(_XDisplay* d, unsigned long window);
+    void Maximize(_XDisplay* d, unsigned long window, bool maximized);
 
     Answer m_answer;
     Tile m_tile;
@@ -65,6 +69,7 @@ private:
     bool m_released = false;      // guarded by m_mutex
     bool m_ending = false;        // guarded by m_mutex
     std::vector<std::pair<unsigned long, char>> m_requests;  // each window's, as Requests tells; guarded by m_mutex
+    std::vector<Request> m_restored;  // the places maximised windows go back to (manager thread)
     std::thread m_thread;
 };
 
