@@ -168,8 +168,8 @@ void cInputState::CopyTo(cInputState& other) const {
 
 void cInputState::CopyFrom(const cInputState& other) { other.CopyTo(*this); }
 
-// Each bit counts on its own, as the keyboard's poll counts them: left and right together are
-// neutral. A replay stores the words only, so live play and playback take the code from this.
+// Each bit counts on its own: left and right together are neutral. A replay stores the words only,
+// so every poll and the playback take the code from this.
 int DirectionCode(unsigned direction) {
     int code = DIRECTION_NEUTRAL;
     if (direction & KEY_BIT_LEFT) code -= 1;
@@ -253,7 +253,6 @@ void UpdateKeyRepeat(cInputState& state) {
 }
 
 int PollController(cInputState& state, int deviceMask) {
-    int code = DIRECTION_NEUTRAL;
     uint16_t direction = 0;
     uint16_t buttons = 0;
 
@@ -268,7 +267,6 @@ int PollController(cInputState& state, int deviceMask) {
             // a frame that took long loses no tap, as with the keys.
             direction = pad.direction | state.m_wPadDirectionPressed;
             buttons = pad.buttons | state.m_wPadButtonsPressed;
-            code = DirectionCode(direction);
             state.m_wPadDirection = pad.direction;
             state.m_wPadButtons = pad.buttons;
             state.m_wPadDirectionPressed = state.m_wPadButtonsPressed = 0;
@@ -277,10 +275,10 @@ int PollController(cInputState& state, int deviceMask) {
 
     if (deviceMask & INPUT_DEVICE_KEYBOARD) {
         if (direction == 0) {
-            if (platform::IsKeyDown(platform::VK_LEFT)) { direction |= KEY_BIT_LEFT; code -= 1; }
-            if (platform::IsKeyDown(platform::VK_RIGHT)) { direction |= KEY_BIT_RIGHT; code += 1; }
-            if (platform::IsKeyDown(platform::VK_UP)) { direction |= KEY_BIT_UP; code -= 3; }
-            if (platform::IsKeyDown(platform::VK_DOWN)) { direction |= KEY_BIT_DOWN; code += 3; }
+            if (platform::IsKeyDown(platform::VK_LEFT)) direction |= KEY_BIT_LEFT;
+            if (platform::IsKeyDown(platform::VK_RIGHT)) direction |= KEY_BIT_RIGHT;
+            if (platform::IsKeyDown(platform::VK_UP)) direction |= KEY_BIT_UP;
+            if (platform::IsKeyDown(platform::VK_DOWN)) direction |= KEY_BIT_DOWN;
         }
         if (buttons == 0) {
             for (int b = 0; b < INPUT_BUTTONS; ++b) {
@@ -289,7 +287,7 @@ int PollController(cInputState& state, int deviceMask) {
         }
     }
 
-    state.m_nDirectionCode = code;
+    state.m_nDirectionCode = DirectionCode(direction);
     state.m_wDirection = direction;
     state.m_wButtons = buttons;
     return 1;

@@ -124,18 +124,17 @@ int PollWithKeyConfig(CheckedVector<cInputState>& states) {
     const int bindings = std::min<int32_t>(config.nBindings, KEYCONFIG_BINDINGS);
     for (int p = 0; p < players && static_cast<size_t>(p) < states.size(); ++p) {
         const auto& b = config.Bindings;
-        int code = DIRECTION_NEUTRAL;
         uint16_t direction = 0;
         uint16_t buttons = 0;
-        if (IsBindingDown(states, b[0])) { direction |= KEY_BIT_LEFT; code -= 1; }
-        else if (IsBindingDown(states, b[1])) { direction |= KEY_BIT_RIGHT; code += 1; }
-        if (IsBindingDown(states, b[2])) { direction |= KEY_BIT_UP; code -= 3; }
-        else if (IsBindingDown(states, b[3])) { direction |= KEY_BIT_DOWN; code += 3; }
+        if (IsBindingDown(states, b[0])) direction |= KEY_BIT_LEFT;
+        else if (IsBindingDown(states, b[1])) direction |= KEY_BIT_RIGHT;
+        if (IsBindingDown(states, b[2])) direction |= KEY_BIT_UP;
+        else if (IsBindingDown(states, b[3])) direction |= KEY_BIT_DOWN;
         for (int j = KEYCONFIG_DIRECTIONS; j < bindings; ++j) {
             if (IsBindingDown(states, b[j])) buttons |= static_cast<uint16_t>(1u << (j - KEYCONFIG_DIRECTIONS));
         }
         cInputState& s = states[p];
-        s.m_nDirectionCode = code;
+        s.m_nDirectionCode = DirectionCode(direction);
         s.m_wDirection = direction;
         s.m_wButtons = buttons;
     }

@@ -26,7 +26,8 @@ const FontAlias kFontAliases[] = {
     {u8"ＭＳ 明朝", "IPAMincho"},         {u8"MS Mincho", "IPAMincho"},
     {u8"ＭＳ Ｐ明朝", "IPAPMincho"},      {u8"MS PMincho", "IPAPMincho"},
 };
-// What a Shift-JIS font request falls back to when the named face has no Japanese.
+// What a Shift-JIS font request falls back to when the named face is not installed or has no
+// Japanese, whatever other Japanese fonts the machine has: the glyph widths stay the same everywhere.
 constexpr const char* kJapaneseDefault = "IPAGothic";
 
 // Code page 932 decoded once per code: the character + 1, 0 while not looked up yet.
@@ -63,8 +64,28 @@ bool HasJapanese(FcPattern* font) {
     return FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
 }
 
-// Fontconfig's best face for a family with lang ja; empty when it has no Japanese.
-cFontFile MatchWithFontconfig(const std::string& family) {
+std::string WithoutBlanks(std::string s) {
+    std::erase(s, ' ');
+    return s;
+}
+
+// Whether one of the font's names ("IPAGothic", "IPAゴシック") is the family, compared as fontconfig
+// compares families: blanks and case do not count.
+bool HasFamily(FcPattern* font, const std::string& family) {
+    const std::string wanted = WithoutBlanks(family);
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        const std::string have = WithoutBlanks(reinterpret_cast<const char*>(name));
+        if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(have.c_str()),
+                               reinterpret_cast<const FcChar8*>(wanted.c_str())) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Fontconfig's best face for a family with lang ja; empty when it has no Japanese, or when
+// installedOnly and it is another family's (fontconfig offers a stand-in for a family it lacks).
+cFontFile MatchWithFontconfig(const std::string& family, bool installedOnly) {
     static std::once_flag once;
     std::call_once(once, [] { FcInit(); });
     cFontFile result;
@@ -81,7 +102,8 @@ cFontFile MatchWithFontconfig(const std::string& family) {
     FcChar8* file = nullptr;
     FcChar8* name = nullptr;
     int index = 0;
-    if (HasJapanese(font) && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) {
+    if (HasJapanese(font) && (!installedOnly || HasFamily(font, family)) &&
+        FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) {
         result.strPath = reinterpret_cast<const char*>(file);
         if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) result.nIndex = index;
         if (FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch)
@@ -128,8 +150,10 @@ cFontFile MatchFontFile(const char* faceName) {
         }
     }
     cFontFile file;
-    if (!family.empty()) file = MatchWithFontconfig(family);
-    if (file.strPath.empty()) file = MatchWithFontconfig(kJapaneseDefault);
+    if (!family.empty()) file = MatchWithFontconfig(family, true);
+    if (file.strPath.empty()) file = MatchWithFontconfig(kJapaneseDefault, true);
+    // Without the default, fontconfig's best Japanese face: text is still drawn.
+    if (file.strPath.empty()) file = MatchWithFontconfig(kJapaneseDefault, false);
     return file;
 }
 

@@ -27,8 +27,9 @@ uint32_t SjisCodeAt(const char* text, int left, int* bytes);
 uint32_t SjisCodePoint(uint32_t code);
 
 // The font file (and face index in it) for a face name as the game data gives it (Shift-JIS):
-// known Windows Japanese faces go through the alias table, others through fontconfig with lang ja;
-// a face without Japanese gives way to the Japanese default. Empty path when no font is installed.
+// known Windows Japanese faces go through the alias table, others through fontconfig with lang ja.
+// A face fontconfig does not have by that name, or without Japanese, gives way to the Japanese
+// default, IPAGothic, else fontconfig's best Japanese face. Empty path when no font is installed.
 struct cFontFile {
     std::string strPath;
     int nIndex = 0;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/Checked.h"
+#include "records/CharaTemplate.h"
 #include "records/CmdParamTable.h"
 #include "records/Database.h"
 
@@ -288,7 +289,8 @@ bool Accepted(const cCmdRecord& c, int kind, int row, int32_t value, const cArra
         return true;
     }
     if (kind == CMD_GRAPHIC && row == 0) {
-        if (!c.m_vParam.empty() && c.m_vParam[0] == 4) return Below(value, db.m_vBmpCharaExc.size());
+        if (!c.m_vParam.empty() && c.m_vParam[0] == GRAPHIC_KIND_CHARA_BITMAP)
+            return Below(value, db.m_vBmpCharaExc.size());
         return static_cast<uint32_t>(value) <= 119;
     }
     if (kind == 22 && row == 0) return VariableExists(env, c, value, 0, 1, 3, 4, 0, 1, 2);

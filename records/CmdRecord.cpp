@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "records/CharaTemplate.h"
 #include "records/Database.h"
 #include "records/Flow.h"
 #include "records/LabelTables.h"
@@ -180,7 +181,9 @@ void cCmdRecord::Validate() {
     };
     switch (kind) {
     case CMD_GRAPHIC:
-        if (m_vParam.size() > 1 && m_vParam[0] == 4 && Outside(m_vParam[1], db.m_vBmpCharaExc.size())) m_vParam[1] = 1;
+        if (m_vParam.size() > 1 && m_vParam[0] == GRAPHIC_KIND_CHARA_BITMAP &&
+            Outside(m_vParam[1], db.m_vBmpCharaExc.size()))
+            m_vParam[1] = 1;
         break;
     case CMD_ANIME_SET:
         if (!m_vParam.empty() && Outside(m_vParam[0], db.m_vAnimeSet.size())) m_vParam[0] = 0;

@@ -52,8 +52,8 @@ constexpr uint8_t DEFAULT_FLOW_KEY_GAP = 3;
 cFlow DefaultFlow();
 
 // The commands a stage-start flow runs, at once and in order, when it starts: those of the flow
-// family above kind 15 marked to run with the next. Its movements, shots, summons and flow
-// operations never run.
+// family above kind 15 marked to run with the next, the flow operation (kind 16) among them. Its
+// movements, shots and summons (kinds 15 and below) and the commands not so marked never run.
 bool RunsAtStageStart(const cCmdRecord& c);
 
 // A loop command of either family (a flow's or an item's).

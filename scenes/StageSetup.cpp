@@ -97,7 +97,7 @@ int cScenePlay::SetupStage(int bRestart, int bMusic) {
     // The last loop of the play before is no part of this one: a replay must not depend on it.
     m_ModalRequest = cModalRequest();
     ClearLists();
-    if (g_SceneManager.m_nPlayMode == PLAY_MODE_NEW || g_SceneManager.m_nPlayMode == PLAY_MODE_CONTINUE) sd.m_bInStage = 1;
+    if (IsStoryMode()) sd.m_bInStage = 1;
     sd.m_nNextStageIndex = 0;
     sd.m_strNextStageFile.clear();
     if (bRestart && IsReplayPlayback() && m_bReplayReadPending) {

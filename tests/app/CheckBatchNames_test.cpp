@@ -1,5 +1,6 @@
 // scripts/check-batch-names on a tree of its own: two files of one folder, which share a batch, and
-// the file-local functions of one name that the batch would let one file's calls pick from the other.
+// the functions of one name, one of them file-local, that the batch would let one file's calls pick
+// from the other.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,7 +40,13 @@ const Case kCases[] = {
      "play::Step"},
     {"a named namespace inside an anonymous one", "namespace {\nnamespace play {\nint Step(int x) { return x; }\n}\n}\n",
      "namespace {\nnamespace play {\nint Step(long x) { return x; }\n}\n}\n", "(anonymous)::play::Step"},
+    {"static beside an external function", "static int Width(int x) { return x; }\n",
+     "int Width(long x) { return 2 * x; }\n", "Width"},
+    {"anonymous beside an external function in one named namespace",
+     "namespace play {\nnamespace {\nint Step(int x) { return x; }\n}\n}\n",
+     "namespace play {\nint Step(long x) { return x; }\n}\n", "play::Step"},
     // Names the batch keeps apart.
+    {"two external functions", "int Width(int x) { return x; }\n", "int Width(long x) { return 2 * x; }\n", nullptr},
     {"static in two named namespaces", "namespace play {\nstatic int Step(int x) { return x; }\n}\n",
      "namespace draw {\nstatic int Step(long x) { return x; }\n}\n", nullptr},
     {"static beside a function of the named namespace", "static int Step(int x) { return x; }\n",

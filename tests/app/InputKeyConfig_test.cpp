@@ -59,6 +59,17 @@ TEST_F(KeyConfigTest, FullFileIsReadRawAndPollsThroughTheBindings) {
     // Left wins over right and up over down, unlike the fixed keys.
     EXPECT_EQ(states[0].m_wDirection, KEY_BIT_LEFT | KEY_BIT_UP);
     EXPECT_EQ(states[0].m_nDirectionCode, 1);
+    // Right and down once left and up are let go; at rest once all are.
+    input.Hold(platform::VK_LEFT, false);
+    input.Hold(platform::VK_UP, false);
+    EXPECT_EQ(PollWithKeyConfig(states), 1);
+    EXPECT_EQ(states[0].m_wDirection, KEY_BIT_RIGHT | KEY_BIT_DOWN);
+    EXPECT_EQ(states[0].m_nDirectionCode, 9);
+    input.Hold(platform::VK_RIGHT, false);
+    input.Hold(platform::VK_DOWN, false);
+    EXPECT_EQ(PollWithKeyConfig(states), 1);
+    EXPECT_EQ(states[0].m_wDirection, 0);
+    EXPECT_EQ(states[0].m_nDirectionCode, 5);
 }
 
 TEST_F(KeyConfigTest, ShortFileLeavesTheRestAsItWasAndMissingFileGivesDefaults) {

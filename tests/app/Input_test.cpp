@@ -103,12 +103,14 @@ TEST(PollController, JoystickTakesPrecedenceOverKeysPerWord) {
     input.Hold('X');
     PollController(s, 3);
     EXPECT_EQ(s.m_wDirection, 1);   // the stick's left, not the arrow
+    EXPECT_EQ(s.m_nDirectionCode, 4);
     EXPECT_EQ(s.m_wButtons, 2);     // no pad button: the keys give the buttons
 
     s.m_wPadMap[0] = 0x300;         // a mapped pad button suppresses the keys' buttons
     input.joysticks.attached[0] = Stick(kCentre, kCentre, 0x100);
     PollController(s, 3);
-    EXPECT_EQ(s.m_wDirection, 8);
+    EXPECT_EQ(s.m_wDirection, 8);   // the stick at rest: the arrow
+    EXPECT_EQ(s.m_nDirectionCode, 8);
     EXPECT_EQ(s.m_wButtons, 1);
 }
 
@@ -120,6 +122,7 @@ TEST(PollController, DetachedJoystickIsDroppedAndKeysStillRead) {
     PollController(s, 3);
     EXPECT_EQ(s.m_bJoystick, 0);
     EXPECT_EQ(s.m_wDirection, 2);
+    EXPECT_EQ(s.m_nDirectionCode, 6);
 }
 
 // A press of the pad let go before the next poll, as when a frame takes long, reads as held at that

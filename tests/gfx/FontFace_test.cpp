@@ -1,5 +1,6 @@
 // Font matching, glyph sizing by cell height, Shift-JIS decoding, and the two text back-ends'
 // glyph drawing (monochrome glyphs: solid pixels; alpha blended as the device does).
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,41 @@
 
 namespace {
 
+// Fontconfig's current configuration, which the player's matching reads, made the machine's own
+// plus a rule that puts a family first for Japanese text, as a desktop with more Japanese fonts
+// does; the configuration before comes back at the end. An empty family leaves the machine's own.
+class JapanesePreference {
+public:
+    explicit JapanesePreference(const std::string& family) {
+        if (family.empty()) return;
+        FcInit();
+        m_pBefore = FcConfigReference(nullptr);
+        FcConfig* config = FcInitLoadConfig();
+        const std::string rule =
+            "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig>"
+            "<match target=\"pattern\"><test name=\"lang\" compare=\"contains\"><string>ja</string></test>"
+            "<edit name=\"family\" mode=\"prepend_first\" binding=\"weak\"><string>" + family +
+            "</string></edit></match></fontconfig>";
+        const auto* text = reinterpret_cast<const FcChar8*>(rule.c_str());
+        EXPECT_TRUE(config && FcConfigParseAndLoadFromMemory(config, text, FcTrue) && FcConfigBuildFonts(config) &&
+                    FcConfigSetCurrent(config))
+            << family;
+        if (config) FcConfigDestroy(config);  // the current configuration keeps its own reference
+    }
+    ~JapanesePreference() {
+        if (!m_pBefore) return;
+        FcConfigSetCurrent(m_pBefore);
+        FcConfigDestroy(m_pBefore);
+    }
+    JapanesePreference(const JapanesePreference&) = delete;
+    JapanesePreference& operator=(const JapanesePreference&) = delete;
+
+private:
+    FcConfig* m_pBefore = nullptr;
+};
+
+// The same answers whatever other Japanese family fontconfig prefers: IPAPMincho is there wherever
+// the IPA fonts are, VL Gothic on many desktops (a rule for a family not installed changes nothing).
 TEST(FontMatch, WindowsFacesGoToTheirIpaTwinsAndOthersToTheJapaneseDefault) {
     struct Case {
         const char* face;
@@ -20,13 +56,21 @@ TEST(FontMatch, WindowsFacesGoToTheirIpaTwinsAndOthersToTheJapaneseDefault) {
     const Case kCases[] = {
         {"ＭＳ ゴシック", "IPAGothic"},   {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS UI Gothic", "IPAPGothic"},
         {"ＭＳ 明朝", "IPAMincho"},       {"ＭＳ Ｐ明朝", "IPAPMincho"},     {"IPAPMincho", "IPAPMincho"},
-        {"Terminal", "IPAGothic"},         // no Japanese in whatever the name finds: the default
+        {"IPA Pゴシック", "IPAPGothic"},  // a family's other name
+        {"ipamincho", "IPAMincho"},        // case does not count, as in fontconfig
+        {"Terminal", "IPAGothic"},         // not installed: the default
+        {"Arial", "IPAGothic"},            // not installed, whatever fontconfig offers in its place
+        {"DejaVu Sans", "IPAGothic"},      // no Japanese in it (where it is installed): the default
         {"", "IPAGothic"},
     };
-    for (const Case& c : kCases) {
-        const cFontFile f = MatchFontFile(c.face);
-        EXPECT_EQ(f.strFamily, c.family) << c.face;
-        EXPECT_FALSE(f.strPath.empty()) << c.face;
+    for (const char* preferred : {"", "IPAPMincho", "VL Gothic"}) {
+        SCOPED_TRACE(std::string("preferred for Japanese: ") + preferred);
+        JapanesePreference preference(preferred);
+        for (const Case& c : kCases) {
+            const cFontFile f = MatchFontFile(c.face);
+            EXPECT_EQ(f.strFamily, c.family) << c.face;
+            EXPECT_FALSE(f.strPath.empty()) << c.face;
+        }
     }
 }
 

@@ -215,6 +215,22 @@ TEST_F(ArrangeTest, StopsWithoutChangingTheCommand) {
     ApplyArrange(shot, {11, 31, VALUE_OP_SET, 0, 1}, env);
     EXPECT_EQ(shot.m_pShot->m_nItemNo, 2);
 
+    // A graphic change's number: a dedicated bitmap's (graphic kind 4) inside the bitmap list, a
+    // sheet's (kind 1) inside its 120 cells; a number outside is refused and number 1 stays.
+    struct GraphicCase {
+        int32_t kind, value, kept;
+    };
+    const auto bitmaps = static_cast<int32_t>(kListSize);
+    const GraphicCase kGraphics[] = {
+        {4, 150, 150}, {4, bitmaps - 1, bitmaps - 1}, {4, bitmaps, 1}, {1, 150, 1}, {1, 119, 119},
+    };
+    for (const GraphicCase& g : kGraphics) {
+        cCmdRecord graphic = Command(0, 26, {g.kind, 1, 0});
+        commonVar[1] = g.value;
+        ApplyArrange(graphic, {26, 0, VALUE_OP_SET, 0, 1}, env);
+        EXPECT_EQ(graphic.m_vParam[1], g.kept) << "kind " << g.kind << ", number " << g.value;
+    }
+
     // The status operation's left character variable must exist.
     cCmdRecord status = Command(0, 22);
     status.m_vParam.assign(25, 0);

@@ -100,6 +100,17 @@ TEST_F(CmdRecordTest, ValidationSizesParametersAndClampsReferences) {
     EXPECT_EQ(Load(1010, sound).m_vParam, (CheckedVector<int32_t>{0}));
     sound.params = {static_cast<int32_t>(kListSize)};  // one beyond the Sound list
     EXPECT_EQ(Load(1010, sound).m_vParam, (CheckedVector<int32_t>{1}));
+    // A graphic change's number beyond the dedicated bitmaps (graphic kind 4) becomes bitmap 1; a
+    // sheet's cell (kind 1) is no bitmap number.
+    const auto bitmaps = static_cast<int32_t>(kListSize);
+    Cmd graphic;
+    graphic.kind = 26;
+    graphic.params = {4, bitmaps, 0};
+    EXPECT_EQ(Load(1010, graphic).m_vParam, (CheckedVector<int32_t>{4, 1, 0}));
+    graphic.params = {4, bitmaps - 1, 0};
+    EXPECT_EQ(Load(1010, graphic).m_vParam, (CheckedVector<int32_t>{4, bitmaps - 1, 0}));
+    graphic.params = {1, bitmaps, 0};
+    EXPECT_EQ(Load(1010, graphic).m_vParam, (CheckedVector<int32_t>{1, bitmaps, 0}));
 
     cCmdRecord c;
     c.m_nKind = 1;

@@ -261,6 +261,27 @@ TEST(StageSetup, LimitedSightBuildsADarkMaskWithAWindowOfTheHerosShape) {
     }
 }
 
+// A story's play, new or continued, marks the save data as in a stage; no other play does.
+TEST(StageSetup, OnlyAStoryMarksTheSaveDataInAStage) {
+    testsupport::PlayHarness harness;
+    cScenePlay* play = Begin(harness, false);
+    ASSERT_NE(play, nullptr);
+    const int mode = g_SceneManager.m_nPlayMode;
+    struct Case {
+        int playMode;
+        int inStage;
+    };
+    const Case kCases[] = {{PLAY_MODE_NEW, 1},  {PLAY_MODE_CONTINUE, 1}, {PLAY_MODE_CHALLENGE, 0},
+                           {PLAY_MODE_FREE, 0}, {PLAY_MODE_REPLAY, 0}};
+    for (const Case& c : kCases) {
+        g_SceneManager.m_nPlayMode = c.playMode;
+        g_SaveData.m_bInStage = 0;
+        play->SetupStage(0, 0);
+        EXPECT_EQ(g_SaveData.m_bInStage, c.inStage) << c.playMode;
+    }
+    g_SceneManager.m_nPlayMode = mode;
+}
+
 TEST(StageReset, AStageVariationSetsItsCommonVariableOutsideReplayPlayback) {
     const int mode = g_SceneManager.m_nPlayMode;
     for (int playMode : {3, 4}) {
