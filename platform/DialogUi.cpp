@@ -612,8 +612,8 @@ bool AsksForKeyboard(const Session& s, const DlgItem& item, int hadKeyboard) {
            s.frames - s.editFocusAskedAt > 2;
 }
 
-// Takes only the dialog's events from SDL's queue, as many as the frame can take (DialogFrames.h);
-// window and wake events stay for the main pump.
+// Takes the dialog's events from SDL's queue, as many as the frame can take (DialogFrames.h), and the
+// window's own events; the rest stays for the main pump.
 void ReadEvents(Session& s) {
     SDL_PumpEvents();
     // A frame looks no further: the rest waits for the next.
@@ -648,9 +648,9 @@ void ReadEvents(Session& s) {
         if (e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONUP) KeyboardHandleEvent(e);
         HandleEvent(s, e);
     }
-    // The close stays queued behind whatever window events came first: the window closes as well
-    // once the dialog is gone.
-    if (MainWindowCloseQueued() && (s.actions.empty() || !s.actions.back().close)) s.actions.push_back({0, 0, true});
+    // The window's own events are taken as they come, however many: the close closes the window as
+    // well once the dialog is gone.
+    if (PumpWindowStateEvents()) s.actions.push_back({0, 0, true});
 }
 
 // ---- drawing ----------------------------------------------------------------------------------

@@ -101,6 +101,32 @@ WPARAM MouseKeys(Uint32 buttons) {
     return keys;
 }
 
+// While a dialog holds the window thread, the messages that the window's own events make wait here
+// until it is gone, only the last of each kind: the game acts on where the focus, size and place
+// ended, not on how often they changed, and takes its queue one message a pass after the dialog, so a
+// focus that came and went a hundred times meanwhile would keep the close behind hundreds of
+// messages. A close is kept whatever follows it.
+std::vector<Msg> g_held;
+
+void PostHeldMessages() {
+    for (const Msg& m : std::exchange(g_held, {})) PostWindowMessage(m.message, m.wParam, m.lParam);
+}
+
+void PostStateMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (!IsDialogRunning()) {
+        PostHeldMessages();
+        PostWindowMessage(message, wParam, lParam);
+        return;
+    }
+    // Activation and deactivation both stay, in the order of their last: a deactivation in between
+    // is what makes the game take its surfaces back at the activation.
+    if (message != WM_CLOSE)
+        std::erase_if(g_held, [&](const Msg& m) {
+            return m.message == message && (message != WM_ACTIVATEAPP || m.wParam == wParam);
+        });
+    g_held.push_back(Msg{message, wParam, lParam});
+}
+
 // The main window asked to close, by its manager or its user.
 bool IsMainWindowClose(const SDL_Event& e) {
     return e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && g_mainWindow &&
@@ -118,21 +144,21 @@ void Translate(const SDL_Event& e) {
     case SDL_WINDOWEVENT: {
         if (!g_mainWindow || e.window.windowID != SDL_GetWindowID(g_mainWindow)) return;
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: PostWindowMessage(WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_CLOSE: PostStateMessage(WM_CLOSE, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            PostWindowMessage(WM_ACTIVATEAPP, 1, 0);
+            PostStateMessage(WM_ACTIVATEAPP, 1, 0);
             // As on Windows, a window about to take the focus may set its palette again.
-            PostWindowMessage(WM_QUERYNEWPALETTE, 0, 0);
+            PostStateMessage(WM_QUERYNEWPALETTE, 0, 0);
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: PostWindowMessage(WM_ACTIVATEAPP, 0, 0); break;
-        case SDL_WINDOWEVENT_MOVED: PostWindowMessage(WM_MOVE, 0, MakeLParam(e.window.data1, e.window.data2)); break;
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED: PostWindowMessage(WM_MOVE, 0, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: PostStateMessage(WM_ACTIVATEAPP, 0, 0); break;
+        case SDL_WINDOWEVENT_MOVED: PostStateMessage(WM_MOVE, 0, MakeLParam(e.window.data1, e.window.data2)); break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: PostStateMessage(WM_MOVE, 0, 0); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             WPARAM kind = IsMainWindowMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-            PostWindowMessage(WM_SIZE, kind, MakeLParam(e.window.data1, e.window.data2));
+            PostStateMessage(WM_SIZE, kind, MakeLParam(e.window.data1, e.window.data2));
             break;
         }
-        case SDL_WINDOWEVENT_MINIMIZED: PostWindowMessage(WM_SIZE, SIZE_MINIMIZED, 0); break;
+        case SDL_WINDOWEVENT_MINIMIZED: PostStateMessage(WM_SIZE, SIZE_MINIMIZED, 0); break;
         case SDL_WINDOWEVENT_EXPOSED: g_exposed = true; break;
         default: break;
         }
@@ -483,6 +509,7 @@ void DestroyMainWindow() {
         SDL_DestroyWindow(g_mainWindow);
         g_mainWindow = nullptr;
     }
+    g_held.clear();
     if (g_videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         g_videoStarted = false;
@@ -589,6 +616,7 @@ bool GetMouseInWindow(int& x, int& y, bool& left, bool& right) {
 
 void PumpWindowEvents() {
     DeliverSignal();
+    if (!IsDialogRunning()) PostHeldMessages();
     if (g_videoStarted) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);

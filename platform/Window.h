@@ -133,9 +133,11 @@ void InstallCloseSignal();
 // True while a termination signal waits for the pump to deliver it.
 bool TermSignalPending();
 
-// Window thread, while a box holds it: takes the window's own events (close, focus, size) as the
-// pump does and leaves input and termination signals to the pump; a part of the window uncovered
-// meanwhile is painted at once (WM_PAINT). True when the main window was asked to close.
+// Window thread, while a box or dialog holds it: takes the window's own events (close, focus, size)
+// as the pump does and leaves input and termination signals to the pump; a part of the window
+// uncovered meanwhile is painted at once (WM_PAINT). True when the main window was asked to close.
+// While a dialog is up, the messages the events make are posted only once it is gone, by the next
+// pump, and of each kind only the last (every close stays).
 bool PumpWindowStateEvents();
 // Window thread: whether the main window's close waits among SDL's queued events, however many
 // came before it; none is taken off.

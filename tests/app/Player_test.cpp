@@ -2928,7 +2928,10 @@ void StartStageFileDialogOnScreen(VirtualDisplay& display, BrowserOnScreen& run)
 // A dialog up in the game window hears the window manager's close however often another window took
 // the focus and gave it back meanwhile: the dialog ends, and the close then closes the game as it
 // does without the dialog. So for the ranking name box of the options, where the game asks whether
-// to quit, and the stage file dialog of the title, where it quits at once.
+// to quit, and the stage file dialog of the title, where it quits at once. The answer comes within
+// the player's frames of a second or two, however many round trips came first: what the window's
+// events told while the dialog was up does not wait for the game to take it one message at a time
+// ahead of the close.
 TEST(Player, OnScreenADialogHearsTheCloseAfterTheFocusCameAndWentOften) {
     VirtualDisplay display(kManagedScreen);
     SKIP_WITHOUT_WINDOW_MANAGER(display);
@@ -2937,15 +2940,21 @@ TEST(Player, OnScreenADialogHearsTheCloseAfterTheFocusCameAndWentOften) {
         std::function<void(TempFolder&)> make;
         std::string keys;
         bool asks;
+        int rounds;
+    };
+    const auto nameBox = [](TempFolder&) {};
+    const auto fileDialog = [](TempFolder& game) {
+        ChangeGameSystemData(game, [](cSystemData& sd) { sd.m_bFileDialogLists = 1; });
     };
     const Case kCases[] = {
-        {"the name box", [](TempFolder&) {}, KeysToTheNameBox(), true},
-        {"the stage file dialog",
-         [](TempFolder& game) {
-             ChangeGameSystemData(game, [](cSystemData& sd) { sd.m_bFileDialogLists = 1; });
-         },
-         KeysToMenuRows({3}), false},
+        {"the name box, 10 round trips", nameBox, KeysToTheNameBox(), true, 10},
+        {"the stage file dialog, 10 round trips", fileDialog, KeysToMenuRows({3}), false, 10},
+        {"the name box, 128 round trips", nameBox, KeysToTheNameBox(), true, 128},
+        {"the stage file dialog, 128 round trips", fileDialog, KeysToMenuRows({3}), false, 128},
     };
+    // The game's frames after a dialog make up at once for the rest of the second the dialog held
+    // it; a second of frames more is time enough for the answer.
+    constexpr long kAnswerFrames = 2 * testsupport::kPacedFramesPerSecond;
     const unsigned long other = display.OpenWindow(0, 0, 100, 100, 0x336699);
     ASSERT_NE(other, 0u);
     for (const Case& c : kCases) {
@@ -2965,19 +2974,26 @@ TEST(Player, OnScreenADialogHearsTheCloseAfterTheFocusCameAndWentOften) {
             << ReadTextFile(game / "err.txt");
         ASSERT_TRUE(trace.WaitFor([](const DialogFrame& f) { return f.frame >= 2; }))
             << "no dialog: " << ReadTextFile(game / "err.txt");
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < c.rounds; ++round) {
             ASSERT_TRUE(display.Activate(other, kScreenWaitSeconds));
             ASSERT_TRUE(display.Activate(window.id, kScreenWaitSeconds));
         }
         ASSERT_TRUE(display.AskToClose(window.id));
+        std::string late;
         if (c.asks) {
+            // The game asks as it takes the close; the box then takes its own time to show.
+            const std::string asked = Utf8(u8"[終了確認] 終了しますか？");
+            EXPECT_TRUE(testsupport::WaitWhileMoving(
+                [&] { return ReadTextFile(game / "err.txt").find(asked) != std::string::npos; },
+                testsupport::ProgressWatch::Children().GiveUpAfterFrames(kAnswerFrames), kScreenWaitSeconds, &late))
+                << "the close was not heard in time: " << late << "\n" << ReadTextFile(game / "err.txt");
             EXPECT_TRUE(display.WaitForWindow(IsQuitQuestion, kScreenWaitSeconds))
                 << "the close was not heard: " << ReadTextFile(game / "err.txt");
             ASSERT_NO_FATAL_FAILURE(EndDialogRun(player, game));
         } else {
-            bool killed = false;
-            const int code = WaitOrKill(player, killed);
-            EXPECT_FALSE(killed) << "the close was not heard";
+            const int code =
+                testsupport::WaitForEnd(player.Pid(), [&] { return player.WaitForExit(); }, kAnswerFrames, &late);
+            EXPECT_EQ(late, "") << "the close was not heard in time";
             EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
         }
     }

@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/Keyboard.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
@@ -91,4 +94,43 @@ TEST(DialogUi, AKeyLetGoWhileTheDialogIsUpIsReleasedForTheGame) {
         platform::DestroyMainWindow();
         platform::ResetWindowQueueForTest();
     }
+}
+
+// The window's focus came and went a hundred times while a dialog was up, then its close came: the
+// dialog takes the close, and the game then reads where the focus ended, once, and the close right
+// after it, not a message for every change ahead of the close.
+TEST(DialogUi, TheWindowsEventsWhileADialogIsUpReachTheGameAsTheLastOfEachKind) {
+    platform::ResetWindowQueueForTest();
+    platform::InitWindowThread();
+    ASSERT_TRUE(platform::CreateMainWindow(0, 0, 640, 480));
+    platform::ShowMainWindow(platform::ShowMode::kNormal);
+    platform::PumpWindowEvents();
+    for (platform::Msg m; platform::PeekWindowMessage(m);) continue;
+    auto push = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(platform::MainSdlWindow());
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    };
+    for (int round = 0; round < 100; ++round) {
+        push(SDL_WINDOWEVENT_FOCUS_LOST);
+        push(SDL_WINDOWEVENT_FOCUS_GAINED);
+    }
+    push(SDL_WINDOWEVENT_CLOSE);
+    platform::SetDialogScriptForTest("dialog\nframes 20\nkey Return\n");
+    TwoButtons dialog;
+    EXPECT_TRUE(platform::RunDialog(dialog));
+    EXPECT_EQ(dialog.m_result, kIdCancel) << "the close was not heard";
+    platform::PumpWindowEvents();
+    std::vector<std::pair<uint32_t, platform::WPARAM>> posted;
+    for (platform::Msg m; platform::PeekWindowMessage(m);)
+        if (m.message != WM_PAINT) posted.push_back({m.message, m.wParam});
+    const std::vector<std::pair<uint32_t, platform::WPARAM>> expected{
+        {WM_ACTIVATEAPP, 0}, {WM_ACTIVATEAPP, 1}, {WM_QUERYNEWPALETTE, 0}, {WM_CLOSE, 0}};
+    EXPECT_EQ(posted, expected);
+
+    platform::SetDialogScriptForTest("");
+    platform::DestroyMainWindow();
+    platform::ResetWindowQueueForTest();
 }
