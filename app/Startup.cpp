@@ -848,7 +848,7 @@ int WinMain(int nCmdShow, const std::string& commandLine) {
         g_hWnd = nullptr;
         platform::DestroyMainWindow();
         platform::ReleaseInstanceLock();
-        return g_bStartCancelled ? 0 : APP_EXIT_FAILED;
+        return g_bStartCancelled && platform::LostDisplay().empty() ? 0 : APP_EXIT_FAILED;
     }
 
     g_bStarted = 1;
@@ -856,7 +856,9 @@ int WinMain(int nCmdShow, const std::string& commandLine) {
     WPARAM quitCode = RunMessageLoop();
     ExitApplication();
     platform::ReleaseInstanceLock();
-    return g_bClosing || g_bFrameFailed ? APP_EXIT_FAILED : static_cast<int>(quitCode);
+    // A lost display closes the game as a signal does, but it is a failure all the same.
+    const bool failed = g_bClosing || g_bFrameFailed || !platform::LostDisplay().empty();
+    return failed ? APP_EXIT_FAILED : static_cast<int>(quitCode);
 }
 
 void ResetAppForTest() {

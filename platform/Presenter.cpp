@@ -134,9 +134,12 @@ void DumpFrame() {
     SDL_FreeSurface(s);
 }
 
+// The display went away (window thread).
+bool g_abandoned = false;
+
 // Window thread: shows or hides the pointer as the display mode and the wish say.
 void ApplyPointer(bool fullScreen, bool wanted) {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(!fullScreen || wanted ? SDL_ENABLE : SDL_DISABLE);
+    if (SDL_WasInit(SDL_INIT_VIDEO) && !g_abandoned) SDL_ShowCursor(!fullScreen || wanted ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void ApplyConfig(const Config& config, bool pointerWanted) {
@@ -209,6 +212,17 @@ void Show() {
     SDL_UpdateTexture(g_texture, nullptr, g_argb.data(), g_current.width * 4);
     DrawCurrent();
     SDL_RenderPresent(g_renderer);
+}
+
+// No frame is shown from here on, and no game-side thread waits for one.
+void StopServing() {
+    {
+        std::lock_guard lock(g_mutex);
+        g_serving = false;
+        g_dumping = false;
+        g_hasPending = false;
+    }
+    g_shownCv.notify_all();
 }
 
 }  // namespace
@@ -288,13 +302,7 @@ void PresenterServe() {
 }
 
 void PresenterShutdown() {
-    {
-        std::lock_guard lock(g_mutex);
-        g_serving = false;
-        g_dumping = false;
-        g_hasPending = false;
-    }
-    g_shownCv.notify_all();
+    StopServing();
     if (g_texture) SDL_DestroyTexture(g_texture);
     if (g_renderer) SDL_DestroyRenderer(g_renderer);
     g_texture = nullptr;
@@ -307,6 +315,14 @@ void PresenterShutdown() {
     std::lock_guard lock(g_mutex);
     g_rendererName.clear();
     g_targetWidth = g_targetHeight = 0;
+}
+
+void PresenterAbandon() {
+    StopServing();
+    g_abandoned = true;
+    g_texture = nullptr;
+    g_renderer = nullptr;
+    g_window = nullptr;
 }
 
 void PresenterOnEvent(const SDL_Event* event) {

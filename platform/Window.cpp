@@ -52,15 +52,29 @@ int g_lockFd = -1;
 
 const char kLockFileName[] = "player.lock";
 
+// The display going away (see OnConnectionBroken). The main window's connection and window are
+// watched once the window exists.
+std::atomic<Display*> g_watchedDisplay{nullptr};
+std::atomic<unsigned long> g_watchedWindow{0};
+std::atomic<bool> g_lossTaken{false}, g_displayLost{false}, g_windowGone{false};
+std::string g_lostDisplayName;  // written once, before g_displayLost
+XErrorHandler g_nextErrorHandler = nullptr;
+bool g_lossSeen = false;  // window thread
+bool g_pumped = false;    // window thread: the message loop runs
+
 // The limits the window was last given; a window starts without any.
 SizeLimits g_appliedLimits;
 // The largest size SDL is told when there is no limit: beyond any desktop.
 constexpr int kNoSizeLimit = 1 << 14;
 
+void InstallDisplayLossHandlers();
+
 bool EnsureVideo() {
+    if (g_displayLost) return false;
     if (g_videoStarted) return true;
     // Termination is ours to handle (a close request that saves); SDL must not turn it into a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    InstallDisplayLossHandlers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     g_videoStarted = true;
     if (g_wakeEvent == 0) {
@@ -74,6 +88,103 @@ void OnTermSignal(int) {
     g_termSignal = 1;
     // A box on the screen would hold the window thread: it is answered first.
     EndShownMessageBox();
+}
+
+// ---- the display going away ----------------------------------------------------------------
+// Xlib ends the process when its connection breaks, and that exit's destructors race the game's
+// threads. The loss is taken as a termination signal instead: the close saves and ends the threads,
+// and asks nothing of the dead connection (Xlib would fail every call at once, but SDL would wait for
+// a window's map notice for good). A window destroyed by another client is the signal's close too.
+
+// Ends the player where Xlib would, without the exit's destructors and leaving no lock behind.
+[[noreturn]] void EndAtOnce() {
+    ReleaseInstanceLock();
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+// Xlib calls this on the thread that found the connection broken: the window thread for the main
+// window's connection, or any thread for the one SDL wakes a waiting window thread through.
+int OnConnectionBroken(Display* display) {
+    if (!g_lossTaken.exchange(true)) {
+        g_lostDisplayName = DisplayString(display);
+        g_displayLost = true;
+        std::fprintf(stderr, "player: the display %s was lost; the game is closed as on a termination signal\n",
+                     g_lostDisplayName.c_str());
+        std::fflush(stderr);
+        OnTermSignal(0);
+    }
+    // Its exit handler ends the start, or returns, and the pump takes the loss from there.
+    if (display == g_watchedDisplay) return 0;
+    // Another connection, whose exit handler is Xlib's exit. Once the window exists, that is the one
+    // other threads wake the window thread through, and an exit would race the threads: this thread
+    // waits for the close to end the process instead.
+    if (g_watchedDisplay && !IsWindowThread())
+        for (;;) pause();
+    EndAtOnce();
+}
+
+// Until the window thread pumps, nothing of the game is to be saved, and SDL may go on with requests
+// of the dead connection long enough to overflow Xlib's buffer, or wait for the map notice of a window
+// it shows, which never comes: the start ends at once. Afterwards SDL's call returns to the pump.
+void KeepRunningAfterTheLoss(Display*, void*) {
+    if (!g_pumped) EndAtOnce();
+}
+
+bool MainX11Window(Display*& display, ::Window& window);
+
+// The main window's X window as it is now: SDL makes a new one where a renderer needs another kind.
+// The last one is kept for the errors that come after the window, as its connection closes.
+unsigned long WatchedWindow() {
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (g_mainWindow && MainX11Window(display, window)) g_watchedWindow = window;
+    return g_watchedWindow;
+}
+
+int OnXError(Display* display, XErrorEvent* error) {
+    // Libraries still tell errors of their own about a connection that is gone.
+    if (g_displayLost) return 0;
+    const unsigned long window = WatchedWindow();
+    if (window != 0 && error->resourceid == window &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        if (!g_windowGone.exchange(true)) OnTermSignal(0);
+        return 0;
+    }
+    return g_nextErrorHandler ? g_nextErrorHandler(display, error) : 0;
+}
+
+void IgnoreSignal(int) {}
+
+// Before SDL opens its connections, so that its own error handler passes on to this one.
+void InstallDisplayLossHandlers() {
+    static bool installed = false;
+    if (std::exchange(installed, true)) return;
+    g_nextErrorHandler = XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnConnectionBroken);
+    // A write to an ended server fails, rather than killing the player, and the loss is taken as
+    // above. A handler rather than SIG_IGN: the programs the player starts get the default again.
+    struct sigaction action{};
+    action.sa_handler = IgnoreSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+void WatchMainWindowDisplay() {
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (!MainX11Window(display, window)) return;
+    XSetIOErrorExitHandler(display, KeepRunningAfterTheLoss, nullptr);
+    g_watchedWindow = window;
+    g_watchedDisplay = display;
+}
+
+// Window thread: whether the display is gone; the first time, the presenter lets go of it.
+bool DisplayGone() {
+    if (!g_displayLost) return false;
+    if (!std::exchange(g_lossSeen, true)) PresenterAbandon();
+    return true;
 }
 
 int VirtualKeyOf(SDL_Keycode sym) {
@@ -492,8 +603,10 @@ bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
     // SDL starts with text input on; an input method would then take the game's keys. The
     // dialogs turn it on while an edit box has the focus.
     SDL_StopTextInput();
+    WatchMainWindowDisplay();
     SetWindowWake([] {
-        if (g_wakePending.exchange(true)) return;
+        // SDL wakes its waiting thread through the server.
+        if (g_displayLost || g_wakePending.exchange(true)) return;
         SDL_Event e{};
         e.type = g_wakeEvent;
         if (SDL_PushEvent(&e) != 1) g_wakePending = false;
@@ -502,18 +615,22 @@ bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
 }
 
 void DestroyMainWindow() {
+    // A lost display's window and connections are left to the process's end.
+    const bool gone = DisplayGone();
     // The renderer belongs to the window and goes first; no game-side thread waits on it after this.
     PresenterShutdown();
     SetWindowWake(nullptr);
+    WatchedWindow();
     if (g_mainWindow) {
-        SDL_DestroyWindow(g_mainWindow);
+        if (!gone) SDL_DestroyWindow(g_mainWindow);
         g_mainWindow = nullptr;
     }
     g_held.clear();
     if (g_videoStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (!gone) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         g_videoStarted = false;
     }
+    g_watchedWindow = 0;
     g_wakePending = false;
 }
 
@@ -529,7 +646,7 @@ void SetMainWindowTitle(const std::string& titleSjis) {
 }
 
 void ShowMainWindow(ShowMode mode) {
-    if (!g_mainWindow) return;
+    if (!g_mainWindow || DisplayGone()) return;
     ApplySizeLimits();
     switch (mode) {
     case ShowMode::kNormal: SDL_ShowWindow(g_mainWindow); break;
@@ -580,7 +697,7 @@ void GetMainWindowCorner(int& x, int& y) {
 }
 
 void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight) {
-    if (!g_mainWindow) return;
+    if (!g_mainWindow || DisplayGone()) return;
     ApplySizeLimits();
     Display* display = nullptr;
     ::Window window = 0;
@@ -599,7 +716,8 @@ bool IsMainWindowMinimized() { return g_mainWindow && (SDL_GetWindowFlags(g_main
 bool IsMainWindowMaximized() { return g_mainWindow && (SDL_GetWindowFlags(g_mainWindow) & SDL_WINDOW_MAXIMIZED); }
 
 bool IsMainWindowOnDisplay() {
-    if (!g_mainWindow) return false;
+    // A lost display may have unmapped the window before it went: where it was is not known for sure.
+    if (!g_mainWindow || g_displayLost) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
@@ -615,9 +733,10 @@ bool GetMouseInWindow(int& x, int& y, bool& left, bool& right) {
 }
 
 void PumpWindowEvents() {
+    g_pumped = true;
     DeliverSignal();
     if (!IsDialogRunning()) PostHeldMessages();
-    if (g_videoStarted) {
+    if (g_videoStarted && !DisplayGone()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
     }
@@ -626,7 +745,7 @@ void PumpWindowEvents() {
 }
 
 bool PumpWindowStateEvents() {
-    if (!g_videoStarted) return false;
+    if (!g_videoStarted || DisplayGone()) return false;
     SDL_PumpEvents();
     bool closed = false;
     SDL_Event e;
@@ -654,7 +773,7 @@ void PaintMainWindow() {
 
 void WaitWindowEvents(uint32_t timeoutMs) {
     DeliverSignal();
-    if (!g_videoStarted) {
+    if (!g_videoStarted || DisplayGone()) {
         WaitWindowQueue(timeoutMs);
         return;
     }
@@ -837,6 +956,8 @@ bool FindDisplay(std::string& why) {
 }
 
 bool TermSignalPending() { return g_termSignal != 0; }
+
+std::string LostDisplay() { return g_displayLost ? g_lostDisplayName : std::string(); }
 
 void InstallCloseSignal() {
     struct sigaction action{};

@@ -83,7 +83,7 @@ void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight);
 bool IsMainWindowMinimized();
 bool IsMainWindowMaximized();
 // Whether the window is on a display someone sees; a driver that draws nowhere (dummy, offscreen)
-// gives the window a place and size no one chose.
+// gives the window a place and size no one chose, and a display that went away none.
 bool IsMainWindowOnDisplay();
 // Cursor in client coordinates and the two buttons; false when the window has no mouse focus.
 bool GetMouseInWindow(int& x, int& y, bool& left, bool& right);
@@ -132,6 +132,13 @@ bool WaitInstanceLock(uint32_t timeoutMs);
 void InstallCloseSignal();
 // True while a termination signal waits for the pump to deliver it.
 bool TermSignalPending();
+
+// The display going away (the X server ended, as at a logout) closes the game as a termination
+// signal does, the window's place left as it was kept; from the window thread's next pump on,
+// nothing is asked of that display again (no frame shown, no event read, the window left to the
+// server's end). A window destroyed by another client is taken as the signal's close too. The
+// display's name once it was lost, else empty.
+std::string LostDisplay();
 
 // Window thread, while a box or dialog holds it: takes the window's own events (close, focus, size)
 // as the pump does and leaves input and termination signals to the pump; a part of the window

@@ -3301,6 +3301,52 @@ TEST(Player, OnScreenAKeyHeldOnAMenuRepeatsItsMoveAfter18FramesThenEvery6) {
     ASSERT_NO_FATAL_FAILURE(EndDialogRun(run.player, run.game));
 }
 
+// ---- the display going away under the game ---------------------------------------------------
+
+// The game on its title in a window loses its display: the X server ends, as at a logout, or another
+// client destroys the game's window, as `xdotool windowclose` does. Either closes the game as a
+// termination signal does, and neither crashes it: the replay and free-play settings are saved, the
+// lock file goes, and the server's end is a failure that standard error tells in one line, with
+// nothing of Xlib's. The window's place, which the server may have unmapped before it went, stays as
+// it was kept (there was none).
+TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheTitleAsASignalDoes) {
+    struct Case {
+        const char* name;
+        bool serverEnds;  // else the game's window is destroyed
+        int code;
+    };
+    const Case kCases[] = {{"the server ends", true, 1}, {"the window is destroyed", false, 0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        VirtualDisplay display;
+        SKIP_WITHOUT_SCREEN(display);
+        TitleOnScreen run;
+        ASSERT_NO_FATAL_FAILURE(StartTitleOnScreen(display, run));
+        const TempFolder& game = run.game;
+        for (const char* saved : {"Window.dat", "Replay.dat", "Free.dat"})
+            ASSERT_FALSE(std::filesystem::exists(game / (std::string("user_data/") + saved))) << saved;
+        ScreenWindow window;
+        ASSERT_TRUE(display.WaitForWindow(GameWindowOf(run.player), kScreenWaitSeconds, &window));
+        const std::string name = display.Name();
+        const size_t toldBefore = ReadTextFile(game / "err.txt").size();
+        if (c.serverEnds) display.EndServer();
+        else display.CloseWindow(window.id);
+        bool killed = false;
+        const int code = WaitOrKill(run.player, killed);
+        const std::string err = ReadTextFile(game / "err.txt");
+        EXPECT_FALSE(killed) << err;
+        EXPECT_EQ(code, c.code) << "(-1: ended by a signal)\n" << err;
+        const std::string told = err.substr(std::min(toldBefore, err.size()));
+        EXPECT_EQ(told, c.serverEnds ? "player: the display " + name +
+                                           " was lost; the game is closed as on a termination signal\n"
+                                     : "");
+        EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+        EXPECT_TRUE(std::filesystem::exists(game / "user_data/Replay.dat"));
+        EXPECT_TRUE(std::filesystem::exists(game / "user_data/Free.dat"));
+        EXPECT_FALSE(std::filesystem::exists(game / "user_data/Window.dat"));
+    }
+}
+
 // ---- under a window manager that keeps the window's size -------------------------------------
 
 // The screen of the report of a tiling manager, where the largest zoom is 2.

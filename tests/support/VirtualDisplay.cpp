@@ -271,11 +271,15 @@ bool VirtualDisplay::StartWindowManager() {
     return framed;
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { EndServer(); }
+
+void VirtualDisplay::EndServer() {
     if (m_display) XCloseDisplay(m_display);
+    m_display = nullptr;
     Stop(m_managerPid);
     Stop(m_serverPid);
     HeedProgressOf(m_serverPid);
+    m_managerPid = m_serverPid = -1;
 }
 
 std::vector<ScreenWindow> VirtualDisplay::Windows() {

@@ -75,6 +75,7 @@ public:
     // uncovered. The window manager frames it with (x, y) as its corner; returns once it is shown
     // there, 0 when it is not.
     unsigned long OpenWindow(int x, int y, int width, int height, uint32_t rgb);
+    // Destroys the window, the test's own or another program's (as `xdotool windowclose` does).
     void CloseWindow(unsigned long window);
     // As a user's click on the window: the window manager gives it the keyboard focus (taking it from
     // the window that had it). False when it does not have the focus by the end of the wait.
@@ -116,6 +117,10 @@ public:
     bool PressKeysApart(const std::vector<unsigned long>& keysyms, bool withShift = false);
     // The process ids of the server and the window manager that were started.
     std::vector<int> Pids() const;
+    // Ends the server now, as at a logout (SIGTERM, as `kill` sends), and its window manager with it;
+    // returns once it has ended. The test's own connection goes first: the looks above find nothing
+    // from then on.
+    void EndServer();
 
 private:
     bool StartWindowManager();
