@@ -500,6 +500,7 @@ bool GetMouseInWindow(int& x, int& y, bool& left, bool& right) {
 
 void PumpWindowEvents() {
     DeliverSignal();
+    ReapEndedBoxHelper();
     if (g_videoStarted) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
