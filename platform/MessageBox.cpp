@@ -2,23 +2,25 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <string>
 #include <new>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include "platform/DialogUi.h"
@@ -77,56 +79,74 @@ int UnseenAnswer(unsigned type) {
 }
 
 // SDL shows a box in a process of its own (a fork on X, a helper program on Wayland) and waits for
-// it. That wait runs on a thread of its own while the window thread goes on taking the window's
-// events, as the window of a game-side box does: a close of the game window ends the box's process,
-// and so does a termination signal, so that the player can close. The process's id lives in a page
-// shared with it, written by the child itself, where the signal handler can read it.
+// it. A process forked from the player copies the locks its other threads held at that moment, and
+// the sanitizers' memory allocator takes no care of forks: a box forked while a thread of the game,
+// the sound or the drawing held its lock hung before it showed, and the player with it. So the boxes
+// are forked by a helper, `player-box`, a process of one thread that the player asks for each box over
+// a socket: forked at the player's start while it has no other thread, and, should it end, started
+// again as a new program (the player's own, in the helper's part), which inherits nothing of the
+// running player's memory. The window thread meanwhile goes on taking the window's events, as the
+// window of a game-side box does: a close of the game window, or a termination signal, answers the
+// box whatever the helper does, and ends the box's process and the helper. The box's process id
+// lives in a page shared with it, written by the box itself, where the signal handler can read it.
 std::atomic<pid_t>* g_boxProcess = nullptr;
-pid_t g_boxParent = 0;
-thread_local bool t_showingBox = false;
-std::atomic<bool> g_boxForked{false};
+int g_boxPageFd = -1;  // the page, for a helper started as a new program
 std::atomic<bool> g_windowClosedDuringBox{false};
 
-// A process forked from the player copies the locks its other threads held at that moment, and the
-// sanitizers' memory allocator takes no care of forks: a box forked while a thread of the game, the
-// sound or the drawing held its lock hung before it showed, and the player with it. So SDL forks the
-// boxes from a helper that the player forked at its start, while it had no other thread; the player
-// asks it for each box over a socket. -1: no helper, SDL forks from the player.
+// The player's side, on the window thread (the pid is also read wherever the window's events are
+// pumped): the helper and its end of the socket, 0 and -1 while there is none.
+std::atomic<pid_t> g_helperPid{0};
 int g_helperSocket = -1;
+bool g_asking = false;
+// Only the player's own program knows the helper's part: another program that shows boxes (a test)
+// starts no helper, and its boxes are not shown.
+bool g_helperProgram = false;
+
+// The helper's side.
+pid_t g_boxParent = 0;
+int g_helperEnd = -1;
+bool g_showingBox = false;
+
+// A helper started as a new program finds the player's pid here, its socket as descriptor 3 and the
+// shared page as descriptor 4.
+constexpr char kHelperVariable[] = "PLAYER_BOX_HELPER_OF";
+constexpr int kSpawnedSocket = 3, kSpawnedPage = 4;
 
 void OnForkChild() {
-    if (!t_showingBox || !g_boxProcess) return;
+    if (!g_showingBox || !g_boxProcess) return;
     // The box is all this process does: Ctrl-C and the player's own signal end it.
     struct sigaction action{};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-    // Nor does it outlive a killed player over its frozen window. The thread that forked it waits
-    // for it, so only the player's end sends this; a player already gone cannot.
+    // Nor does it outlive its helper, which ends with the player; a helper already gone cannot send this.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != g_boxParent) _exit(1);
-    // A box whose display goes away ends through exit(): the player's own clean-up, copied from a
-    // process with other threads, would hang it.
+    // Only the helper speaks to the player: the player learns of the helper's end at once.
+    if (g_helperEnd >= 0) close(g_helperEnd);
+    // A box whose display goes away ends through exit(): nothing of the helper's clean-up is its own.
     std::atexit([] { _exit(1); });
     g_boxProcess->store(getpid());
     // A signal that came before this process could be named: the box is answered already.
     if (TermSignalPending()) _exit(1);
 }
 
-void OnForkParent() {
-    if (t_showingBox) g_boxForked = true;
-}
-
 void WatchBoxProcess() {
     static std::once_flag once;
     std::call_once(once, [] {
-        void* page =
-            mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (page == MAP_FAILED) return;
-        g_boxProcess = new (page) std::atomic<pid_t>(0);
-        g_boxParent = getpid();
-        pthread_atfork(nullptr, OnForkParent, OnForkChild);
+        const int page = memfd_create("player-box", MFD_CLOEXEC);
+        if (page < 0) return;
+        void* shared = ftruncate(page, sizeof(std::atomic<pid_t>)) == 0
+                           ? mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED, page, 0)
+                           : MAP_FAILED;
+        if (shared == MAP_FAILED) {
+            close(page);
+            return;
+        }
+        g_boxProcess = new (shared) std::atomic<pid_t>(0);
+        g_boxPageFd = page;
+        pthread_atfork(nullptr, nullptr, OnForkChild);
     });
 }
 
@@ -223,55 +243,120 @@ constexpr int32_t kMostButtons = 16;
         const SDL_MessageBoxData box{static_cast<Uint32>(flags), nullptr, caption.c_str(), text.c_str(), count,
                                      buttons.data(), nullptr};
         int32_t answer[2] = {-1, -1};
-        t_showingBox = true;
+        g_showingBox = true;
         answer[0] = SDL_ShowMessageBox(&box, &answer[1]);
-        t_showingBox = false;
+        g_showingBox = false;
         if (!SendAll(socket, answer, sizeof answer)) _exit(0);
     }
 }
 
-// Shows the box through the helper; false when it is gone (the player then shows the box itself).
-bool ShowThroughHelper(const SDL_MessageBoxData& box, int& shown, int& pressed) {
-    const std::string request = BoxRequest(box);
-    int32_t answer[2];
-    if (!SendAll(g_helperSocket, request.data(), request.size())) return false;
-    if (!ReceiveAll(g_helperSocket, answer, sizeof answer)) {
-        // It was asked: a box that went with it was shown and closed.
-        shown = -1;
-        pressed = -1;
-        return true;
+// The helper's part, in the helper: it ends with the player, and leaves the player's signals and
+// output to the player (its standard descriptors and its boxes' are /dev/null): a reader of the
+// player's output waits for no helper.
+[[noreturn]] void BecomeBoxHelper(int socket, pid_t player) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != player) _exit(0);
+    prctl(PR_SET_NAME, "player-box");
+    for (int sig : {SIGINT, SIGTERM, SIGPIPE}) signal(sig, SIG_IGN);
+    if (const int nothing = open("/dev/null", O_RDWR); nothing >= 0) {
+        for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(nothing, standard);
+        if (nothing > STDERR_FILENO) close(nothing);
     }
-    shown = answer[0];
-    pressed = answer[1];
+    g_boxParent = getpid();
+    g_helperEnd = socket;
+    RunBoxHelper(socket);
+}
+
+// The player's side: forgets the helper, ending it and its box, and reaps it.
+void EndBoxHelper() {
+    if (g_helperSocket >= 0) close(g_helperSocket);
+    g_helperSocket = -1;
+    const pid_t helper = g_helperPid.exchange(0);
+    if (helper <= 0) return;
+    kill(helper, SIGKILL);
+    while (waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Starts a helper as a new program, from a player that has other threads by now: only what is
+// passed here goes over, none of the memory those threads were using.
+bool SpawnBoxHelper() {
+    if (!g_helperProgram) return false;
+    WatchBoxProcess();
+    int ends[2];
+    if (g_boxPageFd < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    const std::string playerVariable = std::string(kHelperVariable) + "=" + std::to_string(getpid());
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, kHelperVariable, sizeof kHelperVariable - 1) != 0) environment.push_back(*variable);
+    environment.push_back(const_cast<char*>(playerVariable.c_str()));
+    environment.push_back(nullptr);
+    char name[] = "player-box";
+    char* arguments[] = {name, nullptr};
+    // Each goes first above both, so that neither is overwritten before it is moved.
+    const int above = std::max({ends[1], g_boxPageFd, kSpawnedPage}) + 1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], above);
+    posix_spawn_file_actions_adddup2(&actions, g_boxPageFd, above + 1);
+    posix_spawn_file_actions_adddup2(&actions, above, kSpawnedSocket);
+    posix_spawn_file_actions_adddup2(&actions, above + 1, kSpawnedPage);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kSpawnedPage + 1);
+    pid_t helper = 0;
+    const bool started =
+        posix_spawn(&helper, "/proc/self/exe", &actions, nullptr, arguments, environment.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (!started) {
+        close(ends[0]);
+        return false;
+    }
+    g_helperSocket = ends[0];
+    g_helperPid = helper;
     return true;
 }
 
-struct ShownBox {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    int shown = -1;
-    int pressed = -1;
+// How an ask of the helper ended.
+enum class Asked {
+    kAnswered,  // by the helper, or by the end of a box that was up
+    kGone,      // the helper ended before it had a box up: nothing was shown
+    kEnded,     // by a close of the game window or a termination signal
 };
 
-// Window thread: waits for the box that another thread shows, taking the window's events once SDL
-// waits for the box's process (at once for a box the helper shows). Before that SDL is still readying
-// pointer and keyboard on that thread; after it, SDL only raises the game window again, which its
-// thread-safe X connection allows. Returns whether the game window was asked to close meanwhile.
-bool WaitForShownBox(ShownBox& box) {
-    bool closed = false, ended = false;
-    std::unique_lock lock(box.mutex);
-    while (!box.done) {
-        lock.unlock();
-        if (g_boxForked && PumpWindowStateEvents()) closed = true;
-        if ((closed || TermSignalPending()) && !ended) ended = EndShownMessageBox();
-        lock.lock();
-        box.ended.wait_for(lock, std::chrono::milliseconds(kBoxWaitPollMs), [&] { return box.done; });
+// Window thread: asks the running helper for the box and waits for its answer (shown, pressed),
+// taking the window's events meanwhile; *closed says whether the game window was asked to close.
+Asked AskHelper(const std::string& request, int32_t (&answer)[2], bool& closed) {
+    size_t sent = 0, got = 0;
+    char* const received = reinterpret_cast<char*>(answer);
+    for (;;) {
+        if (PumpWindowStateEvents()) closed = true;
+        if (closed || TermSignalPending()) {
+            EndShownMessageBox();
+            // Nor does a box come later from a helper that took its time.
+            EndBoxHelper();
+            return Asked::kEnded;
+        }
+        const bool sending = sent < request.size();
+        pollfd ready{g_helperSocket, static_cast<short>(sending ? POLLOUT : POLLIN), 0};
+        if (poll(&ready, 1, static_cast<int>(kBoxWaitPollMs)) <= 0) continue;
+        const ssize_t n = sending ? send(g_helperSocket, request.data() + sent, request.size() - sent,
+                                         MSG_NOSIGNAL | MSG_DONTWAIT)
+                                  : recv(g_helperSocket, received + got, sizeof answer - got, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            // It was asked: a box that went with it was shown and closed.
+            if (g_boxProcess->load() > 0) return Asked::kAnswered;
+            return Asked::kGone;
+        }
+        (sending ? sent : got) += static_cast<size_t>(n);
+        if (got == sizeof answer) return Asked::kAnswered;
     }
-    return closed;
 }
 
-int ShowWithSdl(const std::string& text, const std::string& caption, unsigned type) {
+int ShowThroughHelper(const std::string& text, const std::string& caption, unsigned type) {
     auto buttons = ButtonsOf(type);
     size_t def = DefaultIndex(type, buttons.size());
     const int escapeId = UnseenAnswer(type);
@@ -288,49 +373,35 @@ int ShowWithSdl(const std::string& text, const std::string& caption, unsigned ty
     else if (icon == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
     SDL_MessageBoxData boxData{flags, nullptr, caption.c_str(), text.c_str(),
                                static_cast<int>(data.size()), data.data(), nullptr};
-    if (TermSignalPending()) return UnseenAnswer(type);
+    const int answer = UnseenAnswer(type);
+    if (TermSignalPending()) return answer;
     WatchBoxProcess();
-    // Nothing of the player's own input state is readied for a box the helper shows: the window
-    // thread takes the window's events from the start.
-    const bool throughHelper = g_helperSocket >= 0;
-    g_boxForked = throughHelper;
-    SDL_Window* const focused = throughHelper ? SDL_GetKeyboardFocus() : nullptr;
-    ShownBox box;
-    std::thread shower([&] {
-        int pressed = -1, shown = -1;
-        if (!throughHelper || !ShowThroughHelper(boxData, shown, pressed)) {
-            if (throughHelper) {
-                close(g_helperSocket);
-                g_helperSocket = -1;
-                g_boxForked = false;
-            }
-            t_showingBox = true;
-            shown = SDL_ShowMessageBox(&boxData, &pressed);
-            t_showingBox = false;
-        }
-        // SDL keeps per-thread data (its error text) for a thread it did not make until told.
-        SDL_TLSCleanup();
-        std::lock_guard lock(box.mutex);
-        box.shown = shown;
-        box.pressed = pressed;
-        box.done = true;
-        box.ended.notify_all();
-    });
-    const bool closed = WaitForShownBox(box);
+    SDL_Window* const focused = SDL_GetKeyboardFocus();
+    const std::string request = BoxRequest(boxData);
+    int32_t shown[2] = {-1, -1};  // what SDL_ShowMessageBox gave, and the button pressed
+    bool closed = false;
+    g_asking = true;
+    // A helper that ended before it showed the box leaves it to a new one, as one that ended before.
+    for (int tries = 0; tries < 2 && g_boxProcess; ++tries) {
+        if (g_helperSocket < 0 && !SpawnBoxHelper()) break;
+        const Asked asked = AskHelper(request, shown, closed);
+        if (asked != Asked::kGone) break;
+        EndBoxHelper();
+        shown[0] = shown[1] = -1;
+    }
+    g_asking = false;
     g_windowClosedDuringBox = closed;
-    shower.join();
     // The window that had the keyboard takes it back, as from a box of its own.
     if (focused) SDL_RaiseWindow(focused);
     const bool wasUp = g_boxProcess && g_boxProcess->exchange(0) > 0;
-    const int answer = UnseenAnswer(type);
     if (closed || TermSignalPending()) return answer;
-    if (box.shown != 0 && !wasUp) {
+    if (shown[0] != 0 && !wasUp) {
         std::fprintf(stderr, "[%s] %s -> %s (no display to show it)\n", caption.c_str(), text.c_str(),
                      ButtonName(type, answer).c_str());
         return answer;
     }
     // No button: its window was closed.
-    return box.shown != 0 || box.pressed < 0 ? answer : box.pressed;
+    return shown[0] != 0 || shown[1] < 0 ? answer : shown[1];
 }
 
 // A headless box is answered by the dialog script's next "box" block: "key Return" (the default
@@ -365,13 +436,25 @@ int Answer(const std::string& textSjis, const std::string& captionSjis, unsigned
     // The report log is Shift-JIS; a terminal reads the box here.
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
-    return ShowWithSdl(text, caption, type);
+    return ShowThroughHelper(text, caption, type);
 }
 
 }  // namespace
 
 void StartBoxHelper() {
+    if (const char* player = std::getenv(kHelperVariable)) {
+        // Started as a helper by a player that had lost its first one.
+        const pid_t parent = static_cast<pid_t>(std::atol(player));
+        void* shared = mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED, kSpawnedPage, 0);
+        if (shared == MAP_FAILED) _exit(0);
+        close(kSpawnedPage);
+        unsetenv(kHelperVariable);
+        g_boxProcess = static_cast<std::atomic<pid_t>*>(shared);
+        pthread_atfork(nullptr, nullptr, OnForkChild);
+        BecomeBoxHelper(kSpawnedSocket, parent);
+    }
     if (g_helperSocket >= 0 || IsHeadless()) return;
+    g_helperProgram = true;
     WatchBoxProcess();
     int ends[2];
     if (!g_boxProcess || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
@@ -385,22 +468,20 @@ void StartBoxHelper() {
     if (helper > 0) {
         close(ends[1]);
         g_helperSocket = ends[0];
+        g_helperPid = helper;
         return;
     }
     close(ends[0]);
-    // It ends with the player, and leaves the player's signals and output to the player: a reader of
-    // the player's output waits for no helper.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != player) _exit(0);
-    prctl(PR_SET_NAME, "player-box");
-    for (int sig : {SIGINT, SIGTERM, SIGPIPE}) signal(sig, SIG_IGN);
-    if (const int nothing = open("/dev/null", O_RDWR); nothing >= 0) {
-        dup2(nothing, STDIN_FILENO);
-        dup2(nothing, STDOUT_FILENO);
-        if (nothing > STDERR_FILENO) close(nothing);
-    }
-    g_boxParent = getpid();
-    RunBoxHelper(ends[1]);
+    close(g_boxPageFd);
+    BecomeBoxHelper(ends[1], player);
+}
+
+void ReapEndedBoxHelper() {
+    const pid_t helper = g_helperPid.load();
+    if (helper <= 0 || !IsWindowThread() || g_asking) return;
+    if (waitpid(helper, nullptr, WNOHANG) != helper) return;
+    g_helperPid = 0;
+    EndBoxHelper();
 }
 
 bool TakeWindowClosedDuringBox() { return g_windowClosedDuringBox.exchange(false); }

@@ -35,7 +35,12 @@ bool EndShownMessageBox();
 bool IsHeadless();
 
 // Forks the process that shows the boxes to come. Called first thing, while the player has no other
-// thread; a run without a display needs none.
+// thread; a run without a display needs none. In a helper the player started again, runs the
+// helper's part and never returns.
 void StartBoxHelper();
+
+// Reaps the box helper when it has ended; window thread (elsewhere it does nothing). The next box
+// starts a new one.
+void ReapEndedBoxHelper();
 
 }  // namespace platform

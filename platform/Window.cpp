@@ -735,6 +735,7 @@ bool GetMouseInWindow(int& x, int& y, bool& left, bool& right) {
 void PumpWindowEvents() {
     g_pumped = true;
     DeliverSignal();
+    ReapEndedBoxHelper();
     if (!IsDialogRunning()) PostHeldMessages();
     if (g_videoStarted && !DisplayGone()) {
         SDL_Event e;

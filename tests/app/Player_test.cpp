@@ -504,17 +504,32 @@ private:
     std::thread m_tracer;
 };
 
-// The player of this program's that runs now, 0 while none.
-int RunningPlayer() {
+// A process's child by its name as the system keeps it (a process started or forked keeps the name
+// of its program, or of the process it was forked from, until it names itself).
+struct NamedChild {
+    int pid = 0;
+    bool ended = false;  // ended, and not yet reaped
+};
+
+std::vector<NamedChild> ChildrenNamed(int parent, const std::string& name) {
+    std::vector<NamedChild> children;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const int pid = std::atoi(entry.path().filename().c_str());
-        if (pid <= 0 || ReadTextFile(entry.path() / "comm") != "player\n") continue;
+        if (pid <= 0 || ReadTextFile(entry.path() / "comm") != name + "\n") continue;
+        // "pid (name) S ppid ...": the state follows the name, the parent the state.
         const std::string stat = ReadTextFile(entry.path() / "stat");
-        const size_t name = stat.rfind(')');
-        if (name != std::string::npos && std::atoi(stat.c_str() + name + 4) == getpid()) return pid;
+        const size_t named = stat.rfind(')');
+        if (named != std::string::npos && stat.size() > named + 4 && std::atoi(stat.c_str() + named + 4) == parent)
+            children.push_back({pid, stat[named + 2] == 'Z'});
     }
-    return 0;
+    return children;
+}
+
+// The player of this program's that runs now, 0 while none.
+int RunningPlayer() {
+    const std::vector<NamedChild> players = ChildrenNamed(getpid(), "player");
+    return players.empty() ? 0 : players.front().pid;
 }
 
 // A headless run whose player's game thread hangs while the player's other threads run on is ended
@@ -1414,6 +1429,24 @@ TEST(Player, OnScreenAGameClosingOnAnErrorShowsItsFramesNoFasterThanItsFrameRate
     EXPECT_LE(frames, static_cast<long>(60 * (seconds + 1))) << "in " << seconds << " s";
 }
 
+// A test play whose stage does not exist, held by that error box: the game window's close, or a
+// termination signal, answers the box and ends the test play at once, leaving no lock and no box.
+void CloseATestPlayHeldByItsBox(VirtualDisplay& display, const TempFolder& game, ChildProcess& player, bool bySignal,
+                                const char* heldBy) {
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window));
+    if (bySignal) ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
+    else ASSERT_TRUE(display.AskToClose(window.id));
+    bool killed = false;
+    std::string out;
+    const int code = WaitOrKill(player, killed, &out);
+    EXPECT_FALSE(killed) << heldBy;
+    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+    EXPECT_EQ(out, "testplay start 1\ntestplay end 1\n");
+    EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+    EXPECT_TRUE(display.WaitForNoWindow(IsErrorBox, kScreenWaitSeconds)) << "the box stayed up";
+}
+
 // The game window's close button, pressed while a box is up, answers the box with the answer that
 // changes nothing and then closes the game as it always does: a test play ends without asking.
 TEST(Player, OnScreenClosingTheWindowAnswersTheBoxAndClosesTheGame) {
@@ -1425,17 +1458,7 @@ TEST(Player, OnScreenClosingTheWindowAnswersTheBoxAndClosesTheGame) {
     // The stage does not exist: its box comes up over the shown window.
     ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {"stage.lvd7"}, player));
     ASSERT_TRUE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
-    ScreenWindow window;
-    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window));
-    ASSERT_TRUE(display.AskToClose(window.id));
-    bool killed = false;
-    std::string out;
-    const int code = WaitOrKill(player, killed, &out);
-    EXPECT_FALSE(killed) << "the close waited for the box";
-    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
-    EXPECT_EQ(out, "testplay start 1\ntestplay end 1\n");
-    EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
-    EXPECT_TRUE(display.WaitForNoWindow(IsErrorBox, kScreenWaitSeconds)) << "the box stayed up";
+    CloseATestPlayHeldByItsBox(display, game, player, false, "the close waited for the box");
 }
 
 // Presses the game window's close button while the quit question is up: that ends the game at once,
@@ -1514,6 +1537,143 @@ TEST(Player, OnScreenABoxEndsWithAKilledPlayer) {
     EXPECT_TRUE(display.WaitForNoWindow(IsErrorBox, kScreenWaitSeconds)) << "the box outlived the player";
 }
 
+// ---- the box helper: player-box, the player's child that shows its boxes ----------------------
+
+// The player's running box helper, once there is one; 0 when none came.
+int RunningBoxHelperOf(const ChildProcess& player) {
+    int helper = 0;
+    testsupport::WaitWhileMoving(
+        [&] {
+            for (const NamedChild& child : ChildrenNamed(player.Pid(), "player-box"))
+                if (!child.ended) helper = child.pid;
+            return helper != 0;
+        },
+        testsupport::ProgressWatch::Children());
+    return helper;
+}
+
+// The sample game in a window on the screen, once the window is shown.
+void ShowTheSampleOnScreen(VirtualDisplay& display, const TempFolder& game, ChildProcess& player) {
+    ASSERT_NO_FATAL_FAILURE(MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n"));
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
+    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+}
+
+// Waits until the player has said on standard error that it asks the box.
+bool WaitUntilAsked(const TempFolder& game, const std::string& box) {
+    return testsupport::WaitWhileMoving([&] { return ReadTextFile(game / "err.txt").find(box) != std::string::npos; },
+                                        testsupport::ProgressWatch::Children());
+}
+
+// A windowed player has its box helper from its start, before any box, so that no box is forked from
+// the player once it runs threads; the helper holds none of the player's standard descriptors, which
+// a reader of its output waits on.
+TEST(Player, OnScreenTheBoxHelperRunsFromTheStartApartFromThePlayersOutput) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    TempFolder game;
+    ChildProcess player;
+    ASSERT_NO_FATAL_FAILURE(ShowTheSampleOnScreen(display, game, player));
+    const std::vector<NamedChild> helpers = ChildrenNamed(player.Pid(), "player-box");
+    ASSERT_EQ(helpers.size(), 1u) << "no box helper at the title";
+    EXPECT_FALSE(helpers[0].ended);
+    const std::string helperFds = "/proc/" + std::to_string(helpers[0].pid) + "/fd/";
+    for (const char* fd : {"0", "1", "2"}) {
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::read_symlink(helperFds + fd, error).string(), "/dev/null") << "descriptor " << fd;
+    }
+    ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
+    EXPECT_EQ(WaitForItsEnd(player), 0) << ReadTextFile(game / "err.txt");
+}
+
+// A helper that does not answer holds neither the game window's close nor a termination signal:
+// stopped before the box is asked, or while it is up, the box is answered as those answer a box up
+// and the game ends at once, leaving no box behind.
+TEST(Player, OnScreenAStoppedBoxHelperHoldsNeitherTheCloseNorASignal) {
+    VirtualDisplay display;
+    SKIP_WITHOUT_SCREEN(display);
+    struct Case {
+        const char* name;
+        bool stoppedBeforeTheBox;
+        bool bySignal;
+    };
+    const Case kCases[] = {
+        {"stopped before the box, SIGTERM", true, true},
+        {"stopped before the box, the close", true, false},
+        {"stopped with the box up, SIGTERM", false, true},
+        {"stopped with the box up, the close", false, false},
+    };
+    TempFolder sample;
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        ChildProcess player;
+        // The stage does not exist: its box comes up over the shown window.
+        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {"stage.lvd7"}, player));
+        const int helper = RunningBoxHelperOf(player);
+        ASSERT_NE(helper, 0) << "no box helper: " << ReadTextFile(game / "err.txt");
+        if (c.stoppedBeforeTheBox) {
+            ASSERT_EQ(kill(helper, SIGSTOP), 0);
+            ASSERT_TRUE(WaitUntilAsked(game, Utf8(u8"[エラー]"))) << ReadTextFile(game / "err.txt");
+        } else {
+            ASSERT_TRUE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+            ASSERT_EQ(kill(helper, SIGSTOP), 0);
+        }
+        // The player stands still from here: it ends, or it is held.
+        const testsupport::ShortHungTime shortHung;
+        CloseATestPlayHeldByItsBox(display, game, player, c.bySignal, "the stopped helper held the player");
+    }
+}
+
+// A helper that ended, before the box or once it was asked but before it showed it, leaves the box to
+// a new helper, which shows it for the player to answer: the quit question answered Yes ends the
+// game. The ended helper is reaped, and no box is forked from the player, which runs threads.
+TEST(Player, OnScreenABoxWhoseHelperEndedIsShownByANewOneAndAnswered) {
+    // A window manager gives the box the keyboard, as a desktop does.
+    VirtualDisplay display(testsupport::ScreenOptions{1024, 768, true});
+    if (!display.Started()) GTEST_SKIP() << "no X server with a window manager for the test: " << display.Why();
+    if (!display.HasHand()) GTEST_SKIP() << "the test's X server cannot press keys (no XTEST)";
+    TempFolder sample;
+    MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
+    for (const bool endedAfterTheAsk : {false, true}) {
+        SCOPED_TRACE(endedAfterTheAsk ? "killed once the box was asked" : "killed before the box");
+        TempFolder game;
+        std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
+        WriteTextFile(game / "input.txt", kEscapeInTheFirstStage);
+        ChildProcess player;
+        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player, {{"PLAYER_INPUT_SCRIPT", game / "input.txt"}}));
+        const int helper = RunningBoxHelperOf(player);
+        ASSERT_NE(helper, 0) << "no box helper: " << ReadTextFile(game / "err.txt");
+        if (endedAfterTheAsk) {
+            // Held until the question has been asked of it.
+            ASSERT_EQ(kill(helper, SIGSTOP), 0);
+            ASSERT_TRUE(WaitUntilAsked(game, Utf8(u8"[終了確認] 終了しますか？"))) << ReadTextFile(game / "err.txt");
+        }
+        ASSERT_EQ(kill(helper, SIGKILL), 0);
+        ScreenWindow box;
+        ASSERT_TRUE(display.WaitForWindow(IsQuitQuestion, kScreenWaitSeconds, &box))
+            << "the question was not shown: " << ReadTextFile(game / "err.txt");
+        const std::vector<NamedChild> helpers = ChildrenNamed(player.Pid(), "player-box");
+        EXPECT_TRUE(std::none_of(helpers.begin(), helpers.end(), [&](const NamedChild& h) { return h.pid == helper; }))
+            << "the ended helper was not reaped";
+        EXPECT_TRUE(std::any_of(helpers.begin(), helpers.end(), [](const NamedChild& h) { return !h.ended; }))
+            << "no helper shows the box";
+        // A fork of the player keeps its name.
+        EXPECT_EQ(ChildrenNamed(player.Pid(), "player").size(), 0u) << "the box was forked from the player";
+        ASSERT_TRUE(display.Activate(box.id, kScreenWaitSeconds)) << display.GaveUp();
+        ASSERT_TRUE(display.PressKey(XK_Return));
+        bool killed = false;
+        const int code = WaitOrKill(player, killed);
+        const std::string err = ReadTextFile(game / "err.txt");
+        EXPECT_FALSE(killed) << "the question was not answered Yes: " << err;
+        EXPECT_EQ(code, 0) << err;
+        EXPECT_EQ(err.find("(no display to show it)"), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+    }
+}
+
 // A wait on the screen for what never comes ends with the test's message: once a player at its title
 // showed its frames without it, and once a player whose game thread hangs, its window thread serving
 // the screen on, showed no new frame for the hung time (a short one once it is held).
@@ -1521,10 +1681,8 @@ TEST(Player, OnScreenAWaitForWhatNeverComesEndsAlsoWhenTheGameThreadHangs) {
     VirtualDisplay display;
     SKIP_WITHOUT_SCREEN(display);
     TempFolder game;
-    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     ChildProcess player;
-    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player));
-    ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+    ASSERT_NO_FATAL_FAILURE(ShowTheSampleOnScreen(display, game, player));
     // Five seconds of the title's frames, not the half minute of any wait: the box never comes.
     constexpr long kTitleFrames = 300;
     std::string why;
