@@ -217,10 +217,10 @@ WPARAM MouseKeys(Uint32 buttons) {
 // ended, not on how often they changed, and takes its queue one message a pass after the dialog, so a
 // focus that came and went a hundred times meanwhile would keep the close behind hundreds of
 // messages. A close is kept whatever follows it.
-std::vector<Msg> g_held;
+std::vector<Msg> g_heldStateMessages;
 
 void PostHeldMessages() {
-    for (const Msg& m : std::exchange(g_held, {})) PostWindowMessage(m.message, m.wParam, m.lParam);
+    for (const Msg& m : std::exchange(g_heldStateMessages, {})) PostWindowMessage(m.message, m.wParam, m.lParam);
 }
 
 void PostStateMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -232,10 +232,10 @@ void PostStateMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
     // Activation and deactivation both stay, in the order of their last: a deactivation in between
     // is what makes the game take its surfaces back at the activation.
     if (message != WM_CLOSE)
-        std::erase_if(g_held, [&](const Msg& m) {
+        std::erase_if(g_heldStateMessages, [&](const Msg& m) {
             return m.message == message && (message != WM_ACTIVATEAPP || m.wParam == wParam);
         });
-    g_held.push_back(Msg{message, wParam, lParam});
+    g_heldStateMessages.push_back(Msg{message, wParam, lParam});
 }
 
 // The main window asked to close, by its manager or its user.
@@ -625,7 +625,7 @@ void DestroyMainWindow() {
         if (!gone) SDL_DestroyWindow(g_mainWindow);
         g_mainWindow = nullptr;
     }
-    g_held.clear();
+    g_heldStateMessages.clear();
     if (g_videoStarted) {
         if (!gone) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         g_videoStarted = false;
