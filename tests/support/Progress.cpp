@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
@@ -285,6 +286,29 @@ ProgressWatch::Sample ProgressWatch::Look() {
     return sample;
 }
 
+std::string ProgressWatch::WhereThePlayersWait() const {
+    // What each thread of a player waits in, as the kernel names it: a game that lost the focus
+    // sleeps in short steps; a start blocked on another program waits on a socket or a pipe.
+    std::map<std::string, int> waits;
+    for (const auto& [pid, file] : m_countFiles) {
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+        for (long tid : NumberedEntries(tasks)) {
+            const std::string task = tasks + std::to_string(tid);
+            std::string name = ReadSmallFile(task + "/comm"), wait = ReadSmallFile(task + "/wchan");
+            if (!name.empty() && name.back() == '\n') name.pop_back();
+            // Numbered threads of one kind (a pool's) together.
+            while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '-'))
+                name.pop_back();
+            const std::string state = StatFields(ReadSmallFile(task + "/stat")).substr(0, 1);
+            ++waits[name + " " + (state == "S" || state == "D" ? wait : state)];
+        }
+    }
+    std::string told;
+    for (const auto& [wait, threads] : waits)
+        told += (told.empty() ? "; its threads are: " : ", ") + wait + (threads > 1 ? " x" + std::to_string(threads) : "");
+    return told;
+}
+
 uint64_t ProgressWatch::FramesCounted(const Sample& now) const {
     uint64_t paced = now.counted - std::min(now.counted, m_firstCounted), unpaced = 0;
     for (const auto& [file, shown] : m_shown) {
@@ -352,7 +376,7 @@ bool ProgressWatch::Moving(int standStillSeconds, double budgetSeconds) {
         if (m_stillMs >= static_cast<int64_t>(hungSeconds) * 1000) {
             m_why = "it is hung: no new " + m_counted + " for " + std::to_string(hungSeconds) +
                     " s that the machine let it run (its threads ran for " + std::to_string(m_stillRan / 1000000) +
-                    " ms of them)";
+                    " ms of them)" + WhereThePlayersWait();
             return false;
         }
         return true;

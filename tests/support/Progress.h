@@ -103,6 +103,8 @@ private:
     Sample Look();
     // The file a process keeps its frame count in, "" when none.
     std::string FrameCountFile(long pid);
+    // Where the threads of the players found wait now, for Why(); "" when none runs.
+    std::string WhereThePlayersWait() const;
     // The frames shown since the first look that a frame budget counts.
     uint64_t FramesCounted(const Sample& now) const;
 
