@@ -376,6 +376,41 @@ TEST(Player, AMissingStartUpOrTitlePictureEndsWithItsErrorWithinSeconds) {
     }
 }
 
+// One processor of this program's kept busy by threads of its own, which the watchdog does not
+// watch, that never wait: a process given that processor alone gets a quarter of it at most.
+class BusyProcessor {
+public:
+    BusyProcessor() {
+        sched_getaffinity(0, sizeof m_all, &m_all);
+        while (m_cpu < CPU_SETSIZE - 1 && !CPU_ISSET(m_cpu, &m_all)) ++m_cpu;
+        CPU_ZERO(&m_one);
+        CPU_SET(m_cpu, &m_one);
+        for (int i = 0; i < 3; ++i)
+            m_busy.emplace_back([this] {
+                sched_setaffinity(0, sizeof m_one, &m_one);
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyProcessor() {
+        m_stop = true;
+        for (std::thread& t : m_busy) t.join();
+    }
+    BusyProcessor(const BusyProcessor&) = delete;
+    BusyProcessor& operator=(const BusyProcessor&) = delete;
+
+    int Cpu() const { return m_cpu; }
+    // The calling thread, and what it starts, on that processor alone; Leave() brings it back.
+    bool Take() const { return sched_setaffinity(0, sizeof m_one, &m_one) == 0; }
+    void Leave() const { sched_setaffinity(0, sizeof m_all, &m_all); }
+
+private:
+    cpu_set_t m_all{}, m_one{};
+    int m_cpu = 0;
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_busy;
+};
+
 // The watchdog tells a slow player from a hung one by what it does, not by the clock: a player that
 // waits for a processor kept busy beside it shows its frames on past the half minute of a hung one
 // and ends after them, and one that stands still (stopped by a signal) is killed, be it watched by
@@ -387,39 +422,23 @@ TEST(Player, TheWatchdogWaitsForAPlayerABusyProcessorSlowsAndKillsOneThatStandsS
                                                                {"SDL_AUDIODRIVER", "dummy"}};
     {
         SCOPED_TRACE("slowed");
-        cpu_set_t all;
-        ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-        int cpu = 0;
-        while (!CPU_ISSET(cpu, &all)) ++cpu;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        // Threads of this program, which the watchdog does not watch, that never wait.
-        std::atomic<bool> stop{false};
-        std::vector<std::thread> busy;
-        for (int i = 0; i < 3; ++i)
-            busy.emplace_back([&] {
-                sched_setaffinity(0, sizeof one, &one);
-                while (!stop.load(std::memory_order_relaxed)) {
-                }
-            });
+        std::optional<BusyProcessor> busy(std::in_place);
         // Forty seconds of a paced player's frames.
         constexpr long kFrames = 2400;
         std::vector<std::pair<std::string, std::string>> slowed = env;
         slowed.push_back({"PLAYER_EXIT_AFTER_FRAMES", std::to_string(kFrames)});
         slowed.push_back({"PLAYER_FRAME_COUNT", testsupport::FrameCountPath()});
         // The player takes the processor of the thread that starts it.
-        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        ASSERT_TRUE(busy->Take());
         ChildProcess player;
         const bool started = player.Start(PlayerPath(), {"--game-dir", game.Path()}, slowed, game / "stderr.txt");
-        sched_setaffinity(0, sizeof all, &all);
+        busy->Leave();
         std::string killedBecause;
         const int code = started ? testsupport::WaitForEnd(
                                        player.Pid(), [&] { return player.WaitForExit(); },
                                        kFrames + testsupport::kWaitFrames, &killedBecause)
                                  : 0;
-        stop = true;
-        for (std::thread& t : busy) t.join();
+        busy.reset();
         ASSERT_TRUE(started);
         EXPECT_EQ(killedBecause, "") << "a slow player was taken for a hung one";
         EXPECT_EQ(code, 0) << ReadTextFile(game / "stderr.txt");
@@ -436,6 +455,46 @@ TEST(Player, TheWatchdogWaitsForAPlayerABusyProcessorSlowsAndKillsOneThatStandsS
         bool killed = false;
         EXPECT_EQ(WaitOrKill(player, killed), -1);
         EXPECT_TRUE(killed);
+    }
+}
+
+// What a player waits on may have left the test's processes: a daemon, such as the message bus that a
+// player's start launches where none runs, goes to the system as its launcher ends. It works for the
+// player all the same: while a busy processor slows it, the player waiting on it is not hung; stopped,
+// it holds the player for good, and the player is hung. The daemon here works for a second of its
+// own processor time, where the player would be hung after three seconds of the time the machine let
+// it run: a quarter of a processor makes the daemon take four at least.
+TEST(Player, TheWatchdogCountsADaemonThePlayerWaitsOnAsThePlayersOwnWork) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "the daemon stopped" : "the daemon slowed");
+        TempFolder folder;
+        BusyProcessor busy;
+        // It says its pid as it starts, and leaves a file once it worked a second.
+        const std::string daemon = "echo $$ > '" + (folder / "pid") + "'; exec taskset -c " +
+                                   std::to_string(busy.Cpu()) +
+                                   " perl -e '1 while (times)[0] + (times)[1] < 1; open my $f, \">\", \"" +
+                                   (folder / "worked") + "\"'";
+        ChildProcess launcher;
+        ASSERT_TRUE(launcher.Start("/bin/sh", {"-c", "(sh -c \"$0\" &)", daemon}, {}, folder / "err.txt"));
+        EXPECT_EQ(launcher.WaitForExit(), 0) << ReadTextFile(folder / "err.txt");
+        int pid = 0;
+        ASSERT_TRUE(testsupport::WaitWhileMoving(
+            [&] { return (pid = std::atoi(ReadTextFile(folder / "pid").c_str())) > 0; },
+            testsupport::ProgressWatch::Children()));
+        if (stopped) {
+            ASSERT_EQ(kill(pid, SIGSTOP), 0);
+        }
+        const testsupport::ShortHungTime shortHung(3);
+        std::string why;
+        const bool worked = testsupport::WaitWhileMoving(
+            [&] { return std::filesystem::exists(folder / "worked"); },
+            testsupport::ProgressWatch::Children().Counting([] { return uint64_t{0}; }, "steps"),
+            testsupport::kStandStillSeconds, &why);
+        EXPECT_EQ(worked, !stopped) << why;
+        if (stopped) {
+            EXPECT_NE(why.find("it is hung"), std::string::npos) << why;
+        }
+        if (!worked) kill(pid, SIGKILL);
     }
 }
 

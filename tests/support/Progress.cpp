@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
@@ -60,14 +61,76 @@ std::string StatFields(const std::string& stat) {
     return name == std::string::npos || name + 2 >= stat.size() ? "" : stat.substr(name + 2);
 }
 
-// This program's descendants, read from every process's parent (the kernel need not list children).
-std::vector<long> Descendants() {
+// A process's start, in clock ticks after the boot, from the fields of its stat line; with its pid it
+// names the process for good (a pid is given again once its process ended).
+unsigned long long StartOf(const std::string& fields) {
+    unsigned long long start = 0;
+    std::sscanf(fields.c_str(), "%*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+                &start);
+    return start;
+}
+
+// Set in this program's environment, and so in that of every process it starts and they start: a
+// process that left for another parent (a daemon, such as the message bus a player's start launches,
+// which its launcher leaves to the system) is still known as this program's by it.
+const char kStartedByVariable[] = "PLAYER_TESTS_STARTED_BY";
+
+std::string OwnMark() {
+    static const std::string mark = std::to_string(getpid()) + "." +
+                                    std::to_string(StartOf(StatFields(ReadSmallFile("/proc/self/stat"))));
+    return mark;
+}
+
+[[maybe_unused]] const bool g_marked = setenv(kStartedByVariable, OwnMark().c_str(), 1) == 0;
+
+bool CarriesOwnMark(long pid) {
+    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/environ").c_str(), "r");
+    if (!file) return false;
+    std::string environment;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) environment.append(buffer, n);
+    std::fclose(file);
+    const std::string setting = std::string(kStartedByVariable) + "=" + OwnMark();
+    for (size_t at = 0; at < environment.size();) {
+        const size_t end = std::min(environment.find('\0', at), environment.size());
+        if (environment.compare(at, end - at, setting) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// Of these processes (pid and start), those whose environment carries this program's mark. Each is
+// read once: an environment only changes as its process starts another program, which takes the
+// mark along.
+std::set<long> StartedHere(const std::vector<std::pair<long, unsigned long long>>& processes) {
+    static std::mutex mutex;
+    static std::map<long, std::pair<unsigned long long, bool>> known;
+    std::lock_guard lock(mutex);
+    std::map<long, std::pair<unsigned long long, bool>> now;
+    std::set<long> marked;
+    for (const auto& [pid, start] : processes) {
+        const auto it = known.find(pid);
+        const bool carries = it != known.end() && it->second.first == start ? it->second.second : CarriesOwnMark(pid);
+        now[pid] = {start, carries};
+        if (carries) marked.insert(pid);
+    }
+    // The ended are forgotten: their pids may be given again.
+    known = std::move(now);
+    return marked;
+}
+
+// This program's descendants, read from every process's parent (the kernel need not list children);
+// *leftFor: the processes started here that another parent took over since.
+std::vector<long> Descendants(std::vector<long>* leftFor = nullptr) {
     std::multimap<long, long> children;
+    std::vector<std::pair<long, unsigned long long>> all;
     for (long pid : NumberedEntries("/proc")) {
         const std::string fields = StatFields(ReadSmallFile("/proc/" + std::to_string(pid) + "/stat"));
         char state = 0;
         long parent = 0;
-        if (std::sscanf(fields.c_str(), "%c %ld", &state, &parent) == 2) children.insert({parent, pid});
+        if (std::sscanf(fields.c_str(), "%c %ld", &state, &parent) != 2) continue;
+        children.insert({parent, pid});
+        all.push_back({pid, StartOf(fields)});
     }
     std::vector<long> found{getpid()};
     for (size_t i = 0; i < found.size(); ++i) {
@@ -75,6 +138,11 @@ std::vector<long> Descendants() {
         for (auto it = from; it != to; ++it) found.push_back(it->second);
     }
     found.erase(found.begin());
+    if (leftFor) {
+        const std::set<long> descendants(found.begin(), found.end());
+        for (long pid : StartedHere(all))
+            if (pid != getpid() && !descendants.count(pid)) leftFor->push_back(pid);
+    }
     return found;
 }
 
@@ -164,21 +232,29 @@ std::string ProgressWatch::FrameCountFile(long pid) {
 }
 
 ProgressWatch::Sample ProgressWatch::Look() {
-    std::vector<std::pair<long, bool>> processes;  // and whether it is heeded
+    struct Process {
+        long pid;
+        bool heeded;
+        bool mayPlay;  // false: one that left for another parent, which may outlive a player it works for
+    };
+    std::vector<Process> processes;
     if (m_children) {
         std::set<int> ignored;
         {
             std::lock_guard lock(g_ignoredMutex);
             ignored = g_ignored;
         }
-        for (long pid : Descendants()) processes.push_back({pid, !ignored.count(static_cast<int>(pid))});
+        std::vector<long> leftFor;
+        for (long pid : Descendants(&leftFor)) processes.push_back({pid, !ignored.count(static_cast<int>(pid)), true});
+        // A daemon a player waits on works for it: its times count as the player's own.
+        for (long pid : leftFor) processes.push_back({pid, true, false});
     } else if (m_pids.empty()) {
-        processes.push_back({getpid(), true});
+        processes.push_back({getpid(), true, true});
     } else {
-        for (int pid : m_pids) processes.push_back({pid, true});
+        for (int pid : m_pids) processes.push_back({pid, true, true});
     }
     Sample sample;
-    for (const auto& [pid, heeded] : processes) {
+    for (const auto& [pid, heeded, mayPlay] : processes) {
         const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
         for (long tid : NumberedEntries(tasks)) {
             if (tid == m_except) continue;
@@ -192,7 +268,7 @@ ProgressWatch::Sample ProgressWatch::Look() {
             t.heeded = heeded;
             sample.threads[tid] = t;
         }
-        const std::string countFile = heeded ? FrameCountFile(pid) : "";
+        const std::string countFile = heeded && mayPlay ? FrameCountFile(pid) : "";
         if (countFile.empty()) continue;
         sample.players = true;
         // A count being rewritten is read at the next look.
@@ -208,6 +284,29 @@ ProgressWatch::Sample ProgressWatch::Look() {
         sample.frames += sample.counted;
     }
     return sample;
+}
+
+std::string ProgressWatch::WhereThePlayersWait() const {
+    // What each thread of a player waits in, as the kernel names it: a game that lost the focus
+    // sleeps in short steps; a start blocked on another program waits on a socket or a pipe.
+    std::map<std::string, int> waits;
+    for (const auto& [pid, file] : m_countFiles) {
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+        for (long tid : NumberedEntries(tasks)) {
+            const std::string task = tasks + std::to_string(tid);
+            std::string name = ReadSmallFile(task + "/comm"), wait = ReadSmallFile(task + "/wchan");
+            if (!name.empty() && name.back() == '\n') name.pop_back();
+            // Numbered threads of one kind (a pool's) together.
+            while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '-'))
+                name.pop_back();
+            const std::string state = StatFields(ReadSmallFile(task + "/stat")).substr(0, 1);
+            ++waits[name + " " + (state == "S" || state == "D" ? wait : state)];
+        }
+    }
+    std::string told;
+    for (const auto& [wait, threads] : waits)
+        told += (told.empty() ? "; its threads are: " : ", ") + wait + (threads > 1 ? " x" + std::to_string(threads) : "");
+    return told;
 }
 
 uint64_t ProgressWatch::FramesCounted(const Sample& now) const {
@@ -277,7 +376,7 @@ bool ProgressWatch::Moving(int standStillSeconds, double budgetSeconds) {
         if (m_stillMs >= static_cast<int64_t>(hungSeconds) * 1000) {
             m_why = "it is hung: no new " + m_counted + " for " + std::to_string(hungSeconds) +
                     " s that the machine let it run (its threads ran for " + std::to_string(m_stillRan / 1000000) +
-                    " ms of them)";
+                    " ms of them)" + WhereThePlayersWait();
             return false;
         }
         return true;

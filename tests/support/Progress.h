@@ -57,8 +57,9 @@ std::string FrameCountPath();
 
 class ProgressWatch {
 public:
-    // The processes this test program started, and those they started, but the X servers of its
-    // screens, which the test's own looks at the screen keep busy.
+    // The processes this test program started, and those they started, also those that left for
+    // another parent since (a daemon, such as the message bus a player's start may launch), but the X
+    // servers of its screens, which the test's own looks at the screen keep busy.
     static ProgressWatch Children() { return ProgressWatch(true); }
     // The threads of this program but the one that makes the watch.
     static ProgressWatch ThisProgram();
@@ -102,6 +103,8 @@ private:
     Sample Look();
     // The file a process keeps its frame count in, "" when none.
     std::string FrameCountFile(long pid);
+    // Where the threads of the players found wait now, for Why(); "" when none runs.
+    std::string WhereThePlayersWait() const;
     // The frames shown since the first look that a frame budget counts.
     uint64_t FramesCounted(const Sample& now) const;
 
