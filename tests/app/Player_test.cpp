@@ -1970,6 +1970,11 @@ void CloseManaged(VirtualDisplay& display, ChildProcess& player, const ScreenWin
     EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
 }
 
+// A zoom's keys as a hand presses them: a digit with Alt held.
+bool PressWithAlt(VirtualDisplay& display, unsigned long keysym) {
+    return display.HoldKey(XK_Alt_L) && display.PressKey(keysym) && display.ReleaseKey(XK_Alt_L);
+}
+
 #define SKIP_WITHOUT_WINDOW_MANAGER(display) \
     if (!(display).Started()) GTEST_SKIP() << "no X server with a window manager for the test: " << (display).Why()
 
@@ -3601,7 +3606,7 @@ TEST(Player, OnScreenUnderAManagerThatKeepsTheSizeTheGameGoesOnAndTakesTheClose)
         std::function<bool()> zoom;
     };
     const Step kSteps[] = {
-        {"Alt+2", [&] { return display.HoldKey(XK_Alt_L) && display.PressKey(XK_2) && display.ReleaseKey(XK_Alt_L); }},
+        {"Alt+2", [&] { return PressWithAlt(display, XK_2); }},
         {"a right click", [&] { return display.RightClick(window.id, 320, 240); }},
     };
     size_t moves = 0;
@@ -3621,11 +3626,7 @@ TEST(Player, OnScreenUnderAManagerThatKeepsTheSizeTheGameGoesOnAndTakesTheClose)
             kScreenWaitSeconds))
             << "no frame after the move";
     }
-    ASSERT_TRUE(display.AskToClose(window.id));
-    bool killed = false;
-    const int code = WaitOrKill(run.player, killed);
-    EXPECT_FALSE(killed) << "the close was not taken";
-    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+    CloseManaged(display, run.player, window, game);
 }
 
 // Alt+2 on a maximised window restores it, then asks for the zoom's size: the game waits for the
@@ -3661,7 +3662,7 @@ TEST(Player, OnScreenAZoomOfAMaximisedWindowWaitsForItsOwnAnswerAndNoLongerThanT
         kScreenWaitSeconds, &window))
         << "the title's menu never came: " << ReadTextFile(game / "err.txt");
     ASSERT_TRUE(window.maximized) << window.width << " x " << window.height;
-    ASSERT_TRUE(display.HoldKey(XK_Alt_L) && display.PressKey(XK_2) && display.ReleaseKey(XK_Alt_L));
+    ASSERT_TRUE(PressWithAlt(display, XK_2));
     ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return manager.HoldsSize(window.id, 1280, 960); },
                                       kScreenWaitSeconds))
         << "the zoom's size was never asked: " << ReadTextFile(game / "err.txt");
@@ -3685,11 +3686,7 @@ TEST(Player, OnScreenAZoomOfAMaximisedWindowWaitsForItsOwnAnswerAndNoLongerThanT
         [&](const ScreenWindow& w) { return w.id == window.id && w.width == 1280 && w.height == 960; },
         kScreenWaitSeconds))
         << "the zoom's size never came";
-    ASSERT_TRUE(display.AskToClose(window.id));
-    bool killed = false;
-    const int code = WaitOrKill(run.player, killed);
-    EXPECT_FALSE(killed) << "the close was not taken";
-    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+    CloseManaged(display, run.player, window, game);
 }
 
 // Where a picture lies in a window: the smallest rectangle that holds every pixel that is not black.
@@ -3792,8 +3789,8 @@ TEST(Player, OnScreenUnderAManagerThatTilesTheWindowEveryZoomLeavesThePictureWho
         };
         const Step kSteps[] = {
             {"the title", [] { return true; }},
-            {"Alt+1", [&] { return display.HoldKey(XK_Alt_L) && display.PressKey(XK_1) && display.ReleaseKey(XK_Alt_L); }},
-            {"Alt+2", [&] { return display.HoldKey(XK_Alt_L) && display.PressKey(XK_2) && display.ReleaseKey(XK_Alt_L); }},
+            {"Alt+1", [&] { return PressWithAlt(display, XK_1); }},
+            {"Alt+2", [&] { return PressWithAlt(display, XK_2); }},
             {"a right click", [&] { return display.RightClick(window.id, 320, 240); }},
         };
         for (const Step& step : kSteps) {
@@ -3821,11 +3818,7 @@ TEST(Player, OnScreenUnderAManagerThatTilesTheWindowEveryZoomLeavesThePictureWho
             EXPECT_TRUE(NearlyTheBox(box, expected)) << "the picture is " << box << " in the " << width << " x "
                                                      << height << " window, not " << expected;
         }
-        ASSERT_TRUE(display.AskToClose(window.id));
-        bool killed = false;
-        const int code = WaitOrKill(run.player, killed);
-        EXPECT_FALSE(killed) << "the close was not taken";
-        EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+        CloseManaged(display, run.player, window, game);
         // The place and size the window had: the tile's inside, the manager having drawn no frame.
         cWindowSettings kept;
         nDataVersion = DATA_VERSION;
