@@ -99,18 +99,21 @@ bool CarriesOwnMark(long pid) {
     return false;
 }
 
-// Of these processes (pid and start), those whose environment carries this program's mark. Each is
-// read once: an environment only changes as its process starts another program, which takes the
-// mark along.
+// Of these processes (pid and start), those whose environment carries this program's mark. A mark
+// found stays: an environment only changes as its process starts another program, which takes the
+// mark along. Its absence is final only for a process older than this program; a younger one is read
+// again, since a process in the midst of starting another program shows no environment.
 std::set<long> StartedHere(const std::vector<std::pair<long, unsigned long long>>& processes) {
     static std::mutex mutex;
     static std::map<long, std::pair<unsigned long long, bool>> known;
+    static const unsigned long long ownStart = StartOf(StatFields(ReadSmallFile("/proc/self/stat")));
     std::lock_guard lock(mutex);
     std::map<long, std::pair<unsigned long long, bool>> now;
     std::set<long> marked;
     for (const auto& [pid, start] : processes) {
         const auto it = known.find(pid);
-        const bool carries = it != known.end() && it->second.first == start ? it->second.second : CarriesOwnMark(pid);
+        const bool settled = it != known.end() && it->second.first == start && (it->second.second || start < ownStart);
+        const bool carries = settled ? it->second.second : start >= ownStart && CarriesOwnMark(pid);
         now[pid] = {start, carries};
         if (carries) marked.insert(pid);
     }
