@@ -6,11 +6,15 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <atomic>
@@ -107,10 +111,17 @@ pid_t g_boxParent = 0;
 int g_helperEnd = -1;
 bool g_showingBox = false;
 
-// A helper started as a new program finds the player's pid here, its socket as descriptor 3 and the
-// shared page as descriptor 4.
-constexpr char kHelperVariable[] = "PLAYER_BOX_HELPER_OF";
+// A helper started as a new program is told so by its arguments, which no other start inherits, and
+// finds its socket to the player, its parent, as descriptor 3 and the shared page as descriptor 4.
+constexpr char kHelperName[] = "player-box";
+constexpr char kHelperArgument[] = "--box-helper";
 constexpr int kSpawnedSocket = 3, kSpawnedPage = 4;
+
+// The player's own program, for a helper started again: /proc/self/exe, or where there is no /proc the
+// file the player was started from, known by its path (taken while the start folder was current) and
+// by the file itself, so that a program put in its place later is not started.
+std::string g_ownProgramPath;
+int g_ownProgram = -1;
 
 void OnForkChild() {
     if (!g_showingBox || !g_boxProcess) return;
@@ -135,7 +146,7 @@ void OnForkChild() {
 void WatchBoxProcess() {
     static std::once_flag once;
     std::call_once(once, [] {
-        const int page = memfd_create("player-box", MFD_CLOEXEC);
+        const int page = memfd_create(kHelperName, MFD_CLOEXEC);
         if (page < 0) return;
         void* shared = ftruncate(page, sizeof(std::atomic<pid_t>)) == 0
                            ? mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED, page, 0)
@@ -256,7 +267,7 @@ constexpr int32_t kMostButtons = 16;
 [[noreturn]] void BecomeBoxHelper(int socket, pid_t player) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != player) _exit(0);
-    prctl(PR_SET_NAME, "player-box");
+    prctl(PR_SET_NAME, kHelperName);
     for (int sig : {SIGINT, SIGTERM, SIGPIPE}) signal(sig, SIG_IGN);
     if (const int nothing = open("/dev/null", O_RDWR); nothing >= 0) {
         for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(nothing, standard);
@@ -278,6 +289,22 @@ void EndBoxHelper() {
     }
 }
 
+// Notes, at the start, the file the player runs from, for a helper started when /proc is not there.
+void NoteOwnProgram() {
+    const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    char path[PATH_MAX];
+    if (!started || !realpath(started, path)) return;
+    g_ownProgram = open(path, O_PATH | O_CLOEXEC);
+    if (g_ownProgram >= 0) g_ownProgramPath = path;
+}
+
+// Whether the path still names the file the player runs from.
+bool OwnProgramIsAtItsPath() {
+    struct stat own{}, named{};
+    return g_ownProgram >= 0 && fstat(g_ownProgram, &own) == 0 && stat(g_ownProgramPath.c_str(), &named) == 0 &&
+           own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+}
+
 // Starts a helper as a new program, from a player that has other threads by now: only what is
 // passed here goes over, none of the memory those threads were using.
 bool SpawnBoxHelper() {
@@ -285,14 +312,10 @@ bool SpawnBoxHelper() {
     WatchBoxProcess();
     int ends[2];
     if (g_boxPageFd < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
-    const std::string playerVariable = std::string(kHelperVariable) + "=" + std::to_string(getpid());
-    std::vector<char*> environment;
-    for (char** variable = environ; *variable; ++variable)
-        if (std::strncmp(*variable, kHelperVariable, sizeof kHelperVariable - 1) != 0) environment.push_back(*variable);
-    environment.push_back(const_cast<char*>(playerVariable.c_str()));
-    environment.push_back(nullptr);
-    char name[] = "player-box";
-    char* arguments[] = {name, nullptr};
+    char name[sizeof kHelperName], helperArgument[sizeof kHelperArgument];
+    std::memcpy(name, kHelperName, sizeof kHelperName);
+    std::memcpy(helperArgument, kHelperArgument, sizeof kHelperArgument);
+    char* arguments[] = {name, helperArgument, nullptr};
     // Each goes first above both, so that neither is overwritten before it is moved.
     const int above = std::max({ends[1], g_boxPageFd, kSpawnedPage}) + 1;
     posix_spawn_file_actions_t actions;
@@ -306,8 +329,9 @@ bool SpawnBoxHelper() {
     posix_spawn_file_actions_adddup2(&actions, above + 1, kSpawnedPage);
     posix_spawn_file_actions_addclosefrom_np(&actions, kSpawnedPage + 1);
     pid_t helper = 0;
-    const bool started =
-        posix_spawn(&helper, "/proc/self/exe", &actions, nullptr, arguments, environment.data()) == 0;
+    const bool started = posix_spawn(&helper, "/proc/self/exe", &actions, nullptr, arguments, environ) == 0 ||
+                         (OwnProgramIsAtItsPath() &&
+                          posix_spawn(&helper, g_ownProgramPath.c_str(), &actions, nullptr, arguments, environ) == 0);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     if (!started) {
@@ -322,7 +346,7 @@ bool SpawnBoxHelper() {
 // How an ask of the helper ended.
 enum class Asked {
     kAnswered,  // by the helper, or by the end of a box that was up
-    kGone,      // the helper ended before it had a box up: nothing was shown
+    kGone,      // the helper ended without an answer: the box, if it was up, went with it unanswered
     kEnded,     // by a close of the game window or a termination signal
 };
 
@@ -346,11 +370,8 @@ Asked AskHelper(const std::string& request, int32_t (&answer)[2], bool& closed) 
                                          MSG_NOSIGNAL | MSG_DONTWAIT)
                                   : recv(g_helperSocket, received + got, sizeof answer - got, MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) {
-            // It was asked: a box that went with it was shown and closed.
-            if (g_boxProcess->load() > 0) return Asked::kAnswered;
-            return Asked::kGone;
-        }
+        // A box whose own process ended is answered by its helper; one that went with its helper was not.
+        if (n <= 0) return Asked::kGone;
         (sending ? sent : got) += static_cast<size_t>(n);
         if (got == sizeof answer) return Asked::kAnswered;
     }
@@ -380,13 +401,16 @@ int ShowThroughHelper(const std::string& text, const std::string& caption, unsig
     const std::string request = BoxRequest(boxData);
     int32_t shown[2] = {-1, -1};  // what SDL_ShowMessageBox gave, and the button pressed
     bool closed = false;
+    Asked asked = Asked::kGone;
     g_asking = true;
-    // A helper that ended before it showed the box leaves it to a new one, as one that ended before.
+    // A helper that ended without an answer leaves the box to a new one, whether or not it had shown
+    // it: nobody answered it. (Its box, if up, ends with it.)
     for (int tries = 0; tries < 2 && g_boxProcess; ++tries) {
         if (g_helperSocket < 0 && !SpawnBoxHelper()) break;
-        const Asked asked = AskHelper(request, shown, closed);
+        asked = AskHelper(request, shown, closed);
         if (asked != Asked::kGone) break;
         EndBoxHelper();
+        g_boxProcess->store(0);
         shown[0] = shown[1] = -1;
     }
     g_asking = false;
@@ -395,7 +419,7 @@ int ShowThroughHelper(const std::string& text, const std::string& caption, unsig
     if (focused) SDL_RaiseWindow(focused);
     const bool wasUp = g_boxProcess && g_boxProcess->exchange(0) > 0;
     if (closed || TermSignalPending()) return answer;
-    if (shown[0] != 0 && !wasUp) {
+    if (asked == Asked::kGone || (shown[0] != 0 && !wasUp)) {
         std::fprintf(stderr, "[%s] %s -> %s (no display to show it)\n", caption.c_str(), text.c_str(),
                      ButtonName(type, answer).c_str());
         return answer;
@@ -441,20 +465,31 @@ int Answer(const std::string& textSjis, const std::string& captionSjis, unsigned
 
 }  // namespace
 
+void RunBoxHelperIfStartedAsOne(int argc, char** argv) {
+    if (argc != 2 || std::strcmp(argv[0], kHelperName) != 0 || std::strcmp(argv[1], kHelperArgument) != 0) return;
+    // Started as a helper by a player that had lost its first one: its socket's other end is the
+    // player's, which started this process, and the shared page is a page. Anything else is a start
+    // by hand, which the command line then refuses.
+    struct stat socketState{}, pageState{};
+    ucred peer{};
+    socklen_t peerSize = sizeof peer;
+    if (fstat(kSpawnedSocket, &socketState) != 0 || !S_ISSOCK(socketState.st_mode) ||
+        getsockopt(kSpawnedSocket, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 || peer.pid != getppid() ||
+        fstat(kSpawnedPage, &pageState) != 0 || !S_ISREG(pageState.st_mode) ||
+        pageState.st_size != static_cast<off_t>(sizeof(std::atomic<pid_t>)))
+        return;
+    void* shared = mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED, kSpawnedPage, 0);
+    if (shared == MAP_FAILED) _exit(0);
+    close(kSpawnedPage);
+    g_boxProcess = static_cast<std::atomic<pid_t>*>(shared);
+    pthread_atfork(nullptr, nullptr, OnForkChild);
+    BecomeBoxHelper(kSpawnedSocket, peer.pid);
+}
+
 void StartBoxHelper() {
-    if (const char* player = std::getenv(kHelperVariable)) {
-        // Started as a helper by a player that had lost its first one.
-        const pid_t parent = static_cast<pid_t>(std::atol(player));
-        void* shared = mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED, kSpawnedPage, 0);
-        if (shared == MAP_FAILED) _exit(0);
-        close(kSpawnedPage);
-        unsetenv(kHelperVariable);
-        g_boxProcess = static_cast<std::atomic<pid_t>*>(shared);
-        pthread_atfork(nullptr, nullptr, OnForkChild);
-        BecomeBoxHelper(kSpawnedSocket, parent);
-    }
     if (g_helperSocket >= 0 || IsHeadless()) return;
     g_helperProgram = true;
+    NoteOwnProgram();
     WatchBoxProcess();
     int ends[2];
     if (!g_boxProcess || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;

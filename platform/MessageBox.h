@@ -35,9 +35,12 @@ bool EndShownMessageBox();
 bool IsHeadless();
 
 // Forks the process that shows the boxes to come. Called first thing, while the player has no other
-// thread; a run without a display needs none. In a helper the player started again, runs the
-// helper's part and never returns.
+// thread; a run without a display needs none.
 void StartBoxHelper();
+
+// Called first in main(): in a box helper the player started again as a new program (its arguments
+// and the descriptors it was given say so), runs the helper's part and never returns.
+void RunBoxHelperIfStartedAsOne(int argc, char** argv);
 
 // Reaps the box helper when it has ended; window thread (elsewhere it does nothing). The next box
 // starts a new one.

@@ -1393,10 +1393,15 @@ constexpr int kScreenWaitSeconds = testsupport::kStandStillSeconds;
 #define SKIP_WITHOUT_SCREEN(display)                                                         \
     if (!(display).Started()) GTEST_SKIP() << "no X server for the test: " << (display).Why()
 
-// The player on the test's X server, its standard error in err.txt; no frame limit.
+// The player on the test's X server, its standard error in err.txt; no frame limit. A launcher, when
+// given, is a program and its arguments that end by running the player's command line in the same
+// process.
 void StartOnScreen(const VirtualDisplay& display, const TempFolder& game, const std::vector<std::string>& args,
-                   ChildProcess& player, const std::vector<std::pair<std::string, std::string>>& extraEnv = {}) {
-    std::vector<std::string> all{"--game-dir", game.Path()};
+                   ChildProcess& player, const std::vector<std::pair<std::string, std::string>>& extraEnv = {},
+                   const std::vector<std::string>& launcher = {}) {
+    std::vector<std::string> all(launcher.empty() ? launcher.begin() : launcher.begin() + 1, launcher.end());
+    if (!launcher.empty()) all.push_back(PlayerPath());
+    all.insert(all.end(), {"--game-dir", game.Path()});
     all.insert(all.end(), args.begin(), args.end());
     // Under the leak checker: SDL's X11 driver and the D-Bus connection it opens keep allocations
     // until the process ends, which the checker reports with no frame of ours to tell them apart by.
@@ -1410,7 +1415,7 @@ void StartOnScreen(const VirtualDisplay& display, const TempFolder& game, const 
                                                          {"PLAYER_FRAME_COUNT", testsupport::FrameCountPath()},
                                                          {"ASAN_OPTIONS", asanOptions}};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    ASSERT_TRUE(player.Start(PlayerPath(), all, env, game / "err.txt"));
+    ASSERT_TRUE(player.Start(launcher.empty() ? PlayerPath() : launcher[0], all, env, game / "err.txt"));
 }
 
 bool IsErrorBox(const ScreenWindow& w) { return w.dialog && w.name == Utf8(u8"エラー"); }
@@ -1686,37 +1691,116 @@ TEST(Player, OnScreenAStoppedBoxHelperHoldsNeitherTheCloseNorASignal) {
     }
 }
 
-// A helper that ended, before the box or once it was asked but before it showed it, leaves the box to
-// a new helper, which shows it for the player to answer: the quit question answered Yes ends the
-// game. The ended helper is reaped, and no box is forked from the player, which runs threads.
+// A launcher that runs the player in a mount namespace of its own whose /proc has no self/exe, as where
+// the player cannot find its program there: the rest of /proc stays reachable through links (the
+// sanitizers read the process's maps there). mountPoint is an empty folder for the real /proc.
+std::vector<std::string> WithoutItsOwnProgramInProc(const std::string& mountPoint) {
+    static const char kScript[] = R"(set -e
+real=$1; shift
+mount --rbind /proc "$real"
+mount -t tmpfs none /proc
+for entry in "$real"/*; do
+    name=${entry##*/}
+    case $name in self|thread-self|[0-9]*) ;; *) ln -s "$entry" "/proc/$name" ;; esac
+done
+mkdir /proc/self
+for entry in "$real"/self/*; do
+    [ "${entry##*/}" = exe ] || ln -s "$entry" "/proc/self/${entry##*/}"
+done
+exec "$@")";
+    return {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/sh", "-c", kScript, "sh", mountPoint};
+}
+
+// Stops the player while the hand acts (defined with the dialog tests below).
+void ActWhileStopped(const ChildProcess& player, const std::function<bool()>& hand,
+                     const std::function<void()>& stopped);
+
+// A helper that ended without an answer, before the box, once it was asked, or with the box up, leaves
+// the box to a new helper, which shows it for the player to answer: the quit question answered Yes
+// ends the game. So also where /proc does not show the player its own program, and with the variable
+// that once told a helper in the user's environment. The ended helper is reaped, and no box is forked
+// from the player, which runs threads. A box whose own process was ended while its helper lives was
+// answered, as a box closed: no, and the next Escape asks again.
 TEST(Player, OnScreenABoxWhoseHelperEndedIsShownByANewOneAndAnswered) {
     // A window manager gives the box the keyboard, as a desktop does.
     VirtualDisplay display(testsupport::ScreenOptions{1024, 768, true});
     if (!display.Started()) GTEST_SKIP() << "no X server with a window manager for the test: " << display.Why();
     if (!display.HasHand()) GTEST_SKIP() << "the test's X server cannot press keys (no XTEST)";
+    enum class Ended { kHelperBeforeTheBox, kHelperOnceAsked, kHelperWithTheBoxUp, kTheBoxItself };
+    struct Case {
+        const char* name;
+        Ended ended;
+        bool ownProgramHidden;
+        std::vector<std::pair<std::string, std::string>> env;
+        int asked;  // how often the question was asked, by the player's standard error
+    };
+    const Case kCases[] = {
+        {"helper killed before the box", Ended::kHelperBeforeTheBox, false, {}, 1},
+        {"helper killed once the box was asked", Ended::kHelperOnceAsked, false, {}, 1},
+        {"helper killed with the box up", Ended::kHelperWithTheBoxUp, false, {}, 1},
+        {"the box's own process killed", Ended::kTheBoxItself, false, {}, 2},
+        {"helper killed before the box, no /proc/self/exe", Ended::kHelperBeforeTheBox, true, {}, 1},
+        {"helper killed with the box up, no /proc/self/exe", Ended::kHelperWithTheBoxUp, true, {}, 1},
+        {"helper killed before the box, PLAYER_BOX_HELPER_OF set", Ended::kHelperBeforeTheBox, false,
+         {{"PLAYER_BOX_HELPER_OF", std::to_string(getpid())}}, 1},
+    };
     TempFolder sample;
     MakeGameFolder(sample, "Direct3D=1\nWindowMode=1\nExit\n");
-    for (const bool endedAfterTheAsk : {false, true}) {
-        SCOPED_TRACE(endedAfterTheAsk ? "killed once the box was asked" : "killed before the box");
-        TempFolder game;
+    const std::string asked = Utf8(u8"[終了確認] 終了しますか？");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game, realProc;
+        std::vector<std::string> launcher;
+        if (c.ownProgramHidden) {
+            launcher = WithoutItsOwnProgramInProc(realProc.Path());
+            ChildProcess probe;
+            std::vector<std::string> args(launcher.begin() + 1, launcher.end());
+            args.push_back("/bin/true");
+            ASSERT_TRUE(probe.Start(launcher[0], args, {}, realProc / "probe.txt"));
+            if (probe.WaitForExit() != 0) {
+                std::cerr << "skipped, no mount namespace of its own here: " << ReadTextFile(realProc / "probe.txt");
+                continue;
+            }
+        }
         std::filesystem::copy(sample.Path(), game.Path(), std::filesystem::copy_options::recursive);
-        WriteTextFile(game / "input.txt", kEscapeInTheFirstStage);
+        WriteTextFile(game / "input.txt", std::string(kEscapeInTheFirstStage) +
+                                              (c.ended == Ended::kTheBoxItself ? kEscapeAgain : ""));
+        std::vector<std::pair<std::string, std::string>> env = c.env;
+        env.push_back({"PLAYER_INPUT_SCRIPT", game / "input.txt"});
         ChildProcess player;
-        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player, {{"PLAYER_INPUT_SCRIPT", game / "input.txt"}}));
+        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player, env, launcher));
         const int helper = RunningBoxHelperOf(player);
         ASSERT_NE(helper, 0) << "no box helper: " << ReadTextFile(game / "err.txt");
-        if (endedAfterTheAsk) {
+        switch (c.ended) {
+        case Ended::kHelperBeforeTheBox: ASSERT_EQ(kill(helper, SIGKILL), 0); break;
+        case Ended::kHelperOnceAsked:
             // Held until the question has been asked of it.
             ASSERT_EQ(kill(helper, SIGSTOP), 0);
-            ASSERT_TRUE(WaitUntilAsked(game, Utf8(u8"[終了確認] 終了しますか？"))) << ReadTextFile(game / "err.txt");
+            ASSERT_TRUE(WaitUntilAsked(game, asked)) << ReadTextFile(game / "err.txt");
+            ASSERT_EQ(kill(helper, SIGKILL), 0);
+            break;
+        case Ended::kHelperWithTheBoxUp:
+        case Ended::kTheBoxItself: {
+            ASSERT_TRUE(display.WaitForWindow(IsQuitQuestion, kScreenWaitSeconds)) << ReadTextFile(game / "err.txt");
+            const std::vector<NamedChild> boxes = ChildrenNamed(helper, "player-box");
+            ASSERT_EQ(boxes.size(), 1u) << "no box process";
+            const int ended = c.ended == Ended::kTheBoxItself ? boxes[0].pid : helper;
+            // The player, stopped, asks nothing meanwhile: the question on the screen after is a new one.
+            ActWhileStopped(
+                player,
+                [&] { return kill(ended, SIGKILL) == 0 && display.WaitForNoWindow(IsQuitQuestion, kScreenWaitSeconds); },
+                [] {});
+            break;
         }
-        ASSERT_EQ(kill(helper, SIGKILL), 0);
+        }
         ScreenWindow box;
         ASSERT_TRUE(display.WaitForWindow(IsQuitQuestion, kScreenWaitSeconds, &box))
             << "the question was not shown: " << ReadTextFile(game / "err.txt");
         const std::vector<NamedChild> helpers = ChildrenNamed(player.Pid(), "player-box");
-        EXPECT_TRUE(std::none_of(helpers.begin(), helpers.end(), [&](const NamedChild& h) { return h.pid == helper; }))
-            << "the ended helper was not reaped";
+        if (c.ended != Ended::kTheBoxItself) {
+            EXPECT_TRUE(std::none_of(helpers.begin(), helpers.end(), [&](const NamedChild& h) { return h.pid == helper; }))
+                << "the ended helper was not reaped";
+        }
         EXPECT_TRUE(std::any_of(helpers.begin(), helpers.end(), [](const NamedChild& h) { return !h.ended; }))
             << "no helper shows the box";
         // A fork of the player keeps its name.
@@ -1729,6 +1813,9 @@ TEST(Player, OnScreenABoxWhoseHelperEndedIsShownByANewOneAndAnswered) {
         EXPECT_FALSE(killed) << "the question was not answered Yes: " << err;
         EXPECT_EQ(code, 0) << err;
         EXPECT_EQ(err.find("(no display to show it)"), std::string::npos) << err;
+        size_t times = 0;
+        for (size_t at = err.find(asked); at != std::string::npos; at = err.find(asked, at + 1)) ++times;
+        EXPECT_EQ(times, static_cast<size_t>(c.asked)) << err;
         EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
     }
 }
