@@ -3,7 +3,8 @@
 #include "platform/MessageBox.h"
 
 int main(int argc, char** argv) {
-    // This program is also the player's box helper, `player-box`, when a player starts it again as one.
+    // This program is also the player's box helper, `player-box` (platform/MessageBox.h): forked at the
+    // start, or started again as a new program by a player that lost it, which then runs only the helper.
     platform::RunBoxHelperIfStartedAsOne(argc, argv);
     return PlayerMain(argc, argv);
 }

@@ -14,11 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -345,7 +344,7 @@ bool SpawnBoxHelper() {
 
 // How an ask of the helper ended.
 enum class Asked {
-    kAnswered,  // by the helper, or by the end of a box that was up
+    kAnswered,  // by the helper, also for a box whose own process ended
     kGone,      // the helper ended without an answer: the box, if it was up, went with it unanswered
     kEnded,     // by a close of the game window or a termination signal
 };
