@@ -1717,9 +1717,9 @@ void ActWhileStopped(const ChildProcess& player, const std::function<bool()>& ha
 
 // A helper that ended without an answer, before the box, once it was asked, or with the box up, leaves
 // the box to a new helper, which shows it for the player to answer: the quit question answered Yes
-// ends the game. So also where /proc does not show the player its own program, and with the variable
-// that once told a helper in the user's environment. The ended helper is reaped, and no box is forked
-// from the player, which runs threads. A box whose own process was ended while its helper lives was
+// ends the game. So also where /proc does not show the player its own program, and with
+// PLAYER_BOX_HELPER_OF in the user's environment: only what the player gives its helper tells it one.
+// The ended helper is reaped, and no box is forked from the player, which runs threads. A box whose own process was ended while its helper lives was
 // answered, as a box closed: no, and the next Escape asks again.
 TEST(Player, OnScreenABoxWhoseHelperEndedIsShownByANewOneAndAnswered) {
     // A window manager gives the box the keyboard, as a desktop does.
@@ -1756,9 +1756,10 @@ TEST(Player, OnScreenABoxWhoseHelperEndedIsShownByANewOneAndAnswered) {
             ChildProcess probe;
             std::vector<std::string> args(launcher.begin() + 1, launcher.end());
             args.push_back("/bin/true");
-            ASSERT_TRUE(probe.Start(launcher[0], args, {}, realProc / "probe.txt"));
+            ASSERT_TRUE(probe.Start(launcher[0], args, {}, game / "probe.txt"));
             if (probe.WaitForExit() != 0) {
-                std::cerr << "skipped, no mount namespace of its own here: " << ReadTextFile(realProc / "probe.txt");
+                std::printf("[  SKIPPED ] %s: no mount namespace of its own here: %s\n", c.name,
+                            ReadTextFile(game / "probe.txt").c_str());
                 continue;
             }
         }
