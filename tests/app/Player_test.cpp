@@ -563,47 +563,6 @@ TEST(Player, TheWatchdogCountsADaemonThePlayerWaitsOnAsThePlayersOwnWork) {
     }
 }
 
-// A run told to close after n frames shows n frames after the start's picture, and its dump holds
-// every one of them, the last too, however the window thread and the game's come round to it: the
-// same files at every run. On one processor the two threads take turns, as on a busy machine.
-TEST(Player, ARunThatClosesAfterItsFramesDumpsEveryOneOfThemAtEveryRun) {
-    TempFolder game;
-    cpu_set_t all, one;
-    sched_getaffinity(0, sizeof all, &all);
-    int cpu = 0;
-    while (cpu < CPU_SETSIZE - 1 && !CPU_ISSET(cpu, &all)) ++cpu;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    for (const char* systemIni : {"Direct3D=1\nWindowMode=1\nExit\n", "Direct3D=0\nWindowMode=1\nExit\n"}) {
-        MakeGameFolder(game, systemIni);
-        for (const int frames : {1, 2, 5}) {
-            std::vector<std::string> expected;
-            // The start's picture, then the n frames.
-            for (int i = 1; i <= 1 + frames; ++i) {
-                char name[32];
-                std::snprintf(name, sizeof name, "frame_%06d.png", i);
-                expected.push_back(name);
-            }
-            for (int run = 0; run < 4; ++run) {
-                SCOPED_TRACE(std::string(systemIni, 10) + ", " + std::to_string(frames) + " frames, run " +
-                             std::to_string(run));
-                const std::string dump = game / ("frames" + std::to_string(frames) + "_" + std::to_string(run));
-                // The player takes the processor of the thread that starts it.
-                ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-                const PlayerRun played = RunPlayer(game, {}, std::to_string(frames).c_str(), "", dump);
-                sched_setaffinity(0, sizeof all, &all);
-                EXPECT_EQ(played.exitCode, 0) << played.err;
-                std::vector<std::string> dumped;
-                std::error_code error;
-                for (const auto& entry : std::filesystem::directory_iterator(dump, error))
-                    dumped.push_back(entry.path().filename());
-                std::sort(dumped.begin(), dumped.end());
-                EXPECT_EQ(dumped, expected);
-            }
-        }
-    }
-}
-
 // The game thread of a player this program started held stopped, as a deadlock holds it, while its
 // window and sound threads run on: a tracer stops that one thread alone, and keeps it so until the
 // player ends. The game thread is the one of the player's own threads (SDL names those it starts)
@@ -2502,6 +2461,47 @@ TEST(Player, AFrameLimitEndsTheRunAfterExactlyThatManyFrames) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::string hashes = ReadTextFile(file);
         EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), std::atoi(frames)) << hashes;
+    }
+}
+
+// A run told to close after n frames shows n frames after the start's picture, and its dump holds
+// every one of them, the last too, however the window thread and the game's come round to it: the
+// same files at every run. On one processor the two threads take turns, as on a busy machine.
+TEST(Player, ARunThatClosesAfterItsFramesDumpsEveryOneOfThemAtEveryRun) {
+    TempFolder game;
+    cpu_set_t all, one;
+    sched_getaffinity(0, sizeof all, &all);
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE - 1 && !CPU_ISSET(cpu, &all)) ++cpu;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    for (const char* systemIni : {"Direct3D=1\nWindowMode=1\nExit\n", "Direct3D=0\nWindowMode=1\nExit\n"}) {
+        MakeGameFolder(game, systemIni);
+        for (const int frames : {1, 2, 5}) {
+            std::vector<std::string> expected;
+            // The start's picture, then the n frames.
+            for (int i = 1; i <= 1 + frames; ++i) {
+                char name[32];
+                std::snprintf(name, sizeof name, "frame_%06d.png", i);
+                expected.push_back(name);
+            }
+            for (int run = 0; run < 4; ++run) {
+                SCOPED_TRACE(std::string(systemIni, 10) + ", " + std::to_string(frames) + " frames, run " +
+                             std::to_string(run));
+                const std::string dump = game / ("frames" + std::to_string(frames) + "_" + std::to_string(run));
+                // The player takes the processor of the thread that starts it.
+                ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+                const PlayerRun played = RunPlayer(game, {}, std::to_string(frames).c_str(), "", dump);
+                sched_setaffinity(0, sizeof all, &all);
+                EXPECT_EQ(played.exitCode, 0) << played.err;
+                std::vector<std::string> dumped;
+                std::error_code error;
+                for (const auto& entry : std::filesystem::directory_iterator(dump, error))
+                    dumped.push_back(entry.path().filename());
+                std::sort(dumped.begin(), dumped.end());
+                EXPECT_EQ(dumped, expected);
+            }
+        }
     }
 }
 
