@@ -68,8 +68,7 @@ int ExitAfterFrames();
 // that PLAYER_EXIT_AFTER_FRAMES watches. Any game-side thread.
 void CountShownFrame();
 // True once a scripted run has shown its frames: no loop runs another frame while the close it
-// asked for is on its way, so a run ends after exactly that many however busy the machine is. The
-// first call that finds them shown asks for the close, once the last of them is on screen.
+// asked for is on its way, so a run ends after exactly that many however busy the machine is.
 bool FrameLimitReached();
 
 // Tests: back to the state at load.

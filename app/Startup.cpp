@@ -74,7 +74,6 @@ constexpr unsigned KEY_REPEAT_INTERVAL = 6;  // frames
 
 int g_exitAfterFrames = 0;
 std::atomic<int> g_nFramesShown{0};
-std::atomic<bool> g_frameLimitClosePosted{false};
 int g_nCmdShow = SW_SHOWNORMAL;
 // A start the user called off (the drawing-mode dialog) ends like a normal close.
 int g_bStartCancelled = 0;
@@ -552,6 +551,10 @@ WPARAM RunMessageLoop() {
         platform::Msg msg;
         if (platform::PeekWindowMessage(msg)) {
             if (msg.message == WM_QUIT) return msg.wParam;
+            // A frame handed over before the close was asked for is shown (and dumped) before the
+            // window goes, not dropped as the close wins a race with the pass above: a run that
+            // closes after its frames shows the last of them every time.
+            if (msg.message == WM_CLOSE) platform::PresenterServe();
             MainWndProc(msg.message, msg.wParam, msg.lParam);
         } else if (!g_bAppActive) {
             platform::WaitWindowEvents(100);
@@ -631,21 +634,12 @@ int ExitAfterFrames() { return g_exitAfterFrames; }
 
 void CountShownFrame() {
     platform::TraceShownFrame();
-    ++g_nFramesShown;
+    // The run's end was chosen beforehand: nobody is there to be asked whether to quit.
+    if (++g_nFramesShown == g_exitAfterFrames && g_exitAfterFrames > 0)
+        platform::PostWindowMessage(WM_CLOSE, CLOSE_BY_SIGNAL, 0);
 }
 
-bool FrameLimitReached() {
-    if (g_exitAfterFrames <= 0 || g_nFramesShown < g_exitAfterFrames) return false;
-    // Asked before the next frame, once the last one is handed over (a modal loop counts its frame
-    // before it draws it). The close goes once that frame is shown, or it would race the frame and
-    // a dump would end a frame early now and then. The run's end was chosen beforehand: nobody is
-    // there to be asked whether to quit.
-    if (!g_frameLimitClosePosted.exchange(true)) {
-        platform::PresenterWaitUntilShown();
-        platform::PostWindowMessage(WM_CLOSE, CLOSE_BY_SIGNAL, 0);
-    }
-    return true;
-}
+bool FrameLimitReached() { return g_exitAfterFrames > 0 && g_nFramesShown >= g_exitAfterFrames; }
 
 cLaunch ParseCommandLine(const std::vector<std::string>& args) {
     cLaunch launch;
@@ -882,7 +876,6 @@ void ResetAppForTest() {
     g_bDDTimerPacing = 0;
     g_exitAfterFrames = 0;
     g_nFramesShown = 0;
-    g_frameLimitClosePosted = false;
     g_nCmdShow = SW_SHOWNORMAL;
     g_bStartCancelled = 0;
     g_bFrameFailed = 0;

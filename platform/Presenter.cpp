@@ -362,25 +362,6 @@ void PresenterApplyPointer() {
     ApplyPointer(fullScreen, wanted);
 }
 
-namespace {
-
-// Until the frame of this serial is shown, while the window thread serves and no close or quit is
-// asked for. A dump keeps every frame however late the window thread comes round to it; pacing
-// alone gives up after a few slices.
-void WaitUntilShown(std::unique_lock<std::mutex>& lock, uint64_t serial) {
-    const int slices = g_dumping ? INT_MAX : kWaitSlices;
-    for (int i = 0; i < slices && g_serving && g_shown < serial && !IsWindowClosing() && !QuitRequested(); ++i)
-        g_shownCv.wait_for(lock, kWaitSlice);
-}
-
-}  // namespace
-
-void PresenterWaitUntilShown() {
-    if (IsWindowThread()) return;
-    std::unique_lock lock(g_mutex);
-    WaitUntilShown(lock, g_submitted);
-}
-
 void PresenterSubmitFrame(FrameFormat format, int width, int height, const void* pixels, int pitch,
                           bool waitShown) {
     if (width <= 0 || height <= 0 || !pixels || pitch <= 0) return;
@@ -388,7 +369,14 @@ void PresenterSubmitFrame(FrameFormat format, int width, int height, const void*
     // Without a window the newest frame still replaces the mailbox (tests read it back).
     const uint64_t previous = g_submitted;
     // The window thread cannot show a frame while it waits for one to be shown.
-    if ((waitShown || g_dumping) && !IsWindowThread()) WaitUntilShown(lock, previous);
+    if ((waitShown || g_dumping) && !IsWindowThread()) {
+        // A dump keeps every frame however late the window thread comes round to it; pacing alone
+        // gives up after a few slices.
+        const int slices = g_dumping ? INT_MAX : kWaitSlices;
+        for (int i = 0; i < slices && g_serving && g_shown < previous && !IsWindowClosing() && !QuitRequested();
+             ++i)
+            g_shownCv.wait_for(lock, kWaitSlice);
+    }
     g_pending.format = format;
     g_pending.width = width;
     g_pending.height = height;

@@ -50,9 +50,6 @@ void PresenterApplyPointer();
 // shown the previous frame, but only while it still serves and the caller is not asked to quit.
 void PresenterSubmitFrame(FrameFormat format, int width, int height, const void* pixels, int pitch,
                           bool waitShown);
-// Game side: waits, as a frame's hand-over does, until the window thread has shown the last frame
-// handed over.
-void PresenterWaitUntilShown();
 // The 8-bit display palette as 0xRRGGBB entries; used for every 8-bit frame shown after this (and
 // for the frame under a dialog).
 void PresenterSetPalette(const uint32_t rgb[256]);
