@@ -421,9 +421,9 @@ public:
         const std::string daemon = "echo $$ >> '" + (folder / "spinners") + "'; exec taskset -c " +
                                    std::to_string(cpu) + " perl -e '1 while (times)[0] + (times)[1] < " +
                                    std::to_string(seconds) + "; open my $f, \">>\", \"" + (folder / "spun") + "\"'";
+        const std::string launch = "for i in $(seq " + std::to_string(count) + "); do (sh -c \"$0\" &); done";
         ChildProcess launcher;
-        m_started = launcher.Start("/bin/sh", {"-c", "for i in $(seq " + std::to_string(count) + "); do (sh -c \"$0\" &); done", daemon},
-                                   {}, folder / "spinners_err.txt") &&
+        m_started = launcher.Start("/bin/sh", {"-c", launch, daemon}, {}, folder / "spinners_err.txt") &&
                     launcher.WaitForExit() == 0 &&
                     testsupport::WaitWhileMoving([&] { return Pids().size() == static_cast<size_t>(count); },
                                                  testsupport::ProgressWatch::Children());

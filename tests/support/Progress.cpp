@@ -208,7 +208,8 @@ std::string CountFileOf(long pid, bool* unpaced = nullptr) {
     std::string countFile;
     bool unpacedPlayer = false;
     for (const std::string& setting : EnvironmentOf(pid)) {
-        if (setting.compare(0, key.size(), key) == 0 && setting.size() > key.size()) countFile = setting.substr(key.size());
+        if (setting.compare(0, key.size(), key) == 0 && setting.size() > key.size())
+            countFile = setting.substr(key.size());
         if (setting == "PLAYER_UNPACED=1") unpacedPlayer = true;
     }
     if (unpaced) *unpaced = unpacedPlayer;
