@@ -551,6 +551,10 @@ WPARAM RunMessageLoop() {
         platform::Msg msg;
         if (platform::PeekWindowMessage(msg)) {
             if (msg.message == WM_QUIT) return msg.wParam;
+            // A frame handed over before the close was asked for is shown (and dumped) before the
+            // window goes, not dropped as the close wins a race with the pass above: a run that
+            // closes after its frames shows the last of them every time.
+            if (msg.message == WM_CLOSE) platform::PresenterServe();
             MainWndProc(msg.message, msg.wParam, msg.lParam);
         } else if (!g_bAppActive) {
             platform::WaitWindowEvents(100);

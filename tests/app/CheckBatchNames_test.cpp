@@ -45,6 +45,9 @@ const Case kCases[] = {
     {"anonymous beside an external function in one named namespace",
      "namespace play {\nnamespace {\nint Step(int x) { return x; }\n}\n}\n",
      "namespace play {\nint Step(long x) { return x; }\n}\n", "play::Step"},
+    {"anonymous beside an external function of the named namespace defined out of it",
+     "namespace play {\nnamespace {\nint Step(int x) { return x; }\n}\n}\n",
+     "namespace play {\nint Step(long x);\n}\nint play::Step(long x) { return x; }\n", "play::Step"},
     // Names the batch keeps apart.
     {"two external functions", "int Width(int x) { return x; }\n", "int Width(long x) { return 2 * x; }\n", nullptr},
     {"static in two named namespaces", "namespace play {\nstatic int Step(int x) { return x; }\n}\n",
@@ -54,6 +57,9 @@ const Case kCases[] = {
     {"a named namespace inside an anonymous one beside that name outside",
      "namespace {\nnamespace play {\nint Step(int x) { return x; }\n}\n}\n",
      "namespace play {\nstatic int Step(long x) { return x; }\n}\n", nullptr},
+    {"a member defined out of its class", "namespace play {\nstatic int Step(int x) { return x; }\n}\n",
+     "namespace play {\nstruct Walk {\n    int Step(long x);\n};\n}\nint play::Walk::Step(long x) { return x; }\n",
+     nullptr},
     {"members of two classes", "namespace {\nstruct A {\n    static int Width(int x) { return x; }\n};\n}\n",
      "namespace {\nstruct B {\n    static int Width(long x) { return x; }\n};\n}\n", nullptr},
 };

@@ -411,10 +411,50 @@ private:
     std::vector<std::thread> m_busy;
 };
 
+// Daemons of this program's that spin on one processor: started here, they leave for another parent
+// at once (as a message bus a player's start launches does), and each ends once it ran for the given
+// seconds of its own processor time; killed with this.
+class SpinningDaemons {
+public:
+    SpinningDaemons(const TempFolder& folder, int cpu, int count, int seconds) : m_folder(folder) {
+        // Each says its pid as it starts, and leaves a word in a file once it spun its time.
+        const std::string daemon = "echo $$ >> '" + (folder / "spinners") + "'; exec taskset -c " +
+                                   std::to_string(cpu) + " perl -e '1 while (times)[0] + (times)[1] < " +
+                                   std::to_string(seconds) + "; open my $f, \">>\", \"" + (folder / "spun") + "\"'";
+        const std::string launch = "for i in $(seq " + std::to_string(count) + "); do (sh -c \"$0\" &); done";
+        ChildProcess launcher;
+        m_started = launcher.Start("/bin/sh", {"-c", launch, daemon}, {}, folder / "spinners_err.txt") &&
+                    launcher.WaitForExit() == 0 &&
+                    testsupport::WaitWhileMoving([&] { return Pids().size() == static_cast<size_t>(count); },
+                                                 testsupport::ProgressWatch::Children());
+    }
+    ~SpinningDaemons() {
+        for (int pid : Pids()) kill(pid, SIGKILL);
+    }
+    SpinningDaemons(const SpinningDaemons&) = delete;
+    SpinningDaemons& operator=(const SpinningDaemons&) = delete;
+
+    bool Started() const { return m_started; }
+    // None of them has spun its time yet.
+    bool Spinning() const { return !std::filesystem::exists(m_folder / "spun"); }
+
+private:
+    std::vector<int> Pids() const {
+        std::vector<int> pids;
+        std::istringstream lines(ReadTextFile(m_folder / "spinners"));
+        for (int pid; lines >> pid;) pids.push_back(pid);
+        return pids;
+    }
+    const TempFolder& m_folder;
+    bool m_started = false;
+};
+
 // The watchdog tells a slow player from a hung one by what it does, not by the clock: a player that
 // waits for a processor kept busy beside it shows its frames on past the half minute of a hung one
 // and ends after them, and one that stands still (stopped by a signal) is killed, be it watched by
-// its frames or, without a count of them, by its threads.
+// its frames or, without a count of them, by its threads; so it is while daemons of the test's spin
+// beside it on a processor they keep busy, which the stopped player waits on for nothing, and none of
+// their time is its own.
 TEST(Player, TheWatchdogWaitsForAPlayerABusyProcessorSlowsAndKillsOneThatStandsStill) {
     TempFolder game;
     MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
@@ -443,27 +483,51 @@ TEST(Player, TheWatchdogWaitsForAPlayerABusyProcessorSlowsAndKillsOneThatStandsS
         EXPECT_EQ(killedBecause, "") << "a slow player was taken for a hung one";
         EXPECT_EQ(code, 0) << ReadTextFile(game / "stderr.txt");
     }
-    for (const bool counted : {true, false}) {
-        SCOPED_TRACE(counted ? "stopped, its frames counted" : "stopped, its frames not counted");
-        const testsupport::ShortHungTime shortHung;
-        std::vector<std::pair<std::string, std::string>> stopped = env;
-        stopped.push_back({"PLAYER_EXIT_AFTER_FRAMES", "1000000"});
-        if (counted) stopped.push_back({"PLAYER_FRAME_COUNT", testsupport::FrameCountPath()});
-        ChildProcess player;
-        ASSERT_TRUE(player.Start(PlayerPath(), {"--game-dir", game.Path()}, stopped, game / "stderr.txt"));
-        ASSERT_EQ(kill(player.Pid(), SIGSTOP), 0);
-        bool killed = false;
-        EXPECT_EQ(WaitOrKill(player, killed), -1);
-        EXPECT_TRUE(killed);
+    for (const bool daemons : {false, true}) {
+        for (const bool counted : {true, false}) {
+            SCOPED_TRACE(std::string(counted ? "stopped, its frames counted" : "stopped, its frames not counted") +
+                         (daemons ? ", daemons spinning beside it" : ""));
+            TempFolder folder;
+            std::optional<SpinningDaemons> spinning;
+            if (daemons) {
+                cpu_set_t all;
+                sched_getaffinity(0, sizeof all, &all);
+                int cpu = 0;
+                while (cpu < CPU_SETSIZE - 1 && !CPU_ISSET(cpu, &all)) ++cpu;
+                // Each wants five seconds of the one processor: they spin for a quarter of a minute
+                // at least, as long as a hung player's three seconds five times over.
+                spinning.emplace(folder, cpu, 3, 5);
+                ASSERT_TRUE(spinning->Started()) << ReadTextFile(folder / "spinners_err.txt");
+            }
+            const testsupport::ShortHungTime shortHung(daemons ? 3 : testsupport::kShortHungSeconds);
+            std::vector<std::pair<std::string, std::string>> stopped = env;
+            stopped.push_back({"PLAYER_EXIT_AFTER_FRAMES", "1000000"});
+            if (counted) stopped.push_back({"PLAYER_FRAME_COUNT", testsupport::FrameCountPath()});
+            ChildProcess player;
+            ASSERT_TRUE(player.Start(PlayerPath(), {"--game-dir", game.Path()}, stopped, game / "stderr.txt"));
+            ASSERT_EQ(kill(player.Pid(), SIGSTOP), 0);
+            std::string killedBecause;
+            EXPECT_EQ(testsupport::WaitForEnd(
+                          player.Pid(), [&] { return player.WaitForExit(); }, testsupport::kWaitFrames, &killedBecause),
+                      -1);
+            EXPECT_NE(killedBecause, "");
+            if (!daemons) continue;
+            EXPECT_TRUE(spinning->Spinning()) << "the stopped player was called hung only once the daemons ended: "
+                                              << killedBecause;
+            // The daemons' time is not the stopped player's.
+            const std::string itsOwn = counted ? "its threads ran for 0 ms" : "wanted a processor for 0 ms";
+            EXPECT_NE(killedBecause.find(itsOwn), std::string::npos) << killedBecause;
+        }
     }
 }
 
 // What a player waits on may have left the test's processes: a daemon, such as the message bus that a
 // player's start launches where none runs, goes to the system as its launcher ends. It works for the
-// player all the same: while a busy processor slows it, the player waiting on it is not hung; stopped,
-// it holds the player for good, and the player is hung. The daemon here works for a second of its
-// own processor time, where the player would be hung after three seconds of the time the machine let
-// it run: a quarter of a processor makes the daemon take four at least.
+// player all the same: while a busy processor slows it, the player waiting on it (here a process of
+// the test's reading what the daemon writes) is not hung; stopped, it holds the player for good, and
+// the player is hung. The daemon here works for a second of its own processor time, where the player
+// would be hung after three seconds of the time the machine let it run: a quarter of a processor
+// makes the daemon take four at least.
 TEST(Player, TheWatchdogCountsADaemonThePlayerWaitsOnAsThePlayersOwnWork) {
     for (const bool stopped : {false, true}) {
         SCOPED_TRACE(stopped ? "the daemon stopped" : "the daemon slowed");
@@ -474,9 +538,9 @@ TEST(Player, TheWatchdogCountsADaemonThePlayerWaitsOnAsThePlayersOwnWork) {
                                    std::to_string(busy.Cpu()) +
                                    " perl -e '1 while (times)[0] + (times)[1] < 1; open my $f, \">\", \"" +
                                    (folder / "worked") + "\"'";
+        // The daemon's output is a pipe that the launcher's cat reads to its end, the daemon's.
         ChildProcess launcher;
-        ASSERT_TRUE(launcher.Start("/bin/sh", {"-c", "(sh -c \"$0\" &)", daemon}, {}, folder / "err.txt"));
-        EXPECT_EQ(launcher.WaitForExit(), 0) << ReadTextFile(folder / "err.txt");
+        ASSERT_TRUE(launcher.Start("/bin/sh", {"-c", "(sh -c \"$0\" &) | cat", daemon}, {}, folder / "err.txt"));
         int pid = 0;
         ASSERT_TRUE(testsupport::WaitWhileMoving(
             [&] { return (pid = std::atoi(ReadTextFile(folder / "pid").c_str())) > 0; },
@@ -495,6 +559,7 @@ TEST(Player, TheWatchdogCountsADaemonThePlayerWaitsOnAsThePlayersOwnWork) {
             EXPECT_NE(why.find("it is hung"), std::string::npos) << why;
         }
         if (!worked) kill(pid, SIGKILL);
+        EXPECT_EQ(launcher.WaitForExit(), 0) << ReadTextFile(folder / "err.txt");
     }
 }
 
@@ -2484,6 +2549,47 @@ TEST(Player, AFrameLimitEndsTheRunAfterExactlyThatManyFrames) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::string hashes = ReadTextFile(file);
         EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), std::atoi(frames)) << hashes;
+    }
+}
+
+// A run told to close after n frames shows n frames after the start's picture, and its dump holds
+// every one of them, the last too, however the window thread and the game's come round to it: the
+// same files at every run. On one processor the two threads take turns, as on a busy machine.
+TEST(Player, ARunThatClosesAfterItsFramesDumpsEveryOneOfThemAtEveryRun) {
+    TempFolder game;
+    cpu_set_t all, one;
+    sched_getaffinity(0, sizeof all, &all);
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE - 1 && !CPU_ISSET(cpu, &all)) ++cpu;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    for (const char* systemIni : {"Direct3D=1\nWindowMode=1\nExit\n", "Direct3D=0\nWindowMode=1\nExit\n"}) {
+        MakeGameFolder(game, systemIni);
+        for (const int frames : {1, 2, 5}) {
+            std::vector<std::string> expected;
+            // The start's picture, then the n frames.
+            for (int i = 1; i <= 1 + frames; ++i) {
+                char name[32];
+                std::snprintf(name, sizeof name, "frame_%06d.png", i);
+                expected.push_back(name);
+            }
+            for (int run = 0; run < 4; ++run) {
+                SCOPED_TRACE(std::string(systemIni, 10) + ", " + std::to_string(frames) + " frames, run " +
+                             std::to_string(run));
+                const std::string dump = game / ("frames" + std::to_string(frames) + "_" + std::to_string(run));
+                // The player takes the processor of the thread that starts it.
+                ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+                const PlayerRun played = RunPlayer(game, {}, std::to_string(frames).c_str(), "", dump);
+                sched_setaffinity(0, sizeof all, &all);
+                EXPECT_EQ(played.exitCode, 0) << played.err;
+                std::vector<std::string> dumped;
+                std::error_code error;
+                for (const auto& entry : std::filesystem::directory_iterator(dump, error))
+                    dumped.push_back(entry.path().filename());
+                std::sort(dumped.begin(), dumped.end());
+                EXPECT_EQ(dumped, expected);
+            }
+        }
     }
 }
 

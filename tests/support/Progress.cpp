@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
@@ -70,6 +71,25 @@ unsigned long long StartOf(const std::string& fields) {
     return start;
 }
 
+// A process's environment, a setting a string; none while it shows none (a process in the midst of
+// starting another program, or ended). *another: the process is another user's, who keeps it hidden.
+std::vector<std::string> EnvironmentOf(long pid, bool* another = nullptr) {
+    std::vector<std::string> settings;
+    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/environ").c_str(), "r");
+    if (another) *another = !file && (errno == EACCES || errno == EPERM);
+    if (!file) return settings;
+    std::string environment;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) environment.append(buffer, n);
+    std::fclose(file);
+    for (size_t at = 0; at < environment.size();) {
+        const size_t end = std::min(environment.find('\0', at), environment.size());
+        settings.push_back(environment.substr(at, end - at));
+        at = end + 1;
+    }
+    return settings;
+}
+
 // Set in this program's environment, and so in that of every process it starts and they start: a
 // process that left for another parent (a daemon, such as the message bus a player's start launches,
 // which its launcher leaves to the system) is still known as this program's by it.
@@ -83,39 +103,38 @@ std::string OwnMark() {
 
 [[maybe_unused]] const bool g_marked = setenv(kStartedByVariable, OwnMark().c_str(), 1) == 0;
 
-bool CarriesOwnMark(long pid) {
-    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/environ").c_str(), "r");
-    if (!file) return false;
-    std::string environment;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) environment.append(buffer, n);
-    std::fclose(file);
+// What a process's environment says of this program's mark. Unread: it shows no environment, as a
+// process in the midst of starting another program does for a moment.
+enum class Mark { kCarried, kNotCarried, kUnread };
+
+Mark MarkOf(long pid) {
+    bool another = false;
+    const std::vector<std::string> environment = EnvironmentOf(pid, &another);
+    // Another user's process is none of this program's.
+    if (another) return Mark::kNotCarried;
+    if (environment.empty()) return Mark::kUnread;
     const std::string setting = std::string(kStartedByVariable) + "=" + OwnMark();
-    for (size_t at = 0; at < environment.size();) {
-        const size_t end = std::min(environment.find('\0', at), environment.size());
-        if (environment.compare(at, end - at, setting) == 0) return true;
-        at = end + 1;
-    }
-    return false;
+    return std::find(environment.begin(), environment.end(), setting) != environment.end() ? Mark::kCarried
+                                                                                          : Mark::kNotCarried;
 }
 
-// Of these processes (pid and start), those whose environment carries this program's mark. A mark
-// found stays: an environment only changes as its process starts another program, which takes the
-// mark along. Its absence is final only for a process older than this program; a younger one is read
-// again, since a process in the midst of starting another program shows no environment.
+// Of these processes (pid and start), those whose environment carries this program's mark. What an
+// environment says stays: it only changes as its process starts another program, which takes the
+// mark along, and a process without the mark was started by none of this program's. A process older
+// than this program is none of its; one that shows no environment yet is read again.
 std::set<long> StartedHere(const std::vector<std::pair<long, unsigned long long>>& processes) {
     static std::mutex mutex;
-    static std::map<long, std::pair<unsigned long long, bool>> known;
+    static std::map<long, std::pair<unsigned long long, Mark>> known;
     static const unsigned long long ownStart = StartOf(StatFields(ReadSmallFile("/proc/self/stat")));
     std::lock_guard lock(mutex);
-    std::map<long, std::pair<unsigned long long, bool>> now;
+    std::map<long, std::pair<unsigned long long, Mark>> now;
     std::set<long> marked;
     for (const auto& [pid, start] : processes) {
         const auto it = known.find(pid);
-        const bool settled = it != known.end() && it->second.first == start && (it->second.second || start < ownStart);
-        const bool carries = settled ? it->second.second : start >= ownStart && CarriesOwnMark(pid);
-        now[pid] = {start, carries};
-        if (carries) marked.insert(pid);
+        Mark mark = it != known.end() && it->second.first == start ? it->second.second : Mark::kUnread;
+        if (mark == Mark::kUnread) mark = start < ownStart ? Mark::kNotCarried : MarkOf(pid);
+        now[pid] = {start, mark};
+        if (mark == Mark::kCarried) marked.insert(pid);
     }
     // The ended are forgotten: their pids may be given again.
     known = std::move(now);
@@ -185,21 +204,13 @@ namespace {
 // The count file named in a process's environment, "" when none; *unpaced says whether it is an
 // unpaced player's.
 std::string CountFileOf(long pid, bool* unpaced = nullptr) {
-    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/environ").c_str(), "r");
-    if (!file) return "";
-    std::string environment;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) environment.append(buffer, n);
-    std::fclose(file);
-    const std::string key = "PLAYER_FRAME_COUNT=", unpacedSetting = "PLAYER_UNPACED=1";
+    const std::string key = "PLAYER_FRAME_COUNT=";
     std::string countFile;
     bool unpacedPlayer = false;
-    for (size_t at = 0; at < environment.size();) {
-        const size_t end = std::min(environment.find('\0', at), environment.size());
-        if (environment.compare(at, key.size(), key) == 0 && end > at + key.size())
-            countFile = environment.substr(at + key.size(), end - at - key.size());
-        if (environment.compare(at, end - at, unpacedSetting) == 0) unpacedPlayer = true;
-        at = end + 1;
+    for (const std::string& setting : EnvironmentOf(pid)) {
+        if (setting.compare(0, key.size(), key) == 0 && setting.size() > key.size())
+            countFile = setting.substr(key.size());
+        if (setting == "PLAYER_UNPACED=1") unpacedPlayer = true;
     }
     if (unpaced) *unpaced = unpacedPlayer;
     return countFile;
@@ -224,15 +235,30 @@ uint64_t FramesShownBy(int pid) {
     return count;
 }
 
-std::string ProgressWatch::FrameCountFile(long pid) {
-    if (const auto known = m_countFiles.find(pid); known != m_countFiles.end()) return known->second;
+std::string ProgressWatch::FrameCountFile(long pid, unsigned long long start, std::map<long, Player>& found) {
+    if (const auto known = m_players.find(pid); known != m_players.end() && known->second.start == start)
+        return (found[pid] = known->second).countFile;
     // Read again until found: a process just forked still has this program's environment.
     bool unpacedPlayer = false;
     const std::string countFile = CountFileOf(pid, &unpacedPlayer);
     if (countFile.empty()) return "";
     if (unpacedPlayer) m_unpacedFiles.insert(countFile);
-    return m_countFiles[pid] = countFile;
+    found[pid] = {start, countFile};
+    return countFile;
 }
+
+namespace {
+
+// Whether a thread asleep in this kernel function waits on another program: a poll or select over
+// descriptors, a read of a socket or a pipe, a child's end. Not a lock of its own process's, nor a
+// sleep.
+bool WaitsOnAnother(const std::string& wait) {
+    for (const char* kind : {"poll", "select", "pipe", "unix_", "sk_wait", "sock", "tcp_", "do_wait", "wait4"})
+        if (wait.find(kind) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
 
 ProgressWatch::Sample ProgressWatch::Look() {
     struct Process {
@@ -249,16 +275,41 @@ ProgressWatch::Sample ProgressWatch::Look() {
         }
         std::vector<long> leftFor;
         for (long pid : Descendants(&leftFor)) processes.push_back({pid, !ignored.count(static_cast<int>(pid)), true});
-        // A daemon a player waits on works for it: its times count as the player's own.
+        // A daemon a player waits on works for it: its times count as the player's own while it waits.
         for (long pid : leftFor) processes.push_back({pid, true, false});
     } else if (m_pids.empty()) {
         processes.push_back({getpid(), true, true});
     } else {
         for (int pid : m_pids) processes.push_back({pid, true, true});
     }
+    struct Facts {
+        long parent = 0;
+        std::string countFile;
+    };
+    std::vector<Facts> facts(processes.size());
+    std::map<long, Player> found;
+    std::map<long, std::string> countFiles;
+    for (size_t i = 0; i < processes.size(); ++i) {
+        const Process& process = processes[i];
+        const std::string fields = StatFields(ReadSmallFile("/proc/" + std::to_string(process.pid) + "/stat"));
+        std::sscanf(fields.c_str(), "%*c %ld", &facts[i].parent);
+        if (process.heeded && process.mayPlay && !fields.empty())
+            facts[i].countFile = countFiles[process.pid] = FrameCountFile(process.pid, StartOf(fields), found);
+    }
+    // The ended are no longer described: their pids may be given again.
+    m_players = std::move(found);
+    // A player's own children (its box helper and boxes) keep its count file, but are no players.
+    const auto isPlayer = [&](const Facts& of) {
+        const auto parent = countFiles.find(of.parent);
+        return !of.countFile.empty() && (parent == countFiles.end() || parent->second != of.countFile);
+    };
+    const bool playersFound = std::any_of(facts.begin(), facts.end(), isPlayer);
     Sample sample;
-    for (const auto& [pid, heeded, mayPlay] : processes) {
-        const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    for (size_t i = 0; i < processes.size(); ++i) {
+        const Process& process = processes[i];
+        const std::string& countFile = facts[i].countFile;
+        const std::string tasks = "/proc/" + std::to_string(process.pid) + "/task/";
+        const bool own = playersFound ? isPlayer(facts[i]) : process.heeded && process.mayPlay;
         for (long tid : NumberedEntries(tasks)) {
             if (tid == m_except) continue;
             const std::string task = tasks + std::to_string(tid);
@@ -267,11 +318,15 @@ ProgressWatch::Sample ProgressWatch::Look() {
             if (std::sscanf(ReadSmallFile(task + "/schedstat").c_str(), "%llu %llu", &ran, &queued) != 2) continue;
             t.ran = ran;
             t.queued = queued;
-            t.onDisk = StatFields(ReadSmallFile(task + "/stat")).rfind("D", 0) == 0;
-            t.heeded = heeded;
+            const char state = StatFields(ReadSmallFile(task + "/stat")).c_str()[0];
+            t.onDisk = state == 'D';
+            t.heeded = process.heeded;
+            t.process = process.pid;
+            t.own = own;
+            t.stopped = state == 'T' || state == 't';
+            t.waitsOnAnother = (state == 'S' || state == 'D') && own && WaitsOnAnother(ReadSmallFile(task + "/wchan"));
             sample.threads[tid] = t;
         }
-        const std::string countFile = heeded && mayPlay ? FrameCountFile(pid) : "";
         if (countFile.empty()) continue;
         sample.players = true;
         // A count being rewritten is read at the next look.
@@ -293,7 +348,7 @@ std::string ProgressWatch::WhereThePlayersWait() const {
     // What each thread of a player waits in, as the kernel names it: a game that lost the focus
     // sleeps in short steps; a start blocked on another program waits on a socket or a pipe.
     std::map<std::string, int> waits;
-    for (const auto& [pid, file] : m_countFiles) {
+    for (const auto& [pid, player] : m_players) {
         const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
         for (long tid : NumberedEntries(tasks)) {
             const std::string task = tasks + std::to_string(tid);
@@ -343,17 +398,44 @@ bool ProgressWatch::Moving(int standStillSeconds, double budgetSeconds) {
         return true;
     }
     const int64_t sinceMs = nowMs - m_lastLook;
-    uint64_t wanted = 0, ran = 0, heldBack = 0;
-    for (const auto& [tid, t] : now.threads) {
+    struct Times {
+        uint64_t ran = 0, queued = 0, onDisk = 0;
+    };
+    const auto timesOf = [&](long tid, const Thread& t) {
         const auto before = m_last.find(tid);
         const Thread was = before == m_last.end() ? Thread{} : before->second;
-        const uint64_t queued = t.queued - std::min(t.queued, was.queued);
-        const uint64_t onDisk = t.onDisk ? static_cast<uint64_t>(sinceMs) * 1000000 : 0;
-        heldBack += queued + onDisk;
+        return Times{t.ran - std::min(t.ran, was.ran), t.queued - std::min(t.queued, was.queued),
+                     t.onDisk ? static_cast<uint64_t>(sinceMs) * 1000000 : 0};
+    };
+    // What works for a player (a daemon, its box helper, the X server it draws on) counts only while
+    // the player waits on another program: asleep there, wanting a processor for less than half the
+    // time, nothing of it stopped. A stopped player, or one running in circles, is hung whatever the
+    // others do.
+    struct Own {
+        uint64_t wanted = 0;
+        bool stopped = false, waits = false;
+    };
+    std::map<long, Own> own;
+    for (const auto& [tid, t] : now.threads) {
+        if (!t.own || !t.heeded) continue;
+        const Times times = timesOf(tid, t);
+        Own& process = own[t.process];
+        process.wanted += times.ran + times.queued + times.onDisk;
+        process.stopped = process.stopped || t.stopped;
+        process.waits = process.waits || t.waitsOnAnother;
+    }
+    const bool waitsOnAnother = std::any_of(own.begin(), own.end(), [&](const auto& process) {
+        const Own& o = process.second;
+        return !o.stopped && o.waits && o.wanted * 2 < static_cast<uint64_t>(sinceMs) * 1000000;
+    });
+    uint64_t wanted = 0, ran = 0, heldBack = 0;
+    for (const auto& [tid, t] : now.threads) {
+        if (!t.own && !waitsOnAnother) continue;
+        const Times times = timesOf(tid, t);
+        heldBack += times.queued + times.onDisk;
         if (!t.heeded) continue;
-        const uint64_t threadRan = t.ran - std::min(t.ran, was.ran);
-        ran += threadRan;
-        wanted += threadRan + queued + onDisk;
+        ran += times.ran;
+        wanted += times.ran + times.queued + times.onDisk;
     }
     m_ran += ran;
     m_last = now.threads;

@@ -3,8 +3,9 @@
 // A player that keeps the count of the frames it shows (PLAYER_FRAME_COUNT in its environment, as
 // FrameCountPath() names one) is watched by that count: a wait gives up once the player showed a
 // number of frames without the awaited thing, or once it showed no new frame for a time in which the
-// machine did not keep it (or the server it draws on) waiting for a processor: it is then hung, be
-// it stopped, deadlocked or running in circles, whatever its other threads do.
+// machine did not keep it (or, while it waits on them, the server it draws on or a daemon it asked)
+// waiting for a processor: it is then hung, be it stopped, deadlocked or running in circles,
+// whatever its other threads, or other processes, do.
 // Other programs are watched by their processor time: a wait gives up once what it waits on has
 // stood still (stopped, or waiting for what never comes) or has used a budget of processor time
 // without the awaited thing (running on without it). A thread that works, however slowly, wants a
@@ -91,6 +92,18 @@ private:
         uint64_t ran = 0, queued = 0;  // nanoseconds on a processor, and waiting for one
         bool onDisk = false;           // blocked on a disk, which is no standstill
         bool heeded = true;            // false: of an X server the watch leaves out, seen only as held back
+        long process = 0;
+        // Of a player; with none found, of a process started here that is still in this program's
+        // tree. The times of the others (a daemon, a player's box helper, an X server) count only
+        // while such a process waits on another program.
+        bool own = true;
+        bool stopped = false;         // by a signal or a tracer
+        bool waitsOnAnother = false;  // asleep on a poll, a socket, a pipe or a child's end
+    };
+    // A player found, by its start (with its pid, it names the process for good).
+    struct Player {
+        unsigned long long start = 0;
+        std::string countFile;
     };
     struct Sample {
         std::map<long, Thread> threads;
@@ -101,8 +114,8 @@ private:
     ProgressWatch(bool children, long except = 0, std::vector<int> pids = {})
         : m_children(children), m_except(except), m_pids(std::move(pids)) {}
     Sample Look();
-    // The file a process keeps its frame count in, "" when none.
-    std::string FrameCountFile(long pid);
+    // The file a process keeps its frame count in, "" when none; *found takes it.
+    std::string FrameCountFile(long pid, unsigned long long start, std::map<long, Player>& found);
     // Where the threads of the players found wait now, for Why(); "" when none runs.
     std::string WhereThePlayersWait() const;
     // The frames shown since the first look that a frame budget counts.
@@ -117,7 +130,7 @@ private:
     int64_t m_firstLook = 0, m_lastLook = 0;  // milliseconds of the monotonic clock
     // The time wanted (run, queued, on a disk) between a look and the one before, in nanoseconds.
     std::deque<std::pair<int64_t, uint64_t>> m_wanted;
-    std::map<long, std::string> m_countFiles;  // of the players found
+    std::map<long, Player> m_players;          // the processes with a count file at the last look
     std::set<std::string> m_unpacedFiles;      // the count files of unpaced players
     std::map<std::string, uint64_t> m_shown;    // each count file's count, as last read
     std::map<std::string, uint64_t> m_firstShown;  // as read at the first look
