@@ -665,6 +665,7 @@ void ShowMainWindow(ShowMode mode) {
     }
     case ShowMode::kMinimized: SDL_MinimizeWindow(g_mainWindow); break;
     }
+    TakeScreenWithoutManager();
     // Without a display, or under a window manager that keeps the focus elsewhere, no focus event
     // may ever come: the game side would wait for activation for good. The first show counts as
     // activation; focus events take over from there.
@@ -672,6 +673,25 @@ void ShowMainWindow(ShowMode mode) {
         g_activationReported = true;
         PostWindowMessage(WM_ACTIVATEAPP, 1, 0);
     }
+}
+
+void TakeScreenWithoutManager() {
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (!g_mainWindow || DisplayGone() || !(SDL_GetWindowFlags(g_mainWindow) & SDL_WINDOW_FULLSCREEN) ||
+        !MainX11Window(display, window))
+        return;
+    // A manager is the one client that redirects the root window's children.
+    XWindowAttributes root{};
+    if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root) ||
+        (root.all_event_masks & SubstructureRedirectMask) != 0)
+        return;
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(g_mainWindow), 0), &screen) != 0) return;
+    XMoveResizeWindow(display, window, screen.x, screen.y, static_cast<unsigned>(screen.w),
+                      static_cast<unsigned>(screen.h));
+    // SDL believes the screen's size already, or the size it had: it is told what the server says.
+    FollowServerGeometry(display, window);
 }
 
 void SetMainWindowResizable(bool resizable) {
