@@ -33,6 +33,7 @@
 #include "platform/Screen.h"
 #include "platform/Text.h"
 #include "platform/WindowQueue.h"
+#include "platform/XProperty.h"
 
 namespace platform {
 
@@ -521,23 +522,8 @@ void WaitForSizeAnswer(Display* display, ::Window window, unsigned long asked, i
 
 // Whether the manager keeps the window maximised, by the state it gives the window.
 bool ManagerKeepsMaximized(Display* display, ::Window window) {
-    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-    const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool maximized = false;
-    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && format == 32) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        maximized = std::find(atoms, atoms + count, vertical) != atoms + count ||
-                    std::find(atoms, atoms + count, horizontal) != atoms + count;
-    }
-    if (data) XFree(data);
-    return maximized;
+    return WindowPropertyHoldsAtom(display, window, "_NET_WM_STATE",
+                                   {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
 }
 
 // A manager restores a maximised window in its own time, and gives the window its old size then: a
