@@ -170,14 +170,15 @@ void SwapOnNewSize() {
     }
 }
 
-// The window's size and the renderer's output size (more pixels than the window has units where
-// the output is scaled); false while there is neither.
-bool OutputAndWindowSize(SDL_Window* window, SDL_Renderer* renderer, int& outW, int& outH, int& windowW,
-                         int& windowH) {
+// The size of the window the picture is shown in (the main window's before the presenter runs) and
+// the renderer's output size (more pixels than the window has units where the output is scaled);
+// false while there is no window.
+bool OutputAndWindowSize(int& outW, int& outH, int& windowW, int& windowH) {
     outW = outH = windowW = windowH = 0;
+    SDL_Window* window = g_window ? g_window : MainSdlWindow();
     if (!window) return false;
     SDL_GetWindowSize(window, &windowW, &windowH);
-    if (!renderer || SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) {
+    if (!g_renderer || SDL_GetRendererOutputSize(g_renderer, &outW, &outH) != 0) {
         outW = windowW;
         outH = windowH;
     }
@@ -188,10 +189,8 @@ bool OutputAndWindowSize(SDL_Window* window, SDL_Renderer* renderer, int& outW, 
 // renderer's own logical size is never set: its viewport is reset by whoever draws with it (the
 // dialogs' toolkit does), and its mouse scaling then follows another rectangle than the drawing.
 SDL_Rect PictureRect() {
-    SDL_Window* window = g_window ? g_window : MainSdlWindow();
     int outW = 0, outH = 0, windowW = 0, windowH = 0;
-    if (!OutputAndWindowSize(window, g_renderer, outW, outH, windowW, windowH))
-        return SDL_Rect{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    if (!OutputAndWindowSize(outW, outH, windowW, windowH)) return SDL_Rect{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     // Windowed, a frame with a target is stretched onto it from the client area's corner; the target
     // is in window units.
     if (g_texture && g_current.targetWidth > 0 && g_current.targetHeight > 0 && !g_fullScreenApplied)
@@ -442,9 +441,7 @@ void PresenterWindowToScreen(float windowX, float windowY, float& x, float& y) {
     const SDL_Rect picture = PictureRect();
     x = windowX;
     y = windowY;
-    if (!OutputAndWindowSize(g_window ? g_window : MainSdlWindow(), g_renderer, outW, outH, windowW, windowH) ||
-        picture.w <= 0 || picture.h <= 0)
-        return;
+    if (!OutputAndWindowSize(outW, outH, windowW, windowH) || picture.w <= 0 || picture.h <= 0) return;
     x = (windowX * outW / windowW - picture.x) * SCREEN_WIDTH / picture.w;
     y = (windowY * outH / windowH - picture.y) * SCREEN_HEIGHT / picture.h;
 }
@@ -454,8 +451,7 @@ void PresenterScreenToWindow(float x, float y, int& windowX, int& windowY) {
     const SDL_Rect picture = PictureRect();
     windowX = static_cast<int>(x);
     windowY = static_cast<int>(y);
-    if (!OutputAndWindowSize(g_window ? g_window : MainSdlWindow(), g_renderer, outW, outH, windowW, windowH))
-        return;
+    if (!OutputAndWindowSize(outW, outH, windowW, windowH)) return;
     windowX = static_cast<int>((picture.x + x * picture.w / SCREEN_WIDTH) * windowW / outW);
     windowY = static_cast<int>((picture.y + y * picture.h / SCREEN_HEIGHT) * windowH / outH);
 }

@@ -1,7 +1,8 @@
 // The presenter: the window thread shows the frames the game side finishes. A game-side thread
 // hands its finished frame to a one-slot mailbox and never calls SDL video; the window thread
 // converts the newest frame (8-bit through the display palette current at that moment), streams
-// it into one texture and scales it to the window (nearest, letterboxed in full screen).
+// it into one texture and scales it to the window (nearest; banded where the window has not the
+// picture's shape, but for a windowed frame stretched onto its target).
 // PLAYER_FRAME_DUMP=DIR writes every shown frame as DIR/frame_NNNNNN.png (every Nth with
 // PLAYER_FRAME_DUMP_EVERY=n), so a headless run can be looked at.
 #pragma once

@@ -651,7 +651,7 @@ void ShowMainWindow(ShowMode mode) {
     }
     case ShowMode::kMinimized: SDL_MinimizeWindow(g_mainWindow); break;
     }
-    TakeScreenWithoutManager();
+    if (mode != ShowMode::kMinimized) TakeScreenWithoutManager();
     // Without a display, or under a window manager that keeps the focus elsewhere, no focus event
     // may ever come: the game side would wait for activation for good. The first show counts as
     // activation; focus events take over from there.

@@ -3732,6 +3732,21 @@ bool NearlyTheBox(const PictureBox& shown, const PictureBox& expected) {
            std::abs(shown.y + shown.height - expected.y - expected.height) <= 1;
 }
 
+// Starts the player on the sample with the System.ini and the renderer given, its scenes and dialogs
+// traced; each frame it counts was shown (a dump's frames wait for the window).
+void StartCountingFrames(const VirtualDisplay& display, TitleOnScreen& run, const char* systemIni,
+                         const char* renderer) {
+    TempFolder& game = run.game;
+    MakeGameFolder(game, systemIni);
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
+                                          {{"SDL_AUDIODRIVER", "dummy"},
+                                           {"SDL_RENDER_DRIVER", renderer},
+                                           {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                                           {"PLAYER_DIALOG_TRACE", game / "dialogs.txt"},
+                                           {"PLAYER_FRAME_DUMP", game / "frames"},
+                                           {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
+}
+
 // Under a manager that shows the window in its tile and keeps it there, as a tiling manager does, the
 // window never takes a zoom's size; what is drawn is laid out for the tile all the same: the
 // drawing-mode question centred on the game screen scaled to the tile, then the picture whole and
@@ -3750,15 +3765,7 @@ TEST(Player, OnScreenUnderAManagerThatTilesTheWindowEveryZoomLeavesThePictureWho
         TitleOnScreen run;
         TempFolder& game = run.game;
         // No drawing mode named: the question is asked.
-        MakeGameFolder(game, "WindowMode=1\nExit\n");
-        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
-                                              {{"SDL_AUDIODRIVER", "dummy"},
-                                               {"SDL_RENDER_DRIVER", renderer},
-                                               {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
-                                               {"PLAYER_DIALOG_TRACE", game / "dialogs.txt"},
-                                               // A dump's frames wait for the window: each frame counted was shown.
-                                               {"PLAYER_FRAME_DUMP", game / "frames"},
-                                               {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
+        ASSERT_NO_FATAL_FAILURE(StartCountingFrames(display, run, "WindowMode=1\nExit\n", renderer));
         const int pid = run.player.Pid();
         ScreenWindow window;
         ASSERT_TRUE(display.WaitForWindow(
@@ -3876,25 +3883,24 @@ TEST(Player, OnScreenInATileOfAnotherShapeAClickInADialogTakesWhatIsDrawnThere) 
                 TitleOnScreen run;
                 TempFolder& game = run.game;
                 // No drawing mode named: the question is asked.
-                MakeGameFolder(game, "WindowMode=1\nExit\n");
-                ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
-                                                      {{"SDL_AUDIODRIVER", "dummy"},
-                                                       {"SDL_RENDER_DRIVER", renderer},
-                                                       {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
-                                                       {"PLAYER_DIALOG_TRACE", game / "dialogs.txt"}}));
+                ASSERT_NO_FATAL_FAILURE(StartCountingFrames(display, run, "WindowMode=1\nExit\n", renderer));
                 DialogTrace trace(game / "dialogs.txt");
                 ScreenWindow window;
                 ASSERT_TRUE(display.WaitForWindow(GameWindowOf(run.player), kScreenWaitSeconds, &window))
                     << ReadTextFile(game / "err.txt");
                 ASSERT_TRUE(trace.WaitFor([](const DialogFrame& f) { return f.frame >= 2; }))
                     << "no question: " << ReadTextFile(game / "err.txt");
-                ASSERT_TRUE(display.WaitForWindow(
-                    [&](const ScreenWindow& w) { return w.id == window.id && w.width == tile.width; },
-                    kScreenWaitSeconds, &window));
-                std::vector<uint32_t> rgb;
-                int width = 0, height = 0;
-                ASSERT_TRUE(display.Capture(window.id, rgb, width, height));
-                const PictureBox face = BoxOfPicture(rgb, width, height);
+                // The question once it is drawn for the tile: as wide as the dialog scaled as the picture.
+                const double wide = 222 * 1.75 * scale;
+                PictureBox face;
+                ASSERT_TRUE(display.WaitForPicture(
+                    window.id,
+                    [&](const std::vector<uint32_t>& rgb, int width, int height) {
+                        face = BoxOfPicture(rgb, width, height);
+                        return width == tile.width && std::abs(face.width - wide) <= wide / 30;
+                    },
+                    kScreenWaitSeconds))
+                    << "the question is " << face << " in the tile";
                 // The question's face is 222 x 171 units, its DirectDraw choice 45 x 10 at (80, 30).
                 const int faceBottom = face.y + face.height;
                 const ScreenPoint choice{face.x + static_cast<int>((80 + 45 / 2.0) * 1.75 * scale),
@@ -3933,12 +3939,18 @@ TEST(Player, OnScreenInATileOfAnotherShapeAClickInADialogTakesWhatIsDrawnThere) 
                 ASSERT_TRUE(run.trace.WaitFor([](const DialogFrame& f) { return f.frame >= 2; }))
                     << "no stage file dialog: " << ReadTextFile(game / "err.txt");
                 auto drawn = [&] { return run.trace.WaitForFramesAfter(run.trace.Last(), 3); };
-                std::vector<uint32_t> rgb;
-                int width = 0, height = 0;
-                ASSERT_TRUE(display.Capture(run.window.id, rgb, width, height));
-                const PictureBox face = BoxOfFace(rgb, width, height, kBrowserFace, static_cast<int>(420 * scale),
-                                                  static_cast<int>(300 * scale));
-                ASSERT_GT(face.width, 0) << "no stage file dialog on the screen";
+                // The face once it is drawn for the tile: as wide as the dialog scaled as the picture.
+                const double wide = 420 * scale;
+                PictureBox face;
+                ASSERT_TRUE(display.WaitForPicture(
+                    run.window.id,
+                    [&](const std::vector<uint32_t>& rgb, int width, int height) {
+                        face = BoxOfFace(rgb, width, height, kBrowserFace, static_cast<int>(wide),
+                                         static_cast<int>(300 * scale));
+                        return width == tile.width && std::abs(face.width - wide) <= wide / 30;
+                    },
+                    kScreenWaitSeconds))
+                    << "the stage file dialog's face is " << face << " in the tile";
                 // The list's third row: [..], the folder of the stages of older versions, then the first stage.
                 const ScreenPoint row{face.x + static_cast<int>((kFirstFileRow.x - kFaceLeft) * scale),
                                       face.y + face.height -
@@ -3966,28 +3978,18 @@ TEST(Player, OnScreenAFullScreenStartWithoutAManagerShowsTheWholePictureCentred)
     for (const char* renderer : {"software", "opengl"}) {
         SCOPED_TRACE(renderer);
         TitleOnScreen run;
-        TempFolder& game = run.game;
-        MakeGameFolder(game, "Direct3D=1\nWindowMode=0\nExit\n");
-        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
-                                              {{"SDL_AUDIODRIVER", "dummy"},
-                                               {"SDL_RENDER_DRIVER", renderer},
-                                               {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
-                                               // A dump's frames wait for the window: each frame counted was shown.
-                                               {"PLAYER_FRAME_DUMP", game / "frames"},
-                                               {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
-        const int pid = run.player.Pid();
+        ASSERT_NO_FATAL_FAILURE(StartCountingFrames(display, run, "Direct3D=1\nWindowMode=0\nExit\n", renderer));
+        ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return run.Traces().At(LLONG_MAX) == kTitleMenu; },
+                                          kScreenWaitSeconds))
+            << "the title's menu never came: " << ReadTextFile(run.game / "err.txt");
+        // The window as it is once a few frames more were shown at the title.
         ScreenWindow window;
-        ASSERT_TRUE(display.WaitForWindow(
-            [&](const ScreenWindow& w) { return GameWindowOf(run.player)(w) && run.Traces().At(LLONG_MAX) == kTitleMenu; },
-            kScreenWaitSeconds, &window))
-            << "the title's menu never came: " << ReadTextFile(game / "err.txt");
-        const uint64_t shown = testsupport::FramesShownBy(pid);
+        const uint64_t shown = testsupport::FramesShownBy(run.player.Pid());
         ASSERT_TRUE(display.WaitForWindow(
             [&](const ScreenWindow& w) {
-                if (GameWindowOf(run.player)(w)) window = w;
-                return testsupport::FramesShownBy(pid) >= shown + 3;
+                return GameWindowOf(run.player)(w) && testsupport::FramesShownBy(run.player.Pid()) >= shown + 3;
             },
-            kScreenWaitSeconds))
+            kScreenWaitSeconds, &window))
             << "no frames at the title";
         std::vector<uint32_t> rgb;
         int width = 0, height = 0;
