@@ -272,8 +272,8 @@ private:
     }
 
     void PushMouse(float lx, float ly, int clicks) {
-        int wx = static_cast<int>(lx), wy = static_cast<int>(ly);
-        if (m_s.renderer) SDL_RenderLogicalToWindow(m_s.renderer, lx, ly, &wx, &wy);
+        int wx = 0, wy = 0;
+        PresenterScreenToWindow(lx, ly, wx, wy);
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = SDL_GetWindowID(m_s.window);
@@ -587,14 +587,12 @@ void HandleEvent(Session& s, SDL_Event& e) {
         return;
     }
     case SDL_MOUSEMOTION:
-        s.mouseX = static_cast<float>(e.motion.x);
-        s.mouseY = static_cast<float>(e.motion.y);
+        PresenterWindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), s.mouseX, s.mouseY);
         return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT) return;
-        s.mouseX = static_cast<float>(e.button.x);
-        s.mouseY = static_cast<float>(e.button.y);
+        PresenterWindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), s.mouseX, s.mouseY);
         s.mouseHeld = e.type == SDL_MOUSEBUTTONDOWN;
         if (s.mouseHeld) s.mousePressed = true;
         return;
@@ -632,7 +630,8 @@ void ReadEvents(Session& s) {
     for (const SDL_Event& e : queued) {
         DlgInput& in = inputs.emplace_back(DlgInputOf(e));
         if (e.type != SDL_MOUSEBUTTONDOWN || e.button.button != SDL_BUTTON_LEFT || !editFocused) continue;
-        const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+        float x = 0, y = 0;
+        PresenterWindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), x, y);
         in.offEdit = drawn == s.rects.end() || x < drawn->second.first.x || y < drawn->second.first.y ||
                      x >= drawn->second.second.x || y >= drawn->second.second.y;
     }
@@ -964,6 +963,27 @@ void DrawDialog(Session& s) {
     ImGui::End();
 }
 
+// The toolkit draws on the 640x480 game screen. Its lists are laid onto the picture's rectangle here,
+// where the frame lies and through which the pointer is mapped: the toolkit's renderer sets the
+// renderer's viewport to the whole window, so a viewport could not carry the picture's place.
+void DrawOnPicture(Session& s) {
+    ImDrawData* data = ImGui::GetDrawData();
+    if (!data) return;
+    const SDL_Rect picture = PresenterPictureRect();
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(s.renderer, &outW, &outH) != 0 || picture.w <= 0 || picture.h <= 0) return;
+    const ImVec2 scale(static_cast<float>(picture.w) / SCREEN_WIDTH, static_cast<float>(picture.h) / SCREEN_HEIGHT);
+    const ImVec2 offset(static_cast<float>(picture.x), static_cast<float>(picture.y));
+    for (int n = 0; n < data->CmdListsCount; ++n)
+        for (ImDrawVert& v : data->CmdLists[n]->VtxBuffer)
+            v.pos = ImVec2(v.pos.x * scale.x + offset.x, v.pos.y * scale.y + offset.y);
+    // The clip rectangles go through the display's place and the framebuffer's scale.
+    data->DisplayPos = ImVec2(-offset.x / scale.x, -offset.y / scale.y);
+    data->DisplaySize = ImVec2(outW / scale.x, outH / scale.y);
+    data->FramebufferScale = scale;
+    ImGui_ImplSDLRenderer_RenderDrawData(data);
+}
+
 void ReadFrame(Session& s) {
     SDL_Rect viewport;
     SDL_RenderGetViewport(s.renderer, &viewport);
@@ -1105,7 +1125,6 @@ bool RunDialog(DialogClient& client) {
             return false;
         }
         s.ownRenderer = true;
-        SDL_RenderSetLogicalSize(s.renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
     }
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) {
         // The dialog is all the desktop sees of the window: the window goes by the dialog's caption.
@@ -1144,7 +1163,7 @@ bool RunDialog(DialogClient& client) {
         // A script is timed in frames, not by the clock: its two clicks of an "open" are a double
         // click and its key one press however slowly the machine draws the frames between them.
         if (responder.Active()) io.DeltaTime = kFrameWaitMs / 1000.0f;
-        // The dialog lives on the 640x480 game screen; the renderer scales it with the frame.
+        // The dialog lives on the 640x480 game screen; it is laid onto the picture as it is drawn.
         io.DisplaySize = ImVec2(SCREEN_WIDTH, SCREEN_HEIGHT);
         io.DisplayFramebufferScale = ImVec2(1, 1);
         io.MousePos = ImVec2(s.mouseX, s.mouseY);
@@ -1161,7 +1180,7 @@ bool RunDialog(DialogClient& client) {
         } else {
             PresenterDrawLastFrame();
         }
-        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        DrawOnPicture(s);
         ReadFrame(s);
         SDL_RenderPresent(s.renderer);
         TraceShownFrame();
@@ -1171,8 +1190,10 @@ bool RunDialog(DialogClient& client) {
 
         if (s.activeEdit) {
             if (auto it = s.rects.find(s.activeEdit); it != s.rects.end()) {
-                SDL_Rect r{static_cast<int>(it->second.first.x), static_cast<int>(it->second.second.y),
-                           static_cast<int>(it->second.second.x - it->second.first.x), 0};
+                int left = 0, bottom = 0, right = 0, unused = 0;
+                PresenterScreenToWindow(it->second.first.x, it->second.second.y, left, bottom);
+                PresenterScreenToWindow(it->second.second.x, it->second.second.y, right, unused);
+                SDL_Rect r{left, bottom, right - left, 0};
                 SDL_SetTextInputRect(&r);
             }
         }
@@ -1226,7 +1247,7 @@ void SetCursorInScreen(int x, int y) {
     SDL_Window* window = MainSdlWindow();
     if (!window || IsHeadless()) return;
     int wx = x, wy = y;
-    if (SDL_Renderer* r = PresenterRenderer()) SDL_RenderLogicalToWindow(r, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+    PresenterScreenToWindow(static_cast<float>(x), static_cast<float>(y), wx, wy);
     SDL_WarpMouseInWindow(window, wx, wy);
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/Screen.h"
 #include "platform/Threads.h"
+#include "platform/Window.h"
 #include "platform/WindowQueue.h"
 
 namespace platform {
@@ -147,6 +148,7 @@ void ApplyConfig(const Config& config, bool pointerWanted) {
         // Desktop full screen: the desktop mode stays, the frame is letterboxed into it.
         SDL_SetWindowFullscreen(g_window, config.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         g_fullScreenApplied = config.fullScreen;
+        TakeScreenWithoutManager();
     }
     ApplyPointer(config.fullScreen, pointerWanted);
     if (g_renderer) SDL_RenderSetVSync(g_renderer, config.vsync ? 1 : 0);
@@ -168,24 +170,49 @@ void SwapOnNewSize() {
     }
 }
 
+// The size of the window the picture is shown in (the main window's before the presenter runs) and
+// the renderer's output size (more pixels than the window has units where the output is scaled);
+// false while there is no window.
+bool OutputAndWindowSize(int& outW, int& outH, int& windowW, int& windowH) {
+    outW = outH = windowW = windowH = 0;
+    SDL_Window* window = g_window ? g_window : MainSdlWindow();
+    if (!window) return false;
+    SDL_GetWindowSize(window, &windowW, &windowH);
+    if (!g_renderer || SDL_GetRendererOutputSize(g_renderer, &outW, &outH) != 0) {
+        outW = windowW;
+        outH = windowH;
+    }
+    return outW > 0 && outH > 0 && windowW > 0 && windowH > 0;
+}
+
+// The rectangle of the picture in the renderer's output. The pointer is mapped through it too, so the
+// renderer's own logical size is never set: its viewport is reset by whoever draws with it (the
+// dialogs' toolkit does), and its mouse scaling then follows another rectangle than the drawing.
+SDL_Rect PictureRect() {
+    int outW = 0, outH = 0, windowW = 0, windowH = 0;
+    if (!OutputAndWindowSize(outW, outH, windowW, windowH)) return SDL_Rect{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    // Windowed, a frame with a target is stretched onto it from the client area's corner; the target
+    // is in window units.
+    if (g_texture && g_current.targetWidth > 0 && g_current.targetHeight > 0 && !g_fullScreenApplied)
+        return SDL_Rect{0, 0, g_current.targetWidth * outW / windowW, g_current.targetHeight * outH / windowH};
+    // Otherwise the picture is scaled to fit, keeping its shape, and centred.
+    const int pictureW = g_texture ? g_textureWidth : SCREEN_WIDTH;
+    const int pictureH = g_texture ? g_textureHeight : SCREEN_HEIGHT;
+    if (static_cast<int64_t>(outW) * pictureH <= static_cast<int64_t>(outH) * pictureW) {
+        const int h = static_cast<int>(static_cast<int64_t>(outW) * pictureH / pictureW);
+        return SDL_Rect{0, (outH - h) / 2, outW, h};
+    }
+    const int w = static_cast<int>(static_cast<int64_t>(outH) * pictureW / pictureH);
+    return SDL_Rect{(outW - w) / 2, 0, w, outH};
+}
+
 void DrawCurrent() {
     SwapOnNewSize();
     SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_renderer);
     if (!g_texture) return;
-    if (g_current.targetWidth <= 0 || g_current.targetHeight <= 0 || g_fullScreenApplied) {
-        SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
-        return;
-    }
-    // The target is in window units; the renderer's output may have more pixels than that.
-    int windowW = 0, windowH = 0, outW = 0, outH = 0;
-    SDL_GetWindowSize(g_window, &windowW, &windowH);
-    if (SDL_GetRendererOutputSize(g_renderer, &outW, &outH) != 0 || windowW <= 0 || windowH <= 0) return;
-    const SDL_Rect dst{0, 0, g_current.targetWidth * outW / windowW, g_current.targetHeight * outH / windowH};
-    SDL_RenderSetLogicalSize(g_renderer, 0, 0);
-    SDL_RenderCopy(g_renderer, g_texture, nullptr, &dst);
-    // The dialogs draw over the frame in the frame's own units.
-    SDL_RenderSetLogicalSize(g_renderer, g_textureWidth, g_textureHeight);
+    const SDL_Rect picture = PictureRect();
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, &picture);
 }
 
 // Window thread: takes a palette change (true when there was one).
@@ -205,7 +232,6 @@ void Show() {
                                       g_current.width, g_current.height);
         if (!g_texture) return;
         SDL_SetTextureScaleMode(g_texture, SDL_ScaleModeNearest);
-        SDL_RenderSetLogicalSize(g_renderer, g_current.width, g_current.height);
         g_textureWidth = g_current.width;
         g_textureHeight = g_current.height;
     }
@@ -236,9 +262,6 @@ void PresenterInit(SDL_Window* window) {
             std::fprintf(stderr, "presenter: no renderer: %s\n", SDL_GetError());
         } else {
             SDL_GetRendererOutputSize(g_renderer, &g_swappedWidth, &g_swappedHeight);
-            // A dialog drawn before the first frame (the drawing-mode question) lives on the game
-            // screen as the frames do, scaled to the window with them.
-            SDL_RenderSetLogicalSize(g_renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
         }
     }
     const char* dump = std::getenv("PLAYER_FRAME_DUMP");
@@ -410,6 +433,28 @@ std::string PresenterRendererName() {
 }
 
 SDL_Renderer* PresenterRenderer() { return g_renderer; }
+
+SDL_Rect PresenterPictureRect() { return PictureRect(); }
+
+void PresenterWindowToScreen(float windowX, float windowY, float& x, float& y) {
+    int outW = 0, outH = 0, windowW = 0, windowH = 0;
+    const SDL_Rect picture = PictureRect();
+    x = windowX;
+    y = windowY;
+    if (!OutputAndWindowSize(outW, outH, windowW, windowH) || picture.w <= 0 || picture.h <= 0) return;
+    x = (windowX * outW / windowW - picture.x) * SCREEN_WIDTH / picture.w;
+    y = (windowY * outH / windowH - picture.y) * SCREEN_HEIGHT / picture.h;
+}
+
+void PresenterScreenToWindow(float x, float y, int& windowX, int& windowY) {
+    int outW = 0, outH = 0, windowW = 0, windowH = 0;
+    const SDL_Rect picture = PictureRect();
+    windowX = static_cast<int>(x);
+    windowY = static_cast<int>(y);
+    if (!OutputAndWindowSize(outW, outH, windowW, windowH)) return;
+    windowX = static_cast<int>((picture.x + x * picture.w / SCREEN_WIDTH) * windowW / outW);
+    windowY = static_cast<int>((picture.y + y * picture.h / SCREEN_HEIGHT) * windowH / outH);
+}
 
 void PresenterDrawLastFrame() {
     PresenterApplyPointer();

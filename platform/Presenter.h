@@ -1,7 +1,8 @@
 // The presenter: the window thread shows the frames the game side finishes. A game-side thread
 // hands its finished frame to a one-slot mailbox and never calls SDL video; the window thread
 // converts the newest frame (8-bit through the display palette current at that moment), streams
-// it into one texture and scales it to the window (nearest, letterboxed in full screen).
+// it into one texture and scales it to the window (nearest; banded where the window has not the
+// picture's shape, but for a windowed frame stretched onto its target).
 // PLAYER_FRAME_DUMP=DIR writes every shown frame as DIR/frame_NNNNNN.png (every Nth with
 // PLAYER_FRAME_DUMP_EVERY=n), so a headless run can be looked at.
 #pragma once
@@ -11,6 +12,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace platform {
@@ -69,6 +71,15 @@ std::string PresenterRendererName();
 // frame drawn into it again, not yet presented.
 SDL_Renderer* PresenterRenderer();
 void PresenterDrawLastFrame();
+// Window thread: the one rectangle of the game's picture in the window, in the renderer's pixels
+// (the main window's before the presenter runs): the frames are drawn onto it, the dialogs are laid
+// onto it, and the pointer is mapped through it. Windowed with a target, the target at the corner;
+// else the picture scaled to fit the window, keeping its shape, and centred.
+SDL_Rect PresenterPictureRect();
+// Window thread: a point of the window (in its units, as the pointer's events give it) as a point of
+// the 640x480 game screen through that rectangle, and back.
+void PresenterWindowToScreen(float windowX, float windowY, float& x, float& y);
+void PresenterScreenToWindow(float x, float y, int& windowX, int& windowY);
 // Window thread: shows the last frame again, scaled to the window as it is now (before a message
 // box, which holds the window thread while the picture under it stays).
 void PresenterShowLastFrameAgain();

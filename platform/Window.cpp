@@ -33,6 +33,7 @@
 #include "platform/Screen.h"
 #include "platform/Text.h"
 #include "platform/WindowQueue.h"
+#include "platform/XProperty.h"
 
 namespace platform {
 
@@ -521,23 +522,8 @@ void WaitForSizeAnswer(Display* display, ::Window window, unsigned long asked, i
 
 // Whether the manager keeps the window maximised, by the state it gives the window.
 bool ManagerKeepsMaximized(Display* display, ::Window window) {
-    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-    const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool maximized = false;
-    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && format == 32) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        maximized = std::find(atoms, atoms + count, vertical) != atoms + count ||
-                    std::find(atoms, atoms + count, horizontal) != atoms + count;
-    }
-    if (data) XFree(data);
-    return maximized;
+    return WindowPropertyHoldsAtom(display, window, "_NET_WM_STATE",
+                                   {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
 }
 
 // A manager restores a maximised window in its own time, and gives the window its old size then: a
@@ -665,6 +651,7 @@ void ShowMainWindow(ShowMode mode) {
     }
     case ShowMode::kMinimized: SDL_MinimizeWindow(g_mainWindow); break;
     }
+    if (mode != ShowMode::kMinimized) TakeScreenWithoutManager();
     // Without a display, or under a window manager that keeps the focus elsewhere, no focus event
     // may ever come: the game side would wait for activation for good. The first show counts as
     // activation; focus events take over from there.
@@ -672,6 +659,25 @@ void ShowMainWindow(ShowMode mode) {
         g_activationReported = true;
         PostWindowMessage(WM_ACTIVATEAPP, 1, 0);
     }
+}
+
+void TakeScreenWithoutManager() {
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (!g_mainWindow || DisplayGone() || !(SDL_GetWindowFlags(g_mainWindow) & SDL_WINDOW_FULLSCREEN) ||
+        !MainX11Window(display, window))
+        return;
+    // A manager is the one client that redirects the root window's children.
+    XWindowAttributes root{};
+    if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root) ||
+        (root.all_event_masks & SubstructureRedirectMask) != 0)
+        return;
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(g_mainWindow), 0), &screen) != 0) return;
+    XMoveResizeWindow(display, window, screen.x, screen.y, static_cast<unsigned>(screen.w),
+                      static_cast<unsigned>(screen.h));
+    // SDL believes the screen's size already, or the size it had: it is told what the server says.
+    FollowServerGeometry(display, window);
 }
 
 void SetMainWindowResizable(bool resizable) {

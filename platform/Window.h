@@ -71,6 +71,9 @@ void SetMainWindowTitle(const std::string& titleSjis);
 // The first show that is not minimised posts WM_ACTIVATEAPP (wParam 1) whatever the driver; after
 // that, activation follows the focus events.
 void ShowMainWindow(ShowMode mode);
+// Window thread, once the window went full screen or was shown so: with no window manager, which
+// would give a full-screen window the screen, the window takes the screen's place and size itself.
+void TakeScreenWithoutManager();
 void SetMainWindowResizable(bool resizable);
 // Screen position of the client area's top-left corner and the client size.
 void GetMainWindowPos(int& x, int& y);

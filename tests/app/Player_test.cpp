@@ -36,6 +36,7 @@
 #include <thread>
 
 #include "app/AppWindow.h"
+#include "app/BootDialog.h"
 #include "platform/Screen.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -3925,6 +3926,21 @@ bool NearlyTheBox(const PictureBox& shown, const PictureBox& expected) {
            std::abs(shown.y + shown.height - expected.y - expected.height) <= 1;
 }
 
+// Starts the player on the sample with the System.ini and the renderer given, its scenes and dialogs
+// traced; each frame it counts was shown (a dump's frames wait for the window).
+void StartCountingFrames(const VirtualDisplay& display, TitleOnScreen& run, const char* systemIni,
+                         const char* renderer) {
+    TempFolder& game = run.game;
+    MakeGameFolder(game, systemIni);
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
+                                          {{"SDL_AUDIODRIVER", "dummy"},
+                                           {"SDL_RENDER_DRIVER", renderer},
+                                           {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                                           {"PLAYER_DIALOG_TRACE", game / "dialogs.txt"},
+                                           {"PLAYER_FRAME_DUMP", game / "frames"},
+                                           {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
+}
+
 // Under a manager that shows the window in its tile and keeps it there, as a tiling manager does, the
 // window never takes a zoom's size; what is drawn is laid out for the tile all the same: the
 // drawing-mode question centred on the game screen scaled to the tile, then the picture whole and
@@ -3943,15 +3959,7 @@ TEST(Player, OnScreenUnderAManagerThatTilesTheWindowEveryZoomLeavesThePictureWho
         TitleOnScreen run;
         TempFolder& game = run.game;
         // No drawing mode named: the question is asked.
-        MakeGameFolder(game, "WindowMode=1\nExit\n");
-        ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
-                                              {{"SDL_AUDIODRIVER", "dummy"},
-                                               {"SDL_RENDER_DRIVER", renderer},
-                                               {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
-                                               {"PLAYER_DIALOG_TRACE", game / "dialogs.txt"},
-                                               // A dump's frames wait for the window: each frame counted was shown.
-                                               {"PLAYER_FRAME_DUMP", game / "frames"},
-                                               {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
+        ASSERT_NO_FATAL_FAILURE(StartCountingFrames(display, run, "WindowMode=1\nExit\n", renderer));
         const int pid = run.player.Pid();
         ScreenWindow window;
         ASSERT_TRUE(display.WaitForWindow(
@@ -4019,6 +4027,177 @@ TEST(Player, OnScreenUnderAManagerThatTilesTheWindowEveryZoomLeavesThePictureWho
         ASSERT_EQ(kept.LoadFromFile(game / "user_data/Window.dat"), 1);
         EXPECT_EQ(std::vector<int>({kept.m_nLeft, kept.m_nTop, kept.m_nWidth, kept.m_nHeight}),
                   std::vector<int>({tile.x, tile.y, tile.width, tile.height}));
+    }
+}
+
+// Where a face of one colour, about width x height pixels, is drawn: the rows and columns that hold
+// at least half its width or height of that colour (a picture under it may hold a few).
+PictureBox BoxOfFace(const std::vector<uint32_t>& rgb, int width, int height, uint32_t colour, int faceWidth,
+                     int faceHeight) {
+    std::vector<int> inRow(static_cast<size_t>(height)), inColumn(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((rgb[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == colour) ++inRow[y], ++inColumn[x];
+    PictureBox box;
+    int right = -1, bottom = -1;
+    box.x = width;
+    box.y = height;
+    for (int y = 0; y < height; ++y)
+        if (inRow[y] >= faceWidth / 2) box.y = std::min(box.y, y), bottom = y;
+    for (int x = 0; x < width; ++x)
+        if (inColumn[x] >= faceHeight / 2) box.x = std::min(box.x, x), right = x;
+    if (right < 0 || bottom < 0) return {};
+    box.width = right - box.x + 1;
+    box.height = bottom - box.y + 1;
+    return box;
+}
+
+// Under a manager that keeps the window in a tile of another shape than the picture's, a dialog is
+// drawn on the picture, scaled and banded with it, and a click takes what is drawn where it lands:
+// on the drawing-mode question's DirectDraw choice it takes DirectDraw, on a row of the stage file
+// dialog's list it picks that row. Where each is drawn comes from the picture the server shows: the
+// question stands alone on black before the first frame, its choice laid out in dialog units (1.75 x
+// 1.5 pixels each) from its face's bottom left; the stage file dialog's light grey face is found over
+// the title, its rows laid out from the face's bottom left; both scaled as the picture is. A tall tile
+// bands the picture above and below, a wide one left and right; either renderer.
+TEST(Player, OnScreenInATileOfAnotherShapeAClickInADialogTakesWhatIsDrawnThere) {
+    VirtualDisplay display(kKeepingScreen);
+    SKIP_WITHOUT_HAND(display);
+    const testsupport::SizeKeepingManager::Tile kTiles[] = {{2, 18, 1276, 1002}, {2, 18, 1276, 700}};
+    for (const testsupport::SizeKeepingManager::Tile& tile : kTiles) {
+        testsupport::SizeKeepingManager manager(display.Name(), testsupport::SizeKeepingManager::Answer::kRefusing,
+                                                tile);
+        if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
+        const PictureBox picture = FittedPicture(tile.width, tile.height);
+        const double scale = static_cast<double>(picture.width) / SCREEN_WIDTH;
+        for (const char* renderer : {"software", "opengl"}) {
+            SCOPED_TRACE(std::string(renderer) + " in a " + std::to_string(tile.width) + " x " +
+                         std::to_string(tile.height) + " tile");
+            {
+                TitleOnScreen run;
+                TempFolder& game = run.game;
+                // No drawing mode named: the question is asked.
+                ASSERT_NO_FATAL_FAILURE(StartCountingFrames(display, run, "WindowMode=1\nExit\n", renderer));
+                DialogTrace trace(game / "dialogs.txt");
+                ScreenWindow window;
+                ASSERT_TRUE(display.WaitForWindow(GameWindowOf(run.player), kScreenWaitSeconds, &window))
+                    << ReadTextFile(game / "err.txt");
+                ASSERT_TRUE(trace.WaitFor([](const DialogFrame& f) { return f.frame >= 2; }))
+                    << "no question: " << ReadTextFile(game / "err.txt");
+                // The question once it is drawn for the tile: as wide as the dialog scaled as the picture.
+                const double wide = 222 * 1.75 * scale;
+                PictureBox face;
+                ASSERT_TRUE(display.WaitForPicture(
+                    window.id,
+                    [&](const std::vector<uint32_t>& rgb, int width, int height) {
+                        face = BoxOfPicture(rgb, width, height);
+                        return width == tile.width && std::abs(face.width - wide) <= wide / 30;
+                    },
+                    kScreenWaitSeconds))
+                    << "the question is " << face << " in the tile";
+                // The question's face is 222 x 171 units, its DirectDraw choice 45 x 10 at (80, 30).
+                const int faceBottom = face.y + face.height;
+                const ScreenPoint choice{face.x + static_cast<int>((80 + 45 / 2.0) * 1.75 * scale),
+                                         faceBottom - static_cast<int>((171 - 30 - 10 / 2.0) * 1.5 * scale)};
+                // The pointer comes onto the choice from outside it: the server tells a window of a move only.
+                ASSERT_TRUE(display.MovePointer(window.id, 0, 0) && trace.WaitForFramesAfter(trace.Last(), 3));
+                ASSERT_TRUE(display.Click(window.id, choice.x, choice.y) && trace.WaitForFramesAfter(trace.Last(), 3));
+                ASSERT_TRUE(display.PressKey(XK_Return));
+                ASSERT_TRUE(display.WaitForWindow(
+                    [&](const ScreenWindow&) { return run.Traces().At(LLONG_MAX) == kTitleMenu; }, kScreenWaitSeconds))
+                    << "the title's menu never came: " << ReadTextFile(game / "err.txt");
+                cBootSettings chosen;
+                nDataVersion = DATA_VERSION;
+                ASSERT_EQ(chosen.LoadFromFile(game / "user_data/Boot.dat"), 1);
+                EXPECT_EQ(chosen.m_nDrawMode, BOOT_DRAW_DIRECTDRAW)
+                    << "a click at (" << choice.x << ", " << choice.y << ") on the question " << face
+                    << " left Direct3D chosen";
+                CloseManaged(display, run.player, window, game);
+            }
+            {
+                BrowserOnScreen run;
+                TempFolder& game = run.game;
+                MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+                ASSERT_NO_FATAL_FAILURE(
+                    ChangeGameSystemData(game, [](cSystemData& sd) { sd.m_bFileDialogLists = 1; }));
+                // FREE is the title menu's fourth entry.
+                WriteTextFile(game / "keys.txt", KeysToMenuRows({3}));
+                ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
+                                                      {{"SDL_RENDER_DRIVER", renderer},
+                                                       {"PLAYER_INPUT_SCRIPT", game / "keys.txt"},
+                                                       {"PLAYER_DIALOG_TRACE", game / "dialogs-trace.txt"}}));
+                ASSERT_TRUE(display.WaitForWindow(
+                    [&](const ScreenWindow& w) { return GameWindowOf(run.player)(w) && w.width == tile.width; },
+                    kScreenWaitSeconds, &run.window))
+                    << ReadTextFile(game / "err.txt");
+                ASSERT_TRUE(run.trace.WaitFor([](const DialogFrame& f) { return f.frame >= 2; }))
+                    << "no stage file dialog: " << ReadTextFile(game / "err.txt");
+                auto drawn = [&] { return run.trace.WaitForFramesAfter(run.trace.Last(), 3); };
+                // The face once it is drawn for the tile: as wide as the dialog scaled as the picture.
+                const double wide = 420 * scale;
+                PictureBox face;
+                ASSERT_TRUE(display.WaitForPicture(
+                    run.window.id,
+                    [&](const std::vector<uint32_t>& rgb, int width, int height) {
+                        face = BoxOfFace(rgb, width, height, kBrowserFace, static_cast<int>(wide),
+                                         static_cast<int>(300 * scale));
+                        return width == tile.width && std::abs(face.width - wide) <= wide / 30;
+                    },
+                    kScreenWaitSeconds))
+                    << "the stage file dialog's face is " << face << " in the tile";
+                // The list's third row: [..], the folder of the stages of older versions, then the first stage.
+                const ScreenPoint row{face.x + static_cast<int>((kFirstFileRow.x - kFaceLeft) * scale),
+                                      face.y + face.height -
+                                          static_cast<int>((kFaceTop + 300 - kFirstFileRow.y - 16) * scale)};
+                ASSERT_TRUE(display.MovePointer(run.window.id, 0, 0) && drawn());
+                ASSERT_TRUE(display.Click(run.window.id, row.x, row.y) && drawn());
+                // Tab takes the focus to the name box, which shows the row's name.
+                ASSERT_TRUE(display.PressKeysApart({XK_Tab}));
+                DialogFrame named;
+                ASSERT_TRUE(run.trace.WaitFor([](const DialogFrame& f) { return f.edit == kFileNameEditId; }, &named));
+                EXPECT_EQ(named.text, "c01-1.lvd7_1010")
+                    << "a click at (" << row.x << ", " << row.y << ") on the dialog's face " << face;
+                ASSERT_NO_FATAL_FAILURE(EndDialogRun(run.player, run.game));
+            }
+        }
+    }
+}
+
+// With no window manager, a full-screen start covers the screen itself: the picture is whole, as large
+// as the screen lets it be and centred on it, with either renderer.
+TEST(Player, OnScreenAFullScreenStartWithoutAManagerShowsTheWholePictureCentred) {
+    VirtualDisplay display(kKeepingScreen);
+    SKIP_WITHOUT_SCREEN(display);
+    const PictureBox expected = FittedPicture(kKeepingScreen.width, kKeepingScreen.height);
+    for (const char* renderer : {"software", "opengl"}) {
+        SCOPED_TRACE(renderer);
+        TitleOnScreen run;
+        ASSERT_NO_FATAL_FAILURE(StartCountingFrames(display, run, "Direct3D=1\nWindowMode=0\nExit\n", renderer));
+        ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return run.Traces().At(LLONG_MAX) == kTitleMenu; },
+                                          kScreenWaitSeconds))
+            << "the title's menu never came: " << ReadTextFile(run.game / "err.txt");
+        // The window as it is once a few frames more were shown at the title.
+        ScreenWindow window;
+        const uint64_t shown = testsupport::FramesShownBy(run.player.Pid());
+        ASSERT_TRUE(display.WaitForWindow(
+            [&](const ScreenWindow& w) {
+                return GameWindowOf(run.player)(w) && testsupport::FramesShownBy(run.player.Pid()) >= shown + 3;
+            },
+            kScreenWaitSeconds, &window))
+            << "no frames at the title";
+        std::vector<uint32_t> rgb;
+        int width = 0, height = 0;
+        ASSERT_TRUE(display.Capture(window.id, rgb, width, height));
+        PictureBox box = BoxOfPicture(rgb, width, height);
+        box.x += window.x;
+        box.y += window.y;
+        EXPECT_TRUE(NearlyTheBox(box, expected)) << "the picture is " << box << " on the screen (the window "
+                                                 << width << " x " << height << " at (" << window.x << ", "
+                                                 << window.y << ")), not " << expected;
+        ASSERT_EQ(kill(run.player.Pid(), SIGTERM), 0);
+        bool killed = false;
+        WaitOrKill(run.player, killed);
+        EXPECT_FALSE(killed);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "platform/XProperty.h"
+
 namespace testsupport {
 
 namespace {
@@ -118,21 +120,7 @@ std::string SizeKeepingManager::Requests(unsigned long window) {
 
 // Message boxes say they are dialogs; a tiling manager floats them.
 bool SizeKeepingManager::IsDialog(Display* d, unsigned long window) {
-    const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
-    const Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool is = false;
-    if (XGetWindowProperty(d, window, type, 0, 16, False, XA_ATOM, &actual, &format, &count, &after, &data) ==
-            Success &&
-        data && format == 32) {
-        const auto* types = reinterpret_cast<const Atom*>(data);
-        is = std::find(types, types + count, dialog) != types + count;
-    }
-    if (data) XFree(data);
-    return is;
+    return platform::WindowPropertyHoldsAtom(d, window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"});
 }
 
 namespace {
@@ -140,19 +128,7 @@ namespace {
 Atom AtomOf(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
 bool HasMaximizedState(Display* d, Window w) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool maximized = false;
-    if (XGetWindowProperty(d, w, AtomOf(d, "_NET_WM_STATE"), 0, 64, False, XA_ATOM, &actual, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        maximized = std::find(atoms, atoms + count, AtomOf(d, "_NET_WM_STATE_MAXIMIZED_VERT")) != atoms + count;
-    }
-    if (data) XFree(data);
-    return maximized;
+    return platform::WindowPropertyHoldsAtom(d, w, "_NET_WM_STATE", {"_NET_WM_STATE_MAXIMIZED_VERT"});
 }
 
 }  // namespace
