@@ -36,6 +36,17 @@ void WaitWindowQueue(uint32_t timeoutMs);
 // Window thread: blocks until a send waits to be served, or timeoutMs passes (posts do not wake it).
 void WaitWindowSends(uint32_t timeoutMs);
 
+// Window thread: the messages the window's own events make (close, focus, size, place). While held
+// (a dialog holds the window thread) they wait in the queue's hold, only the last of each kind; else
+// what is held goes first, then the message. Posted one way or the other, never both.
+void PostStateMessage(uint32_t message, WPARAM wParam, LPARAM lParam, bool held);
+// Window thread: posts what the hold keeps, in its order.
+void PostHeldMessages();
+// Window thread: forgets what the hold keeps (the window is gone).
+void DropHeldMessages();
+// Whether a message of this kind waits, posted or held; none is taken off.
+bool WindowMessageWaits(uint32_t message);
+
 // From now on sends return 0 and pending ones are released with 0.
 void SetWindowClosing();
 bool IsWindowClosing();
