@@ -464,8 +464,8 @@ constexpr uint32_t kManagerAnswerWaitMs = 5000;
 
 // Waits for the window manager's answer to a request of ours (its number asked) until done() says it
 // came, looking at the events Xlib holds without taking any. The close ends the wait wherever it waits:
-// among Xlib's events, SDL's, or the game's own messages (taken in with the request's own key or click,
-// or held while a dialog was up); so do the signals and the bound.
+// among Xlib's events, SDL's, or the game's own messages (taken in with the request's own key or
+// click); so do the signals and the bound.
 void WaitForManager(Display* display, ::Window window, unsigned long asked,
                     const std::function<bool(const AnswerLook&)>& done) {
     AnswerLook look{window, asked, XInternAtom(display, "WM_PROTOCOLS", False),

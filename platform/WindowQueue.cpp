@@ -133,8 +133,7 @@ void DropHeldMessages() {
 bool WindowMessageWaits(uint32_t message) {
     auto& q = Q();
     std::lock_guard lock(q.mutex);
-    const auto of = [&](const Msg& m) { return m.message == message; };
-    return std::any_of(q.posted.begin(), q.posted.end(), of) || std::any_of(q.held.begin(), q.held.end(), of);
+    return std::any_of(q.posted.begin(), q.posted.end(), [&](const Msg& m) { return m.message == message; });
 }
 
 LRESULT CallOnWindowThread(std::function<LRESULT()> fn) {

@@ -44,7 +44,7 @@ void PostStateMessage(uint32_t message, WPARAM wParam, LPARAM lParam, bool held)
 void PostHeldMessages();
 // Window thread: forgets what the hold keeps (the window is gone).
 void DropHeldMessages();
-// Whether a message of this kind waits, posted or held; none is taken off.
+// Whether a posted message of this kind waits; none is taken off.
 bool WindowMessageWaits(uint32_t message);
 
 // From now on sends return 0 and pending ones are released with 0.

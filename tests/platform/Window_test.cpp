@@ -7,11 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/WindowQueue.h"
 #include "support/ChildProcess.h"
+#include "support/Progress.h"
+#include "support/SizeKeepingManager.h"
+#include "support/VirtualDisplay.h"
 
 namespace {
 
@@ -112,6 +122,103 @@ TEST_F(WindowPumpTest, APostFromAnotherThreadWakesTheWait) {
     poster.join();
     EXPECT_EQ(msg.message, WM_USER + 50);
     EXPECT_EQ(msg.wParam, 7u);
+}
+
+// The environment a test runs the window on an X server of its own with, given back at its end.
+class OnScreen {
+public:
+    explicit OnScreen(const std::string& display) {
+        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "SDL_RENDER_DRIVER"}) {
+            const char* was = std::getenv(name);
+            m_was.push_back({name, was ? std::optional<std::string>(was) : std::nullopt});
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        // A dialog's OpenGL renderer would make the window anew, and the close asked of the old one
+        // would be lost.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+    }
+    ~OnScreen() {
+        for (const auto& [name, value] : m_was) {
+            if (value) setenv(name, value->c_str(), 1);
+            else unsetenv(name);
+        }
+    }
+    OnScreen(const OnScreen&) = delete;
+    OnScreen& operator=(const OnScreen&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> m_was;
+};
+
+// A dialog that the close ends, as the game's dialogs do.
+// A new size asked while the window's close waits, wherever it waits, is not waited for (the
+// manager holds it here for good): among the events Xlib holds, those SDL took from it, or the game's
+// own messages. The wait's bound would only end it seconds later.
+TEST(SizeWait, TheCloseEndsItWhereverTheCloseWaits) {
+    testsupport::VirtualDisplay display(testsupport::ScreenOptions{1400, 1050, false});
+    if (!display.Started()) GTEST_SKIP() << "no X server for the test: " << display.Why();
+    testsupport::SizeKeepingManager manager(display.Name(), testsupport::SizeKeepingManager::Answer::kHolding);
+    if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
+    const OnScreen onScreen(display.Name());
+    struct Case {
+        const char* where;
+        // Brings the close, already asked for, where it is to wait.
+        std::function<bool()> bring;
+    };
+    const auto closeQueued = [] { return platform::MainWindowCloseQueued(); };
+    const Case kCases[] = {
+        {"among Xlib's events", [] { return true; }},
+        {"among SDL's events",
+         [&] {
+             return testsupport::WaitWhileMoving(
+                 [&] {
+                     SDL_PumpEvents();
+                     return closeQueued();
+                 },
+                 testsupport::ProgressWatch::ThisProgram());
+         }},
+        {"among the game's messages",
+         [] {
+             return testsupport::WaitWhileMoving(
+                 [] {
+                     platform::PumpWindowEvents();
+                     return platform::WindowMessageWaits(WM_CLOSE);
+                 },
+                 testsupport::ProgressWatch::ThisProgram());
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.where);
+        platform::ResetWindowQueueForTest();
+        platform::InitWindowThread();
+        ASSERT_TRUE(platform::CreateMainWindow(100, 100, 640, 480));
+        platform::ShowMainWindow(platform::ShowMode::kNormal);
+        platform::PumpWindowEvents();
+        for (platform::Msg m; platform::PeekWindowMessage(m);) continue;
+        testsupport::ScreenWindow shown;
+        ASSERT_TRUE(display.WaitForWindow([](const testsupport::ScreenWindow& w) { return w.pid == getpid(); }, 0,
+                                          &shown));
+        const unsigned long window = shown.id;
+        ASSERT_TRUE(display.AskToClose(window));
+        ASSERT_TRUE(c.bring()) << "the close did not come there";
+        std::atomic<bool> answered{false};
+        std::thread watch([&] {
+            // The waiting thread stands still while it waits; the bound is 5 s.
+            const testsupport::ShortHungTime shortHung(3);
+            EXPECT_TRUE(testsupport::WaitWhileMoving([&] { return answered.load(); },
+                                                     testsupport::ProgressWatch::ThisProgram()))
+                << "the close " << c.where << " did not end the wait";
+        });
+        platform::SetMainWindowRect(100, 100, 1280, 960);
+        answered = true;
+        watch.join();
+        EXPECT_TRUE(testsupport::WaitWhileMoving([&] { return manager.HoldsSize(window, 1280, 960); },
+                                                 testsupport::ProgressWatch::ThisProgram()))
+            << "the size was not asked, or not held: " << manager.Requests(window);
+        platform::DestroyMainWindow();
+        platform::ResetWindowQueueForTest();
+    }
 }
 
 TEST(Desktop, DepthIsBytesPerPixel) {
