@@ -459,9 +459,6 @@ Bool LookForAnswer(Display*, XEvent* event, XPointer arg) {
     return False;
 }
 
-// A manager that never answers holds the window no longer than this.
-constexpr uint32_t kManagerAnswerWaitMs = 5000;
-
 // Waits for the window manager's answer to a request of ours (its number asked) until done() says it
 // came, looking at the events Xlib holds without taking any. The close ends the wait wherever it waits:
 // among Xlib's events, SDL's, or the game's own messages (taken in with the request's own key or

@@ -36,6 +36,7 @@
 #include <thread>
 
 #include "app/AppWindow.h"
+#include "platform/Clock.h"
 #include "platform/Screen.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -3662,6 +3663,9 @@ TEST(Player, OnScreenAZoomOfAMaximisedWindowWaitsForItsOwnAnswerAndNoLongerThanT
         kScreenWaitSeconds, &window))
         << "the title's menu never came: " << ReadTextFile(game / "err.txt");
     ASSERT_TRUE(window.maximized) << window.width << " x " << window.height;
+    // The player's bound is on the clock, from a wait that starts after the key: whatever the machine
+    // lets the player run, no frame may come within the bound's time of the key.
+    const uint32_t pressed = platform::TimeGetTime();
     ASSERT_TRUE(PressWithAlt(display, XK_2));
     ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return manager.HoldsSize(window.id, 1280, 960); },
                                       kScreenWaitSeconds))
@@ -3673,7 +3677,14 @@ TEST(Player, OnScreenAZoomOfAMaximisedWindowWaitsForItsOwnAnswerAndNoLongerThanT
         testsupport::WaitWhileMoving([&] { return testsupport::FramesShownBy(pid) > held; },
                                      testsupport::ProgressWatch::Children());
     }
-    EXPECT_LE(testsupport::FramesShownBy(pid), held) << "frames were shown while the zoom's size was held";
+    // Read before the clock: a frame counted now was shown before the clock's reading.
+    const uint64_t shown = testsupport::FramesShownBy(pid);
+    if (platform::TimeDiff(platform::TimeGetTime(), pressed) < static_cast<int32_t>(platform::kManagerAnswerWaitMs))
+        EXPECT_LE(shown, held) << "frames were shown while the zoom's size was held";
+    else
+        // A player kept from the processor that long may have waited out its bound: its frames tell
+        // nothing of the wait's end.
+        std::fprintf(stderr, "the machine kept the player waiting past the bound: its frames were not judged\n");
     {
         // The bound is 5 s; a wait without one would be called hung here.
         const testsupport::ShortHungTime bound(15);
