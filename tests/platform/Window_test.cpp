@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DialogUi.h"
 #include "platform/WindowQueue.h"
 #include "support/ChildProcess.h"
 #include "support/Progress.h"
@@ -128,15 +129,16 @@ TEST_F(WindowPumpTest, APostFromAnotherThreadWakesTheWait) {
 class OnScreen {
 public:
     explicit OnScreen(const std::string& display) {
-        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "SDL_RENDER_DRIVER"}) {
+        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}) {
             const char* was = std::getenv(name);
             m_was.push_back({name, was ? std::optional<std::string>(was) : std::nullopt});
         }
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("DISPLAY", display.c_str(), 1);
-        // A dialog's OpenGL renderer would make the window anew, and the close asked of the old one
-        // would be lost.
+        // A dialog's renderer would make the window anew for OpenGL, and what the server sent the
+        // old one would be lost.
         setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     }
     ~OnScreen() {
         for (const auto& [name, value] : m_was) {
@@ -219,6 +221,69 @@ TEST(SizeWait, TheCloseEndsItWhereverTheCloseWaits) {
         platform::DestroyMainWindow();
         platform::ResetWindowQueueForTest();
     }
+}
+
+// A dialog that only the window's close ends; unanswered, it gives up after some hundred frames.
+class EndedByTheClose : public platform::DialogClient {
+public:
+    EndedByTheClose() {
+        m_view.width = 200;
+        m_view.height = 80;
+    }
+    platform::DlgView& View() override { return m_view; }
+    void OnCommand(int, int) override {}
+    void OnEditChange(int) override {}
+    void OnClose() override { m_closed = true; }
+    bool Ended() const override { return m_closed || ++m_asked > 1000; }
+    bool Closed() const { return m_closed; }
+
+private:
+    platform::DlgView m_view;
+    mutable int m_asked = 0;  // Ended() is asked twice a frame
+    bool m_closed = false;
+};
+
+// The focus went to another window and came back many times while a dialog was up, then the window
+// manager's close came: the dialog ends on the close, and the game then reads where the focus ended
+// once, not a message for every change ahead of the close.
+TEST(HeldMessages, FocusRoundTripsWhileADialogIsUpReachTheGameOnceAheadOfTheClose) {
+    testsupport::VirtualDisplay display(testsupport::ScreenOptions{1024, 768, true});
+    if (!display.Started()) GTEST_SKIP() << "no X server with a window manager for the test: " << display.Why();
+    const OnScreen onScreen(display.Name());
+    platform::ResetWindowQueueForTest();
+    platform::InitWindowThread();
+    ASSERT_TRUE(platform::CreateMainWindow(300, 300, 640, 480));
+    platform::ShowMainWindow(platform::ShowMode::kNormal);
+    testsupport::ScreenWindow game;
+    ASSERT_TRUE(display.WaitForWindow([](const testsupport::ScreenWindow& w) { return w.pid == getpid() && w.managed; },
+                                      testsupport::kShortHungSeconds, &game));
+    platform::PumpWindowEvents();
+    for (platform::Msg m; platform::PeekWindowMessage(m);) continue;
+    const unsigned long other = display.OpenWindow(0, 0, 100, 100, 0x336699);
+    ASSERT_NE(other, 0u);
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(display.Activate(other, testsupport::kShortHungSeconds));
+        ASSERT_TRUE(display.Activate(game.id, testsupport::kShortHungSeconds));
+    }
+    ASSERT_TRUE(display.AskToClose(game.id));
+    EndedByTheClose dialog;
+    ASSERT_TRUE(platform::RunDialog(dialog));
+    EXPECT_TRUE(dialog.Closed()) << "the close was not heard";
+    platform::PumpWindowEvents();
+    std::vector<std::pair<uint32_t, platform::WPARAM>> ahead;
+    bool closed = false;
+    for (platform::Msg m; !closed && platform::PeekWindowMessage(m);) {
+        closed = m.message == WM_CLOSE;
+        if (m.message == WM_ACTIVATEAPP || m.message == WM_QUERYNEWPALETTE) ahead.push_back({m.message, m.wParam});
+    }
+    EXPECT_TRUE(closed) << "the close never reached the game";
+    const std::vector<std::pair<uint32_t, platform::WPARAM>> expected{
+        {WM_ACTIVATEAPP, 0}, {WM_ACTIVATEAPP, 1}, {WM_QUERYNEWPALETTE, 0}};
+    EXPECT_EQ(ahead, expected) << "the focus's messages ahead of the close";
+    display.CloseWindow(other);
+    platform::DestroyMainWindow();
+    platform::ResetWindowQueueForTest();
 }
 
 TEST(Desktop, DepthIsBytesPerPixel) {
