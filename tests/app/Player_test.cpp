@@ -3700,6 +3700,45 @@ TEST(Player, OnScreenAZoomOfAMaximisedWindowWaitsForItsOwnAnswerAndNoLongerThanT
     CloseManaged(display, run.player, window, game);
 }
 
+// A close that came with the zoom's click, both read at once while the player was busy, is in the
+// game's own queue when the zoom waits for the manager, which holds its size for good: the game is
+// closed at once all the same, not after the wait's bound.
+TEST(Player, OnScreenACloseThatCameWithAZoomsClickEndsTheGameWithoutWaitingForTheManager) {
+    VirtualDisplay display(kZoom2ScreenForOwnManager);
+    SKIP_WITHOUT_HAND(display);
+    testsupport::SizeKeepingManager manager(display.Name(), testsupport::SizeKeepingManager::Answer::kHolding);
+    if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
+    TitleOnScreen run;
+    TempFolder& game = run.game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    // Closed at the zoom of 1: the start asks for no new size, which the manager would hold.
+    cWindowSettings stored;
+    stored.m_nLeft = 60;
+    stored.m_nTop = 45;
+    stored.m_nWidth = 640;
+    stored.m_nHeight = 480;
+    ASSERT_EQ(stored.SaveToFile(game / "user_data/Window.dat"), 1);
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
+                                          {{"SDL_AUDIODRIVER", "dummy"},
+                                           {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                                           // A dump's frames wait for the window: each frame counted was shown.
+                                           {"PLAYER_FRAME_DUMP", game / "frames"},
+                                           {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) { return GameWindowOf(run.player)(w) && run.Traces().At(LLONG_MAX) == kTitleMenu; },
+        kScreenWaitSeconds, &window))
+        << "the title's menu never came: " << ReadTextFile(game / "err.txt");
+    // A right click zooms to 2.
+    ActWhileStopped(run.player, [&] { return display.RightClick(window.id, 320, 240) && display.AskToClose(window.id); });
+    // Taken at once: a player that waits out the bound shows no frame for 5 s.
+    const testsupport::ShortHungTime shortHung(3);
+    bool killed = false;
+    const int code = WaitOrKill(run.player, killed);
+    EXPECT_FALSE(killed) << "the close was not taken";
+    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
+}
+
 // Where a picture lies in a window: the smallest rectangle that holds every pixel that is not black.
 struct PictureBox {
     int x = 0, y = 0, width = 0, height = 0;
