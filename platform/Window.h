@@ -148,7 +148,7 @@ constexpr uint32_t kManagerAnswerWaitMs = 5000;
 // as the pump does and leaves input and termination signals to the pump; a part of the window
 // uncovered meanwhile is painted at once (WM_PAINT). True when the main window was asked to close.
 // While a dialog is up, the messages the events make are posted only once it is gone, by the next
-// pump, and of each kind only the last (every close stays).
+// pump or wait, ahead of any input, and of each kind only the last (every close stays).
 bool PumpWindowStateEvents();
 // Window thread: whether the main window's close waits among SDL's queued events, however many
 // came before it; none is taken off.

@@ -1,7 +1,7 @@
 #include "platform/WindowQueue.h"
 
-#include <condition_variable>
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>

@@ -36,9 +36,9 @@ void WaitWindowQueue(uint32_t timeoutMs);
 // Window thread: blocks until a send waits to be served, or timeoutMs passes (posts do not wake it).
 void WaitWindowSends(uint32_t timeoutMs);
 
-// Window thread: the messages the window's own events make (close, focus, size, place). While held
-// (a dialog holds the window thread) they wait in the queue's hold, only the last of each kind; else
-// what is held goes first, then the message. Posted one way or the other, never both.
+// Window thread: a message the window's own events make (close, focus, size, place). Held (while a
+// dialog holds the window thread), it waits in the queue's hold, which keeps only the last of each
+// kind and every close; else what the hold keeps is posted first, then the message.
 void PostStateMessage(uint32_t message, WPARAM wParam, LPARAM lParam, bool held);
 // Window thread: posts what the hold keeps, in its order.
 void PostHeldMessages();
