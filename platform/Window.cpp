@@ -213,32 +213,6 @@ WPARAM MouseKeys(Uint32 buttons) {
     return keys;
 }
 
-// While a dialog holds the window thread, the messages that the window's own events make wait here
-// until it is gone, only the last of each kind: the game acts on where the focus, size and place
-// ended, not on how often they changed, and takes its queue one message a pass after the dialog, so a
-// focus that came and went a hundred times meanwhile would keep the close behind hundreds of
-// messages. A close is kept whatever follows it.
-std::vector<Msg> g_heldStateMessages;
-
-void PostHeldMessages() {
-    for (const Msg& m : std::exchange(g_heldStateMessages, {})) PostWindowMessage(m.message, m.wParam, m.lParam);
-}
-
-void PostStateMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
-    if (!IsDialogRunning()) {
-        PostHeldMessages();
-        PostWindowMessage(message, wParam, lParam);
-        return;
-    }
-    // Activation and deactivation both stay, in the order of their last: a deactivation in between
-    // is what makes the game take its surfaces back at the activation.
-    if (message != WM_CLOSE)
-        std::erase_if(g_heldStateMessages, [&](const Msg& m) {
-            return m.message == message && (message != WM_ACTIVATEAPP || m.wParam == wParam);
-        });
-    g_heldStateMessages.push_back(Msg{message, wParam, lParam});
-}
-
 // The main window asked to close, by its manager or its user.
 bool IsMainWindowClose(const SDL_Event& e) {
     return e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && g_mainWindow &&
@@ -255,22 +229,26 @@ void Translate(const SDL_Event& e) {
     switch (e.type) {
     case SDL_WINDOWEVENT: {
         if (!g_mainWindow || e.window.windowID != SDL_GetWindowID(g_mainWindow)) return;
+        // Held while a dialog is up, until it is gone (WindowQueue.h).
+        const bool held = IsDialogRunning();
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: PostStateMessage(WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_CLOSE: PostStateMessage(WM_CLOSE, 0, 0, held); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            PostStateMessage(WM_ACTIVATEAPP, 1, 0);
+            PostStateMessage(WM_ACTIVATEAPP, 1, 0, held);
             // As on Windows, a window about to take the focus may set its palette again.
-            PostStateMessage(WM_QUERYNEWPALETTE, 0, 0);
+            PostStateMessage(WM_QUERYNEWPALETTE, 0, 0, held);
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: PostStateMessage(WM_ACTIVATEAPP, 0, 0); break;
-        case SDL_WINDOWEVENT_MOVED: PostStateMessage(WM_MOVE, 0, MakeLParam(e.window.data1, e.window.data2)); break;
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED: PostStateMessage(WM_MOVE, 0, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: PostStateMessage(WM_ACTIVATEAPP, 0, 0, held); break;
+        case SDL_WINDOWEVENT_MOVED:
+            PostStateMessage(WM_MOVE, 0, MakeLParam(e.window.data1, e.window.data2), held);
+            break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: PostStateMessage(WM_MOVE, 0, 0, held); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             WPARAM kind = IsMainWindowMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-            PostStateMessage(WM_SIZE, kind, MakeLParam(e.window.data1, e.window.data2));
+            PostStateMessage(WM_SIZE, kind, MakeLParam(e.window.data1, e.window.data2), held);
             break;
         }
-        case SDL_WINDOWEVENT_MINIMIZED: PostStateMessage(WM_SIZE, SIZE_MINIMIZED, 0); break;
+        case SDL_WINDOWEVENT_MINIMIZED: PostStateMessage(WM_SIZE, SIZE_MINIMIZED, 0, held); break;
         case SDL_WINDOWEVENT_EXPOSED: g_exposed = true; break;
         default: break;
         }
@@ -482,12 +460,10 @@ Bool LookForAnswer(Display*, XEvent* event, XPointer arg) {
     return False;
 }
 
-// A manager that never answers holds the window no longer than this.
-constexpr uint32_t kManagerAnswerWaitMs = 5000;
-
 // Waits for the window manager's answer to a request of ours (its number asked) until done() says it
-// came, looking at the events Xlib holds without taking any. The close and the signals end the wait,
-// and so does the bound.
+// came, looking at the events Xlib holds without taking any. The close ends the wait wherever it waits:
+// among Xlib's events, SDL's, or the game's own messages (taken in with the request's own key or
+// click); so do the signals and the bound.
 void WaitForManager(Display* display, ::Window window, unsigned long asked,
                     const std::function<bool(const AnswerLook&)>& done) {
     AnswerLook look{window, asked, XInternAtom(display, "WM_PROTOCOLS", False),
@@ -498,7 +474,8 @@ void WaitForManager(Display* display, ::Window window, unsigned long asked,
         XEventsQueued(display, QueuedAfterReading);
         XEvent unused;
         XCheckIfEvent(display, &unused, LookForAnswer, reinterpret_cast<XPointer>(&look));
-        if (done(look) || look.closed || MainWindowCloseQueued() || g_termSignal != 0 || IsWindowClosing() ||
+        if (done(look) || look.closed || MainWindowCloseQueued() || WindowMessageWaits(WM_CLOSE) ||
+            g_termSignal != 0 || IsWindowClosing() ||
             TimeDiff(TimeGetTime(), start) >= static_cast<int32_t>(kManagerAnswerWaitMs))
             return;
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
@@ -611,7 +588,7 @@ void DestroyMainWindow() {
         if (!gone) SDL_DestroyWindow(g_mainWindow);
         g_mainWindow = nullptr;
     }
-    g_heldStateMessages.clear();
+    DropHeldMessages();
     if (g_videoStarted) {
         if (!gone) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         g_videoStarted = false;
@@ -785,7 +762,12 @@ void WaitWindowEvents(uint32_t timeoutMs) {
         return;
     }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs > INT_MAX ? INT_MAX : timeoutMs))) Translate(e);
+    const bool woken = SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs > INT_MAX ? INT_MAX : timeoutMs));
+    // The event that ends the wait comes after what waited before it: a signal's close, and what the
+    // window's events told while a dialog was up.
+    DeliverSignal();
+    if (!IsDialogRunning()) PostHeldMessages();
+    if (woken) Translate(e);
     PumpWindowEvents();
 }
 

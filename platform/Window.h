@@ -143,11 +143,15 @@ bool TermSignalPending();
 // display's name once it was lost, else empty.
 std::string LostDisplay();
 
+// A window manager that never answers a new size or a restore holds the window no longer than this,
+// on the clock, from the wait's start after the request.
+constexpr uint32_t kManagerAnswerWaitMs = 5000;
+
 // Window thread, while a box or dialog holds it: takes the window's own events (close, focus, size)
 // as the pump does and leaves input and termination signals to the pump; a part of the window
 // uncovered meanwhile is painted at once (WM_PAINT). True when the main window was asked to close.
 // While a dialog is up, the messages the events make are posted only once it is gone, by the next
-// pump, and of each kind only the last (every close stays).
+// pump or wait, ahead of any input, and of each kind only the last (every close stays).
 bool PumpWindowStateEvents();
 // Window thread: whether the main window's close waits among SDL's queued events, however many
 // came before it; none is taken off.

@@ -1,10 +1,13 @@
 #include "platform/WindowQueue.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/Threads.h"
 
@@ -22,6 +25,12 @@ struct Queue {
     std::mutex mutex;
     std::condition_variable cv;  // wakes senders and the window thread
     std::deque<Msg> posted;
+    // While a dialog holds the window thread, the messages that the window's own events make wait
+    // here until it is gone, only the last of each kind: the game acts on where the focus, size and
+    // place ended, not on how often they changed, and takes its queue one message a pass after the
+    // dialog, so a focus that came and went a hundred times meanwhile would keep the close behind
+    // hundreds of messages. A close is kept whatever follows it.
+    std::vector<Msg> held;
     std::deque<std::shared_ptr<Call>> sends;
     std::thread::id windowThread;
     bool hasWindowThread = false;
@@ -88,6 +97,43 @@ bool PostWindowMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
     }
     Wake(q);
     return true;
+}
+
+void PostHeldMessages() {
+    std::vector<Msg> held;
+    {
+        std::lock_guard lock(Q().mutex);
+        held = std::exchange(Q().held, {});
+    }
+    for (const Msg& m : held) PostWindowMessage(m.message, m.wParam, m.lParam);
+}
+
+void PostStateMessage(uint32_t message, WPARAM wParam, LPARAM lParam, bool held) {
+    if (!held) {
+        PostHeldMessages();
+        PostWindowMessage(message, wParam, lParam);
+        return;
+    }
+    std::lock_guard lock(Q().mutex);
+    auto& kept = Q().held;
+    // Activation and deactivation both stay, in the order of their last: a deactivation in between
+    // is what makes the game take its surfaces back at the activation.
+    if (message != WM_CLOSE)
+        std::erase_if(kept, [&](const Msg& m) {
+            return m.message == message && (message != WM_ACTIVATEAPP || m.wParam == wParam);
+        });
+    kept.push_back(Msg{message, wParam, lParam});
+}
+
+void DropHeldMessages() {
+    std::lock_guard lock(Q().mutex);
+    Q().held.clear();
+}
+
+bool WindowMessageWaits(uint32_t message) {
+    auto& q = Q();
+    std::lock_guard lock(q.mutex);
+    return std::any_of(q.posted.begin(), q.posted.end(), [&](const Msg& m) { return m.message == message; });
 }
 
 LRESULT CallOnWindowThread(std::function<LRESULT()> fn) {
@@ -202,6 +248,7 @@ void ResetWindowQueueForTest() {
     SetWindowClosing();
     std::lock_guard lock(q.mutex);
     q.posted.clear();
+    q.held.clear();
     q.hasWindowThread = false;
     q.closing = false;
     q.proc = nullptr;

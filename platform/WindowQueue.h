@@ -36,6 +36,17 @@ void WaitWindowQueue(uint32_t timeoutMs);
 // Window thread: blocks until a send waits to be served, or timeoutMs passes (posts do not wake it).
 void WaitWindowSends(uint32_t timeoutMs);
 
+// Window thread: a message the window's own events make (close, focus, size, place). Held (while a
+// dialog holds the window thread), it waits in the queue's hold, which keeps only the last of each
+// kind and every close; else what the hold keeps is posted first, then the message.
+void PostStateMessage(uint32_t message, WPARAM wParam, LPARAM lParam, bool held);
+// Window thread: posts what the hold keeps, in its order.
+void PostHeldMessages();
+// Window thread: forgets what the hold keeps (the window is gone).
+void DropHeldMessages();
+// Whether a posted message of this kind waits; none is taken off.
+bool WindowMessageWaits(uint32_t message);
+
 // From now on sends return 0 and pending ones are released with 0.
 void SetWindowClosing();
 bool IsWindowClosing();

@@ -37,6 +37,7 @@
 
 #include "app/AppWindow.h"
 #include "app/BootDialog.h"
+#include "platform/Clock.h"
 #include "platform/Screen.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -3857,6 +3858,9 @@ TEST(Player, OnScreenAZoomOfAMaximisedWindowWaitsForItsOwnAnswerAndNoLongerThanT
         kScreenWaitSeconds, &window))
         << "the title's menu never came: " << ReadTextFile(game / "err.txt");
     ASSERT_TRUE(window.maximized) << window.width << " x " << window.height;
+    // The player's bound is on the clock, from a wait that starts after the key: whatever the machine
+    // lets the player run, no frame may come within the bound's time of the key.
+    const uint32_t pressed = platform::TimeGetTime();
     ASSERT_TRUE(PressWithAlt(display, XK_2));
     ASSERT_TRUE(display.WaitForWindow([&](const ScreenWindow&) { return manager.HoldsSize(window.id, 1280, 960); },
                                       kScreenWaitSeconds))
@@ -3868,7 +3872,14 @@ TEST(Player, OnScreenAZoomOfAMaximisedWindowWaitsForItsOwnAnswerAndNoLongerThanT
         testsupport::WaitWhileMoving([&] { return testsupport::FramesShownBy(pid) > held; },
                                      testsupport::ProgressWatch::Children());
     }
-    EXPECT_LE(testsupport::FramesShownBy(pid), held) << "frames were shown while the zoom's size was held";
+    // Read before the clock: a frame counted now was shown before the clock's reading.
+    const uint64_t shown = testsupport::FramesShownBy(pid);
+    if (platform::TimeDiff(platform::TimeGetTime(), pressed) < static_cast<int32_t>(platform::kManagerAnswerWaitMs))
+        EXPECT_LE(shown, held) << "frames were shown while the zoom's size was held";
+    else
+        // A player kept from the processor that long may have waited out its bound: its frames tell
+        // nothing of the wait's end.
+        std::fprintf(stderr, "the machine kept the player waiting past the bound: its frames were not judged\n");
     {
         // The bound is 5 s; a wait without one would be called hung here.
         const testsupport::ShortHungTime bound(15);
@@ -3882,6 +3893,45 @@ TEST(Player, OnScreenAZoomOfAMaximisedWindowWaitsForItsOwnAnswerAndNoLongerThanT
         kScreenWaitSeconds))
         << "the zoom's size never came";
     CloseManaged(display, run.player, window, game);
+}
+
+// A close that came with the zoom's click, both read at once while the player was busy, is in the
+// game's own queue when the zoom waits for the manager, which holds its size for good: the game is
+// closed at once all the same, not after the wait's bound.
+TEST(Player, OnScreenACloseThatCameWithAZoomsClickEndsTheGameWithoutWaitingForTheManager) {
+    VirtualDisplay display(kZoom2ScreenForOwnManager);
+    SKIP_WITHOUT_HAND(display);
+    testsupport::SizeKeepingManager manager(display.Name(), testsupport::SizeKeepingManager::Answer::kHolding);
+    if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
+    TitleOnScreen run;
+    TempFolder& game = run.game;
+    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
+    // Closed at the zoom of 1: the start asks for no new size, which the manager would hold.
+    cWindowSettings stored;
+    stored.m_nLeft = 60;
+    stored.m_nTop = 45;
+    stored.m_nWidth = 640;
+    stored.m_nHeight = 480;
+    ASSERT_EQ(stored.SaveToFile(game / "user_data/Window.dat"), 1);
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
+                                          {{"SDL_AUDIODRIVER", "dummy"},
+                                           {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                                           // A dump's frames wait for the window: each frame counted was shown.
+                                           {"PLAYER_FRAME_DUMP", game / "frames"},
+                                           {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
+    ScreenWindow window;
+    ASSERT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) { return GameWindowOf(run.player)(w) && run.Traces().At(LLONG_MAX) == kTitleMenu; },
+        kScreenWaitSeconds, &window))
+        << "the title's menu never came: " << ReadTextFile(game / "err.txt");
+    // A right click zooms to 2.
+    ActWhileStopped(run.player, [&] { return display.RightClick(window.id, 320, 240) && display.AskToClose(window.id); });
+    // Taken at once: a player that waits out the bound shows no frame for 5 s.
+    const testsupport::ShortHungTime shortHung(3);
+    bool killed = false;
+    const int code = WaitOrKill(run.player, killed);
+    EXPECT_FALSE(killed) << "the close was not taken";
+    EXPECT_EQ(code, 0) << ReadTextFile(game / "err.txt");
 }
 
 // Where a picture lies in a window: the smallest rectangle that holds every pixel that is not black.

@@ -134,3 +134,61 @@ TEST(DialogUi, TheWindowsEventsWhileADialogIsUpReachTheGameAsTheLastOfEachKind) 
     platform::DestroyMainWindow();
     platform::ResetWindowQueueForTest();
 }
+
+// The first key or click after a dialog comes after what the window's events told while the dialog
+// was up, as it came after them: the game reads the focus and the close first, whatever the event that
+// wakes its wait.
+TEST(DialogUi, TheFirstInputAfterADialogReachesTheGameAfterTheWindowsEventsOfTheDialogsTime) {
+    struct Case {
+        const char* name;
+        Uint32 type;
+        uint32_t message;
+    };
+    const Case kCases[] = {{"a key", SDL_KEYDOWN, WM_KEYDOWN}, {"a click", SDL_MOUSEBUTTONDOWN, WM_LBUTTONDOWN}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        platform::ResetWindowQueueForTest();
+        platform::InitWindowThread();
+        ASSERT_TRUE(platform::CreateMainWindow(0, 0, 640, 480));
+        platform::ShowMainWindow(platform::ShowMode::kNormal);
+        platform::PumpWindowEvents();
+        for (platform::Msg m; platform::PeekWindowMessage(m);) continue;
+        const Uint32 id = SDL_GetWindowID(platform::MainSdlWindow());
+        for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_CLOSE}) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = id;
+            e.window.event = event;
+            SDL_PushEvent(&e);
+        }
+        platform::SetDialogScriptForTest("dialog\nframes 2\nkey Return\n");
+        TwoButtons dialog;
+        EXPECT_TRUE(platform::RunDialog(dialog));
+        ASSERT_EQ(dialog.m_result, kIdCancel) << "the close was not heard";
+
+        SDL_Event input{};
+        input.type = c.type;
+        if (c.type == SDL_KEYDOWN) {
+            input.key.windowID = id;
+            input.key.state = SDL_PRESSED;
+            input.key.keysym.sym = SDLK_a;
+            input.key.keysym.scancode = SDL_SCANCODE_A;
+        } else {
+            input.button.windowID = id;
+            input.button.state = SDL_PRESSED;
+            input.button.button = SDL_BUTTON_LEFT;
+        }
+        SDL_PushEvent(&input);
+        // As the game's loop waits for its next message.
+        platform::WaitWindowEvents(0);
+        std::vector<uint32_t> posted;
+        for (platform::Msg m; platform::PeekWindowMessage(m);)
+            if (m.message != WM_PAINT) posted.push_back(m.message);
+        const std::vector<uint32_t> expected{WM_ACTIVATEAPP, WM_ACTIVATEAPP, WM_QUERYNEWPALETTE, WM_CLOSE, c.message};
+        EXPECT_EQ(posted, expected);
+
+        platform::SetDialogScriptForTest("");
+        platform::DestroyMainWindow();
+        platform::ResetWindowQueueForTest();
+    }
+}

@@ -7,11 +7,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "platform/DialogUi.h"
 #include "platform/WindowQueue.h"
 #include "support/ChildProcess.h"
+#include "support/Progress.h"
+#include "support/SizeKeepingManager.h"
+#include "support/VirtualDisplay.h"
 
 namespace {
 
@@ -112,6 +123,167 @@ TEST_F(WindowPumpTest, APostFromAnotherThreadWakesTheWait) {
     poster.join();
     EXPECT_EQ(msg.message, WM_USER + 50);
     EXPECT_EQ(msg.wParam, 7u);
+}
+
+// The environment a test runs the window on an X server of its own with, given back at its end.
+class OnScreen {
+public:
+    explicit OnScreen(const std::string& display) {
+        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}) {
+            const char* was = std::getenv(name);
+            m_was.push_back({name, was ? std::optional<std::string>(was) : std::nullopt});
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        // A dialog's renderer would make the window anew for OpenGL, and what the server sent the
+        // old one would be lost.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    }
+    ~OnScreen() {
+        for (const auto& [name, value] : m_was) {
+            if (value) setenv(name, value->c_str(), 1);
+            else unsetenv(name);
+        }
+    }
+    OnScreen(const OnScreen&) = delete;
+    OnScreen& operator=(const OnScreen&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> m_was;
+};
+
+// A dialog that the close ends, as the game's dialogs do.
+// A new size asked while the window's close waits, wherever it waits, is not waited for (the
+// manager holds it here for good): among the events Xlib holds, those SDL took from it, or the game's
+// own messages. The wait's bound would only end it seconds later.
+TEST(SizeWait, TheCloseEndsItWhereverTheCloseWaits) {
+    testsupport::VirtualDisplay display(testsupport::ScreenOptions{1400, 1050, false});
+    if (!display.Started()) GTEST_SKIP() << "no X server for the test: " << display.Why();
+    testsupport::SizeKeepingManager manager(display.Name(), testsupport::SizeKeepingManager::Answer::kHolding);
+    if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
+    const OnScreen onScreen(display.Name());
+    struct Case {
+        const char* where;
+        // Brings the close, already asked for, where it is to wait.
+        std::function<bool()> bring;
+    };
+    const auto closeQueued = [] { return platform::MainWindowCloseQueued(); };
+    const Case kCases[] = {
+        {"among Xlib's events", [] { return true; }},
+        {"among SDL's events",
+         [&] {
+             return testsupport::WaitWhileMoving(
+                 [&] {
+                     SDL_PumpEvents();
+                     return closeQueued();
+                 },
+                 testsupport::ProgressWatch::ThisProgram());
+         }},
+        {"among the game's messages",
+         [] {
+             return testsupport::WaitWhileMoving(
+                 [] {
+                     platform::PumpWindowEvents();
+                     return platform::WindowMessageWaits(WM_CLOSE);
+                 },
+                 testsupport::ProgressWatch::ThisProgram());
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.where);
+        platform::ResetWindowQueueForTest();
+        platform::InitWindowThread();
+        ASSERT_TRUE(platform::CreateMainWindow(100, 100, 640, 480));
+        platform::ShowMainWindow(platform::ShowMode::kNormal);
+        platform::PumpWindowEvents();
+        for (platform::Msg m; platform::PeekWindowMessage(m);) continue;
+        testsupport::ScreenWindow shown;
+        ASSERT_TRUE(display.WaitForWindow([](const testsupport::ScreenWindow& w) { return w.pid == getpid(); }, 0,
+                                          &shown));
+        const unsigned long window = shown.id;
+        ASSERT_TRUE(display.AskToClose(window));
+        ASSERT_TRUE(c.bring()) << "the close did not come there";
+        std::atomic<bool> answered{false};
+        std::thread watch([&] {
+            // The waiting thread stands still while it waits; the bound is 5 s.
+            const testsupport::ShortHungTime shortHung(3);
+            EXPECT_TRUE(testsupport::WaitWhileMoving([&] { return answered.load(); },
+                                                     testsupport::ProgressWatch::ThisProgram()))
+                << "the close " << c.where << " did not end the wait";
+        });
+        platform::SetMainWindowRect(100, 100, 1280, 960);
+        answered = true;
+        watch.join();
+        EXPECT_TRUE(testsupport::WaitWhileMoving([&] { return manager.HoldsSize(window, 1280, 960); },
+                                                 testsupport::ProgressWatch::ThisProgram()))
+            << "the size was not asked, or not held: " << manager.Requests(window);
+        platform::DestroyMainWindow();
+        platform::ResetWindowQueueForTest();
+    }
+}
+
+// A dialog that only the window's close ends; unanswered, it gives up after some hundred frames.
+class EndedByTheClose : public platform::DialogClient {
+public:
+    EndedByTheClose() {
+        m_view.width = 200;
+        m_view.height = 80;
+    }
+    platform::DlgView& View() override { return m_view; }
+    void OnCommand(int, int) override {}
+    void OnEditChange(int) override {}
+    void OnClose() override { m_closed = true; }
+    bool Ended() const override { return m_closed || ++m_asked > 1000; }
+    bool Closed() const { return m_closed; }
+
+private:
+    platform::DlgView m_view;
+    mutable int m_asked = 0;  // Ended() is asked twice a frame
+    bool m_closed = false;
+};
+
+// The focus went to another window and came back many times while a dialog was up, then the window
+// manager's close came: the dialog ends on the close, and the game then reads where the focus ended
+// once, not a message for every change ahead of the close.
+TEST(HeldMessages, FocusRoundTripsWhileADialogIsUpReachTheGameOnceAheadOfTheClose) {
+    testsupport::VirtualDisplay display(testsupport::ScreenOptions{1024, 768, true});
+    if (!display.Started()) GTEST_SKIP() << "no X server with a window manager for the test: " << display.Why();
+    const OnScreen onScreen(display.Name());
+    platform::ResetWindowQueueForTest();
+    platform::InitWindowThread();
+    ASSERT_TRUE(platform::CreateMainWindow(300, 300, 640, 480));
+    platform::ShowMainWindow(platform::ShowMode::kNormal);
+    testsupport::ScreenWindow game;
+    ASSERT_TRUE(display.WaitForWindow([](const testsupport::ScreenWindow& w) { return w.pid == getpid() && w.managed; },
+                                      testsupport::kShortHungSeconds, &game));
+    platform::PumpWindowEvents();
+    for (platform::Msg m; platform::PeekWindowMessage(m);) continue;
+    const unsigned long other = display.OpenWindow(0, 0, 100, 100, 0x336699);
+    ASSERT_NE(other, 0u);
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(display.Activate(other, testsupport::kShortHungSeconds));
+        ASSERT_TRUE(display.Activate(game.id, testsupport::kShortHungSeconds));
+    }
+    ASSERT_TRUE(display.AskToClose(game.id));
+    EndedByTheClose dialog;
+    ASSERT_TRUE(platform::RunDialog(dialog));
+    EXPECT_TRUE(dialog.Closed()) << "the close was not heard";
+    platform::PumpWindowEvents();
+    std::vector<std::pair<uint32_t, platform::WPARAM>> ahead;
+    bool closed = false;
+    for (platform::Msg m; !closed && platform::PeekWindowMessage(m);) {
+        closed = m.message == WM_CLOSE;
+        if (m.message == WM_ACTIVATEAPP || m.message == WM_QUERYNEWPALETTE) ahead.push_back({m.message, m.wParam});
+    }
+    EXPECT_TRUE(closed) << "the close never reached the game";
+    const std::vector<std::pair<uint32_t, platform::WPARAM>> expected{
+        {WM_ACTIVATEAPP, 0}, {WM_ACTIVATEAPP, 1}, {WM_QUERYNEWPALETTE, 0}};
+    EXPECT_EQ(ahead, expected) << "the focus's messages ahead of the close";
+    display.CloseWindow(other);
+    platform::DestroyMainWindow();
+    platform::ResetWindowQueueForTest();
 }
 
 TEST(Desktop, DepthIsBytesPerPixel) {
