@@ -139,6 +139,9 @@ bool TermSignalPending();
 // server's end). A window destroyed by another client is taken as the signal's close too. The
 // display's name once it was lost, else empty.
 std::string LostDisplay();
+// Window thread: whether the display or the game's window is gone, as above; from the first time it
+// says so, nothing may be asked of either (the presenter has let go of its renderer).
+bool MainWindowLost();
 
 // Window thread, while a box or dialog holds it: takes the window's own events (close, focus, size)
 // as the pump does and leaves input and termination signals to the pump; a part of the window

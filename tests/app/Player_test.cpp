@@ -3525,48 +3525,119 @@ TEST(Player, OnScreenAKeyHeldOnAMenuRepeatsItsMoveAfter18FramesThenEvery6) {
 
 // ---- the display going away under the game ---------------------------------------------------
 
-// The game on its title in a window loses its display: the X server ends, as at a logout, or another
-// client destroys the game's window, as `xdotool windowclose` does. Either closes the game as a
-// termination signal does, and neither crashes it: the replay and free-play settings are saved, the
-// lock file goes, and the server's end is a failure that standard error tells in one line, with
-// nothing of Xlib's. The window's place, which the server may have unmapped before it went, stays as
-// it was kept (there was none).
-TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheTitleAsASignalDoes) {
-    struct Case {
+// The game in a window loses its display: the X server ends, as at a logout, or another client
+// destroys the game's window, as `xdotool windowclose` does. Either closes the game as a termination
+// signal does, wherever it is, on its title or with a dialog up that someone is to answer (the
+// drawing-mode question of the start, the ranking name box, a stage-file dialog), and with either
+// renderer: nothing crashes or spins, the lock file goes within the few frames of a close, and the
+// server's end is a failure that standard error tells in one line, with nothing of Xlib's. A game
+// that got past its start saves the replay and free-play settings. The window's place, which the
+// server may have unmapped before it went, stays as it was kept (there was none).
+TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheGameAsASignalDoes) {
+    struct Place {
         const char* name;
-        bool serverEnds;  // else the game's window is destroyed
-        int code;
+        const char* ini;
+        bool fileDialogs;
+        std::string keys;
+        bool dialog;  // else the title's menu
+        bool started;
     };
-    const Case kCases[] = {{"the server ends", true, 1}, {"the window is destroyed", false, 0}};
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        VirtualDisplay display;
-        SKIP_WITHOUT_SCREEN(display);
-        TitleOnScreen run;
-        ASSERT_NO_FATAL_FAILURE(StartTitleOnScreen(display, run));
-        const TempFolder& game = run.game;
-        for (const char* saved : {"Window.dat", "Replay.dat", "Free.dat"})
-            ASSERT_FALSE(std::filesystem::exists(game / (std::string("user_data/") + saved))) << saved;
-        ScreenWindow window;
-        ASSERT_TRUE(display.WaitForWindow(GameWindowOf(run.player), kScreenWaitSeconds, &window));
-        const std::string name = display.Name();
-        const size_t toldBefore = ReadTextFile(game / "err.txt").size();
-        if (c.serverEnds) display.EndServer();
-        else display.CloseWindow(window.id);
-        bool killed = false;
-        const int code = WaitOrKill(run.player, killed);
-        const std::string err = ReadTextFile(game / "err.txt");
-        EXPECT_FALSE(killed) << err;
-        EXPECT_EQ(code, c.code) << "(-1: ended by a signal)\n" << err;
-        const std::string told = err.substr(std::min(toldBefore, err.size()));
-        EXPECT_EQ(told, c.serverEnds ? "player: the display " + name +
-                                           " was lost; the game is closed as on a termination signal\n"
-                                     : "");
-        EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
-        EXPECT_TRUE(std::filesystem::exists(game / "user_data/Replay.dat"));
-        EXPECT_TRUE(std::filesystem::exists(game / "user_data/Free.dat"));
-        EXPECT_FALSE(std::filesystem::exists(game / "user_data/Window.dat"));
-    }
+    const Place kPlaces[] = {
+        {"the title", "Direct3D=1\nWindowMode=1\nExit\n", false, "", false, true},
+        {"the drawing-mode question", "WindowMode=1\nExit\n", false, "", true, false},
+        {"the name box", "Direct3D=1\nWindowMode=1\nExit\n", false, KeysToTheNameBox(), true, true},
+        {"a stage-file dialog", "Direct3D=1\nWindowMode=1\nExit\n", true, KeysToMenuRows({3}), true, true},
+    };
+    for (const Place& place : kPlaces)
+        for (const char* renderer : {"software", "opengl"})
+            for (const bool serverEnds : {true, false}) {
+                SCOPED_TRACE(std::string(place.name) + ", " + renderer +
+                             (serverEnds ? ", the server ends" : ", the window is destroyed"));
+                VirtualDisplay display;
+                SKIP_WITHOUT_SCREEN(display);
+                TempFolder game;
+                MakeGameFolder(game, place.ini);
+                if (place.fileDialogs) {
+                    ASSERT_NO_FATAL_FAILURE(
+                        ChangeGameSystemData(game, [](cSystemData& sd) { sd.m_bFileDialogLists = 1; }));
+                }
+                WriteTextFile(game / "keys.txt", place.keys);
+                ChildProcess player;
+                DialogTrace trace(game / "dialogs-trace.txt");
+                ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player,
+                                                      {{"SDL_AUDIODRIVER", "dummy"},
+                                                       {"SDL_RENDER_DRIVER", renderer},
+                                                       {"PLAYER_INPUT_SCRIPT", game / "keys.txt"},
+                                                       {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                                                       {"PLAYER_DIALOG_TRACE", game / "dialogs-trace.txt"}}));
+                ScreenWindow window;
+                ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
+                    << ReadTextFile(game / "err.txt");
+                if (place.dialog) {
+                    ASSERT_TRUE(trace.WaitFor([](const DialogFrame& f) { return f.frame >= 2; }))
+                        << "no dialog: " << ReadTextFile(game / "err.txt");
+                } else {
+                    ASSERT_TRUE(display.WaitForWindow(
+                        [&](const ScreenWindow&) {
+                            return testsupport::ReadTraces(game.Path()).At(LLONG_MAX) == kTitleMenu;
+                        },
+                        kScreenWaitSeconds))
+                        << "the title's menu never came: " << ReadTextFile(game / "err.txt");
+                }
+                for (const char* saved : {"Window.dat", "Replay.dat", "Free.dat"})
+                    ASSERT_FALSE(std::filesystem::exists(game / (std::string("user_data/") + saved))) << saved;
+                const std::string name = display.Name();
+                const size_t toldBefore = ReadTextFile(game / "err.txt").size();
+                if (serverEnds) display.EndServer();
+                else display.CloseWindow(window.id);
+                // Nothing is left to wait for: a player that shows no frame for a few seconds of its
+                // run from here on is hung.
+                const testsupport::ShortHungTime closing;
+                bool killed = false;
+                const int code = WaitOrKill(player, killed);
+                const std::string err = ReadTextFile(game / "err.txt");
+                EXPECT_FALSE(killed) << "the player did not end: " << err;
+                EXPECT_EQ(code, serverEnds ? 1 : 0) << "(-1: ended by a signal)\n" << err;
+                const std::string told = err.substr(std::min(toldBefore, err.size()));
+                EXPECT_EQ(told, serverEnds ? "player: the display " + name +
+                                                 " was lost; the game is closed as on a termination signal\n"
+                                           : "");
+                EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+                EXPECT_EQ(std::filesystem::exists(game / "user_data/Replay.dat"), place.started);
+                EXPECT_EQ(std::filesystem::exists(game / "user_data/Free.dat"), place.started);
+                EXPECT_FALSE(std::filesystem::exists(game / "user_data/Window.dat"));
+            }
+}
+
+// A window another client destroys the moment it is mapped, before the game drew anything in it (shown
+// by the drawing-mode question, or by the game itself), is the same close: the game ends at once with
+// nothing of Xlib's, and leaves no lock.
+TEST(Player, OnScreenAWindowDestroyedAsItIsMappedClosesTheGameAsASignalDoes) {
+    for (const char* ini : {"WindowMode=1\nExit\n", "Direct3D=1\nWindowMode=1\nExit\n"})
+        for (const char* renderer : {"software", "opengl"}) {
+            SCOPED_TRACE(std::string(ini[0] == 'D' ? "no question, " : "the question, ") + renderer);
+            VirtualDisplay display;
+            SKIP_WITHOUT_SCREEN(display);
+            TempFolder game;
+            MakeGameFolder(game, ini);
+            ChildProcess player;
+            const unsigned long closed = display.CloseWindowAsItIsMapped(
+                [&] {
+                    StartOnScreen(display, game, {}, player,
+                                  {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", renderer}});
+                    return player.Pid();
+                },
+                kScreenWaitSeconds);
+            ASSERT_NE(closed, 0u) << "no window was mapped: " << ReadTextFile(game / "err.txt");
+            const testsupport::ShortHungTime closing;
+            bool killed = false;
+            const int code = WaitOrKill(player, killed);
+            const std::string err = ReadTextFile(game / "err.txt");
+            EXPECT_FALSE(killed) << "the player did not end: " << err;
+            EXPECT_EQ(code, 0) << "(-1: ended by a signal)\n" << err;
+            EXPECT_EQ(err.find("X Error"), std::string::npos) << err;
+            EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+        }
 }
 
 // ---- under a window manager that keeps the window's size -------------------------------------
