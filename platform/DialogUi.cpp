@@ -1146,7 +1146,6 @@ bool RunDialog(DialogClient& client) {
         }
         Dispatch(s);  // Return, Escape and the frame's close act before the next frame is drawn
         if (client.Ended()) break;
-        if (MainWindowLost()) continue;
 
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -1163,6 +1162,8 @@ bool RunDialog(DialogClient& client) {
         ImGui::NewFrame();
         DrawDialog(s);
         ImGui::Render();
+        // Asked last thing before the renderer asks the server for the window's size.
+        if (AskWhetherMainWindowLost()) continue;
         TraceFrame(s);
 
         if (s.ownRenderer) {

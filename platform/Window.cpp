@@ -113,6 +113,23 @@ void OnTermSignal(int) {
     _exit(1);
 }
 
+// A library that asked the server at the moment it went away may take the failed answer's garbage for
+// a window's size (Mesa's software OpenGL does) and crash on it: the crash then ends the player as the
+// loss would, leaving no lock, rather than as a crash.
+void OnCrashAfterTheLoss(int) {
+    ReleaseInstanceLock();
+    _exit(g_displayLost ? 1 : 0);
+}
+
+void EndACrashAsTheLoss() {
+    struct sigaction action{};
+    action.sa_handler = OnCrashAfterTheLoss;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGSEGV, &action, nullptr);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
 // A thread other than the window thread that met the loss first gives the window thread this long to
 // take it (see OnConnectionBroken).
 constexpr uint32_t kLossTakenWaitMs = 3000;
@@ -123,6 +140,7 @@ int OnConnectionBroken(Display* display) {
     if (!g_lossTaken.exchange(true)) {
         g_lostDisplayName = DisplayString(display);
         g_displayLost = true;
+        EndACrashAsTheLoss();
         // Said where the user reads it, also while FindDisplay holds standard error in a file.
         const int held = g_heldStandardError;
         std::fflush(stderr);
@@ -166,7 +184,9 @@ unsigned long WatchedWindow() {
 }
 
 void TakeWindowGone() {
-    if (!g_windowGone.exchange(true)) OnTermSignal(0);
+    if (g_windowGone.exchange(true)) return;
+    EndACrashAsTheLoss();
+    OnTermSignal(0);
 }
 
 // Whether the error says the window is no more: the core's word, or the GLX renderer's.
@@ -1019,6 +1039,20 @@ bool FindDisplay(std::string& why) {
 bool TermSignalPending() { return g_termSignal != 0; }
 
 bool MainWindowLost() { return DisplayOrWindowGone(); }
+
+bool AskWhetherMainWindowLost() {
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (!DisplayOrWindowGone() && g_mainWindow && MainX11Window(display, window)) {
+        // A round trip about the window: a dead connection or a destroyed window fails it, and the
+        // handlers above take the loss.
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
+    }
+    return DisplayOrWindowGone();
+}
 
 std::string LostDisplay() { return g_displayLost ? g_lostDisplayName : std::string(); }
 

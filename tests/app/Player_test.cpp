@@ -3525,11 +3525,11 @@ TEST(Player, OnScreenAKeyHeldOnAMenuRepeatsItsMoveAfter18FramesThenEvery6) {
 
 // ---- the display going away under the game ---------------------------------------------------
 
-// The game in a window loses its display: the X server ends, as at a logout, or another client
-// destroys the game's window, as `xdotool windowclose` does. Either closes the game as a termination
-// signal does, wherever it is, on its title or with a dialog up that someone is to answer (the
-// drawing-mode question of the start, the ranking name box, a stage-file dialog), and with either
-// renderer: nothing crashes or spins, the lock file goes within the few frames of a close, and the
+// The game in a window under a window manager loses its display: the X server ends, as at a logout,
+// or another client destroys the game's window, as `xdotool windowclose` does. Either closes the game
+// as a termination signal does, wherever it is, on its title or with a dialog up that someone is to
+// answer (the drawing-mode question of the start, the ranking name box, a stage-file dialog), and with
+// either renderer: nothing crashes or spins, the lock file goes within the few frames of a close, and the
 // server's end is a failure that standard error tells in one line, with nothing of Xlib's. A game
 // that got past its start saves the replay and free-play settings. The window's place, which the
 // server may have unmapped before it went, stays as it was kept (there was none).
@@ -3553,8 +3553,8 @@ TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheGameAsASignalDoes) {
             for (const bool serverEnds : {true, false}) {
                 SCOPED_TRACE(std::string(place.name) + ", " + renderer +
                              (serverEnds ? ", the server ends" : ", the window is destroyed"));
-                VirtualDisplay display;
-                SKIP_WITHOUT_SCREEN(display);
+                VirtualDisplay display(kManagedScreen);
+                SKIP_WITHOUT_WINDOW_MANAGER(display);
                 TempFolder game;
                 MakeGameFolder(game, place.ini);
                 if (place.fileDialogs) {
