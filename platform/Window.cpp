@@ -113,21 +113,53 @@ void OnTermSignal(int) {
     _exit(1);
 }
 
-// A library that asked the server at the moment it went away may take the failed answer's garbage for
-// a window's size (Mesa's software OpenGL does) and crash on it: the crash then ends the player as the
-// loss would, leaving no lock, rather than as a crash.
-void OnCrashAfterTheLoss(int) {
-    ReleaseInstanceLock();
-    _exit(g_displayLost ? 1 : 0);
+// What standard error says of the loss, made once the display is known (a crash handler says it too).
+std::string g_lossLine;
+
+void SayTheLoss() {
+    // Where the user reads it, also while FindDisplay holds standard error in a file.
+    const int held = g_heldStandardError;
+    std::fflush(stderr);
+    const ssize_t written = write(held >= 0 ? held : STDERR_FILENO, g_lossLine.data(), g_lossLine.size());
+    (void)written;  // nowhere else to say it
 }
 
-void EndACrashAsTheLoss() {
+std::string LossLine(const char* displayName) {
+    return std::string("player: the display ") + displayName +
+           " was lost; the game is closed as on a termination signal\n";
+}
+
+// Whether the server closed the connection, as the kernel tells without a word to the server.
+bool ConnectionClosed(Display* display) {
+    pollfd connection{ConnectionNumber(display), POLLRDHUP, 0};
+    return poll(&connection, 1, 0) > 0 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// A library that asks the server at the moment it goes away may take the failed answer's garbage for
+// a window's size, or a missing answer for one (Mesa's OpenGL does both, the second before Xlib even
+// notices the loss), and crash on it: such a crash ends the player as the loss does, leaving no lock.
+// Any other crash goes on as it would have.
+struct sigaction g_previousSegv{}, g_previousBus{};
+
+void OnCrash(int signal) {
+    Display* display = g_watchedDisplay;
+    const bool displayLost = g_displayLost || (display && ConnectionClosed(display));
+    if (!displayLost && !g_windowGone) {
+        // Handed back: the fault comes again at once, to the handler that was there before.
+        sigaction(signal, signal == SIGBUS ? &g_previousBus : &g_previousSegv, nullptr);
+        return;
+    }
+    if (displayLost && !g_lossTaken.exchange(true)) SayTheLoss();
+    ReleaseInstanceLock();
+    _exit(displayLost ? 1 : 0);
+}
+
+void EndACrashOfTheLossAsTheLoss() {
     struct sigaction action{};
-    action.sa_handler = OnCrashAfterTheLoss;
+    action.sa_handler = OnCrash;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGSEGV, &action, nullptr);
-    sigaction(SIGBUS, &action, nullptr);
+    sigaction(SIGSEGV, &action, &g_previousSegv);
+    sigaction(SIGBUS, &action, &g_previousBus);
 }
 
 // A thread other than the window thread that met the loss first gives the window thread this long to
@@ -139,14 +171,9 @@ constexpr uint32_t kLossTakenWaitMs = 3000;
 int OnConnectionBroken(Display* display) {
     if (!g_lossTaken.exchange(true)) {
         g_lostDisplayName = DisplayString(display);
+        if (!g_watchedDisplay) g_lossLine = LossLine(DisplayString(display));
         g_displayLost = true;
-        EndACrashAsTheLoss();
-        // Said where the user reads it, also while FindDisplay holds standard error in a file.
-        const int held = g_heldStandardError;
-        std::fflush(stderr);
-        dprintf(held >= 0 ? held : STDERR_FILENO,
-                "player: the display %s was lost; the game is closed as on a termination signal\n",
-                g_lostDisplayName.c_str());
+        SayTheLoss();
         OnTermSignal(0);
     }
     // Its exit handler ends the start, or returns, and the pump takes the loss from there.
@@ -184,9 +211,7 @@ unsigned long WatchedWindow() {
 }
 
 void TakeWindowGone() {
-    if (g_windowGone.exchange(true)) return;
-    EndACrashAsTheLoss();
-    OnTermSignal(0);
+    if (!g_windowGone.exchange(true)) OnTermSignal(0);
 }
 
 // Whether the error says the window is no more: the core's word, or the GLX renderer's.
@@ -249,7 +274,9 @@ void WatchMainWindowDisplay() {
     int opcode = 0, firstEvent = 0, firstError = 0;
     if (XQueryExtension(display, "GLX", &opcode, &firstEvent, &firstError)) g_glxFirstError = firstError;
     g_watchedWindow = window;
+    g_lossLine = LossLine(DisplayString(display));
     g_watchedDisplay = display;
+    EndACrashOfTheLossAsTheLoss();
 }
 
 // Window thread: whether the display or the window is gone; the first time, the presenter lets go of

@@ -3609,35 +3609,43 @@ TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheGameAsASignalDoes) {
             }
 }
 
-// A window another client destroys the moment it is mapped, before the game drew anything in it (shown
-// by the drawing-mode question, or by the game itself), is the same close: the game ends at once with
-// nothing of Xlib's, and leaves no lock.
-TEST(Player, OnScreenAWindowDestroyedAsItIsMappedClosesTheGameAsASignalDoes) {
+// The display lost, or the window destroyed by another client, the moment the window is mapped, in
+// the midst of the start (the window shown by the drawing-mode question, or by the game itself): the
+// same close, at once, with nothing of Xlib's and no lock left.
+TEST(Player, OnScreenALossAsTheWindowIsMappedClosesTheGameAsASignalDoes) {
     for (const char* ini : {"WindowMode=1\nExit\n", "Direct3D=1\nWindowMode=1\nExit\n"})
-        for (const char* renderer : {"software", "opengl"}) {
-            SCOPED_TRACE(std::string(ini[0] == 'D' ? "no question, " : "the question, ") + renderer);
-            VirtualDisplay display;
-            SKIP_WITHOUT_SCREEN(display);
-            TempFolder game;
-            MakeGameFolder(game, ini);
-            ChildProcess player;
-            const unsigned long closed = display.CloseWindowAsItIsMapped(
-                [&] {
-                    StartOnScreen(display, game, {}, player,
-                                  {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", renderer}});
-                    return player.Pid();
-                },
-                kScreenWaitSeconds);
-            ASSERT_NE(closed, 0u) << "no window was mapped: " << ReadTextFile(game / "err.txt");
-            const testsupport::ShortHungTime closing;
-            bool killed = false;
-            const int code = WaitOrKill(player, killed);
-            const std::string err = ReadTextFile(game / "err.txt");
-            EXPECT_FALSE(killed) << "the player did not end: " << err;
-            EXPECT_EQ(code, 0) << "(-1: ended by a signal)\n" << err;
-            EXPECT_EQ(err.find("X Error"), std::string::npos) << err;
-            EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
-        }
+        for (const char* renderer : {"software", "opengl"})
+            for (const bool serverEnds : {true, false}) {
+                SCOPED_TRACE(std::string(ini[0] == 'D' ? "no question, " : "the question, ") + renderer +
+                             (serverEnds ? ", the server ends" : ", the window is destroyed"));
+                VirtualDisplay display;
+                SKIP_WITHOUT_SCREEN(display);
+                TempFolder game;
+                MakeGameFolder(game, ini);
+                ChildProcess player;
+                const unsigned long mapped = display.StartAndWaitForMap(
+                    [&] {
+                        StartOnScreen(display, game, {}, player,
+                                      {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", renderer}});
+                        return player.Pid();
+                    },
+                    kScreenWaitSeconds);
+                ASSERT_NE(mapped, 0u) << "no window was mapped: " << ReadTextFile(game / "err.txt");
+                const std::string name = display.Name();
+                if (serverEnds) display.EndServer();
+                else display.CloseWindow(mapped);
+                const testsupport::ShortHungTime closing;
+                bool killed = false;
+                const int code = WaitOrKill(player, killed);
+                const std::string err = ReadTextFile(game / "err.txt");
+                EXPECT_FALSE(killed) << "the player did not end: " << err;
+                EXPECT_EQ(code, serverEnds ? 1 : 0) << "(-1: ended by a signal)\n" << err;
+                EXPECT_EQ(err.find("X Error"), std::string::npos) << err;
+                const std::string line =
+                    "player: the display " + name + " was lost; the game is closed as on a termination signal\n";
+                EXPECT_EQ(err.find(line) != std::string::npos, serverEnds) << err;
+                EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+            }
 }
 
 // ---- under a window manager that keeps the window's size -------------------------------------

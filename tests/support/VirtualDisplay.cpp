@@ -429,7 +429,7 @@ void VirtualDisplay::CloseWindow(unsigned long window) {
     XFlush(m_display);
 }
 
-unsigned long VirtualDisplay::CloseWindowAsItIsMapped(const std::function<int()>& start, int standStillSeconds) {
+unsigned long VirtualDisplay::StartAndWaitForMap(const std::function<int()>& start, int standStillSeconds) {
     if (!m_display) return 0;
     Display* d = m_display;
     const Window root = DefaultRootWindow(d);
@@ -438,31 +438,28 @@ unsigned long VirtualDisplay::CloseWindowAsItIsMapped(const std::function<int()>
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, False);
     const int pid = start();
-    Window closed = 0;
+    Window mapped = 0;
     if (pid > 0)
         WaitUntil(
             [&] {
                 // The connection is read as the events come, between the wait's looks too.
-                for (int slice = 0; slice < 20 && !closed; ++slice) {
-                    while (!closed && XPending(d)) {
+                for (int slice = 0; slice < 20 && !mapped; ++slice) {
+                    while (!mapped && XPending(d)) {
                         XEvent e;
                         XNextEvent(d, &e);
                         if (e.type != MapNotify || e.xmap.event != root) continue;
                         const std::vector<long> pids = LongsProperty(d, e.xmap.window, pidProperty, XA_CARDINAL);
-                        if (pids.empty() || pids[0] != pid) continue;
-                        XDestroyWindow(d, e.xmap.window);
-                        XFlush(d);
-                        closed = e.xmap.window;
+                        if (!pids.empty() && pids[0] == pid) mapped = e.xmap.window;
                     }
                     pollfd connection{ConnectionNumber(d), POLLIN, 0};
-                    if (!closed) poll(&connection, 1, 1);
+                    if (!mapped) poll(&connection, 1, 1);
                 }
-                return closed != 0;
+                return mapped != 0;
             },
             standStillSeconds, &m_gaveUp);
     XSelectInput(d, root, NoEventMask);
-    XSync(d, True);
-    return closed;
+    XFlush(d);
+    return mapped;
 }
 
 bool VirtualDisplay::Activate(unsigned long window, int standStillSeconds) {
