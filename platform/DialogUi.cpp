@@ -1076,6 +1076,7 @@ bool ShowDialogFrameAgain() {
     if (!drawn || !drawn->Valid || MainWindowLost()) return false;
     // The renderer learns a new window size from the window's events.
     SDL_PumpEvents();
+    if (MainWindowLostByNow()) return true;
     if (s->ownRenderer) {
         SDL_SetRenderDrawColor(s->renderer, 0, 0, 0, 255);
         SDL_RenderClear(s->renderer);
@@ -1162,8 +1163,8 @@ bool RunDialog(DialogClient& client) {
         ImGui::NewFrame();
         DrawDialog(s);
         ImGui::Render();
-        // Asked last thing before the renderer asks the server for the window's size.
-        if (AskWhetherMainWindowLost()) continue;
+        // Looked at right before each step that may have the renderer ask the server for the window.
+        if (MainWindowLostByNow()) continue;
         TraceFrame(s);
 
         if (s.ownRenderer) {
@@ -1173,7 +1174,9 @@ bool RunDialog(DialogClient& client) {
             PresenterDrawLastFrame();
         }
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        if (MainWindowLostByNow()) continue;
         ReadFrame(s);
+        if (MainWindowLostByNow()) continue;
         SDL_RenderPresent(s.renderer);
         TraceShownFrame();
         ++g_lastFrames;

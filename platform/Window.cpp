@@ -1067,16 +1067,16 @@ bool TermSignalPending() { return g_termSignal != 0; }
 
 bool MainWindowLost() { return DisplayOrWindowGone(); }
 
-bool AskWhetherMainWindowLost() {
+bool MainWindowLostByNow() {
     Display* display = nullptr;
     ::Window window = 0;
     if (!DisplayOrWindowGone() && g_mainWindow && MainX11Window(display, window)) {
-        // A round trip about the window: a dead connection or a destroyed window fails it, and the
-        // handlers above take the loss.
-        ::Window root = 0;
-        int x = 0, y = 0;
-        unsigned int width = 0, height = 0, border = 0, depth = 0;
-        XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
+        // What the server sent so far, read without a round trip: a closed connection is the loss, an
+        // error the handlers above take, and a notice of the window's destruction is taken here (SDL
+        // has no use for it).
+        XEventsQueued(display, QueuedAfterReading);
+        XEvent destroyed;
+        if (!g_displayLost && XCheckTypedWindowEvent(display, window, DestroyNotify, &destroyed)) TakeWindowGone();
     }
     return DisplayOrWindowGone();
 }

@@ -142,10 +142,11 @@ std::string LostDisplay();
 // Window thread: whether the display or the game's window is gone, as above; from the first time it
 // says so, nothing may be asked of either (the presenter has let go of its renderer).
 bool MainWindowLost();
-// The same, once the server was asked about the window: right before a frame is drawn, so that a loss
-// since the last events is taken before a renderer asks the server for the window's size (Mesa's
-// software OpenGL then takes the failed answer's garbage for one, and crashes or clears for good).
-bool AskWhetherMainWindowLost();
+// The same, once what the server sent so far is read (no round trip): right before a renderer is asked
+// to draw or show, so that a loss since the last events is taken before the renderer asks the server
+// for the window's size (Mesa's software OpenGL takes the failed answer's garbage for one, and
+// crashes, or clears a buffer of that size for good).
+bool MainWindowLostByNow();
 
 // Window thread, while a box or dialog holds it: takes the window's own events (close, focus, size)
 // as the pump does and leaves input and termination signals to the pump; a part of the window

@@ -3528,25 +3528,30 @@ TEST(Player, OnScreenAKeyHeldOnAMenuRepeatsItsMoveAfter18FramesThenEvery6) {
 // The game in a window under a window manager loses its display: the X server ends, as at a logout,
 // or another client destroys the game's window, as `xdotool windowclose` does. Either closes the game
 // as a termination signal does, wherever it is, on its title or with a dialog up that someone is to
-// answer (the drawing-mode question of the start, the ranking name box, a stage-file dialog), and with
-// either renderer: nothing crashes or spins, the lock file goes within the few frames of a close, and the
-// server's end is a failure that standard error tells in one line, with nothing of Xlib's. A game
-// that got past its start saves the replay and free-play settings. The window's place, which the
+// answer (the drawing-mode question of the start, the ranking name box, a stage-file dialog) or an
+// error box, and with either renderer: nothing crashes or spins, the lock file goes within the few
+// frames of a close, and the server's end is a failure that standard error tells in one line, with
+// nothing of Xlib's. A game that got past its start saves the replay and free-play settings; a start
+// that its error box ends fails as it does with the box answered. The window's place, which the
 // server may have unmapped before it went, stays as it was kept (there was none).
 TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheGameAsASignalDoes) {
+    enum class Up { kTitle, kDialog, kErrorBox };
     struct Place {
         const char* name;
         const char* ini;
         bool fileDialogs;
         std::string keys;
-        bool dialog;  // else the title's menu
+        Up up;
         bool started;
+        int closeCode;  // with the window destroyed: a start its box ends fails whatever the window does
     };
+    const char* kIni = "Direct3D=1\nWindowMode=1\nExit\n";
     const Place kPlaces[] = {
-        {"the title", "Direct3D=1\nWindowMode=1\nExit\n", false, "", false, true},
-        {"the drawing-mode question", "WindowMode=1\nExit\n", false, "", true, false},
-        {"the name box", "Direct3D=1\nWindowMode=1\nExit\n", false, KeysToTheNameBox(), true, true},
-        {"a stage-file dialog", "Direct3D=1\nWindowMode=1\nExit\n", true, KeysToMenuRows({3}), true, true},
+        {"the title", kIni, false, "", Up::kTitle, true, 0},
+        {"the drawing-mode question", "WindowMode=1\nExit\n", false, "", Up::kDialog, false, 0},
+        {"the name box", kIni, false, KeysToTheNameBox(), Up::kDialog, true, 0},
+        {"a stage-file dialog", kIni, true, KeysToMenuRows({3}), Up::kDialog, true, 0},
+        {"an error box (no title picture)", kIni, false, "", Up::kErrorBox, false, 1},
     };
     for (const Place& place : kPlaces)
         for (const char* renderer : {"software", "opengl"})
@@ -3561,6 +3566,9 @@ TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheGameAsASignalDoes) {
                     ASSERT_NO_FATAL_FAILURE(
                         ChangeGameSystemData(game, [](cSystemData& sd) { sd.m_bFileDialogLists = 1; }));
                 }
+                if (place.up == Up::kErrorBox) {
+                    ASSERT_TRUE(std::filesystem::remove(game / "bmp/Title.bmp"));
+                }
                 WriteTextFile(game / "keys.txt", place.keys);
                 ChildProcess player;
                 DialogTrace trace(game / "dialogs-trace.txt");
@@ -3573,9 +3581,12 @@ TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheGameAsASignalDoes) {
                 ScreenWindow window;
                 ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
                     << ReadTextFile(game / "err.txt");
-                if (place.dialog) {
+                if (place.up == Up::kDialog) {
                     ASSERT_TRUE(trace.WaitFor([](const DialogFrame& f) { return f.frame >= 2; }))
                         << "no dialog: " << ReadTextFile(game / "err.txt");
+                } else if (place.up == Up::kErrorBox) {
+                    ASSERT_TRUE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds))
+                        << "no error box: " << ReadTextFile(game / "err.txt");
                 } else {
                     ASSERT_TRUE(display.WaitForWindow(
                         [&](const ScreenWindow&) {
@@ -3597,7 +3608,7 @@ TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheGameAsASignalDoes) {
                 const int code = WaitOrKill(player, killed);
                 const std::string err = ReadTextFile(game / "err.txt");
                 EXPECT_FALSE(killed) << "the player did not end: " << err;
-                EXPECT_EQ(code, serverEnds ? 1 : 0) << "(-1: ended by a signal)\n" << err;
+                EXPECT_EQ(code, serverEnds ? 1 : place.closeCode) << "(-1: ended by a signal)\n" << err;
                 const std::string told = err.substr(std::min(toldBefore, err.size()));
                 EXPECT_EQ(told, serverEnds ? "player: the display " + name +
                                                  " was lost; the game is closed as on a termination signal\n"
