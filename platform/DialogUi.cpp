@@ -23,6 +23,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "platform/DialogFrames.h"
 #include "platform/Files.h"
@@ -1092,9 +1093,10 @@ bool IsDialogRunning() { return g_session != nullptr; }
 bool ShowDialogFrameAgain() {
     Session* s = g_session;
     ImDrawData* drawn = s && ImGui::GetCurrentContext() ? ImGui::GetDrawData() : nullptr;
-    if (!drawn || !drawn->Valid) return false;
+    if (!drawn || !drawn->Valid || MainWindowLost()) return false;
     // The renderer learns a new window size from the window's events.
     SDL_PumpEvents();
+    if (MainWindowLostByNow()) return true;
     if (s->ownRenderer) {
         SDL_SetRenderDrawColor(s->renderer, 0, 0, 0, 255);
         SDL_RenderClear(s->renderer);
@@ -1108,7 +1110,7 @@ bool ShowDialogFrameAgain() {
 
 bool RunDialog(DialogClient& client) {
     SDL_Window* window = MainSdlWindow();
-    if (!window || g_session) {
+    if (!window || g_session || MainWindowLost()) {
         client.OnClose();
         return false;
     }
@@ -1144,6 +1146,14 @@ bool RunDialog(DialogClient& client) {
     bool signalled = false;
     while (!client.Ended()) {
         ServeWindowSends();
+        // The display or the window gone is asked nothing more: the dialog, a script's too, closes as
+        // on a termination signal, whose close of the game follows, and waits for its end undrawn.
+        if (MainWindowLost()) {
+            if (!std::exchange(signalled, true)) s.actions.push_back({0, 0, true});
+            Dispatch(s);
+            if (!client.Ended()) WaitWindowSends(kFrameWaitMs);
+            continue;
+        }
         responder.Tick();
         if (!responder.Active()) SDL_WaitEventTimeout(nullptr, static_cast<int>(kFrameWaitMs));
         ReadEvents(s);
@@ -1172,6 +1182,8 @@ bool RunDialog(DialogClient& client) {
         ImGui::NewFrame();
         DrawDialog(s);
         ImGui::Render();
+        // Looked at right before each step that may have the renderer ask the server for the window.
+        if (MainWindowLostByNow()) continue;
         TraceFrame(s);
 
         if (s.ownRenderer) {
@@ -1181,7 +1193,9 @@ bool RunDialog(DialogClient& client) {
             PresenterDrawLastFrame();
         }
         DrawOnPicture(s);
+        if (MainWindowLostByNow()) continue;
         ReadFrame(s);
+        if (MainWindowLostByNow()) continue;
         SDL_RenderPresent(s.renderer);
         TraceShownFrame();
         ++g_lastFrames;
@@ -1201,14 +1215,21 @@ bool RunDialog(DialogClient& client) {
         g_textInputWasOn = SDL_IsTextInputActive();
         Dispatch(s);
     }
-    SDL_StopTextInput();
+    const bool lost = MainWindowLost();
     DumpLastFrame();
-    StopImGui();
-    if (s.ownRenderer) {
-        SDL_DestroyRenderer(s.renderer);
+    if (lost) {
+        // The renderer and what ImGui holds in it are left to the process's end, as the presenter
+        // leaves its own: their release would ask the window.
+        ImGui::DestroyContext();
     } else {
-        PresenterDrawLastFrame();
-        SDL_RenderPresent(s.renderer);
+        SDL_StopTextInput();
+        StopImGui();
+        if (s.ownRenderer) {
+            SDL_DestroyRenderer(s.renderer);
+        } else {
+            PresenterDrawLastFrame();
+            SDL_RenderPresent(s.renderer);
+        }
     }
     g_session = nullptr;
     return true;

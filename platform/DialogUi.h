@@ -73,7 +73,8 @@ public:
 };
 
 // Window thread: runs the dialog until the client has ended it. False when there is no window to
-// show it in (the client is then closed through OnClose).
+// show it in (the client is then closed through OnClose). A display or a window that goes away
+// closes the dialog as a termination signal does (OnClose), and nothing is drawn from then on.
 bool RunDialog(DialogClient& client);
 bool IsDialogRunning();
 // Window thread: shows the dialog that is up again as it was last drawn, over the frame under it

@@ -225,7 +225,8 @@ bool TakePalette() {
 }
 
 void Show() {
-    if (!g_renderer) return;
+    // A loss since the last events is taken before the renderer asks the server for the window.
+    if (!g_renderer || MainWindowLostByNow()) return;
     if (!g_texture || g_textureWidth != g_current.width || g_textureHeight != g_current.height) {
         if (g_texture) SDL_DestroyTexture(g_texture);
         g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -237,7 +238,7 @@ void Show() {
     }
     SDL_UpdateTexture(g_texture, nullptr, g_argb.data(), g_current.width * 4);
     DrawCurrent();
-    SDL_RenderPresent(g_renderer);
+    if (!MainWindowLostByNow()) SDL_RenderPresent(g_renderer);
 }
 
 // No frame is shown from here on, and no game-side thread waits for one.

@@ -32,8 +32,9 @@ void PresenterInit(SDL_Window* window);
 void PresenterServe();
 // From now on no frame is shown and no game-side thread waits for one.
 void PresenterShutdown();
-// The same once the display is gone: the renderer and the pointer are left as they are, since
-// nothing may be asked of the display any more.
+// The same once the display or the window is gone: the renderer and the pointer are left as they
+// are, since nothing may be asked of either any more. A dialog up at that moment stops drawing with
+// the renderer as well (DialogUi.h).
 void PresenterAbandon();
 // Device loss from the renderer (render targets or device reset) and full-screen focus loss.
 void PresenterOnEvent(const SDL_Event* event);

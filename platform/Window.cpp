@@ -60,8 +60,12 @@ std::atomic<unsigned long> g_watchedWindow{0};
 std::atomic<bool> g_lossTaken{false}, g_displayLost{false}, g_windowGone{false};
 std::string g_lostDisplayName;  // written once, before g_displayLost
 XErrorHandler g_nextErrorHandler = nullptr;
-bool g_lossSeen = false;  // window thread
-bool g_pumped = false;    // window thread: the message loop runs
+int g_glxFirstError = -1;  // the main connection's first GLX error code, -1 without GLX
+// Set by the window thread once it took the loss and asks nothing more of the display or the window.
+std::atomic<bool> g_lossSeen{false};
+bool g_pumped = false;  // window thread: the message loop runs
+// Standard error as it was while FindDisplay holds it in a file, else -1: the loss is said there.
+std::atomic<int> g_heldStandardError{-1};
 
 // The limits the window was last given; a window starts without any.
 SizeLimits g_appliedLimits;
@@ -69,6 +73,7 @@ SizeLimits g_appliedLimits;
 constexpr int kNoSizeLimit = 1 << 14;
 
 void InstallDisplayLossHandlers();
+int OnDisplayEvent(void*, SDL_Event* event);
 
 bool EnsureVideo() {
     if (g_displayLost) return false;
@@ -78,6 +83,11 @@ bool EnsureVideo() {
     InstallDisplayLossHandlers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     g_videoStarted = true;
+    // The window's destruction by another client is heard from the server, even where no request of
+    // ours on it fails (a renderer may take those errors for itself): the X events come through a
+    // filter that keeps none of them. Set before any event is queued, since setting it drops those.
+    SDL_SetEventFilter(OnDisplayEvent, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (g_wakeEvent == 0) {
         Uint32 type = SDL_RegisterEvents(1);
         g_wakeEvent = type == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : type;
@@ -104,31 +114,89 @@ void OnTermSignal(int) {
     _exit(1);
 }
 
+// What standard error says of the loss, made once the display is known (a crash handler says it too).
+std::string g_lossLine;
+
+void SayTheLoss() {
+    // Where the user reads it, also while FindDisplay holds standard error in a file.
+    const int held = g_heldStandardError;
+    std::fflush(stderr);
+    const ssize_t written = write(held >= 0 ? held : STDERR_FILENO, g_lossLine.data(), g_lossLine.size());
+    (void)written;  // nowhere else to say it
+}
+
+std::string LossLine(const char* displayName) {
+    return std::string("player: the display ") + displayName +
+           " was lost; the game is closed as on a termination signal\n";
+}
+
+// Whether the server closed the connection, as the kernel tells without a word to the server.
+bool ConnectionClosed(Display* display) {
+    pollfd connection{ConnectionNumber(display), POLLRDHUP, 0};
+    return poll(&connection, 1, 0) > 0 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// A library that asks the server at the moment it goes away may take the failed answer's garbage for
+// a window's size, or a missing answer for one (Mesa's OpenGL does both, the second before Xlib even
+// notices the loss), and crash on it: such a crash ends the player as the loss does, leaving no lock.
+// Any other crash goes on as it would have.
+struct sigaction g_previousSegv{}, g_previousBus{};
+
+void OnCrash(int signal) {
+    Display* display = g_watchedDisplay;
+    const bool displayLost = g_displayLost || (display && ConnectionClosed(display));
+    if (!displayLost && !g_windowGone) {
+        // Handed back: the fault comes again at once, to the handler that was there before.
+        sigaction(signal, signal == SIGBUS ? &g_previousBus : &g_previousSegv, nullptr);
+        return;
+    }
+    if (displayLost && !g_lossTaken.exchange(true)) SayTheLoss();
+    ReleaseInstanceLock();
+    _exit(displayLost ? 1 : 0);
+}
+
+void EndACrashOfTheLossAsTheLoss() {
+    struct sigaction action{};
+    action.sa_handler = OnCrash;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, &g_previousSegv);
+    sigaction(SIGBUS, &action, &g_previousBus);
+}
+
+// A thread other than the window thread that met the loss first gives the window thread this long to
+// take it (see OnConnectionBroken).
+constexpr uint32_t kLossTakenWaitMs = 3000;
+
 // Xlib calls this on the thread that found the connection broken: the window thread for the main
 // window's connection, or any thread for the one SDL wakes a waiting window thread through.
 int OnConnectionBroken(Display* display) {
     if (!g_lossTaken.exchange(true)) {
         g_lostDisplayName = DisplayString(display);
+        if (!g_watchedDisplay) g_lossLine = LossLine(DisplayString(display));
         g_displayLost = true;
-        std::fprintf(stderr, "player: the display %s was lost; the game is closed as on a termination signal\n",
-                     g_lostDisplayName.c_str());
-        std::fflush(stderr);
+        SayTheLoss();
         OnTermSignal(0);
     }
     // Its exit handler ends the start, or returns, and the pump takes the loss from there.
     if (display == g_watchedDisplay) return 0;
     // Another connection, whose exit handler is Xlib's exit. Once the window exists, that is the one
     // other threads wake the window thread through, and an exit would race the threads: this thread
-    // waits for the close to end the process instead.
-    if (g_watchedDisplay && !IsWindowThread())
-        for (;;) pause();
+    // waits for the close to end the process instead. It may hold SDL's wake-up lock meanwhile, which
+    // a window thread still waiting in SDL takes next: a window thread that has not taken the loss
+    // within the bound is held there, and the process ends at once.
+    if (g_watchedDisplay && !IsWindowThread()) {
+        const uint32_t start = TimeGetTime();
+        while (!g_lossSeen && TimeDiff(TimeGetTime(), start) < static_cast<int32_t>(kLossTakenWaitMs)) Sleep(10);
+        while (g_lossSeen) pause();
+    }
     EndAtOnce();
 }
 
-// Until the window thread pumps, nothing of the game is to be saved, and SDL may go on with requests
-// of the dead connection long enough to overflow Xlib's buffer, or wait for the map notice of a window
-// it shows, which never comes: the start ends at once. Afterwards SDL's call returns to the pump.
-void KeepRunningAfterTheLoss(Display*, void*) {
+// The main connection's exit handler. Until the window thread pumps, nothing of the game is to be
+// saved, and SDL may go on with requests of the dead connection long enough to overflow Xlib's
+// buffer, or wait for the map notice of a window it shows, which never comes: the start ends at once.
+// Afterwards it returns, and SDL's call returns to the pump.
+void EndTheStartAtTheLoss(Display*, void*) {
     if (!g_pumped) EndAtOnce();
 }
 
@@ -143,16 +211,43 @@ unsigned long WatchedWindow() {
     return g_watchedWindow;
 }
 
+void TakeWindowGone() {
+    if (!g_windowGone.exchange(true)) OnTermSignal(0);
+}
+
+// Whether the error says the window is no more: the core's word, or the GLX renderer's.
+bool IsGoneWindowError(const XErrorEvent& error) {
+    constexpr int kGlxBadDrawable = 2, kGlxBadWindow = 12;  // GLX's own error numbers
+    if (error.error_code == BadWindow || error.error_code == BadDrawable) return true;
+    return g_glxFirstError >= 0 && (error.error_code == g_glxFirstError + kGlxBadDrawable ||
+                                    error.error_code == g_glxFirstError + kGlxBadWindow);
+}
+
 int OnXError(Display* display, XErrorEvent* error) {
-    // Libraries still tell errors of their own about a connection that is gone.
-    if (g_displayLost) return 0;
+    // Libraries still tell errors of their own about a connection that is gone, or about what they
+    // ask of a window that is gone (SDL's requests after the window's notices name whatever it read
+    // of the dead window, another resource).
+    if (g_displayLost || g_windowGone) return 0;
     const unsigned long window = WatchedWindow();
-    if (window != 0 && error->resourceid == window &&
-        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
-        if (!g_windowGone.exchange(true)) OnTermSignal(0);
+    if (window != 0 && error->resourceid == window && IsGoneWindowError(*error)) {
+        TakeWindowGone();
         return 0;
     }
     return g_nextErrorHandler ? g_nextErrorHandler(display, error) : 0;
+}
+
+// SDL's event filter: the X events, which SDL hands over as its system events, are looked at for the
+// window's destruction and kept by no one.
+int OnDisplayEvent(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) return 1;
+    const SDL_SysWMmsg* message = event->syswm.msg;
+    if (!message || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != DestroyNotify) return 0;
+    // Only the window as it is now: SDL destroys the one it replaces with one of another kind.
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (g_mainWindow && MainX11Window(display, window) && message->msg.x11.event.xdestroywindow.window == window)
+        TakeWindowGone();
+    return 0;
 }
 
 void IgnoreSignal(int) {}
@@ -176,15 +271,23 @@ void WatchMainWindowDisplay() {
     Display* display = nullptr;
     ::Window window = 0;
     if (!MainX11Window(display, window)) return;
-    XSetIOErrorExitHandler(display, KeepRunningAfterTheLoss, nullptr);
+    XSetIOErrorExitHandler(display, EndTheStartAtTheLoss, nullptr);
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (XQueryExtension(display, "GLX", &opcode, &firstEvent, &firstError)) g_glxFirstError = firstError;
     g_watchedWindow = window;
+    g_lossLine = LossLine(DisplayString(display));
     g_watchedDisplay = display;
+    EndACrashOfTheLossAsTheLoss();
 }
 
-// Window thread: whether the display is gone; the first time, the presenter lets go of it.
-bool DisplayGone() {
-    if (!g_displayLost) return false;
-    if (!std::exchange(g_lossSeen, true)) PresenterAbandon();
+// Window thread: whether the display or the window is gone; the first time, the presenter lets go of
+// it, and nothing is asked of either from then on.
+bool DisplayOrWindowGone() {
+    if (!g_displayLost && !g_windowGone) return false;
+    if (!g_lossSeen) {
+        PresenterAbandon();
+        g_lossSeen = true;
+    }
     return true;
 }
 
@@ -578,8 +681,9 @@ bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
 }
 
 void DestroyMainWindow() {
-    // A lost display's window and connections are left to the process's end.
-    const bool gone = DisplayGone();
+    // A lost display's window and connections are left to the process's end, and so is a window
+    // another client destroyed: SDL would wait for its unmap notice, which never comes.
+    const bool gone = DisplayOrWindowGone();
     // The renderer belongs to the window and goes first; no game-side thread waits on it after this.
     PresenterShutdown();
     SetWindowWake(nullptr);
@@ -609,7 +713,7 @@ void SetMainWindowTitle(const std::string& titleSjis) {
 }
 
 void ShowMainWindow(ShowMode mode) {
-    if (!g_mainWindow || DisplayGone()) return;
+    if (!g_mainWindow || DisplayOrWindowGone()) return;
     ApplySizeLimits();
     switch (mode) {
     case ShowMode::kNormal: SDL_ShowWindow(g_mainWindow); break;
@@ -641,7 +745,7 @@ void ShowMainWindow(ShowMode mode) {
 void TakeScreenWithoutManager() {
     Display* display = nullptr;
     ::Window window = 0;
-    if (!g_mainWindow || DisplayGone() || !(SDL_GetWindowFlags(g_mainWindow) & SDL_WINDOW_FULLSCREEN) ||
+    if (!g_mainWindow || DisplayOrWindowGone() || !(SDL_GetWindowFlags(g_mainWindow) & SDL_WINDOW_FULLSCREEN) ||
         !MainX11Window(display, window))
         return;
     // A manager is the one client that redirects the root window's children.
@@ -680,7 +784,7 @@ void GetMainWindowCorner(int& x, int& y) {
 }
 
 void SetMainWindowRect(int x, int y, int clientWidth, int clientHeight) {
-    if (!g_mainWindow || DisplayGone()) return;
+    if (!g_mainWindow || DisplayOrWindowGone()) return;
     ApplySizeLimits();
     Display* display = nullptr;
     ::Window window = 0;
@@ -699,8 +803,9 @@ bool IsMainWindowMinimized() { return g_mainWindow && (SDL_GetWindowFlags(g_main
 bool IsMainWindowMaximized() { return g_mainWindow && (SDL_GetWindowFlags(g_mainWindow) & SDL_WINDOW_MAXIMIZED); }
 
 bool IsMainWindowOnDisplay() {
-    // A lost display may have unmapped the window before it went: where it was is not known for sure.
-    if (!g_mainWindow || g_displayLost) return false;
+    // A lost display may have unmapped the window before it went, and a destroyed window may have
+    // been unmapped first: where it was is not known for sure.
+    if (!g_mainWindow || g_displayLost || g_windowGone) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
@@ -720,7 +825,7 @@ void PumpWindowEvents() {
     DeliverSignal();
     ReapEndedBoxHelper();
     if (!IsDialogRunning()) PostHeldMessages();
-    if (g_videoStarted && !DisplayGone()) {
+    if (g_videoStarted && !DisplayOrWindowGone()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
     }
@@ -729,7 +834,7 @@ void PumpWindowEvents() {
 }
 
 bool PumpWindowStateEvents() {
-    if (!g_videoStarted || DisplayGone()) return false;
+    if (!g_videoStarted || DisplayOrWindowGone()) return false;
     SDL_PumpEvents();
     bool closed = false;
     SDL_Event e;
@@ -757,7 +862,7 @@ void PaintMainWindow() {
 
 void WaitWindowEvents(uint32_t timeoutMs) {
     DeliverSignal();
-    if (!g_videoStarted || DisplayGone()) {
+    if (!g_videoStarted || DisplayOrWindowGone()) {
         WaitWindowQueue(timeoutMs);
         return;
     }
@@ -892,6 +997,7 @@ public:
         m_file = std::tmpfile();
         m_original = m_file ? dup(STDERR_FILENO) : -1;
         if (m_original >= 0) dup2(fileno(m_file), STDERR_FILENO);
+        g_heldStandardError = m_original;
     }
     ~HeldStandardError() { Release(true); }
     HeldStandardError(const HeldStandardError&) = delete;
@@ -899,6 +1005,7 @@ public:
 
     void Release(bool passOn) {
         if (m_original >= 0) {
+            g_heldStandardError = -1;
             std::fflush(stderr);
             dup2(m_original, STDERR_FILENO);
             close(m_original);
@@ -945,6 +1052,22 @@ bool FindDisplay(std::string& why) {
 }
 
 bool TermSignalPending() { return g_termSignal != 0; }
+
+bool MainWindowLost() { return DisplayOrWindowGone(); }
+
+bool MainWindowLostByNow() {
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (!DisplayOrWindowGone() && g_mainWindow && MainX11Window(display, window)) {
+        // What the server sent so far, read without a round trip: a closed connection is the loss, an
+        // error the handlers above take, and a notice of the window's destruction is taken here (SDL
+        // has no use for it).
+        XEventsQueued(display, QueuedAfterReading);
+        XEvent destroyed;
+        if (!g_displayLost && XCheckTypedWindowEvent(display, window, DestroyNotify, &destroyed)) TakeWindowGone();
+    }
+    return DisplayOrWindowGone();
+}
 
 std::string LostDisplay() { return g_displayLost ? g_lostDisplayName : std::string(); }
 

@@ -142,6 +142,14 @@ bool TermSignalPending();
 // server's end). A window destroyed by another client is taken as the signal's close too. The
 // display's name once it was lost, else empty.
 std::string LostDisplay();
+// Window thread: whether the display or the game's window is gone, as above; from the first time it
+// says so, nothing may be asked of either (the presenter has let go of its renderer).
+bool MainWindowLost();
+// The same, once what the server sent so far is read (no round trip): right before a renderer is asked
+// to draw or show, so that a loss since the last events is taken before the renderer asks the server
+// for the window's size (Mesa's software OpenGL takes the failed answer's garbage for one, and
+// crashes, or clears a buffer of that size for good).
+bool MainWindowLostByNow();
 
 // A window manager that never answers a new size or a restore holds the window no longer than this,
 // on the clock, from the wait's start after the request.

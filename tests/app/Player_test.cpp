@@ -3721,48 +3721,138 @@ TEST(Player, OnScreenAKeyHeldOnAMenuRepeatsItsMoveAfter18FramesThenEvery6) {
 
 // ---- the display going away under the game ---------------------------------------------------
 
-// The game on its title in a window loses its display: the X server ends, as at a logout, or another
-// client destroys the game's window, as `xdotool windowclose` does. Either closes the game as a
-// termination signal does, and neither crashes it: the replay and free-play settings are saved, the
-// lock file goes, and the server's end is a failure that standard error tells in one line, with
-// nothing of Xlib's. The window's place, which the server may have unmapped before it went, stays as
-// it was kept (there was none).
-TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheTitleAsASignalDoes) {
-    struct Case {
+// The game in a window under a window manager loses its display: the X server ends, as at a logout,
+// or another client destroys the game's window, as `xdotool windowclose` does. Either closes the game
+// as a termination signal does, wherever it is, on its title or with a dialog up that someone is to
+// answer (the drawing-mode question of the start, the ranking name box, a stage-file dialog) or an
+// error box, and with either renderer: nothing crashes or spins, the lock file goes within the few
+// frames of a close, and the server's end is a failure that standard error tells in one line, with
+// nothing of Xlib's. A game that got past its start saves the replay and free-play settings; a start
+// that its error box ends fails as it does with the box answered. The window's place, which the
+// server may have unmapped before it went, stays as it was kept (there was none).
+TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheGameAsASignalDoes) {
+    enum class Up { kTitle, kDialog, kErrorBox };
+    struct Place {
         const char* name;
-        bool serverEnds;  // else the game's window is destroyed
-        int code;
+        const char* ini;
+        bool fileDialogs;
+        std::string keys;
+        Up up;
+        bool started;
+        int closeCode;  // with the window destroyed: a start its box ends fails whatever the window does
     };
-    const Case kCases[] = {{"the server ends", true, 1}, {"the window is destroyed", false, 0}};
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        VirtualDisplay display;
-        SKIP_WITHOUT_SCREEN(display);
-        TitleOnScreen run;
-        ASSERT_NO_FATAL_FAILURE(StartTitleOnScreen(display, run));
-        const TempFolder& game = run.game;
-        for (const char* saved : {"Window.dat", "Replay.dat", "Free.dat"})
-            ASSERT_FALSE(std::filesystem::exists(game / (std::string("user_data/") + saved))) << saved;
-        ScreenWindow window;
-        ASSERT_TRUE(display.WaitForWindow(GameWindowOf(run.player), kScreenWaitSeconds, &window));
-        const std::string name = display.Name();
-        const size_t toldBefore = ReadTextFile(game / "err.txt").size();
-        if (c.serverEnds) display.EndServer();
-        else display.CloseWindow(window.id);
-        bool killed = false;
-        const int code = WaitOrKill(run.player, killed);
-        const std::string err = ReadTextFile(game / "err.txt");
-        EXPECT_FALSE(killed) << err;
-        EXPECT_EQ(code, c.code) << "(-1: ended by a signal)\n" << err;
-        const std::string told = err.substr(std::min(toldBefore, err.size()));
-        EXPECT_EQ(told, c.serverEnds ? "player: the display " + name +
-                                           " was lost; the game is closed as on a termination signal\n"
-                                     : "");
-        EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
-        EXPECT_TRUE(std::filesystem::exists(game / "user_data/Replay.dat"));
-        EXPECT_TRUE(std::filesystem::exists(game / "user_data/Free.dat"));
-        EXPECT_FALSE(std::filesystem::exists(game / "user_data/Window.dat"));
-    }
+    const char* kIni = "Direct3D=1\nWindowMode=1\nExit\n";
+    const Place kPlaces[] = {
+        {"the title", kIni, false, "", Up::kTitle, true, 0},
+        {"the drawing-mode question", "WindowMode=1\nExit\n", false, "", Up::kDialog, false, 0},
+        {"the name box", kIni, false, KeysToTheNameBox(), Up::kDialog, true, 0},
+        {"a stage-file dialog", kIni, true, KeysToMenuRows({3}), Up::kDialog, true, 0},
+        {"an error box (no title picture)", kIni, false, "", Up::kErrorBox, false, 1},
+    };
+    for (const Place& place : kPlaces)
+        for (const char* renderer : {"software", "opengl"})
+            for (const bool serverEnds : {true, false}) {
+                SCOPED_TRACE(std::string(place.name) + ", " + renderer +
+                             (serverEnds ? ", the server ends" : ", the window is destroyed"));
+                VirtualDisplay display(kManagedScreen);
+                SKIP_WITHOUT_WINDOW_MANAGER(display);
+                TempFolder game;
+                MakeGameFolder(game, place.ini);
+                if (place.fileDialogs) {
+                    ASSERT_NO_FATAL_FAILURE(
+                        ChangeGameSystemData(game, [](cSystemData& sd) { sd.m_bFileDialogLists = 1; }));
+                }
+                if (place.up == Up::kErrorBox) {
+                    ASSERT_TRUE(std::filesystem::remove(game / "bmp/Title.bmp"));
+                }
+                WriteTextFile(game / "keys.txt", place.keys);
+                ChildProcess player;
+                DialogTrace trace(game / "dialogs-trace.txt");
+                ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, player,
+                                                      {{"SDL_AUDIODRIVER", "dummy"},
+                                                       {"SDL_RENDER_DRIVER", renderer},
+                                                       {"PLAYER_INPUT_SCRIPT", game / "keys.txt"},
+                                                       {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
+                                                       {"PLAYER_DIALOG_TRACE", game / "dialogs-trace.txt"}}));
+                ScreenWindow window;
+                ASSERT_TRUE(display.WaitForWindow(GameWindowOf(player), kScreenWaitSeconds, &window))
+                    << ReadTextFile(game / "err.txt");
+                if (place.up == Up::kDialog) {
+                    ASSERT_TRUE(trace.WaitFor([](const DialogFrame& f) { return f.frame >= 2; }))
+                        << "no dialog: " << ReadTextFile(game / "err.txt");
+                } else if (place.up == Up::kErrorBox) {
+                    ASSERT_TRUE(display.WaitForWindow(IsErrorBox, kScreenWaitSeconds))
+                        << "no error box: " << ReadTextFile(game / "err.txt");
+                } else {
+                    ASSERT_TRUE(display.WaitForWindow(
+                        [&](const ScreenWindow&) {
+                            return testsupport::ReadTraces(game.Path()).At(LLONG_MAX) == kTitleMenu;
+                        },
+                        kScreenWaitSeconds))
+                        << "the title's menu never came: " << ReadTextFile(game / "err.txt");
+                }
+                for (const char* saved : {"Window.dat", "Replay.dat", "Free.dat"})
+                    ASSERT_FALSE(std::filesystem::exists(game / (std::string("user_data/") + saved))) << saved;
+                const std::string name = display.Name();
+                const size_t toldBefore = ReadTextFile(game / "err.txt").size();
+                if (serverEnds) display.EndServer();
+                else display.CloseWindow(window.id);
+                // Nothing is left to wait for: a player that shows no frame for a few seconds of its
+                // run from here on is hung.
+                const testsupport::ShortHungTime closing;
+                bool killed = false;
+                const int code = WaitOrKill(player, killed);
+                const std::string err = ReadTextFile(game / "err.txt");
+                EXPECT_FALSE(killed) << "the player did not end: " << err;
+                EXPECT_EQ(code, serverEnds ? 1 : place.closeCode) << "(-1: ended by a signal)\n" << err;
+                const std::string told = err.substr(std::min(toldBefore, err.size()));
+                EXPECT_EQ(told, serverEnds ? "player: the display " + name +
+                                                 " was lost; the game is closed as on a termination signal\n"
+                                           : "");
+                EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+                EXPECT_EQ(std::filesystem::exists(game / "user_data/Replay.dat"), place.started);
+                EXPECT_EQ(std::filesystem::exists(game / "user_data/Free.dat"), place.started);
+                EXPECT_FALSE(std::filesystem::exists(game / "user_data/Window.dat"));
+            }
+}
+
+// The display lost, or the window destroyed by another client, the moment the window is mapped, in
+// the midst of the start (the window shown by the drawing-mode question, or by the game itself): the
+// same close, at once, with nothing of Xlib's and no lock left.
+TEST(Player, OnScreenALossAsTheWindowIsMappedClosesTheGameAsASignalDoes) {
+    for (const char* ini : {"WindowMode=1\nExit\n", "Direct3D=1\nWindowMode=1\nExit\n"})
+        for (const char* renderer : {"software", "opengl"})
+            for (const bool serverEnds : {true, false}) {
+                SCOPED_TRACE(std::string(ini[0] == 'D' ? "no question, " : "the question, ") + renderer +
+                             (serverEnds ? ", the server ends" : ", the window is destroyed"));
+                VirtualDisplay display;
+                SKIP_WITHOUT_SCREEN(display);
+                TempFolder game;
+                MakeGameFolder(game, ini);
+                ChildProcess player;
+                const unsigned long mapped = display.StartAndWaitForMap(
+                    [&] {
+                        StartOnScreen(display, game, {}, player,
+                                      {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", renderer}});
+                        return player.Pid();
+                    },
+                    kScreenWaitSeconds);
+                ASSERT_NE(mapped, 0u) << "no window was mapped: " << ReadTextFile(game / "err.txt");
+                const std::string name = display.Name();
+                if (serverEnds) display.EndServer();
+                else display.CloseWindow(mapped);
+                const testsupport::ShortHungTime closing;
+                bool killed = false;
+                const int code = WaitOrKill(player, killed);
+                const std::string err = ReadTextFile(game / "err.txt");
+                EXPECT_FALSE(killed) << "the player did not end: " << err;
+                EXPECT_EQ(code, serverEnds ? 1 : 0) << "(-1: ended by a signal)\n" << err;
+                EXPECT_EQ(err.find("X Error"), std::string::npos) << err;
+                const std::string line =
+                    "player: the display " + name + " was lost; the game is closed as on a termination signal\n";
+                EXPECT_EQ(err.find(line) != std::string::npos, serverEnds) << err;
+                EXPECT_FALSE(std::filesystem::exists(game / "player.lock"));
+            }
 }
 
 // ---- under a window manager that keeps the window's size -------------------------------------

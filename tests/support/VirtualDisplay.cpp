@@ -429,6 +429,39 @@ void VirtualDisplay::CloseWindow(unsigned long window) {
     XFlush(m_display);
 }
 
+unsigned long VirtualDisplay::StartAndWaitForMap(const std::function<int()>& start, int standStillSeconds) {
+    if (!m_display) return 0;
+    Display* d = m_display;
+    const Window root = DefaultRootWindow(d);
+    const Atom pidProperty = XInternAtom(d, "_NET_WM_PID", False);
+    // The maps of top-level windows are watched before the program can make one.
+    XSelectInput(d, root, SubstructureNotifyMask);
+    XSync(d, False);
+    const int pid = start();
+    Window mapped = 0;
+    if (pid > 0)
+        WaitUntil(
+            [&] {
+                // The connection is read as the events come, between the wait's looks too.
+                for (int slice = 0; slice < 20 && !mapped; ++slice) {
+                    while (!mapped && XPending(d)) {
+                        XEvent e;
+                        XNextEvent(d, &e);
+                        if (e.type != MapNotify || e.xmap.event != root) continue;
+                        const std::vector<long> pids = LongsProperty(d, e.xmap.window, pidProperty, XA_CARDINAL);
+                        if (!pids.empty() && pids[0] == pid) mapped = e.xmap.window;
+                    }
+                    pollfd connection{ConnectionNumber(d), POLLIN, 0};
+                    if (!mapped) poll(&connection, 1, 1);
+                }
+                return mapped != 0;
+            },
+            standStillSeconds, &m_gaveUp);
+    XSelectInput(d, root, NoEventMask);
+    XFlush(d);
+    return mapped;
+}
+
 bool VirtualDisplay::Activate(unsigned long window, int standStillSeconds) {
     if (!m_display) return false;
     const long fromPager = 2;  // a user's choice, which the manager does not second-guess

@@ -77,6 +77,11 @@ public:
     unsigned long OpenWindow(int x, int y, int width, int height, uint32_t rgb);
     // Destroys the window, the test's own or another program's (as `xdotool windowclose` does).
     void CloseWindow(unsigned long window);
+    // Starts a program by start(), which gives its pid, and returns the moment the server maps the
+    // program's first top-level window, with the window's id: what the test does next comes before
+    // the program has done much more. 0 when start() failed, or no window of the program was mapped
+    // before the programs on the screen stood still.
+    unsigned long StartAndWaitForMap(const std::function<int()>& start, int standStillSeconds);
     // As a user's click on the window: the window manager gives it the keyboard focus (taking it from
     // the window that had it). False when it does not have the focus by the end of the wait.
     bool Activate(unsigned long window, int standStillSeconds);
