@@ -274,7 +274,7 @@ private:
 
     void PushMouse(float lx, float ly, int clicks) {
         int wx = 0, wy = 0;
-        PresenterScreenToWindow(lx, ly, wx, wy);
+        ScreenPointToWindow(lx, ly, wx, wy);
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = SDL_GetWindowID(m_s.window);
@@ -588,12 +588,12 @@ void HandleEvent(Session& s, SDL_Event& e) {
         return;
     }
     case SDL_MOUSEMOTION:
-        PresenterWindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), s.mouseX, s.mouseY);
+        WindowPointToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), s.mouseX, s.mouseY);
         return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT) return;
-        PresenterWindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), s.mouseX, s.mouseY);
+        WindowPointToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), s.mouseX, s.mouseY);
         s.mouseHeld = e.type == SDL_MOUSEBUTTONDOWN;
         if (s.mouseHeld) s.mousePressed = true;
         return;
@@ -632,7 +632,7 @@ void ReadEvents(Session& s) {
         DlgInput& in = inputs.emplace_back(DlgInputOf(e));
         if (e.type != SDL_MOUSEBUTTONDOWN || e.button.button != SDL_BUTTON_LEFT || !editFocused) continue;
         float x = 0, y = 0;
-        PresenterWindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), x, y);
+        WindowPointToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), x, y);
         in.offEdit = drawn == s.rects.end() || x < drawn->second.first.x || y < drawn->second.first.y ||
                      x >= drawn->second.second.x || y >= drawn->second.second.y;
     }
@@ -970,7 +970,7 @@ void DrawDialog(Session& s) {
 void DrawOnPicture(Session& s) {
     ImDrawData* data = ImGui::GetDrawData();
     if (!data) return;
-    const SDL_Rect picture = PresenterPictureRect();
+    const SDL_Rect picture = PictureRect();
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(s.renderer, &outW, &outH) != 0 || picture.w <= 0 || picture.h <= 0) return;
     const ImVec2 scale(static_cast<float>(picture.w) / SCREEN_WIDTH, static_cast<float>(picture.h) / SCREEN_HEIGHT);
@@ -1205,8 +1205,8 @@ bool RunDialog(DialogClient& client) {
         if (s.activeEdit) {
             if (auto it = s.rects.find(s.activeEdit); it != s.rects.end()) {
                 int left = 0, bottom = 0, right = 0, unused = 0;
-                PresenterScreenToWindow(it->second.first.x, it->second.second.y, left, bottom);
-                PresenterScreenToWindow(it->second.second.x, it->second.second.y, right, unused);
+                ScreenPointToWindow(it->second.first.x, it->second.second.y, left, bottom);
+                ScreenPointToWindow(it->second.second.x, it->second.second.y, right, unused);
                 SDL_Rect r{left, bottom, right - left, 0};
                 SDL_SetTextInputRect(&r);
             }
@@ -1268,7 +1268,7 @@ void SetCursorInScreen(int x, int y) {
     SDL_Window* window = MainSdlWindow();
     if (!window || IsHeadless()) return;
     int wx = x, wy = y;
-    PresenterScreenToWindow(static_cast<float>(x), static_cast<float>(y), wx, wy);
+    ScreenPointToWindow(static_cast<float>(x), static_cast<float>(y), wx, wy);
     SDL_WarpMouseInWindow(window, wx, wy);
 }
 

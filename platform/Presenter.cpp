@@ -185,9 +185,11 @@ bool OutputAndWindowSize(int& outW, int& outH, int& windowW, int& windowH) {
     return outW > 0 && outH > 0 && windowW > 0 && windowH > 0;
 }
 
-// The rectangle of the picture in the renderer's output. The pointer is mapped through it too, so the
-// renderer's own logical size is never set: its viewport is reset by whoever draws with it (the
-// dialogs' toolkit does), and its mouse scaling then follows another rectangle than the drawing.
+}  // namespace
+
+// The pointer is mapped through the picture's rectangle too, so the renderer's own logical size is
+// never set: its viewport is reset by whoever draws with it (the dialogs' toolkit does), and its mouse
+// scaling would then follow another rectangle than the drawing.
 SDL_Rect PictureRect() {
     int outW = 0, outH = 0, windowW = 0, windowH = 0;
     if (!OutputAndWindowSize(outW, outH, windowW, windowH)) return SDL_Rect{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
@@ -205,6 +207,8 @@ SDL_Rect PictureRect() {
     const int w = static_cast<int>(static_cast<int64_t>(outH) * pictureW / pictureH);
     return SDL_Rect{(outW - w) / 2, 0, w, outH};
 }
+
+namespace {
 
 void DrawCurrent() {
     SwapOnNewSize();
@@ -435,9 +439,7 @@ std::string PresenterRendererName() {
 
 SDL_Renderer* PresenterRenderer() { return g_renderer; }
 
-SDL_Rect PresenterPictureRect() { return PictureRect(); }
-
-void PresenterWindowToScreen(float windowX, float windowY, float& x, float& y) {
+void WindowPointToScreen(float windowX, float windowY, float& x, float& y) {
     int outW = 0, outH = 0, windowW = 0, windowH = 0;
     const SDL_Rect picture = PictureRect();
     x = windowX;
@@ -447,7 +449,7 @@ void PresenterWindowToScreen(float windowX, float windowY, float& x, float& y) {
     y = (windowY * outH / windowH - picture.y) * SCREEN_HEIGHT / picture.h;
 }
 
-void PresenterScreenToWindow(float x, float y, int& windowX, int& windowY) {
+void ScreenPointToWindow(float x, float y, int& windowX, int& windowY) {
     int outW = 0, outH = 0, windowW = 0, windowH = 0;
     const SDL_Rect picture = PictureRect();
     windowX = static_cast<int>(x);

@@ -76,11 +76,11 @@ void PresenterDrawLastFrame();
 // (the main window's before the presenter runs): the frames are drawn onto it, the dialogs are laid
 // onto it, and the pointer is mapped through it. Windowed with a target, the target at the corner;
 // else the picture scaled to fit the window, keeping its shape, and centred.
-SDL_Rect PresenterPictureRect();
+SDL_Rect PictureRect();
 // Window thread: a point of the window (in its units, as the pointer's events give it) as a point of
 // the 640x480 game screen through that rectangle, and back.
-void PresenterWindowToScreen(float windowX, float windowY, float& x, float& y);
-void PresenterScreenToWindow(float x, float y, int& windowX, int& windowY);
+void WindowPointToScreen(float windowX, float windowY, float& x, float& y);
+void ScreenPointToWindow(float x, float y, int& windowX, int& windowY);
 // Window thread: shows the last frame again, scaled to the window as it is now (before a message
 // box, which holds the window thread while the picture under it stays).
 void PresenterShowLastFrameAgain();

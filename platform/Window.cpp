@@ -577,7 +577,7 @@ void WaitForManager(Display* display, ::Window window, unsigned long asked,
         XEventsQueued(display, QueuedAfterReading);
         XEvent unused;
         XCheckIfEvent(display, &unused, LookForAnswer, reinterpret_cast<XPointer>(&look));
-        if (done(look) || look.closed || MainWindowCloseQueued() || WindowMessageWaits(WM_CLOSE) ||
+        if (done(look) || look.closed || MainWindowCloseQueued() || PostedMessageWaits(WM_CLOSE) ||
             g_termSignal != 0 || IsWindowClosing() ||
             TimeDiff(TimeGetTime(), start) >= static_cast<int32_t>(kManagerAnswerWaitMs))
             return;
@@ -602,7 +602,7 @@ void WaitForSizeAnswer(Display* display, ::Window window, unsigned long asked, i
 
 // Whether the manager keeps the window maximised, by the state it gives the window.
 bool ManagerKeepsMaximized(Display* display, ::Window window) {
-    return WindowPropertyHoldsAtom(display, window, "_NET_WM_STATE",
+    return PropertyHoldsAtom(display, window, "_NET_WM_STATE",
                                    {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
 }
 

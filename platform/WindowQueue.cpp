@@ -130,7 +130,7 @@ void DropHeldMessages() {
     Q().held.clear();
 }
 
-bool WindowMessageWaits(uint32_t message) {
+bool PostedMessageWaits(uint32_t message) {
     auto& q = Q();
     std::lock_guard lock(q.mutex);
     return std::any_of(q.posted.begin(), q.posted.end(), [&](const Msg& m) { return m.message == message; });

@@ -45,7 +45,7 @@ void PostHeldMessages();
 // Window thread: forgets what the hold keeps (the window is gone).
 void DropHeldMessages();
 // Whether a posted message of this kind waits; none is taken off.
-bool WindowMessageWaits(uint32_t message);
+bool PostedMessageWaits(uint32_t message);
 
 // From now on sends return 0 and pending ones are released with 0.
 void SetWindowClosing();

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-bool WindowPropertyHoldsAtom(Display* display, unsigned long window, const char* property,
+bool PropertyHoldsAtom(Display* display, unsigned long window, const char* property,
                              std::initializer_list<const char*> atoms) {
     Atom type = None;
     int format = 0;

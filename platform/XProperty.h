@@ -8,7 +8,7 @@ struct _XDisplay;
 namespace platform {
 
 // Whether the window's property of that name, a list of atoms, holds any of the atoms named.
-bool WindowPropertyHoldsAtom(_XDisplay* display, unsigned long window, const char* property,
+bool PropertyHoldsAtom(_XDisplay* display, unsigned long window, const char* property,
                              std::initializer_list<const char*> atoms);
 
 }  // namespace platform

@@ -3915,6 +3915,30 @@ TEST(Player, OnScreenUnderAManagerThatKeepsTheSizeTheGameGoesOnAndTakesTheClose)
     CloseManaged(display, run.player, window, game);
 }
 
+// The title on screen under the tests' manager, which holds every new size it is asked for, the
+// window closed last at the zoom of 1 (maximised when asked): the start asks for no new size. Frames
+// are dumped so that each frame counted was shown (a dump's frames wait for the window).
+void StartAtTheTitleUnderAHoldingManager(VirtualDisplay& display, TitleOnScreen& run, bool maximized,
+                                         ScreenWindow& window) {
+    MakeGameFolder(run.game, "Direct3D=1\nWindowMode=1\nExit\n");
+    cWindowSettings stored;
+    stored.m_nLeft = 60;
+    stored.m_nTop = 45;
+    stored.m_nWidth = 640;
+    stored.m_nHeight = 480;
+    stored.m_bMaximized = maximized ? 1 : 0;
+    ASSERT_EQ(stored.SaveToFile(run.game / "user_data/Window.dat"), 1);
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, run.game, {}, run.player,
+                                          {{"SDL_AUDIODRIVER", "dummy"},
+                                           {"PLAYER_SCENE_TRACE", run.game / "scenes.txt"},
+                                           {"PLAYER_FRAME_DUMP", run.game / "frames"},
+                                           {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
+    ASSERT_TRUE(display.WaitForWindow(
+        [&](const ScreenWindow& w) { return GameWindowOf(run.player)(w) && run.Traces().At(LLONG_MAX) == kTitleMenu; },
+        kScreenWaitSeconds, &window))
+        << "the title's menu never came: " << ReadTextFile(run.game / "err.txt");
+}
+
 // Alt+2 on a maximised window restores it, then asks for the zoom's size: the game waits for the
 // manager's answer to that request, not to the restore that went before it, and shows no frame while
 // the manager holds the size. A manager that never answers holds it no longer than the wait's bound.
@@ -3926,27 +3950,10 @@ TEST(Player, OnScreenAZoomOfAMaximisedWindowWaitsForItsOwnAnswerAndNoLongerThanT
     if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
     TitleOnScreen run;
     TempFolder& game = run.game;
-    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
     // Closed maximised at the zoom of 1: it starts maximised.
-    cWindowSettings stored;
-    stored.m_nLeft = 60;
-    stored.m_nTop = 45;
-    stored.m_nWidth = 640;
-    stored.m_nHeight = 480;
-    stored.m_bMaximized = 1;
-    ASSERT_EQ(stored.SaveToFile(game / "user_data/Window.dat"), 1);
-    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
-                                          {{"SDL_AUDIODRIVER", "dummy"},
-                                           {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
-                                           // A dump's frames wait for the window: each frame counted was shown.
-                                           {"PLAYER_FRAME_DUMP", game / "frames"},
-                                           {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
-    const int pid = run.player.Pid();
     ScreenWindow window;
-    ASSERT_TRUE(display.WaitForWindow(
-        [&](const ScreenWindow& w) { return GameWindowOf(run.player)(w) && run.Traces().At(LLONG_MAX) == kTitleMenu; },
-        kScreenWaitSeconds, &window))
-        << "the title's menu never came: " << ReadTextFile(game / "err.txt");
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitleUnderAHoldingManager(display, run, true, window));
+    const int pid = run.player.Pid();
     ASSERT_TRUE(window.maximized) << window.width << " x " << window.height;
     // The player's bound is on the clock, from a wait that starts after the key: whatever the machine
     // lets the player run, no frame may come within the bound's time of the key.
@@ -3995,25 +4002,8 @@ TEST(Player, OnScreenACloseThatCameWithAZoomsClickEndsTheGameWithoutWaitingForTh
     if (!manager.Started()) GTEST_SKIP() << "no window manager of the test's own: " << manager.Why();
     TitleOnScreen run;
     TempFolder& game = run.game;
-    MakeGameFolder(game, "Direct3D=1\nWindowMode=1\nExit\n");
-    // Closed at the zoom of 1: the start asks for no new size, which the manager would hold.
-    cWindowSettings stored;
-    stored.m_nLeft = 60;
-    stored.m_nTop = 45;
-    stored.m_nWidth = 640;
-    stored.m_nHeight = 480;
-    ASSERT_EQ(stored.SaveToFile(game / "user_data/Window.dat"), 1);
-    ASSERT_NO_FATAL_FAILURE(StartOnScreen(display, game, {}, run.player,
-                                          {{"SDL_AUDIODRIVER", "dummy"},
-                                           {"PLAYER_SCENE_TRACE", game / "scenes.txt"},
-                                           // A dump's frames wait for the window: each frame counted was shown.
-                                           {"PLAYER_FRAME_DUMP", game / "frames"},
-                                           {"PLAYER_FRAME_DUMP_EVERY", "1000000"}}));
     ScreenWindow window;
-    ASSERT_TRUE(display.WaitForWindow(
-        [&](const ScreenWindow& w) { return GameWindowOf(run.player)(w) && run.Traces().At(LLONG_MAX) == kTitleMenu; },
-        kScreenWaitSeconds, &window))
-        << "the title's menu never came: " << ReadTextFile(game / "err.txt");
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitleUnderAHoldingManager(display, run, false, window));
     // A right click zooms to 2.
     ActWhileStopped(run.player, [&] { return display.RightClick(window.id, 320, 240) && display.AskToClose(window.id); });
     // Taken at once: a player that waits out the bound shows no frame for 5 s.

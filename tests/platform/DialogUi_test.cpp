@@ -9,6 +9,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Window.h"
 #include "platform/WindowQueue.h"
+#include "support/ShownWindow.h"
 
 namespace {
 
@@ -100,12 +101,7 @@ TEST(DialogUi, AKeyLetGoWhileTheDialogIsUpIsReleasedForTheGame) {
 // dialog takes the close, and the game then reads where the focus ended, once, and the close right
 // after it, not a message for every change ahead of the close.
 TEST(DialogUi, TheWindowsEventsWhileADialogIsUpReachTheGameAsTheLastOfEachKind) {
-    platform::ResetWindowQueueForTest();
-    platform::InitWindowThread();
-    ASSERT_TRUE(platform::CreateMainWindow(0, 0, 640, 480));
-    platform::ShowMainWindow(platform::ShowMode::kNormal);
-    platform::PumpWindowEvents();
-    for (platform::Msg m; platform::PeekWindowMessage(m);) continue;
+    ASSERT_TRUE(testsupport::ShowMainWindowWithNothingQueued(0, 0));
     auto push = [](Uint8 event) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -147,12 +143,7 @@ TEST(DialogUi, TheFirstInputAfterADialogReachesTheGameAfterTheWindowsEventsOfThe
     const Case kCases[] = {{"a key", SDL_KEYDOWN, WM_KEYDOWN}, {"a click", SDL_MOUSEBUTTONDOWN, WM_LBUTTONDOWN}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        platform::ResetWindowQueueForTest();
-        platform::InitWindowThread();
-        ASSERT_TRUE(platform::CreateMainWindow(0, 0, 640, 480));
-        platform::ShowMainWindow(platform::ShowMode::kNormal);
-        platform::PumpWindowEvents();
-        for (platform::Msg m; platform::PeekWindowMessage(m);) continue;
+        ASSERT_TRUE(testsupport::ShowMainWindowWithNothingQueued(0, 0));
         const Uint32 id = SDL_GetWindowID(platform::MainSdlWindow());
         for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_CLOSE}) {
             SDL_Event e{};

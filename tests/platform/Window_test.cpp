@@ -21,6 +21,7 @@
 #include "platform/WindowQueue.h"
 #include "support/ChildProcess.h"
 #include "support/Progress.h"
+#include "support/ShownWindow.h"
 #include "support/SizeKeepingManager.h"
 #include "support/VirtualDisplay.h"
 
@@ -185,19 +186,14 @@ TEST(SizeWait, TheCloseEndsItWhereverTheCloseWaits) {
              return testsupport::WaitWhileMoving(
                  [] {
                      platform::PumpWindowEvents();
-                     return platform::WindowMessageWaits(WM_CLOSE);
+                     return platform::PostedMessageWaits(WM_CLOSE);
                  },
                  testsupport::ProgressWatch::ThisProgram());
          }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.where);
-        platform::ResetWindowQueueForTest();
-        platform::InitWindowThread();
-        ASSERT_TRUE(platform::CreateMainWindow(100, 100, 640, 480));
-        platform::ShowMainWindow(platform::ShowMode::kNormal);
-        platform::PumpWindowEvents();
-        for (platform::Msg m; platform::PeekWindowMessage(m);) continue;
+        ASSERT_TRUE(testsupport::ShowMainWindowWithNothingQueued(100, 100));
         testsupport::ScreenWindow shown;
         ASSERT_TRUE(display.WaitForWindow([](const testsupport::ScreenWindow& w) { return w.pid == getpid(); }, 0,
                                           &shown));

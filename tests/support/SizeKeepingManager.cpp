@@ -120,7 +120,7 @@ std::string SizeKeepingManager::Requests(unsigned long window) {
 
 // Message boxes say they are dialogs; a tiling manager floats them.
 bool SizeKeepingManager::IsDialog(Display* d, unsigned long window) {
-    return platform::WindowPropertyHoldsAtom(d, window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"});
+    return platform::PropertyHoldsAtom(d, window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"});
 }
 
 namespace {
@@ -128,7 +128,7 @@ namespace {
 Atom AtomOf(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
 bool HasMaximizedState(Display* d, Window w) {
-    return platform::WindowPropertyHoldsAtom(d, w, "_NET_WM_STATE", {"_NET_WM_STATE_MAXIMIZED_VERT"});
+    return platform::PropertyHoldsAtom(d, w, "_NET_WM_STATE", {"_NET_WM_STATE_MAXIMIZED_VERT"});
 }
 
 }  // namespace
