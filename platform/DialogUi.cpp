@@ -1119,8 +1119,7 @@ bool RunDialog(DialogClient& client) {
     s.window = window;
     s.renderer = PresenterRenderer();
     if (!s.renderer) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        s.renderer = SDL_CreateRenderer(window, -1, 0);
+        s.renderer = CreateWindowRenderer(window);
         if (!s.renderer) {
             std::fprintf(stderr, "dialogs: no renderer: %s\n", SDL_GetError());
             client.OnClose();

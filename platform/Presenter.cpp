@@ -261,8 +261,7 @@ void StopServing() {
 void PresenterInit(SDL_Window* window) {
     g_window = window;
     if (window) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        g_renderer = SDL_CreateRenderer(window, -1, 0);
+        g_renderer = CreateWindowRenderer(window);
         if (!g_renderer) {
             std::fprintf(stderr, "presenter: no renderer: %s\n", SDL_GetError());
         } else {

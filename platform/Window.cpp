@@ -200,7 +200,18 @@ void EndTheStartAtTheLoss(Display*, void*) {
     if (!g_pumped) EndAtOnce();
 }
 
-bool MainX11Window(Display*& display, ::Window& window);
+// The X window SDL made for the window, and its connection; false where the window is not X's.
+bool X11WindowOf(SDL_Window* sdlWindow, Display*& display, ::Window& window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdlWindow || !SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    window = info.info.x11.window;
+    return true;
+}
+
+// The main window's X connection and window, when it is shown through X.
+bool MainX11Window(Display*& display, ::Window& window) { return X11WindowOf(g_mainWindow, display, window); }
 
 // The main window's X window as it is now: SDL makes a new one where a renderer needs another kind.
 // The last one is kept for the errors that come after the window, as its connection closes.
@@ -267,10 +278,26 @@ void InstallDisplayLossHandlers() {
     sigaction(SIGPIPE, &action, nullptr);
 }
 
+// SDL watches the root window's properties for a colour profile that the player never uses, and asks
+// the server for the name of each property whose change it is told of. A desktop that takes its leave
+// of the root's properties at a logout, right before the server ends, leaves the game reading such
+// notices after the loss: SDL takes the missing name for a text, and crashes in the midst of the
+// close. SDL selects them anew with every X window it makes.
+void UnwatchRootProperties(SDL_Window* sdlWindow) {
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (!X11WindowOf(sdlWindow, display, window)) return;
+    const ::Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, root, &attributes) && (attributes.your_event_mask & PropertyChangeMask))
+        XSelectInput(display, root, attributes.your_event_mask & ~PropertyChangeMask);
+}
+
 void WatchMainWindowDisplay() {
     Display* display = nullptr;
     ::Window window = 0;
     if (!MainX11Window(display, window)) return;
+    UnwatchRootProperties(g_mainWindow);
     XSetIOErrorExitHandler(display, EndTheStartAtTheLoss, nullptr);
     int opcode = 0, firstEvent = 0, firstError = 0;
     if (XQueryExtension(display, "GLX", &opcode, &firstEvent, &firstError)) g_glxFirstError = firstError;
@@ -512,10 +539,9 @@ void FrameExtents(int& left, int& top) {
 // the standard way: STRING when Latin-1 holds it, else COMPOUND_TEXT (UTF8_STRING for characters
 // no X character set has).
 void SetX11WindowName(SDL_Window* window, const std::string& titleUtf8) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
+    Display* display = nullptr;
+    ::Window x11Window = 0;
+    if (!X11WindowOf(window, display, x11Window)) return;
     char* list[] = {const_cast<char*>(titleUtf8.c_str())};
     XTextProperty property{};
     int result = Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property);
@@ -525,20 +551,9 @@ void SetX11WindowName(SDL_Window* window, const std::string& titleUtf8) {
         result = Xutf8TextListToTextProperty(display, list, 1, XUTF8StringStyle, &property);
     }
     if (result != Success) return;
-    XSetWMName(display, info.info.x11.window, &property);
+    XSetWMName(display, x11Window, &property);
     XFree(property.value);
     XFlush(display);
-}
-
-
-// The main window's X connection and window, when it is shown through X.
-bool MainX11Window(Display*& display, ::Window& window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(g_mainWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    display = info.info.x11.display;
-    window = info.info.x11.window;
-    return true;
 }
 
 // What ends a wait for the window manager's answer, found among the events Xlib holds, none of which
@@ -678,6 +693,14 @@ bool CreateMainWindow(int x, int y, int clientWidth, int clientHeight) {
         if (SDL_PushEvent(&e) != 1) g_wakePending = false;
     });
     return true;
+}
+
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    // A renderer of another kind than the window had SDL make the X window anew.
+    UnwatchRootProperties(window);
+    return renderer;
 }
 
 void DestroyMainWindow() {

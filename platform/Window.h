@@ -9,6 +9,7 @@
 #include "platform/Win.h"
 
 struct SDL_Window;
+struct SDL_Renderer;
 
 // Window messages the pump and the main window use, with their Windows values.
 constexpr uint32_t WM_CREATE = 0x0001;
@@ -66,6 +67,10 @@ void DestroyMainWindow();
 bool HasMainWindow();
 // For the presenter of the graphics layer; null when there is no window.
 SDL_Window* MainSdlWindow();
+// A renderer of the window (the main one, or a test's), its picture scaled by whole pixels: SDL may
+// make the window anew for it, and what the player keeps away from a new window is kept away again.
+// Null, with SDL's error, when none can be made.
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window);
 
 void SetMainWindowTitle(const std::string& titleSjis);
 // The first show that is not minimised posts WM_ACTIVATEAPP (wParam 1) whatever the driver; after

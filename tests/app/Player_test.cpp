@@ -3721,8 +3721,8 @@ TEST(Player, OnScreenAKeyHeldOnAMenuRepeatsItsMoveAfter18FramesThenEvery6) {
 
 // ---- the display going away under the game ---------------------------------------------------
 
-// The game in a window under a window manager loses its display: the X server ends, as at a logout,
-// or another client destroys the game's window, as `xdotool windowclose` does. Either closes the game
+// The game in a window under a window manager loses its display: the X server ends, as at a logout
+// (right after the desktop took its leave of the root window's properties), or another client destroys the game's window, as `xdotool windowclose` does. Either closes the game
 // as a termination signal does, wherever it is, on its title or with a dialog up that someone is to
 // answer (the drawing-mode question of the start, the ranking name box, a stage-file dialog) or an
 // error box, and with either renderer: nothing crashes or spins, the lock file goes within the few
@@ -3742,6 +3742,9 @@ TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheGameAsASignalDoes) {
         int closeCode;  // with the window destroyed: a start its box ends fails whatever the window does
     };
     const char* kIni = "Direct3D=1\nWindowMode=1\nExit\n";
+    // A server ends at a logout right after the desktop took its leave of the root window's
+    // properties: the game may still be reading their notices as the server goes.
+    constexpr int kRootChangesAtALogout = 5000;
     const Place kPlaces[] = {
         {"the title", kIni, false, "", Up::kTitle, true, 0},
         {"the drawing-mode question", "WindowMode=1\nExit\n", false, "", Up::kDialog, false, 0},
@@ -3795,8 +3798,12 @@ TEST(Player, OnScreenALostDisplayOrADestroyedWindowClosesTheGameAsASignalDoes) {
                     ASSERT_FALSE(std::filesystem::exists(game / (std::string("user_data/") + saved))) << saved;
                 const std::string name = display.Name();
                 const size_t toldBefore = ReadTextFile(game / "err.txt").size();
-                if (serverEnds) display.EndServer();
-                else display.CloseWindow(window.id);
+                if (serverEnds) {
+                    display.ChangeRootProperties(kRootChangesAtALogout);
+                    display.EndServer();
+                } else {
+                    display.CloseWindow(window.id);
+                }
                 // Nothing is left to wait for: a player that shows no frame for a few seconds of its
                 // run from here on is hung.
                 const testsupport::ShortHungTime closing;

@@ -429,6 +429,26 @@ void VirtualDisplay::CloseWindow(unsigned long window) {
     XFlush(m_display);
 }
 
+void VirtualDisplay::ChangeRootProperties(int count) {
+    if (!m_display || count <= 0) return;
+    // Properties of many names, as a desktop has: a client caches the few names it read last, and
+    // asks the server for any other as its notice comes.
+    std::vector<std::string> names(static_cast<size_t>(count));
+    std::vector<char*> namePointers;
+    for (int i = 0; i < count; ++i) {
+        names[static_cast<size_t>(i)] = "PLAYER_TEST_ROOT_PROPERTY_" + std::to_string(i);
+        namePointers.push_back(names[static_cast<size_t>(i)].data());
+    }
+    std::vector<Atom> properties(static_cast<size_t>(count));
+    XInternAtoms(m_display, namePointers.data(), count, False, properties.data());
+    for (const Atom property : properties) {
+        const long value = 1;
+        XChangeProperty(m_display, DefaultRootWindow(m_display), property, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+    }
+    XSync(m_display, False);
+}
+
 unsigned long VirtualDisplay::StartAndWaitForMap(const std::function<int()>& start, int standStillSeconds) {
     if (!m_display) return 0;
     Display* d = m_display;

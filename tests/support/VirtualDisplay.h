@@ -120,6 +120,10 @@ public:
     // server stamps each key with a time of its own: SDL takes a release and a press of one key
     // within 2 ms for the key's own repeat. Shift is held around them all when asked.
     bool PressKeysApart(const std::vector<unsigned long>& keysyms, bool withShift = false);
+    // Sets `count` properties of the root window, each of a name of its own, as a desktop changes the
+    // root's properties as it takes its leave at a logout: every client that watches them is told of
+    // each change.
+    void ChangeRootProperties(int count);
     // The process ids of the server and the window manager that were started.
     std::vector<int> Pids() const;
     // Ends the server now, as at a logout (SIGTERM, as `kill` sends), and its window manager with it;
