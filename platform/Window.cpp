@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -136,9 +137,9 @@ bool ConnectionClosed(Display* display) {
     return poll(&connection, 1, 0) > 0 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
-// A library that asks the server at the moment it goes away may take the failed answer's garbage for
-// a window's size, or a missing answer for one (Mesa's OpenGL does both, the second before Xlib even
-// notices the loss), and crash on it: such a crash ends the player as the loss does, leaving no lock.
+// A library that asks the server at the moment it goes away may take a missing answer for a window's
+// size or a name (Mesa's OpenGL did before Xlib even noticed the loss, SDL did with a property's name),
+// and crash on it: such a crash ends the player as the loss does, leaving no lock.
 // Any other crash goes on as it would have.
 struct sigaction g_previousSegv{}, g_previousBus{};
 
@@ -1105,3 +1106,23 @@ void InstallCloseSignal() {
 }
 
 }  // namespace platform
+
+// Mesa's software OpenGL asks the server for its window's size with this call and takes what it
+// gets without a look at whether an answer came: a display that goes away during the call left it a
+// size made of whatever its memory held, and the player then cleared a picture of that size for
+// seconds, or crashed, in the midst of the loss's close. The call is the player's for the whole
+// process: as Xlib's, but a failed one answers a window of nothing.
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, ::Window* root, int* x, int* y,
+                               unsigned int* width, unsigned int* height, unsigned int* border,
+                               unsigned int* depth) {
+    using Call = Status (*)(Display*, Drawable, ::Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
+                            unsigned int*);
+    static const Call xlibs = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    const Status answered = xlibs ? xlibs(display, drawable, root, x, y, width, height, border, depth) : 0;
+    if (!answered) {
+        *root = 0;
+        *x = *y = 0;
+        *width = *height = *border = *depth = 0;
+    }
+    return answered;
+}

@@ -152,8 +152,8 @@ std::string LostDisplay();
 bool MainWindowLost();
 // The same, once what the server sent so far is read (no round trip): right before a renderer is asked
 // to draw or show, so that a loss since the last events is taken before the renderer asks the server
-// for the window's size (Mesa's software OpenGL takes the failed answer's garbage for one, and
-// crashes, or clears a buffer of that size for good).
+// for the window's size (the loss during its call is taken by the call itself: see XGetGeometry in
+// the .cpp).
 bool MainWindowLostByNow();
 
 // A window manager that never answers a new size or a restore holds the window no longer than this,

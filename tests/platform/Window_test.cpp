@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@
 #include "support/ShownWindow.h"
 #include "support/SizeKeepingManager.h"
 #include "support/VirtualDisplay.h"
+// Last: Xlib's names, such as None, are macros.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -127,6 +131,19 @@ TEST_F(WindowPumpTest, APostFromAnotherThreadWakesTheWait) {
 }
 
 // The environment a test runs the window on an X server of its own with, given back at its end.
+long PeakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// What a call that reads memory it never wrote finds on the stack below its caller: a window size,
+// 8192 wide and high, everywhere.
+[[gnu::noinline]] void LeaveSizesOnTheStack() {
+    volatile uint32_t sizes[64 * 1024];
+    for (auto& size : sizes) size = 8192;
+}
+
 class OnScreen {
 public:
     explicit OnScreen(const std::string& display) {
@@ -404,6 +421,49 @@ TEST(InstanceLock, OnlyTheProcessHoldingTheLockIsAskedToClose) {
         platform::ReleaseInstanceLock();
         ASSERT_EQ(chdir(here), 0);
     }
+}
+
+// The server may end during any call the OpenGL renderer makes of it: asked to draw once the server
+// is gone, Mesa's software renderer takes the window for one of nothing. It made and cleared a picture
+// of whatever size its memory held instead, gigabytes for seconds, in the midst of the loss's close.
+TEST(DisplayLoss, TheOpenGLRendererDrawsNothingOnceTheServerEnded) {
+    testsupport::VirtualDisplay display;
+    if (!display.Started()) GTEST_SKIP() << "no X server for the test: " << display.Why();
+    const OnScreen onScreen(display.Name());
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "opengl", SDL_HINT_OVERRIDE);
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 640, 480, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    SDL_RendererInfo info{};
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) != "opengl")
+        GTEST_SKIP() << "no OpenGL renderer: " << SDL_GetError();
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &wm));
+    Display* x = wm.info.x11.display;
+    // The loss is taken as the player takes it: Xlib's calls fail from then on, and return.
+    static std::atomic<bool> lost{false};
+    const XIOErrorHandler before = XSetIOErrorHandler([](Display*) {
+        lost = true;
+        return 0;
+    });
+    XSetIOErrorExitHandler(x, [](Display*, void*) {}, nullptr);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    display.EndServer();
+    XSync(x, False);
+    ASSERT_TRUE(lost) << "the server's end was not seen";
+    const long peakBefore = PeakResidentKb();
+    // A frame takes the window's size as it starts, and again after it is shown.
+    for (int frame = 0; frame < 2; ++frame) {
+        LeaveSizesOnTheStack();
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+    }
+    EXPECT_LT(PeakResidentKb() - peakBefore, 64 * 1024) << "the renderer made a picture of another size";
+    // The window and renderer are left to the process's end, as the player leaves them.
+    XSetIOErrorHandler(before);
 }
 
 }  // namespace
