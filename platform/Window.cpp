@@ -887,7 +887,7 @@ void PaintMainWindow() {
 void WaitWindowEvents(uint32_t timeoutMs) {
     DeliverSignal();
     if (!g_videoStarted || DisplayOrWindowGone()) {
-        WaitWindowQueue(timeoutMs);
+        WaitWindowMessage(timeoutMs);
         return;
     }
     SDL_Event e;

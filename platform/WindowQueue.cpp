@@ -201,7 +201,7 @@ bool PeekWindowMessage(Msg& out) {
     return true;
 }
 
-void WaitWindowQueue(uint32_t timeoutMs) {
+void WaitWindowMessage(uint32_t timeoutMs) {
     auto& q = Q();
     std::unique_lock lock(q.mutex);
     q.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),

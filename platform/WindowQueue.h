@@ -32,7 +32,7 @@ bool PeekWindowMessage(Msg& out);
 // Window thread: serves pending sends only (nested loops and waits call this).
 void ServeWindowSends();
 // Window thread: blocks until a post or send arrives, or timeoutMs passes.
-void WaitWindowQueue(uint32_t timeoutMs);
+void WaitWindowMessage(uint32_t timeoutMs);
 // Window thread: blocks until a send waits to be served, or timeoutMs passes (posts do not wake it).
 void WaitWindowSends(uint32_t timeoutMs);
 

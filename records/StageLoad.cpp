@@ -35,7 +35,7 @@ public:
         return msg.message == WM_QUIT;
     }
     void Wait() {
-        if (m_bWindowThread) platform::WaitWindowQueue(WAIT_SLICE_MS);
+        if (m_bWindowThread) platform::WaitWindowMessage(WAIT_SLICE_MS);
         else platform::Sleep(WAIT_SLICE_MS);
     }
     ~HeldMessages() {

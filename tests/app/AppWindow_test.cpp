@@ -49,7 +49,7 @@ protected:
         for (;;) {
             platform::Msg msg;
             if (!platform::PeekWindowMessage(msg)) {
-                platform::WaitWindowQueue(10);
+                platform::WaitWindowMessage(10);
                 continue;
             }
             if (msg.message == WM_QUIT) return handled;

@@ -332,7 +332,7 @@ TEST(DisplayLock, PaletteMessagesWhileTheGameThreadShowsABoxHoldingTheLock) {
         for (int i = 0; i < posts; ++i) platform::PostWindowMessage(WM_QUERYNEWPALETTE, 0, 0);
         platform::Msg msg;
         while (platform::PeekWindowMessage(msg)) platform::SendWindowMessage(msg.message, msg.wParam, msg.lParam);
-        platform::WaitWindowQueue(1);
+        platform::WaitWindowMessage(1);
     }
     game.join();
     EXPECT_EQ(boxes.load(), 200);

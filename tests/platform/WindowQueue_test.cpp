@@ -33,7 +33,7 @@ protected:
             if (i % 250 == 0 && !others.Moving()) return;
             platform::Msg msg;
             while (platform::PeekWindowMessage(msg)) posted.push_back(msg.message);
-            platform::WaitWindowQueue(1);
+            platform::WaitWindowMessage(1);
         }
     }
 
